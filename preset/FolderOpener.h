@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Asks the desktop to show a folder in its file manager, without waiting for it.
+
+    On Linux the desktop's opener (xdg-open) gets the folder's full path as its one argument,
+    with no shell in between, through a launcher that detaches it at once, so nothing in the path
+    can run as a command and no child process is left to reap. Elsewhere the framework opens it.
+    Returns false if the opener could not be started.
+*/
+bool openFolderInFileManager (const juce::File& folder);

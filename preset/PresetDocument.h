@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/** One key of the preset: a sample's file name (no folder part) on a MIDI note. */
+struct SampleEntry
+{
+    juce::String fileName;
+    int note = 0;
+};
+
+/** The text of a finished preset document and the number of sample entries in it. */
+struct PresetDocument
+{
+    juce::String text;
+    int numEntries = 0;
+};
+
+/** Escapes a value for a double-quoted XML attribute: the three characters XML reserves there
+    become entity references, and tab, line feed and carriage return become character references
+    so that a reader gets them back instead of spaces. Nothing else changes.
+*/
+juce::String escapeAttributeValue (const juce::String& value);
+
+/** Returns name, "= \"", the escaped value and "\" " (the trailing space is part of the format). */
+juce::String makeAttribute (const juce::String& name, const juce::String& value);
+
+/** Returns "<tag " followed by the attribute texts joined by two spaces, then either the content
+    between ">\n   " and "\n</tag>" or, for empty content, "/>"; always followed by a line feed.
+    The content is inserted as it is.
+*/
+juce::String makeElement (const juce::String& tag, const juce::StringArray& attributes, const juce::String& content);
+
+/** One <sample .../> line, without a line feed. */
+juce::String makeSampleLine (const SampleEntry& entry);
+
+/** Puts the sorted files on consecutive notes from startNote upwards, each entry taking the name
+    part of its path (a bare file name is its own name part). Files that would need a note above
+    127 are left out; a start note above 127 gives no entries.
+*/
+std::vector<SampleEntry> assignNotes (const juce::StringArray& sortedPaths, int startNote);
+
+/** Builds the whole preset document from the entries and the template text. The group element
+    takes the place of the template's first "</groups>" and is followed by it; a template without
+    one is used unchanged.
+*/
+PresetDocument buildPresetDocument (const std::vector<SampleEntry>& entries, const juce::String& templateText);
+
+/** assignNotes followed by buildPresetDocument. */
+PresetDocument buildPresetDocument (const juce::StringArray& sortedPaths, int startNote, const juce::String& templateText);

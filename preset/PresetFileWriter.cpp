@@ -1,0 +1,71 @@
+#include "PresetFileWriter.h"
+
+#include <filesystem>
+#include <system_error>
+
+juce::MemoryBlock toCrLfUtf8 (const juce::String& text)
+{
+    const auto* utf8 = text.toRawUTF8();
+    const auto numBytes = text.getNumBytesAsUTF8();
+
+    juce::MemoryOutputStream out (numBytes + numBytes / 16 + 16);
+
+    auto* runStart = utf8;
+
+    for (auto* p = utf8; p != utf8 + numBytes; ++p)
+    {
+        if (*p == '\n' && (p == utf8 || p[-1] != '\r'))
+        {
+            out.write (runStart, (size_t) (p - runStart));
+            out.write ("\r\n", 2);
+            runStart = p + 1;
+        }
+    }
+
+    out.write (runStart, (size_t) (utf8 + numBytes - runStart));
+    return out.getMemoryBlock();
+}
+
+static std::filesystem::path toPath (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return std::filesystem::path (file.getFullPathName().toWideCharPointer());
+   #else
+    return std::filesystem::path (file.getFullPathName().toStdString());
+   #endif
+}
+
+static bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    // Unbuffered, so that a short write on a full volume shows up as a failed write() instead of
+    // being lost in a buffer flush.
+    juce::FileOutputStream out (file, 0);
+
+    if (out.failedToOpen() || ! out.setPosition (0) || out.truncate().failed())
+        return false;
+
+    if (bytes.getSize() > 0 && ! out.write (bytes.getData(), bytes.getSize()))
+        return false;
+
+    out.flush(); // also syncs the file to the disk
+    return out.getStatus().wasOk() && file.getSize() == (juce::int64) bytes.getSize();
+}
+
+bool replaceFileWithText (const juce::File& target, const juce::String& text)
+{
+    if (target.isDirectory())
+        return false;
+
+    const auto bytes = toCrLfUtf8 (text);
+
+    // The temporary file's destructor removes whatever is left of it.
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+    if (! writeWholeFile (temp.getFile(), bytes))
+        return false;
+
+    // rename() replaces the target atomically, and refuses if it has become a directory.
+    std::error_code error;
+    std::filesystem::rename (toPath (temp.getFile()), toPath (target), error);
+    return ! error;
+}

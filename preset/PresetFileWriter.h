@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Converts text to the bytes of a text file: UTF-8 without a byte-order mark, every line feed
+    that is not already preceded by a carriage return written as carriage return and line feed.
+*/
+juce::MemoryBlock toCrLfUtf8 (const juce::String& text);
+
+/** Replaces target with the text written as toCrLfUtf8 gives it.
+
+    The bytes go to a hidden temporary file beside the target, which is written, checked, synced
+    and then renamed over the target in one step, so the target holds either its old content or
+    the whole new one. Fails, leaving the target untouched and no temporary file behind, when any
+    step fails or when the target's name is taken by a directory.
+*/
+bool replaceFileWithText (const juce::File& target, const juce::String& text);

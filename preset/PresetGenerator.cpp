@@ -1,0 +1,179 @@
+#include "PresetGenerator.h"
+
+#include "FolderOpener.h"
+#include "PresetDocument.h"
+#include "PresetFileWriter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <dirent.h>
+ #include <sys/stat.h>
+#endif
+
+juce::File getPresetFileFor (const juce::File& folder)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + folder.getFileName() + ".dspreset");
+}
+
+bool hasSampleExtension (const juce::String& fileName)
+{
+    for (auto* pattern : { "*.wav", "*.aif", "*.aiff" })
+        if (fileName.matchesWildcard (pattern, true))
+            return true;
+
+    return false;
+}
+
+bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (utf8);
+    const auto* end = p + numBytes;
+
+    while (p < end)
+    {
+        const auto lead = *p++;
+        uint32_t c = 0;
+        int numTrailing = 0;
+        unsigned char lowest = 0x80, highest = 0xbf; // allowed range of the first trailing byte
+
+        if (lead < 0x80)                    { c = lead; }
+        else if (lead >= 0xc2 && lead <= 0xdf) { c = lead & 0x1fu; numTrailing = 1; }
+        else if (lead >= 0xe0 && lead <= 0xef) { c = lead & 0x0fu; numTrailing = 2; lowest = lead == 0xe0 ? 0xa0 : 0x80; highest = lead == 0xed ? 0x9f : 0xbf; }
+        else if (lead >= 0xf0 && lead <= 0xf4) { c = lead & 0x07u; numTrailing = 3; lowest = lead == 0xf0 ? 0x90 : 0x80; highest = lead == 0xf4 ? 0x8f : 0xbf; }
+        else                                { return false; }
+
+        for (int i = 0; i < numTrailing; ++i)
+        {
+            if (p == end || *p < (i == 0 ? lowest : 0x80) || *p > (i == 0 ? highest : 0xbf))
+                return false;
+
+            c = (c << 6) | (*p++ & 0x3fu);
+        }
+
+        // The characters of XML 1.0 (surrogates cannot occur here, the decoding rejects them).
+        const bool isXmlChar = c == 0x9 || c == 0xa || c == 0xd
+                            || (c >= 0x20 && c <= 0xfffd)
+                            || c >= 0x10000;
+
+        if (! isXmlChar)
+            return false;
+    }
+
+    return true;
+}
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+
+// The directory is read here rather than through the framework's search because that search
+// turns each name into a String before anything can look at it: a name that is not valid UTF-8
+// comes back altered (and a long overlong sequence can overrun the String it is copied into), so
+// it would be written as the name of a file that does not exist. Reading the raw names lets such
+// files be left out before they become text.
+static juce::StringArray listMatchingFiles (const juce::File& folder)
+{
+    juce::StringArray paths;
+    const auto folderPath = folder.getFullPathName().toStdString();
+
+    auto* dir = opendir (folderPath.c_str());
+
+    if (dir == nullptr)
+        return paths;
+
+    const auto prefix = folder.getFullPathName() + juce::File::getSeparatorString();
+
+    while (auto* entry = readdir (dir))
+    {
+        const auto* name = entry->d_name;
+        const auto length = std::strlen (name);
+
+        if (! isXmlCompatibleName (name, length))
+            continue;
+
+        const juce::String fileName (juce::CharPointer_UTF8 (name), length);
+
+        if (! hasSampleExtension (fileName))
+            continue;
+
+        // Files only, following symbolic links; "." and ".." never match the patterns.
+        bool isDirectory = entry->d_type == DT_DIR;
+
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+        {
+            struct stat info;
+            isDirectory = stat ((folderPath + "/" + name).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+        }
+
+        if (! isDirectory)
+            paths.add (prefix + fileName);
+    }
+
+    closedir (dir);
+    return paths;
+}
+
+#else
+
+static juce::StringArray listMatchingFiles (const juce::File& folder)
+{
+    juce::StringArray paths;
+
+    for (auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+    {
+        const auto name = file.getFileName();
+
+        if (hasSampleExtension (name) && isXmlCompatibleName (name.toRawUTF8(), name.getNumBytesAsUTF8()))
+            paths.add (file.getFullPathName());
+    }
+
+    return paths;
+}
+
+#endif
+
+juce::StringArray findSampleFiles (const juce::File& folder)
+{
+    auto paths = listMatchingFiles (folder);
+    paths.sort (false);
+    return paths;
+}
+
+GenerationResult createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText)
+{
+    GenerationResult result;
+    result.presetFile = getPresetFileFor (folder);
+
+    const auto samples = findSampleFiles (folder);
+
+    if (samples.isEmpty())
+        return result;
+
+    const auto document = buildPresetDocument (samples, startNote, templateText);
+    result.numEntries = document.numEntries;
+    result.outcome = replaceFileWithText (result.presetFile, document.text) ? GenerationResult::Outcome::written
+                                                                            : GenerationResult::Outcome::writeFailed;
+    return result;
+}
+
+void generatePreset (juce::File folder, int startNote, juce::String templateText)
+{
+    const auto result = createPresetFile (folder, startNote, templateText);
+
+    switch (result.outcome)
+    {
+        case GenerationResult::Outcome::noAudioFiles:
+            juce::AlertWindow::showMessageBox (juce::AlertWindow::WarningIcon, "Sorvane", "No audio files (WAV or AIF) found in this folder.", {}, nullptr);
+            return;
+
+        case GenerationResult::Outcome::written:
+            juce::AlertWindow::showMessageBox (juce::AlertWindow::InfoIcon, "Sorvane", "Created preset with " + juce::String (result.numEntries) + " samples.", {}, nullptr);
+            break;
+
+        case GenerationResult::Outcome::writeFailed:
+            juce::AlertWindow::showMessageBox (juce::AlertWindow::WarningIcon, "Sorvane", "Could not write the preset file " + result.presetFile.getFullPathName() + ".", {}, nullptr);
+            break;
+    }
+
+    if (folder.isDirectory())
+        openFolderInFileManager (folder);
+}

@@ -1,0 +1,21 @@
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+// A test program gets no X error handler from the framework, and Xlib's default one ends the
+// process at the first harmless error (such as an unknown atom under a bare Xvfb).
+static int ignoreXErrors (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    XSetErrorHandler (ignoreXErrors);
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}

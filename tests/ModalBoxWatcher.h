@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+/** Reads and closes every message box that a modal loop shows while it is alive, as a user
+    pressing OK would, and remembers what each box said.
+*/
+class ModalBoxWatcher final : private juce::Timer
+{
+public:
+    struct Box
+    {
+        juce::MessageBoxIconType icon;
+        juce::String title, message;
+        juce::StringArray buttons;
+    };
+
+    /** onBoxShown runs while the box is still open, before it is closed. */
+    explicit ModalBoxWatcher (std::function<void (const Box&)> onBoxShown = {});
+    ~ModalBoxWatcher() override;
+
+    const std::vector<Box>& getBoxes() const noexcept { return boxes; }
+
+private:
+    void timerCallback() override;
+
+    std::function<void (const Box&)> onBoxShown;
+    std::vector<Box> boxes;
+
+    JUCE_DECLARE_NON_COPYABLE (ModalBoxWatcher)
+};

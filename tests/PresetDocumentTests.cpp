@@ -1,0 +1,261 @@
+#include "TestHelpers.h"
+
+#include "preset/PresetDocument.h"
+#include "preset/PresetTemplate.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::String withLineFeeds (const std::string& crlfBytes)
+    {
+        return juce::String::fromUTF8 (crlfBytes.data(), (int) crlfBytes.size()).replace ("\r\n", "\n");
+    }
+
+    juce::StringArray linesOf (const juce::String& text)
+    {
+        juce::StringArray lines;
+        lines.addTokens (text, "\n", {});
+        return lines;
+    }
+
+    juce::String buildFor (const juce::StringArray& names, int startNote)
+    {
+        return buildPresetDocument (names, startNote, presetTemplateText).text;
+    }
+}
+
+TEST (PresetDocument, AttributeHasSpaceAfterEqualsAndTrailingSpace)
+{
+    EXPECT_EQ (makeAttribute ("loNote", "60"), "loNote= \"60\" ");
+    EXPECT_EQ (makeAttribute ("loNote", "60").length(), 13);
+    EXPECT_EQ (makeAttribute ("path", ""), "path= \"\" ");
+}
+
+TEST (PresetDocument, AttributeValueEscapesOnlyWhatXmlNeeds)
+{
+    struct Case
+    {
+        const char* value;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "a&b.wav", "a&amp;b.wav" },
+        { "a<b>.wav", "a&lt;b>.wav" },
+        { "say \"hi\".wav", "say &quot;hi&quot;.wav" },
+        { "it's a kick.wav", "it's a kick.wav" },
+        { "tab\there.wav", "tab&#9;here.wav" },
+        { "line\nfeed\r.wav", "line&#10;feed&#13;.wav" },
+        { "&amp;.wav", "&amp;amp;.wav" },
+        { "; $HOME `x`.wav", "; $HOME `x`.wav" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (makeAttribute ("path", c.value), juce::String ("path= \"") + c.expected + "\" ") << c.value;
+
+    const auto nonAscii = juce::String (juce::CharPointer_UTF8 ("Fl\xc3\xbcgel \xe2\x99\xab \xf0\x9f\x8e\xb9.wav"));
+    EXPECT_EQ (makeAttribute ("path", nonAscii), "path= \"" + nonAscii + "\" ");
+}
+
+TEST (PresetDocument, ElementLayout)
+{
+    struct Case
+    {
+        juce::StringArray attributes;
+        const char* content;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { {}, "", "<group />\n" },
+        { {}, "x", "<group >\n   x\n</group>\n" },
+        { { "a=\"1\"" }, "", "<group a=\"1\"/>\n" },
+        { { "a= \"1\" ", "b= \"2\" " }, "", "<group a= \"1\"   b= \"2\" />\n" },
+        { { "a=\"1\"" }, "one\ntwo", "<group a=\"1\">\n   one\ntwo\n</group>\n" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (makeElement ("group", c.attributes, c.content), c.expected) << c.expected;
+}
+
+TEST (PresetDocument, SampleLineEndsWithTwoSpacesBeforeSlash)
+{
+    EXPECT_EQ (makeSampleLine ({ "a.wav", 60 }),
+               "<sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a.wav\"  />");
+}
+
+TEST (PresetDocument, TemplateHasItsFixedShape)
+{
+    const juce::String text (presetTemplateText);
+    EXPECT_EQ (text.length(), 2187);
+    EXPECT_EQ (text.getNumBytesAsUTF8(), (size_t) 2187);
+    EXPECT_FALSE (text.containsAnyOf ("\r\t"));
+    EXPECT_FALSE (text.endsWithChar ('\n'));
+
+    const int expectedLengths[] = { 69, 21, 211, 84, 21, 215, 85, 21, 211, 83, 21, 209, 197, 21,
+                                    213, 167, 21, 10, 7, 81, 0, 11, 11, 48, 66, 42, 12, 2 };
+    const auto lines = linesOf (text);
+    ASSERT_EQ (lines.size(), 28);
+
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_EQ (lines[i].length(), expectedLengths[i]) << "template line " << i + 1;
+
+    EXPECT_EQ (lines[21], "  </groups>");
+    EXPECT_EQ (lines[27], "  ");
+}
+
+TEST (PresetDocument, TwoSamplesGiveTheReferenceDocument)
+{
+    const auto text = buildFor ({ "a.wav", "b.wav" }, 60);
+    EXPECT_EQ (text, withLineFeeds (readFixture ("two-samples.dspreset")));
+    EXPECT_EQ (text.length(), 2486);
+
+    const auto lines = linesOf (text);
+    ASSERT_EQ (lines.size(), 37); // 36 lines, each ending in a line feed
+    EXPECT_EQ (lines[36], "");
+    EXPECT_EQ (lines[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    EXPECT_EQ (lines[1], "<DecentSampler minVersion=\"1.0.0\">");
+    EXPECT_TRUE (lines[2].startsWith ("   <ui width=\"812\""));
+    EXPECT_EQ (lines[22], "");
+    EXPECT_EQ (lines[23], "  <group >");
+    EXPECT_EQ (lines[24], "   <sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a.wav\"  />");
+    EXPECT_EQ (lines[25], "<sample loNote= \"61\" hiNote= \"61\" loVel= \"1\" hiVel= \"127\" rootNote= \"61\" path= \"b.wav\"  />");
+    EXPECT_EQ (lines[26], "</group>");
+    EXPECT_EQ (lines[27], "");
+    EXPECT_EQ (lines[28], "</groups>");
+    EXPECT_EQ (lines[33], "  </effects>");
+    EXPECT_EQ (lines[34], "  ");
+    EXPECT_EQ (lines[35], "</DecentSampler>");
+}
+
+TEST (PresetDocument, OneSampleHasNoLineFeedBetweenEntries)
+{
+    const auto document = buildPresetDocument (juce::StringArray ("/x/Piano/only.wav"), 60, presetTemplateText);
+    EXPECT_EQ (document.numEntries, 1);
+
+    const auto lines = linesOf (document.text);
+    ASSERT_EQ (lines.size(), 36); // 35 lines
+    EXPECT_EQ (lines[24], "   " + makeSampleLine ({ "only.wav", 60 }));
+    EXPECT_EQ (lines[25], "</group>");
+}
+
+TEST (PresetDocument, NoSamplesGiveAnEmptyGroup)
+{
+    const auto document = buildPresetDocument (juce::StringArray(), 60, presetTemplateText);
+    EXPECT_EQ (document.numEntries, 0);
+    EXPECT_EQ (document.text, withLineFeeds (readFixture ("no-samples.dspreset")));
+    EXPECT_EQ (document.text.length(), 2293);
+
+    const auto lines = linesOf (document.text);
+    ASSERT_EQ (lines.size(), 34); // 33 lines
+    EXPECT_EQ (lines[23], "  <group />");
+    EXPECT_EQ (lines[24], "");
+    EXPECT_EQ (lines[25], "</groups>");
+}
+
+TEST (PresetDocument, OnlyTheFirstGroupsEndTagTakesTheGroup)
+{
+    EXPECT_EQ (buildPresetDocument (juce::StringArray ("a.wav"), 1, "<groups>\n</GROUPS>\n</groups>\n</groups>").text,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   "
+               "<groups>\n</GROUPS>\n<group >\n   " + makeSampleLine ({ "a.wav", 1 }) + "\n</group>\n\n</groups>\n</groups>"
+               "\n</DecentSampler>\n");
+
+    EXPECT_EQ (buildPresetDocument (juce::StringArray ("a.wav"), 1, "<nothing/>").text,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   <nothing/>\n</DecentSampler>\n");
+}
+
+TEST (PresetDocument, NotesRunUpFromTheStartNoteAndStopAt127)
+{
+    struct Case
+    {
+        int numFiles, startNote;
+        std::vector<int> expectedNotes;
+    };
+
+    const Case cases[] = {
+        { 3, 0, { 0, 1, 2 } },
+        { 3, 125, { 125, 126, 127 } },
+        { 10, 120, { 120, 121, 122, 123, 124, 125, 126, 127 } },
+        { 3, 127, { 127 } },
+        { 3, 128, {} },
+        { 0, 60, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < c.numFiles; ++i)
+            names.add ("/f/" + juce::String (i) + ".wav");
+
+        const auto entries = assignNotes (names, c.startNote);
+        ASSERT_EQ (entries.size(), c.expectedNotes.size()) << c.numFiles << " files from " << c.startNote;
+
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            EXPECT_EQ (entries[i].note, c.expectedNotes[i]);
+            EXPECT_EQ (entries[i].fileName, juce::String ((int) i) + ".wav");
+        }
+    }
+
+    EXPECT_TRUE (buildFor ({ "a.wav" }, 0).contains ("<sample loNote= \"0\" hiNote= \"0\" loVel= \"1\" hiVel= \"127\" rootNote= \"0\" "));
+    EXPECT_TRUE (buildFor ({ "a.wav", "b.wav", "c.wav" }, 125).contains ("rootNote= \"127\" path= \"c.wav\""));
+}
+
+TEST (PresetDocument, FrameworkParserReadsBackTreeAndNames)
+{
+    const juce::StringArray names { "a&b.wav",
+                                    "<lt>.wav",
+                                    "say \"hi\".wav",
+                                    "it's.wav",
+                                    " spaced .wav",
+                                    "tab\tline\nreturn\r.wav",
+                                    juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac.wav")) };
+
+    auto root = juce::XmlDocument::parse (buildFor (names, 10));
+    ASSERT_NE (root, nullptr);
+    EXPECT_TRUE (root->hasTagName ("DecentSampler"));
+    EXPECT_EQ (root->getStringAttribute ("minVersion"), "1.0.0");
+
+    juce::StringArray childTags;
+
+    for (auto* child : root->getChildIterator())
+        childTags.add (child->getTagName());
+
+    EXPECT_EQ (childTags, juce::StringArray ({ "ui", "groups", "effects" }));
+
+    auto* ui = root->getChildByName ("ui");
+    ASSERT_NE (ui, nullptr);
+    EXPECT_EQ (ui->getIntAttribute ("width"), 812);
+    auto* tab = ui->getChildByName ("tab");
+    ASSERT_NE (tab, nullptr);
+    EXPECT_EQ (tab->getNumChildElements(), 5);
+    EXPECT_EQ (tab->getChildElement (3)->getChildByName ("binding")->getStringAttribute ("translationTable"),
+               "0,33;0.3,150;0.4,450;0.5,1100;0.7,4100;0.9,11000;1.0001,22000");
+
+    auto* groups = root->getChildByName ("groups");
+    ASSERT_NE (groups, nullptr);
+    EXPECT_EQ (groups->getStringAttribute ("volume"), "-3dB");
+    auto* group = groups->getChildByName ("group");
+    ASSERT_NE (group, nullptr);
+    ASSERT_EQ (group->getNumChildElements(), names.size());
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        auto* sample = group->getChildElement (i);
+        EXPECT_TRUE (sample->hasTagName ("sample"));
+        EXPECT_EQ (sample->getStringAttribute ("path"), names[i]);
+
+        for (auto* attribute : { "loNote", "hiNote", "rootNote" })
+            EXPECT_EQ (sample->getIntAttribute (attribute), 10 + i);
+
+        EXPECT_EQ (sample->getIntAttribute ("loVel"), 1);
+        EXPECT_EQ (sample->getIntAttribute ("hiVel"), 127);
+    }
+
+    auto* effects = root->getChildByName ("effects");
+    ASSERT_NE (effects, nullptr);
+    EXPECT_EQ (effects->getNumChildElements(), 3);
+    EXPECT_EQ (effects->getChildElement (2)->getStringAttribute ("type"), "reverb");
+}

@@ -1,0 +1,133 @@
+#include "TestHelpers.h"
+
+#include "preset/PresetDocument.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+ScopedTempFolder::ScopedTempFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getNonexistentChildFile ("sorvane-test-", {}, false))
+{
+    folder.createDirectory();
+}
+
+ScopedTempFolder::~ScopedTempFolder()
+{
+    // Tests may leave read-only folders behind; make them writable again so they can go.
+    std::system (("chmod -R u+rwx '" + folder.getFullPathName().replace ("'", "'\\''") + "' 2>/dev/null").toRawUTF8());
+    folder.deleteRecursively();
+}
+
+juce::File ScopedTempFolder::makeFolder (const juce::String& name) const
+{
+    auto child = folder.getChildFile (name);
+    child.createDirectory();
+    return child;
+}
+
+void createFiles (const juce::File& folder, const juce::StringArray& names)
+{
+    for (auto& name : names)
+        juce::File (folder.getFullPathName() + "/" + name).create();
+}
+
+void createFileWithRawName (const juce::File& folder, const std::string& rawName)
+{
+    const auto path = folder.getFullPathName().toStdString() + "/" + rawName;
+    const auto fd = ::open (path.c_str(), O_CREAT | O_WRONLY, 0644);
+
+    if (fd >= 0)
+        ::close (fd);
+}
+
+std::string readBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    if (block.isEmpty())
+        return {};
+
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+std::string readFixture (const juce::String& name)
+{
+    return readBytes (juce::File (SORVANE_TEST_STUBS_DIR).getSiblingFile ("fixtures").getChildFile (name));
+}
+
+juce::StringArray listFolder (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (file.getFileName());
+
+    names.sort (false);
+    return names;
+}
+
+juce::StringArray readSamplePaths (const juce::File& presetFile)
+{
+    juce::StringArray paths;
+    auto root = juce::XmlDocument::parse (presetFile);
+
+    if (root == nullptr)
+        return paths;
+
+    if (auto* groups = root->getChildByName ("groups"))
+        if (auto* group = groups->getChildByName ("group"))
+            for (auto* sample : group->getChildWithTagNameIterator ("sample"))
+                paths.add (sample->getStringAttribute ("path"));
+
+    return paths;
+}
+
+ScopedStubbedOpener::ScopedStubbedOpener()
+    : logFile (logFolder.get().getChildFile ("opener.log")),
+      oldPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+{
+    setenv ("PATH", (juce::String (SORVANE_TEST_STUBS_DIR) + ":" + oldPath).toRawUTF8(), 1);
+    setenv ("SORVANE_TEST_OPENER_LOG", logFile.getFullPathName().toRawUTF8(), 1);
+}
+
+ScopedStubbedOpener::~ScopedStubbedOpener()
+{
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+    unsetenv ("SORVANE_TEST_OPENER_LOG");
+}
+
+bool ScopedStubbedOpener::hasRun() const
+{
+    return logFile.existsAsFile();
+}
+
+std::vector<std::string> ScopedStubbedOpener::waitForArguments (bool& ok) const
+{
+    for (int i = 0; i < 500 && ! hasRun(); ++i)
+        juce::Thread::sleep (10);
+
+    ok = hasRun();
+    std::vector<std::string> records;
+
+    if (! ok)
+        return records;
+
+    const auto bytes = readBytes (logFile);
+    std::string::size_type start = 0;
+
+    for (auto end = bytes.find ('\0'); end != std::string::npos; end = bytes.find ('\0', start))
+    {
+        records.push_back (bytes.substr (start, end - start));
+        start = end + 1;
+    }
+
+    // The first record is the count the opener was given; it must match what follows.
+    ok = ! records.empty() && records.front() == std::to_string (records.size() - 1);
+
+    if (! records.empty())
+        records.erase (records.begin());
+
+    return records;
+}
