@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running Sorvane need, if any are missing.
+set -euo pipefail
+
+packages=(
+    # building
+    cmake g++ make pkg-config juce-modules-source libxcursor-dev libgtest-dev
+    # running: the text font, the native folder panel and the folder opener
+    fonts-dejavu-core fontconfig-config zenity xdg-utils
+    # desktop tests: a virtual display, a window manager, input and screenshots, a second XML parser
+    xvfb xauth openbox wmctrl xdotool x11-utils imagemagick libxml2-utils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
