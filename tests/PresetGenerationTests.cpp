@@ -1,9 +1,12 @@
+#include "ScopedFaults.h"
 #include "TestHelpers.h"
 
 #include "preset/PresetGenerator.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -235,4 +238,18 @@ TEST (PresetGeneration, AwkwardNamesReadBackExactly)
     ASSERT_EQ (result.outcome, Outcome::written);
     EXPECT_EQ (result.presetFile.getFileName(), folder.getFileName() + ".dspreset");
     EXPECT_EQ (readSamplePaths (result.presetFile), expected);
+}
+
+TEST (PresetGeneration, ReadOnlyFolderIsAFailedWriteThatKeepsTheOldPreset)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.makeFolder ("Piano");
+    createFiles (folder, { "a.wav" });
+    const auto preset = folder.getChildFile ("Piano.dspreset");
+    ASSERT_TRUE (preset.replaceWithText ("old\n"));
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
+
+    EXPECT_TRUE (runAsUnprivilegedUser ([&] { return createPresetFile (folder, 60, presetTemplateText).outcome == Outcome::writeFailed; }));
+    EXPECT_EQ (readBytes (preset), "old\r\n");
+    EXPECT_EQ (listFolder (folder), juce::StringArray ({ "Piano.dspreset", "a.wav" }));
 }

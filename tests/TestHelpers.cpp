@@ -4,17 +4,35 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-ScopedTempFolder::ScopedTempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("sorvane-test-", {}, false))
+static juce::File makeUniqueTempFolder()
 {
-    folder.createDirectory();
+    // mkdtemp picks and creates the name in one step, so test programs running side by side
+    // never share a folder.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("sorvane-test-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return {};
+
+    ::chmod (pattern.c_str(), 0755);
+    return juce::File (pattern);
+}
+
+ScopedTempFolder::ScopedTempFolder()
+    : folder (makeUniqueTempFolder())
+{
 }
 
 ScopedTempFolder::~ScopedTempFolder()
 {
+    if (folder == juce::File())
+        return;
+
     // Tests may leave read-only folders behind; make them writable again so they can go.
     std::system (("chmod -R u+rwx '" + folder.getFullPathName().replace ("'", "'\\''") + "' 2>/dev/null").toRawUTF8());
     folder.deleteRecursively();
@@ -103,9 +121,9 @@ bool ScopedStubbedOpener::hasRun() const
     return logFile.existsAsFile();
 }
 
-std::vector<std::string> ScopedStubbedOpener::waitForArguments (bool& ok) const
+std::vector<std::string> ScopedStubbedOpener::waitForArguments (bool& ok, int timeoutMs) const
 {
-    for (int i = 0; i < 500 && ! hasRun(); ++i)
+    for (int waited = 0; waited < timeoutMs && ! hasRun(); waited += 10)
         juce::Thread::sleep (10);
 
     ok = hasRun();

@@ -48,10 +48,10 @@ public:
     ScopedStubbedOpener();
     ~ScopedStubbedOpener();
 
-    /** Waits up to a few seconds for the opener to have run; returns its arguments, or nothing
-        with ok false if it never ran.
+    /** Waits up to timeoutMs for the opener to have run; returns its arguments, or nothing with
+        ok false if it did not run (or its record does not add up).
     */
-    std::vector<std::string> waitForArguments (bool& ok) const;
+    std::vector<std::string> waitForArguments (bool& ok, int timeoutMs = 5000) const;
 
     /** True if the opener has run at all. */
     bool hasRun() const;
