@@ -1,1 +1,382 @@
+#include "ModalBoxWatcher.h"
+#include "TestHelpers.h"
+
+#include "dialog/DialogComponent.h"
+
 #include <gtest/gtest.h>
+
+struct DialogComponentTestAccess
+{
+    static void setLogo (DialogComponent& dialog, const juce::Image& image) { dialog.logoImage = image; }
+    static const juce::Image& getLogo (const DialogComponent& dialog) { return dialog.logoImage; }
+};
+
+namespace
+{
+    template <typename ComponentType>
+    ComponentType* findChild (juce::Component& parent, const juce::String& name)
+    {
+        for (auto* child : parent.getChildren())
+            if (child->getName() == name)
+                if (auto* typed = dynamic_cast<ComponentType*> (child))
+                    return typed;
+
+        return nullptr;
+    }
+
+    template <typename ComponentType>
+    ComponentType* findChildOfType (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* typed = dynamic_cast<ComponentType*> (child))
+                return typed;
+
+        return nullptr;
+    }
+
+    void click (juce::Button& button)
+    {
+        // As a mouse click does: the listeners run synchronously.
+        button.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    /** Sets the environment the folder-panel stub reads; restored when the test ends. */
+    struct ScopedPanelChoice
+    {
+        explicit ScopedPanelChoice (const juce::String& folder)
+        {
+            setenv ("SORVANE_TEST_PANEL_CHOICE", folder.toRawUTF8(), 1);
+            setenv ("SORVANE_TEST_PANEL_LOG", log.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedPanelChoice()
+        {
+            unsetenv ("SORVANE_TEST_PANEL_CHOICE");
+            unsetenv ("SORVANE_TEST_PANEL_LOG");
+        }
+
+        ScopedTempFolder logFolder;
+        juce::File log { logFolder.get().getChildFile ("panel.log") };
+    };
+
+    class DialogTest : public ::testing::Test
+    {
+    protected:
+        // The opener and panel stubs come first on PATH before any chooser is made, so that the
+        // framework finds the stub panel rather than opening its own modal chooser.
+        ScopedStubbedOpener opener;
+        DialogComponent dialog;
+
+        juce::Label& label (const char* name) { return *findChild<juce::Label> (dialog, name); }
+        juce::TextButton& button (const char* name) { return *findChild<juce::TextButton> (dialog, name); }
+        juce::Slider& slider() { return *findChild<juce::Slider> (dialog, "sliderStartKey"); }
+
+        std::vector<ModalBoxWatcher::Box> clickAndWatch (juce::Button& b)
+        {
+            ModalBoxWatcher watcher;
+            click (b);
+            return watcher.getBoxes();
+        }
+    };
+
+    int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& matches)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (matches (image.getPixelAt (x, y)))
+                    ++count;
+
+        return count;
+    }
+
+    bool isBlack (juce::Colour c) { return c.getARGB() == 0xff000000; }
+}
+
+TEST_F (DialogTest, HasItsNineControlsInOrderWithTheirSettings)
+{
+    EXPECT_EQ (dialog.getWidth(), 600);
+    EXPECT_EQ (dialog.getHeight(), 300);
+    ASSERT_EQ (dialog.getNumChildComponents(), 9);
+
+    struct Expected
+    {
+        const char* name;
+        const char* text;
+        const char* tooltip;
+        juce::Rectangle<int> bounds;
+    };
+
+    const Expected buttons[] = {
+        { "btnBrowse", "Browse", "Browse for folder containing wave files", { 8, 86, 128, 24 } },
+        { "btnCreate", "Create", "Create Decent Sampler XML file", { 8, 161, 128, 24 } },
+        { "btnHelp", "Help", "How to use this app", { 504, 156, 80, 24 } },
+        { "btnLicense", "License", "View the EULA", { 400, 156, 80, 24 } },
+    };
+
+    for (auto& e : buttons)
+    {
+        auto* b = findChild<juce::TextButton> (dialog, e.name);
+        ASSERT_NE (b, nullptr) << e.name;
+        EXPECT_EQ (b->getButtonText(), e.text);
+        EXPECT_EQ (b->getTooltip(), e.tooltip);
+        EXPECT_EQ (b->getBounds(), e.bounds) << e.name;
+        EXPECT_TRUE (b->isVisible());
+    }
+
+    juce::StringArray order;
+
+    for (auto* child : dialog.getChildren())
+        order.add (child->getName());
+
+    EXPECT_EQ (order, juce::StringArray ({ "btnBrowse", "sliderStartKey", "labelStartKey", "btnCreate", "", "btnHelp", "Download Decent Sampler", "labelFolder", "btnLicense" }));
+
+    EXPECT_EQ (label ("labelFolder").getText(), "(No folder defined)");
+    EXPECT_EQ (label ("labelFolder").getBounds(), juce::Rectangle<int> (151, 86, 433, 24));
+    EXPECT_EQ (label ("labelStartKey").getText(), "Note number for first sample");
+    EXPECT_EQ (label ("labelStartKey").getBounds(), juce::Rectangle<int> (151, 124, 216, 24));
+
+    for (auto* name : { "labelFolder", "labelStartKey" })
+    {
+        auto& l = label (name);
+        EXPECT_FLOAT_EQ (l.getFont().getHeight(), 15.0f);
+        EXPECT_EQ (l.getFont().getTypefaceStyle(), "Regular");
+        EXPECT_EQ (l.getJustificationType(), juce::Justification::centredLeft);
+        EXPECT_FALSE (l.isEditableOnSingleClick());
+        EXPECT_FALSE (l.isEditableOnDoubleClick());
+        EXPECT_FALSE (l.doesLossOfFocusDiscardChanges());
+        EXPECT_EQ (l.findColour (juce::TextEditor::textColourId).getARGB(), 0xff000000u);
+        EXPECT_EQ (l.findColour (juce::TextEditor::backgroundColourId).getARGB(), 0x00000000u);
+    }
+
+    auto& s = slider();
+    EXPECT_EQ (s.getValue(), 60.0);
+    EXPECT_EQ (s.getMinimum(), 0.0);
+    EXPECT_EQ (s.getMaximum(), 127.0);
+    EXPECT_EQ (s.getInterval(), 1.0);
+    EXPECT_EQ (s.getSliderStyle(), juce::Slider::IncDecButtons);
+    EXPECT_EQ (s.getTextBoxPosition(), juce::Slider::TextBoxLeft);
+    EXPECT_TRUE (s.isTextBoxEditable());
+    EXPECT_EQ (s.getTextBoxWidth(), 80);
+    EXPECT_EQ (s.getTextBoxHeight(), 20);
+    EXPECT_EQ (s.getTextFromValue (s.getValue()), "60");
+    EXPECT_EQ (s.getTooltip(), "Middle C is 60");
+    EXPECT_EQ (s.getBounds(), juce::Rectangle<int> (8, 124, 128, 24));
+}
+
+TEST_F (DialogTest, LinksPointAtTheMakersPages)
+{
+    auto* promo = findChild<juce::HyperlinkButton> (dialog, "");
+    auto* download = findChild<juce::HyperlinkButton> (dialog, "Download Decent Sampler");
+    ASSERT_NE (promo, nullptr);
+    ASSERT_NE (download, nullptr);
+
+    const auto home = promo->getURL().toString (false);
+    EXPECT_TRUE (home.startsWith ("https://"));
+    EXPECT_FALSE (home.fromFirstOccurrenceOf ("https://", false, false).containsAnyOf ("/?#@:"));
+    EXPECT_EQ (download->getURL().toString (false), home + "/decentsampler");
+    EXPECT_EQ (getLicenceAgreementUrl().toString (false), home + "/dslicenseagreement");
+
+    EXPECT_EQ (promo->getButtonText(), "");
+    EXPECT_EQ (promo->getTooltip(), home);
+    EXPECT_EQ (promo->findColour (juce::HyperlinkButton::textColourId).getARGB(), 0xffffffffu);
+    EXPECT_EQ (promo->getBounds(), juce::Rectangle<int> (8, 268, 480, 24));
+
+    EXPECT_EQ (download->getButtonText(), "Download Decent Sampler");
+    EXPECT_EQ (download->getTooltip(), home + "/decentsampler");
+    EXPECT_FALSE (download->isColourSpecified (juce::HyperlinkButton::textColourId));
+    EXPECT_EQ (download->getBounds(), juce::Rectangle<int> (392, 123, 200, 24));
+}
+
+TEST_F (DialogTest, ReturnsToItsFixedSize)
+{
+    for (auto size : { juce::Point<int> (800, 400), juce::Point<int> (300, 100), juce::Point<int> (600, 301) })
+    {
+        dialog.setSize (size.x, size.y);
+        EXPECT_EQ (dialog.getWidth(), 600);
+        EXPECT_EQ (dialog.getHeight(), 300);
+        EXPECT_EQ (label ("labelStartKey").getWidth(), 216);
+        EXPECT_EQ (label ("labelFolder").getWidth(), 433);
+        EXPECT_EQ (button ("btnHelp").getBounds(), juce::Rectangle<int> (504, 156, 80, 24));
+    }
+}
+
+TEST_F (DialogTest, NumberBoxKeepsWholeNotesInRange)
+{
+    auto& s = slider();
+    auto* valueBox = findChildOfType<juce::Label> (s);
+    ASSERT_NE (valueBox, nullptr);
+
+    const std::pair<const char*, double> typed[] = { { "200", 127.0 }, { "-5", 0.0 }, { "60.6", 61.0 }, { "0", 0.0 }, { "127", 127.0 } };
+
+    for (auto& [text, expected] : typed)
+    {
+        valueBox->setText (text, juce::sendNotificationSync);
+        EXPECT_EQ (s.getValue(), expected) << text;
+    }
+
+    juce::TextButton* increment = nullptr;
+
+    for (auto* child : s.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == "+")
+            increment = b;
+
+    ASSERT_NE (increment, nullptr);
+    s.setValue (126.0, juce::sendNotificationSync);
+    click (*increment);
+    EXPECT_EQ (s.getValue(), 127.0);
+    click (*increment);
+    EXPECT_EQ (s.getValue(), 127.0);
+    EXPECT_EQ (label ("labelFolder").getText(), "(No folder defined)");
+}
+
+TEST_F (DialogTest, CreateWithoutAFolderOnlyWarns)
+{
+    const auto boxes = clickAndWatch (button ("btnCreate"));
+
+    ASSERT_EQ (boxes.size(), (size_t) 1) << "the generator would have shown a box of its own";
+    EXPECT_EQ (boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (boxes[0].title, "Sorvane");
+    EXPECT_EQ (boxes[0].message, "Please browse to a folder containing audio files");
+    EXPECT_EQ (boxes[0].buttons, juce::StringArray ("OK"));
+    EXPECT_FALSE (opener.hasRun());
+}
+
+TEST_F (DialogTest, BrowseChoosesAndCancelForgets)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.makeFolder ("My Samples");
+
+    {
+        ScopedPanelChoice choice (folder.getFullPathName());
+        EXPECT_TRUE (clickAndWatch (button ("btnBrowse")).empty());
+        EXPECT_EQ (label ("labelFolder").getText(), folder.getFullPathName());
+
+        juce::StringArray panelArguments;
+        panelArguments.addLines (choice.log.loadFileAsString());
+        EXPECT_TRUE (panelArguments.contains ("--directory"));
+        EXPECT_TRUE (panelArguments.contains ("--title=Open Folder"));
+    }
+
+    {
+        ScopedPanelChoice cancel ({});
+        click (button ("btnBrowse"));
+        EXPECT_EQ (label ("labelFolder").getText(), "(No folder defined)");
+    }
+
+    const auto boxes = clickAndWatch (button ("btnCreate"));
+    ASSERT_EQ (boxes.size(), (size_t) 1);
+    EXPECT_EQ (boxes[0].message, "Please browse to a folder containing audio files");
+}
+
+TEST_F (DialogTest, CreatePassesTheFolderAndTheNoteOn)
+{
+    for (auto note : { 0, 127 })
+    {
+        ScopedTempFolder temp;
+        const auto folder = temp.makeFolder ("Kit");
+        createFiles (folder, { "b.wav", "a.wav" });
+
+        {
+            ScopedPanelChoice choice (folder.getFullPathName());
+            click (button ("btnBrowse"));
+        }
+
+        slider().setValue (note, juce::sendNotificationSync);
+        const auto boxes = clickAndWatch (button ("btnCreate"));
+
+        ASSERT_EQ (boxes.size(), (size_t) 1);
+        EXPECT_EQ (boxes[0].icon, juce::MessageBoxIconType::InfoIcon);
+        EXPECT_EQ (boxes[0].message, note == 0 ? "Created preset with 2 samples." : "Created preset with 1 samples.");
+
+        auto root = juce::XmlDocument::parse (folder.getChildFile ("Kit.dspreset"));
+        ASSERT_NE (root, nullptr);
+        auto* first = root->getChildByName ("groups")->getChildByName ("group")->getChildElement (0);
+        EXPECT_EQ (first->getIntAttribute ("rootNote"), note);
+        EXPECT_EQ (first->getStringAttribute ("path"), "a.wav");
+
+        bool ok = false;
+        EXPECT_EQ (opener.waitForArguments (ok), std::vector<std::string> { folder.getFullPathName().toStdString() });
+        opener.getLogFile().deleteFile();
+
+        EXPECT_EQ (label ("labelFolder").getText(), folder.getFullPathName());
+        EXPECT_EQ (slider().getValue(), note);
+    }
+}
+
+TEST_F (DialogTest, HelpShowsTheUsageText)
+{
+    const auto boxes = clickAndWatch (button ("btnHelp"));
+    ASSERT_EQ (boxes.size(), (size_t) 1);
+    EXPECT_EQ (boxes[0].icon, juce::MessageBoxIconType::InfoIcon);
+    EXPECT_EQ (boxes[0].title, "Sorvane");
+    EXPECT_EQ (boxes[0].buttons, juce::StringArray ("OK"));
+    EXPECT_EQ (boxes[0].message,
+               "1. Browse to a folder containing a collection of audio files (WAV or AIF).\n\n"
+               "2. Choose the note number where the first sample should be assigned.\n\n"
+               "3. Click the Create button to generate the DS preset used by Decent Sampler.\n"
+               "   The preset will be saved to the same folder where the audio files are located.\n\n"
+               "4. Open Decent Sampler in Brimwell or any other plugin host.\n\n"
+               "5. Click FILE in Decent Sampler and select the created .dspreset\n\n"
+               "6. Enjoy!\n\n\n"
+               "Brought to you by the developers of Brimwell.\n\n\n"
+               "Decent Sampler is a separate plugin developed by decent|SAMPLES");
+}
+
+TEST_F (DialogTest, PaintsBackgroundTextsAndLogo)
+{
+    const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+    ASSERT_EQ (image.getWidth(), 600);
+
+    EXPECT_TRUE (isBlack (image.getPixelAt (2, 2)));
+    EXPECT_TRUE (isBlack (image.getPixelAt (300, 220)));
+    EXPECT_TRUE (isBlack (image.getPixelAt (597, 297)));
+
+    const auto isWhite = [] (juce::Colour c) { return c.getARGB() == 0xffffffff; };
+    EXPECT_GT (countPixels (image, { 13, 9, 331, 30 }, isWhite), 50) << "heading";
+    EXPECT_GT (countPixels (image, { 13, 235, 443, 30 }, isWhite), 200) << "copyright notice";
+    EXPECT_GT (countPixels (image, { 13, 265, 523, 30 }, [] (juce::Colour c) { return c.getARGB() == 0xff00c4ff; }), 200) << "promotional line";
+
+    // Text stays on its line: nothing below the heading's rectangle or right of its text.
+    EXPECT_EQ (countPixels (image, { 13, 40, 130, 40 }, [] (juce::Colour c) { return ! isBlack (c); }), 0);
+
+    const juce::Rectangle<int> logoArea (359, 0, 241, 67);
+    const auto notBlack = [] (juce::Colour c) { return ! isBlack (c); };
+    EXPECT_GT (countPixels (image, logoArea, notBlack), 1000) << "logo";
+    EXPECT_EQ (countPixels (image, { 345, 0, 19, 67 }, notBlack), 0) << "the logo starts at about x 365";
+    EXPECT_EQ (countPixels (image, { 359, 68, 241, 15 }, notBlack), 0) << "the logo ends at y 67";
+
+    ASSERT_TRUE (DialogComponentTestAccess::getLogo (dialog).isValid());
+    EXPECT_EQ (DialogComponentTestAccess::getLogo (dialog).getWidth(), 586);
+    EXPECT_EQ (DialogComponentTestAccess::getLogo (dialog).getHeight(), 166);
+
+    DialogComponentTestAccess::setLogo (dialog, {});
+    const auto withoutLogo = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (countPixels (withoutLogo, { 359, 0, 241, 67 }, notBlack), 0);
+    EXPECT_GT (countPixels (withoutLogo, { 13, 9, 331, 30 }, isWhite), 50) << "texts are still drawn";
+}
+
+TEST_F (DialogTest, LogoIsDecodedOnceForAllDialogs)
+{
+    DialogComponent second;
+    EXPECT_EQ (DialogComponentTestAccess::getLogo (second).getPixelData(), DialogComponentTestAccess::getLogo (dialog).getPixelData());
+}
+
+TEST (Fonts, DefaultSansSerifResolvesToARealFont)
+{
+    EXPECT_FALSE (juce::Font::findAllTypefaceNames().isEmpty()) << "no font found: install fonts-dejavu-core";
+
+    const juce::Font font (20.0f, juce::Font::plain);
+    auto typeface = font.getTypefacePtr();
+    ASSERT_NE (typeface, nullptr);
+    EXPECT_TRUE (typeface->getName().isNotEmpty());
+    EXPECT_GT (font.getStringWidthFloat ("Sorvane"), 40.0f);
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, "S", 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    EXPECT_FALSE (outline.isEmpty()) << "the glyphs have no outlines";
+}
