@@ -34,8 +34,7 @@ static void styleLabel (juce::Label& label)
     label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
 }
 
-static void setUpTextButton (juce::TextButton& button, const juce::String& tooltip, const juce::String& text,
-                             juce::Button::Listener* listener, juce::Rectangle<int> bounds)
+static void setUpTextButton (juce::TextButton& button, const juce::String& tooltip, const juce::String& text, juce::Button::Listener* listener, juce::Rectangle<int> bounds)
 {
     button.setTooltip (tooltip);
     button.setButtonText (text);

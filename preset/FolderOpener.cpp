@@ -1,8 +1,8 @@
 #include "FolderOpener.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <spawn.h>
- #include <sys/wait.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 extern char** environ;
 

@@ -12,13 +12,27 @@ juce::String escapeAttributeValue (const juce::String& value)
     {
         switch (auto c = p.getAndAdvance())
         {
-            case '&':  escaped << "&amp;"; break;
-            case '<':  escaped << "&lt;"; break;
-            case '"':  escaped << "&quot;"; break;
-            case '\t': escaped << "&#9;"; break;
-            case '\n': escaped << "&#10;"; break;
-            case '\r': escaped << "&#13;"; break;
-            default:   escaped << juce::String::charToString (c); break;
+            case '&':
+                escaped << "&amp;";
+                break;
+            case '<':
+                escaped << "&lt;";
+                break;
+            case '"':
+                escaped << "&quot;";
+                break;
+            case '\t':
+                escaped << "&#9;";
+                break;
+            case '\n':
+                escaped << "&#10;";
+                break;
+            case '\r':
+                escaped << "&#13;";
+                break;
+            default:
+                escaped << juce::String::charToString (c);
+                break;
         }
     }
 
@@ -47,13 +61,13 @@ juce::String makeSampleLine (const SampleEntry& entry)
     const juce::String note (entry.note);
 
     return "<sample "
-         + makeAttribute ("loNote", note)
-         + makeAttribute ("hiNote", note)
-         + makeAttribute ("loVel", "1")
-         + makeAttribute ("hiVel", "127")
-         + makeAttribute ("rootNote", note)
-         + makeAttribute ("path", entry.fileName)
-         + " />";
+           + makeAttribute ("loNote", note)
+           + makeAttribute ("hiNote", note)
+           + makeAttribute ("loVel", "1")
+           + makeAttribute ("hiVel", "127")
+           + makeAttribute ("rootNote", note)
+           + makeAttribute ("path", entry.fileName)
+           + " />";
 }
 
 std::vector<SampleEntry> assignNotes (const juce::StringArray& sortedPaths, int startNote)

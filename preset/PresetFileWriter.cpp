@@ -28,11 +28,11 @@ juce::MemoryBlock toCrLfUtf8 (const juce::String& text)
 
 static std::filesystem::path toPath (const juce::File& file)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return std::filesystem::path (file.getFullPathName().toWideCharPointer());
-   #else
+#else
     return std::filesystem::path (file.getFullPathName().toStdString());
-   #endif
+#endif
 }
 
 static bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& bytes)

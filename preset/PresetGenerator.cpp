@@ -7,8 +7,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
- #include <dirent.h>
- #include <sys/stat.h>
+#include <dirent.h>
+#include <sys/stat.h>
 #endif
 
 juce::File getPresetFileFor (const juce::File& folder)
@@ -37,11 +37,33 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
         int numTrailing = 0;
         unsigned char lowest = 0x80, highest = 0xbf; // allowed range of the first trailing byte
 
-        if (lead < 0x80)                    { c = lead; }
-        else if (lead >= 0xc2 && lead <= 0xdf) { c = lead & 0x1fu; numTrailing = 1; }
-        else if (lead >= 0xe0 && lead <= 0xef) { c = lead & 0x0fu; numTrailing = 2; lowest = lead == 0xe0 ? 0xa0 : 0x80; highest = lead == 0xed ? 0x9f : 0xbf; }
-        else if (lead >= 0xf0 && lead <= 0xf4) { c = lead & 0x07u; numTrailing = 3; lowest = lead == 0xf0 ? 0x90 : 0x80; highest = lead == 0xf4 ? 0x8f : 0xbf; }
-        else                                { return false; }
+        if (lead < 0x80)
+        {
+            c = lead;
+        }
+        else if (lead >= 0xc2 && lead <= 0xdf)
+        {
+            c = lead & 0x1fu;
+            numTrailing = 1;
+        }
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            c = lead & 0x0fu;
+            numTrailing = 2;
+            lowest = lead == 0xe0 ? 0xa0 : 0x80;
+            highest = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            c = lead & 0x07u;
+            numTrailing = 3;
+            lowest = lead == 0xf0 ? 0x90 : 0x80;
+            highest = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+        {
+            return false;
+        }
 
         for (int i = 0; i < numTrailing; ++i)
         {
@@ -53,8 +75,8 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
 
         // The characters of XML 1.0 (surrogates cannot occur here, the decoding rejects them).
         const bool isXmlChar = c == 0x9 || c == 0xa || c == 0xd
-                            || (c >= 0x20 && c <= 0xfffd)
-                            || c >= 0x10000;
+                               || (c >= 0x20 && c <= 0xfffd)
+                               || c >= 0x10000;
 
         if (! isXmlChar)
             return false;

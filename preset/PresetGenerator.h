@@ -7,9 +7,9 @@ struct GenerationResult
 {
     enum class Outcome
     {
-        written,      ///< the preset file holds the new document
+        written, ///< the preset file holds the new document
         noAudioFiles, ///< nothing was found, so nothing was written
-        writeFailed   ///< the preset file could not be replaced and keeps what it had
+        writeFailed ///< the preset file could not be replaced and keeps what it had
     };
 
     Outcome outcome = Outcome::noAudioFiles;

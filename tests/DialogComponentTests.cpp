@@ -93,7 +93,7 @@ namespace
     }
 
     bool isBlack (juce::Colour c) { return c.getARGB() == 0xff000000; }
-}
+} // namespace
 
 TEST_F (DialogTest, HasItsNineControlsInOrderWithTheirSettings)
 {
@@ -334,16 +334,23 @@ TEST_F (DialogTest, PaintsBackgroundTextsAndLogo)
     EXPECT_TRUE (isBlack (image.getPixelAt (300, 220)));
     EXPECT_TRUE (isBlack (image.getPixelAt (597, 297)));
 
-    const auto isWhite = [] (juce::Colour c) { return c.getARGB() == 0xffffffff; };
+    const auto isWhite = [] (juce::Colour c)
+    { return c.getARGB() == 0xffffffff; };
     EXPECT_GT (countPixels (image, { 13, 9, 331, 30 }, isWhite), 50) << "heading";
     EXPECT_GT (countPixels (image, { 13, 235, 443, 30 }, isWhite), 200) << "copyright notice";
-    EXPECT_GT (countPixels (image, { 13, 265, 523, 30 }, [] (juce::Colour c) { return c.getARGB() == 0xff00c4ff; }), 200) << "promotional line";
+    EXPECT_GT (countPixels (image, { 13, 265, 523, 30 }, [] (juce::Colour c)
+                            { return c.getARGB() == 0xff00c4ff; }),
+               200)
+        << "promotional line";
 
     // Text stays on its line: nothing below the heading's rectangle or right of its text.
-    EXPECT_EQ (countPixels (image, { 13, 40, 130, 40 }, [] (juce::Colour c) { return ! isBlack (c); }), 0);
+    EXPECT_EQ (countPixels (image, { 13, 40, 130, 40 }, [] (juce::Colour c)
+                            { return ! isBlack (c); }),
+               0);
 
     const juce::Rectangle<int> logoArea (359, 0, 241, 67);
-    const auto notBlack = [] (juce::Colour c) { return ! isBlack (c); };
+    const auto notBlack = [] (juce::Colour c)
+    { return ! isBlack (c); };
     EXPECT_GT (countPixels (image, logoArea, notBlack), 1000) << "logo";
     EXPECT_EQ (countPixels (image, { 345, 0, 19, 67 }, notBlack), 0) << "the logo starts at about x 365";
     EXPECT_EQ (countPixels (image, { 359, 68, 241, 15 }, notBlack), 0) << "the logo ends at y 67";

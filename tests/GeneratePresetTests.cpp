@@ -21,7 +21,8 @@ namespace
     {
         ScopedStubbedOpener opener;
         Run run;
-        ModalBoxWatcher watcher ([&] (const ModalBoxWatcher::Box&) { run.openerRanBeforeBoxClosed = opener.hasRun(); });
+        ModalBoxWatcher watcher ([&] (const ModalBoxWatcher::Box&)
+                                 { run.openerRanBeforeBoxClosed = opener.hasRun(); });
 
         generatePreset (folder, startNote, presetTemplateText);
 
@@ -45,7 +46,7 @@ namespace
         EXPECT_TRUE (run.opened);
         EXPECT_EQ (run.openerArguments, std::vector<std::string> { folder.getFullPathName().toStdString() });
     }
-}
+} // namespace
 
 TEST (GeneratePreset, ReportsTheCountThenOpensTheFolder)
 {
@@ -106,8 +107,7 @@ TEST (GeneratePreset, FailedWriteWarnsKeepsTheOldPresetAndStillOpens)
     blocked.getChildFile ("Blocked.dspreset").createDirectory();
 
     auto run = runGeneratePreset (blocked, 60);
-    expectSingleBox (run, juce::MessageBoxIconType::WarningIcon,
-                     "Could not write the preset file " + blocked.getChildFile ("Blocked.dspreset").getFullPathName() + ".");
+    expectSingleBox (run, juce::MessageBoxIconType::WarningIcon, "Could not write the preset file " + blocked.getChildFile ("Blocked.dspreset").getFullPathName() + ".");
     expectOpened (run, blocked);
     EXPECT_EQ (listFolder (blocked), juce::StringArray ({ "Blocked.dspreset", "a.wav" }));
 

@@ -23,7 +23,7 @@ namespace
     {
         return buildPresetDocument (names, startNote, presetTemplateText).text;
     }
-}
+} // namespace
 
 TEST (PresetDocument, AttributeHasSpaceAfterEqualsAndTrailingSpace)
 {
@@ -93,8 +93,7 @@ TEST (PresetDocument, TemplateHasItsFixedShape)
     EXPECT_FALSE (text.containsAnyOf ("\r\t"));
     EXPECT_FALSE (text.endsWithChar ('\n'));
 
-    const int expectedLengths[] = { 69, 21, 211, 84, 21, 215, 85, 21, 211, 83, 21, 209, 197, 21,
-                                    213, 167, 21, 10, 7, 81, 0, 11, 11, 48, 66, 42, 12, 2 };
+    const int expectedLengths[] = { 69, 21, 211, 84, 21, 215, 85, 21, 211, 83, 21, 209, 197, 21, 213, 167, 21, 10, 7, 81, 0, 11, 11, 48, 66, 42, 12, 2 };
     const auto lines = linesOf (text);
     ASSERT_EQ (lines.size(), 28);
 
@@ -158,8 +157,9 @@ TEST (PresetDocument, OnlyTheFirstGroupsEndTagTakesTheGroup)
 {
     EXPECT_EQ (buildPresetDocument (juce::StringArray ("a.wav"), 1, "<groups>\n</GROUPS>\n</groups>\n</groups>").text,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   "
-               "<groups>\n</GROUPS>\n<group >\n   " + makeSampleLine ({ "a.wav", 1 }) + "\n</group>\n\n</groups>\n</groups>"
-               "\n</DecentSampler>\n");
+               "<groups>\n</GROUPS>\n<group >\n   "
+                   + makeSampleLine ({ "a.wav", 1 }) + "\n</group>\n\n</groups>\n</groups>"
+                                                       "\n</DecentSampler>\n");
 
     EXPECT_EQ (buildPresetDocument (juce::StringArray ("a.wav"), 1, "<nothing/>").text,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   <nothing/>\n</DecentSampler>\n");

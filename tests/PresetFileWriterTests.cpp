@@ -25,7 +25,7 @@ namespace
 
         return text;
     }
-}
+} // namespace
 
 TEST (PresetFileWriter, LineFeedsBecomeCrLfAndNothingElseChanges)
 {
@@ -90,7 +90,8 @@ TEST (PresetFileWriter, ReadOnlyFolderKeepsTheOldFile)
     ASSERT_TRUE (target.replaceWithText ("old\n"));
     ASSERT_EQ (::chmod (folder.get().getFullPathName().toRawUTF8(), 0555), 0);
 
-    EXPECT_FALSE (runAsUnprivilegedUser ([&] { return replaceFileWithText (target, sampleText); }));
+    EXPECT_FALSE (runAsUnprivilegedUser ([&]
+                                         { return replaceFileWithText (target, sampleText); }));
     EXPECT_EQ (readBytes (target), "old\r\n");
     EXPECT_EQ (listFolder (folder.get()), juce::StringArray ("Piano.dspreset"));
 }

@@ -28,7 +28,7 @@ namespace
         createFiles (folder.get(), files);
         return sortedNames (folder.get());
     }
-}
+} // namespace
 
 TEST (PresetGeneration, PianoExampleIsWrittenByteForByte)
 {
@@ -91,8 +91,7 @@ TEST (PresetGeneration, LeavesOutNamesThatXmlCannotCarry)
     ScopedTempFolder folder;
     createFiles (folder.get(), { "good.wav" });
 
-    for (auto* raw : { "bell\x07.wav", "nul\x01.wav", "bad\xff.wav", "overlong\xc1\x81\xc1\x81\xc1\x81\xc1\x81.wav",
-                       "surrogate\xed\xa0\x80.wav", "cut\xe2\x82.wav", "nonchar\xef\xbf\xbe.wav" })
+    for (auto* raw : { "bell\x07.wav", "nul\x01.wav", "bad\xff.wav", "overlong\xc1\x81\xc1\x81\xc1\x81\xc1\x81.wav", "surrogate\xed\xa0\x80.wav", "cut\xe2\x82.wav", "nonchar\xef\xbf\xbe.wav" })
         createFileWithRawName (folder.get(), raw);
 
     createFileWithRawName (folder.get(), "tab\tline\nfeed\r.wav");
@@ -116,16 +115,16 @@ TEST (PresetGeneration, XmlNameCheck)
     const Case cases[] = {
         { "plain.wav", true },
         { "\t\n\r", true },
-        { "\x7f\xc2\x80", true },                  // DEL and C1 controls are XML characters
+        { "\x7f\xc2\x80", true }, // DEL and C1 controls are XML characters
         { "\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbd", true }, // U+D7FF, U+E000, U+FFFD
-        { "\xf4\x8f\xbf\xbf", true },              // U+10FFFF
+        { "\xf4\x8f\xbf\xbf", true }, // U+10FFFF
         { std::string ("a\0b", 3), false },
         { "\x1f", false },
-        { "\xef\xbf\xbf", false },                 // U+FFFF
-        { "\xf4\x90\x80\x80", false },             // above U+10FFFF
-        { "\xe0\x80\x80", false },                 // overlong
-        { "\xc2", false },                         // cut short
-        { "\x80", false },                         // stray continuation byte
+        { "\xef\xbf\xbf", false }, // U+FFFF
+        { "\xf4\x90\x80\x80", false }, // above U+10FFFF
+        { "\xe0\x80\x80", false }, // overlong
+        { "\xc2", false }, // cut short
+        { "\x80", false }, // stray continuation byte
     };
 
     for (auto& c : cases)
@@ -249,7 +248,8 @@ TEST (PresetGeneration, ReadOnlyFolderIsAFailedWriteThatKeepsTheOldPreset)
     ASSERT_TRUE (preset.replaceWithText ("old\n"));
     ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
 
-    EXPECT_TRUE (runAsUnprivilegedUser ([&] { return createPresetFile (folder, 60, presetTemplateText).outcome == Outcome::writeFailed; }));
+    EXPECT_TRUE (runAsUnprivilegedUser ([&]
+                                        { return createPresetFile (folder, 60, presetTemplateText).outcome == Outcome::writeFailed; }));
     EXPECT_EQ (readBytes (preset), "old\r\n");
     EXPECT_EQ (listFolder (folder), juce::StringArray ({ "Piano.dspreset", "a.wav" }));
 }

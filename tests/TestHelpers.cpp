@@ -103,8 +103,7 @@ juce::StringArray readSamplePaths (const juce::File& presetFile)
 }
 
 ScopedStubbedOpener::ScopedStubbedOpener()
-    : logFile (logFolder.get().getChildFile ("opener.log")),
-      oldPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+    : logFile (logFolder.get().getChildFile ("opener.log")), oldPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
 {
     setenv ("PATH", (juce::String (SORVANE_TEST_STUBS_DIR) + ":" + oldPath).toRawUTF8(), 1);
     setenv ("SORVANE_TEST_OPENER_LOG", logFile.getFullPathName().toRawUTF8(), 1);
