@@ -86,4 +86,9 @@ wmctrl -i -c "$window"
 status=0
 wait "$appPid" || status=$?
 [ "$status" = 0 ] || fail "exit status $status after closing the window"
+# In a debug or sanitizer build the framework's leak detector, its assertions and the sanitizers
+# report on standard error.
+if grep -E "Leaked objects|JUCE Assertion|ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:" "$artefacts/stderr.txt"; then
+    fail "the program reported problems on standard error"
+fi
 echo "end-to-end: passed; screenshots in $artefacts"
