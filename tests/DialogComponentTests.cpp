@@ -387,3 +387,32 @@ TEST (Fonts, DefaultSansSerifResolvesToARealFont)
     glyphs.createPath (outline);
     EXPECT_FALSE (outline.isEmpty()) << "the glyphs have no outlines";
 }
+
+TEST_F (DialogTest, CreateAfterTheFolderWentAwayFindsNothing)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.makeFolder ("Kit");
+    createFiles (folder, { "a.wav" });
+
+    {
+        ScopedPanelChoice choice (folder.getFullPathName());
+        click (button ("btnBrowse"));
+    }
+
+    ASSERT_TRUE (folder.moveFileTo (temp.get().getChildFile ("Kit moved")));
+    auto boxes = clickAndWatch (button ("btnCreate"));
+    ASSERT_EQ (boxes.size(), (size_t) 1);
+    EXPECT_EQ (boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (boxes[0].message, "No audio files (WAV or AIF) found in this folder.");
+
+    ASSERT_TRUE (folder.replaceWithText ("not a folder any more\n"));
+    boxes = clickAndWatch (button ("btnCreate"));
+    ASSERT_EQ (boxes.size(), (size_t) 1);
+    EXPECT_EQ (boxes[0].message, "No audio files (WAV or AIF) found in this folder.");
+
+    bool opened = true;
+    opener.waitForArguments (opened, 500);
+    EXPECT_FALSE (opened);
+    EXPECT_EQ (readBytes (folder), "not a folder any more\r\n");
+    EXPECT_EQ (listFolder (temp.get().getChildFile ("Kit moved")), juce::StringArray ("a.wav"));
+}

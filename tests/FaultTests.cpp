@@ -1,0 +1,69 @@
+#include "TestHelpers.h"
+
+#include "preset/PresetGenerator.h"
+#include "preset/PresetTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using Outcome = GenerationResult::Outcome;
+
+TEST (Faults, FolderGoneOrReplacedAfterItWasChosenWritesNothing)
+{
+    ScopedTempFolder temp;
+    const auto chosen = temp.makeFolder ("Chosen");
+    createFiles (chosen, { "a.wav" });
+
+    ASSERT_TRUE (chosen.moveFileTo (temp.get().getChildFile ("Renamed")));
+    EXPECT_EQ (createPresetFile (chosen, 60, presetTemplateText).outcome, Outcome::noAudioFiles);
+    EXPECT_FALSE (chosen.exists());
+    EXPECT_EQ (listFolder (temp.get().getChildFile ("Renamed")), juce::StringArray ("a.wav"));
+
+    ASSERT_TRUE (chosen.replaceWithText ("a file where the folder was\n"));
+    EXPECT_EQ (createPresetFile (chosen, 60, presetTemplateText).outcome, Outcome::noAudioFiles);
+    EXPECT_EQ (readBytes (chosen), "a file where the folder was\r\n");
+    EXPECT_EQ (listFolder (temp.get()), juce::StringArray ({ "Chosen", "Renamed" }));
+}
+
+TEST (Faults, FolderReachedThroughASymbolicLink)
+{
+    ScopedTempFolder temp;
+    const auto real = temp.makeFolder ("Real");
+    createFiles (real, { "b.wav", "a.wav" });
+    const auto link = temp.get().getChildFile ("Linked");
+    ASSERT_TRUE (real.createSymbolicLink (link, false));
+
+    const auto result = createPresetFile (link, 60, presetTemplateText);
+    ASSERT_EQ (result.outcome, Outcome::written);
+    EXPECT_EQ (result.numEntries, 2);
+
+    // The preset is named after the folder as it was chosen, and lands in the real folder.
+    EXPECT_EQ (listFolder (real), juce::StringArray ({ "Linked.dspreset", "a.wav", "b.wav" }));
+    EXPECT_EQ (readSamplePaths (real.getChildFile ("Linked.dspreset")), juce::StringArray ({ "a.wav", "b.wav" }));
+    EXPECT_TRUE (link.isSymbolicLink());
+}
+
+TEST (Faults, HundredThousandFilesFillTheNotesAboveTheStart)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.makeFolder ("Huge");
+    const auto base = folder.getFullPathName().toStdString() + "/";
+
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto fd = ::open ((base + "s" + std::to_string (100000 + i) + ".wav").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE (fd, 0);
+        ::close (fd);
+    }
+
+    const auto result = createPresetFile (folder, 60, presetTemplateText);
+    ASSERT_EQ (result.outcome, Outcome::written);
+    EXPECT_EQ (result.numEntries, 128 - 60);
+
+    const auto paths = readSamplePaths (result.presetFile);
+    ASSERT_EQ (paths.size(), 68);
+    EXPECT_EQ (paths[0], "s100000.wav");
+    EXPECT_EQ (paths[67], "s100067.wav");
+}
