@@ -9,6 +9,8 @@ packages=(
     fonts-dejavu-core fontconfig-config zenity xdg-utils
     # desktop tests: a virtual display, a window manager, input and screenshots, a second XML parser
     xvfb xauth openbox wmctrl xdotool x11-utils imagemagick libxml2-utils
+    # packaging: dependency lookup and desktop-entry checks
+    dpkg-dev desktop-file-utils
 )
 
 missing=()

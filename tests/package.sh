@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the Debian package, unpacks it into a scratch folder, checks what it holds and what it
+# declares, and starts the unpacked program under a virtual display until its window appears.
+# Usage: package.sh <build folder>
+set -euo pipefail
+
+build=$1
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "package: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/out" > "$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$work"/out/sorvane_*.deb)
+
+depends=$(dpkg-deb -f "$deb" Depends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
+declares() { # declares <field value> <package>: the package is in the list, with or without a version
+    [[ ", $1," == *", $2,"* || ", $1," == *", $2 ("* ]]
+}
+for package in libc6 libstdc++6 libfreetype6 libpng16-16 libx11-6 libxext6; do
+    declares "$depends" "$package" || fail "Depends lacks $package: $depends"
+done
+for package in zenity xdg-utils; do
+    declares "$recommends" "$package" || fail "Recommends lacks $package: $recommends"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = sorvane ] || fail "wrong package name"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+[ -x "$root/usr/bin/sorvane" ] || fail "no /usr/bin/sorvane"
+desktop="$root/usr/share/applications/sorvane.desktop"
+[ -f "$desktop" ] || fail "no desktop entry"
+desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
+grep -qx 'Categories=AudioVideo;Audio;' "$desktop" || fail "wrong categories"
+grep -qx 'Exec=sorvane' "$desktop" && grep -qx 'Icon=sorvane' "$desktop" || fail "wrong Exec or Icon"
+for size in 48 128 256; do
+    icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/sorvane.png"
+    [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "no ${size}x${size} icon"
+done
+
+"$here/with-display.sh" sh -c '
+    "$1" & pid=$!
+    found=$(timeout 20 xdotool search --sync --onlyvisible --name "^Sorvane\$" | head -n 1)
+    kill $pid
+    [ -n "$found" ]' sh "$root/usr/bin/sorvane" || fail "the unpacked program showed no window"
+
+echo "package: $(basename "$deb") holds a working program; Depends: $depends"
