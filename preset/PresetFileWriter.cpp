@@ -41,7 +41,8 @@ static bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& byt
     // being lost in a buffer flush.
     juce::FileOutputStream out (file, 0);
 
-    if (out.failedToOpen() || ! out.setPosition (0) || out.truncate().failed())
+    // The name was free a moment ago; if something took it since, the stream would append to it.
+    if (out.failedToOpen() || out.getPosition() != 0)
         return false;
 
     if (bytes.getSize() > 0 && ! out.write (bytes.getData(), bytes.getSize()))

@@ -6,6 +6,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 #include <dirent.h>
 #include <sys/stat.h>
@@ -16,13 +20,25 @@ juce::File getPresetFileFor (const juce::File& folder)
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + folder.getFileName() + ".dspreset");
 }
 
-bool hasSampleExtension (const juce::String& fileName)
+bool hasSampleExtension (const char* name, size_t numBytes) noexcept
 {
-    for (auto* pattern : { "*.wav", "*.aif", "*.aiff" })
-        if (fileName.matchesWildcard (pattern, true))
-            return true;
+    const auto endsWith = [name, numBytes] (const char* extension, size_t extensionLength)
+    {
+        if (numBytes < extensionLength)
+            return false;
 
-    return false;
+        for (size_t i = 0; i < extensionLength; ++i)
+        {
+            const auto c = name[numBytes - extensionLength + i];
+
+            if ((c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c) != extension[i])
+                return false;
+        }
+
+        return true;
+    };
+
+    return endsWith (".wav", 4) || endsWith (".aif", 4) || endsWith (".aiff", 5);
 }
 
 bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
@@ -92,29 +108,22 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
 // comes back altered (and a long overlong sequence can overrun the String it is copied into), so
 // it would be written as the name of a file that does not exist. Reading the raw names lets such
 // files be left out before they become text.
-static juce::StringArray listMatchingFiles (const juce::File& folder)
+static std::vector<std::string> listSampleNames (const juce::File& folder)
 {
-    juce::StringArray paths;
+    std::vector<std::string> names;
     const auto folderPath = folder.getFullPathName().toStdString();
 
     auto* dir = opendir (folderPath.c_str());
 
     if (dir == nullptr)
-        return paths;
-
-    const auto prefix = folder.getFullPathName() + juce::File::getSeparatorString();
+        return names;
 
     while (auto* entry = readdir (dir))
     {
         const auto* name = entry->d_name;
         const auto length = std::strlen (name);
 
-        if (! isXmlCompatibleName (name, length))
-            continue;
-
-        const juce::String fileName (juce::CharPointer_UTF8 (name), length);
-
-        if (! hasSampleExtension (fileName))
+        if (! hasSampleExtension (name, length) || ! isXmlCompatibleName (name, length))
             continue;
 
         // Files only, following symbolic links; "." and ".." never match the patterns.
@@ -127,36 +136,48 @@ static juce::StringArray listMatchingFiles (const juce::File& folder)
         }
 
         if (! isDirectory)
-            paths.add (prefix + fileName);
+            names.emplace_back (name, length);
     }
 
     closedir (dir);
-    return paths;
+    return names;
 }
 
 #else
 
-static juce::StringArray listMatchingFiles (const juce::File& folder)
+static std::vector<std::string> listSampleNames (const juce::File& folder)
 {
-    juce::StringArray paths;
+    std::vector<std::string> names;
 
     for (auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
     {
-        const auto name = file.getFileName();
+        const auto name = file.getFileName().toStdString();
 
-        if (hasSampleExtension (name) && isXmlCompatibleName (name.toRawUTF8(), name.getNumBytesAsUTF8()))
-            paths.add (file.getFullPathName());
+        if (hasSampleExtension (name.data(), name.size()) && isXmlCompatibleName (name.data(), name.size()))
+            names.push_back (name);
     }
 
-    return paths;
+    return names;
 }
 
 #endif
 
-juce::StringArray findSampleFiles (const juce::File& folder)
+juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles)
 {
-    auto paths = listMatchingFiles (folder);
-    paths.sort (false);
+    auto names = listSampleNames (folder);
+
+    // Byte order of UTF-8 is code-point order, and every path shares the folder part, so ordering
+    // the names orders the paths. Only the first few are ever needed, so only those are sorted.
+    const auto numWanted = std::min (names.size(), (size_t) std::max (0, maxFiles));
+    std::partial_sort (names.begin(), names.begin() + (std::ptrdiff_t) numWanted, names.end());
+
+    juce::StringArray paths;
+    paths.ensureStorageAllocated ((int) numWanted);
+    const auto prefix = folder.getFullPathName() + juce::File::getSeparatorString();
+
+    for (size_t i = 0; i < numWanted; ++i)
+        paths.add (prefix + juce::String::fromUTF8 (names[i].data(), (int) names[i].size()));
+
     return paths;
 }
 
@@ -165,7 +186,9 @@ GenerationResult createPresetFile (const juce::File& folder, int startNote, cons
     GenerationResult result;
     result.presetFile = getPresetFileFor (folder);
 
-    const auto samples = findSampleFiles (folder);
+    // Notes run from the start note up to 127, so no more files than that can become entries;
+    // one is still needed above 127 to tell an empty folder from an empty preset.
+    const auto samples = findSampleFiles (folder, std::max (1, 128 - startNote));
 
     if (samples.isEmpty())
         return result;

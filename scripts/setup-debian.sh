@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     # building
-    cmake g++ make pkg-config juce-modules-source libxcursor-dev libgtest-dev
+    cmake g++ make pkg-config juce-modules-source libxcursor-dev libgtest-dev libbenchmark-dev
     # running: the text font, the native folder panel and the folder opener
     fonts-dejavu-core fontconfig-config zenity xdg-utils
     # desktop tests: a virtual display, a window manager, input and screenshots, a second XML parser

@@ -1,0 +1,227 @@
+// Start-up of the program against a bare framework window built with the same flags: the time
+// from launch until the window is mapped, and the resident memory once it sits idle. Also the
+// cost of making the dialog again and again, and how often the logo gets decoded while doing so.
+// Needs an X display without a window manager (the bench script provides one).
+
+#include "dialog/DialogComponent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+    struct Launch
+    {
+        double secondsToMap = 0.0;
+        double residentKilobytes = 0.0;
+    };
+
+    double residentKilobytesOf (pid_t pid)
+    {
+        std::ifstream status ("/proc/" + std::to_string (pid) + "/status");
+        std::string line;
+
+        while (std::getline (status, line))
+            if (line.rfind ("VmRSS:", 0) == 0)
+                return std::stod (line.substr (6));
+
+        return 0.0;
+    }
+
+    bool waitForMappedWindow (Display* display, const std::string& title, std::chrono::seconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        const auto fd = ConnectionNumber (display);
+
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+
+                if (event.type != MapNotify)
+                    continue;
+
+                // The framework writes the title as UTF8_STRING, which XFetchName does not read.
+                XTextProperty name {};
+                const bool matches = XGetWMName (display, event.xmap.window, &name) != 0 && name.value != nullptr
+                                     && title == std::string (reinterpret_cast<const char*> (name.value), name.nitems);
+                XFree (name.value);
+
+                if (matches)
+                    return true;
+            }
+
+            fd_set readable;
+            FD_ZERO (&readable);
+            FD_SET (fd, &readable);
+            timeval wait { 0, 10000 };
+            select (fd + 1, &readable, nullptr, nullptr, &wait);
+        }
+
+        return false;
+    }
+
+    // One connection for the whole run: the X server resets whenever its last client goes, and a
+    // connection opened during a reset fails.
+    Display* getDisplay()
+    {
+        static Display* display = []
+        {
+            auto* d = XOpenDisplay (nullptr);
+
+            if (d != nullptr)
+                XSelectInput (d, DefaultRootWindow (d), SubstructureNotifyMask);
+
+            return d;
+        }();
+
+        return display;
+    }
+
+    Launch launch (const char* program, const std::string& title)
+    {
+        Launch result;
+        auto* display = getDisplay();
+
+        if (display == nullptr)
+            return result;
+
+        // Forget the events of earlier launches.
+        XSync (display, True);
+
+        char* argv[] = { const_cast<char*> (program), nullptr };
+        pid_t pid = 0;
+        const auto start = std::chrono::steady_clock::now();
+
+        if (posix_spawn (&pid, program, nullptr, nullptr, argv, environ) == 0)
+        {
+            if (waitForMappedWindow (display, title, std::chrono::seconds (20)))
+            {
+                result.secondsToMap = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+                ::sleep (1); // let it settle into idling
+                result.residentKilobytes = residentKilobytesOf (pid);
+            }
+
+            ::kill (pid, SIGTERM);
+            ::waitpid (pid, nullptr, 0);
+        }
+
+        return result;
+    }
+
+    std::map<std::string, double> meanResidentKilobytes;
+
+    void startUp (benchmark::State& state, const char* program, const std::string& title)
+    {
+        double totalKilobytes = 0.0;
+        int launches = 0;
+
+        for (auto _ : state)
+        {
+            const auto result = launch (program, title);
+
+            if (result.secondsToMap <= 0.0)
+            {
+                state.SkipWithError ("the window never appeared");
+                break;
+            }
+
+            state.SetIterationTime (result.secondsToMap);
+            totalKilobytes += result.residentKilobytes;
+            ++launches;
+        }
+
+        if (launches > 0)
+        {
+            state.counters["rss_kB"] = totalKilobytes / launches;
+            meanResidentKilobytes[title] = totalKilobytes / launches;
+        }
+    }
+
+    void sorvaneStartUp (benchmark::State& state) { startUp (state, SORVANE_PROGRAM, "Sorvane"); }
+    void bareWindowStartUp (benchmark::State& state) { startUp (state, BARE_WINDOW_PROGRAM, "BareJuceWindow"); }
+
+    // Making a dialog after the first one costs far less than decoding the logo once, because the
+    // image cache hands the decoded logo back.
+    void dialogConstruction (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            DialogComponent dialog;
+            benchmark::DoNotOptimize (&dialog);
+        }
+    }
+
+    void logoDecodeAlone (benchmark::State& state)
+    {
+        for (auto _ : state)
+            benchmark::DoNotOptimize (juce::ImageFileFormat::loadFrom (logoPngData, logoPngDataSize));
+    }
+
+    BENCHMARK (sorvaneStartUp)->Iterations (8)->UseManualTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (bareWindowStartUp)->Iterations (8)->UseManualTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (dialogConstruction)->Unit (benchmark::kMicrosecond);
+    BENCHMARK (logoDecodeAlone)->Unit (benchmark::kMicrosecond);
+
+    class RecordingReporter final : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns (const std::vector<Run>& runs) override
+        {
+            for (auto& run : runs)
+                if (run.run_type == Run::RT_Iteration)
+                    realTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+
+            ConsoleReporter::ReportRuns (runs);
+        }
+
+        std::map<std::string, double> realTimes;
+    };
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    const auto sorvane = reporter.realTimes["sorvaneStartUp/iterations:8/manual_time"];
+    const auto bare = reporter.realTimes["bareWindowStartUp/iterations:8/manual_time"];
+
+    if (sorvane > 0 && bare > 0)
+    {
+        std::printf ("\nRatios, measured side by side in this run (goal: within 1.2x on both):\n");
+        std::printf ("  time to mapped window: Sorvane %.1f ms, bare window %.1f ms, ratio %.2fx\n", sorvane, bare, sorvane / bare);
+        std::printf ("  resident memory idle:  Sorvane %.0f kB, bare window %.0f kB, ratio %.2fx\n",
+                     meanResidentKilobytes["Sorvane"],
+                     meanResidentKilobytes["BareJuceWindow"],
+                     meanResidentKilobytes["Sorvane"] / meanResidentKilobytes["BareJuceWindow"]);
+    }
+
+    const auto dialog = reporter.realTimes["dialogConstruction"];
+    const auto decode = reporter.realTimes["logoDecodeAlone"];
+
+    if (dialog > 0 && decode > 0)
+        std::printf ("  making a dialog: %.1f us; decoding the logo once: %.1f us (a dialog costs %.2fx one decode)\n", dialog, decode, dialog / decode);
+
+    benchmark::Shutdown();
+    return 0;
+}
