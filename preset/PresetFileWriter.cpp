@@ -35,6 +35,23 @@ static std::filesystem::path toPath (const juce::File& file)
 #endif
 }
 
+// A hidden file beside the target, named as the framework names its temporary files
+// (".<name>_temp<hex><extension>"), with the name shortened where needed so that it stays within
+// the 255 bytes a file name may have even when the target's own name is nearly that long.
+static juce::File makeTemporaryFileFor (const juce::File& target)
+{
+    constexpr size_t maxNameBytes = 255;
+    const auto extension = target.getFileExtension();
+    const auto suffix = "_temp" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    auto stem = target.getFileNameWithoutExtension();
+
+    // Room for the leading dot and for the " (2)" that a clash would add.
+    while (stem.isNotEmpty() && 1 + stem.getNumBytesAsUTF8() + suffix.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8() + 8 > maxNameBytes)
+        stem = stem.dropLastCharacters (1);
+
+    return target.getParentDirectory().getNonexistentChildFile ("." + stem + suffix, extension, false);
+}
+
 static bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& bytes)
 {
     // Unbuffered, so that a short write on a full volume shows up as a failed write() instead of
@@ -60,7 +77,7 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
     const auto bytes = toCrLfUtf8 (text);
 
     // The temporary file's destructor removes whatever is left of it.
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    const juce::TemporaryFile temp (target, makeTemporaryFileFor (target));
 
     if (! writeWholeFile (temp.getFile(), bytes))
         return false;

@@ -117,3 +117,17 @@ TEST (PresetFileWriter, FullVolumeKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_FALSE (replaceFileWithText (target, "x\n")) << "a volume with no room left at all";
     EXPECT_EQ (readBytes (target), "old\r\n");
 }
+
+TEST (PresetFileWriter, LongNamesStillGetATemporaryFile)
+{
+    ScopedTempFolder folder;
+
+    for (auto length : { 200, 236, 246 })
+    {
+        const auto target = folder.get().getChildFile (juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), length / 2) + ".dspreset");
+        EXPECT_TRUE (replaceFileWithText (target, "new\n")) << length;
+        EXPECT_EQ (readBytes (target), "new\r\n");
+        EXPECT_TRUE (target.deleteFile());
+        EXPECT_TRUE (listFolder (folder.get()).isEmpty());
+    }
+}

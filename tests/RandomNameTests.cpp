@@ -111,8 +111,8 @@ TEST (RandomNames, EveryFolderGivesAWellFormedPresetWithTheExactNames)
     for (int round = 0; round < 25; ++round)
     {
         ScopedTempFolder temp;
-        // The folder's name leaves room for the preset's name and its hidden temporary file's.
-        const auto folderName = randomName (random, 200);
+        // The folder's name leaves room for ".dspreset" in the preset's name.
+        const auto folderName = randomName (random, 246);
         const auto folder = temp.makeFolder (juce::String::fromUTF8 (folderName.data(), (int) folderName.size()));
         ASSERT_TRUE (folder.isDirectory());
 
