@@ -7,6 +7,8 @@
 #include "preset/PresetGenerator.h"
 #include "preset/PresetTemplate.h"
 
+#include "RecordingReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -131,22 +133,6 @@ namespace
     BENCHMARK (generation)->Arg (1000)->Arg (100000)->Unit (benchmark::kMillisecond);
     BENCHMARK (floorReadFolderAndWrite)->Arg (1000)->Arg (100000)->Unit (benchmark::kMillisecond);
     BENCHMARK (frameworkDirectorySearch)->Arg (1000)->Arg (100000)->Unit (benchmark::kMillisecond);
-
-    /** Prints as usual, and remembers each run's real time for the ratios at the end. */
-    class RecordingReporter final : public benchmark::ConsoleReporter
-    {
-    public:
-        void ReportRuns (const std::vector<Run>& runs) override
-        {
-            for (auto& run : runs)
-                if (run.run_type == Run::RT_Iteration)
-                    realTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-
-            ConsoleReporter::ReportRuns (runs);
-        }
-
-        std::map<std::string, double> realTimes;
-    };
 } // namespace
 
 int main (int argc, char** argv)

@@ -5,6 +5,8 @@
 
 #include "dialog/DialogComponent.h"
 
+#include "RecordingReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -178,21 +180,6 @@ namespace
     BENCHMARK (bareWindowStartUp)->Iterations (8)->UseManualTime()->Unit (benchmark::kMillisecond);
     BENCHMARK (dialogConstruction)->Unit (benchmark::kMicrosecond);
     BENCHMARK (logoDecodeAlone)->Unit (benchmark::kMicrosecond);
-
-    class RecordingReporter final : public benchmark::ConsoleReporter
-    {
-    public:
-        void ReportRuns (const std::vector<Run>& runs) override
-        {
-            for (auto& run : runs)
-                if (run.run_type == Run::RT_Iteration)
-                    realTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-
-            ConsoleReporter::ReportRuns (runs);
-        }
-
-        std::map<std::string, double> realTimes;
-    };
 } // namespace
 
 int main (int argc, char** argv)
