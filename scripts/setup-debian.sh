@@ -7,6 +7,8 @@ packages=(
     cmake g++ make pkg-config juce-modules-source libxcursor-dev libgtest-dev libbenchmark-dev
     # running: the text font, the native folder panel and the folder opener
     fonts-dejavu-core fontconfig-config zenity xdg-utils
+    # the X11 libraries the framework loads at run time
+    libx11-6 libxext6 libxcursor1 libxinerama1 libxrandr2 libxss1
     # desktop tests: a virtual display, a window manager, input and screenshots, a second XML parser
     xvfb xauth openbox wmctrl xdotool x11-utils imagemagick libxml2-utils
     # packaging: dependency lookup and desktop-entry checks
