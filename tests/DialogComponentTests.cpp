@@ -416,3 +416,76 @@ TEST_F (DialogTest, CreateAfterTheFolderWentAwayFindsNothing)
     EXPECT_EQ (readBytes (folder), "not a folder any more\r\n");
     EXPECT_EQ (listFolder (temp.get().getChildFile ("Kit moved")), juce::StringArray ("a.wav"));
 }
+
+// Without zenity or kdialog the framework opens its own chooser; Browse must work with it too.
+TEST (FrameworkChooser, BrowseWorksWithoutANativePanel)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.makeFolder ("Drums");
+    const auto emptyBin = temp.makeFolder ("bin");
+
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", emptyBin.getFullPathName().toRawUTF8(), 1);
+
+    DialogComponent dialog;
+    auto& browse = *findChild<juce::TextButton> (dialog, "btnBrowse");
+    auto& labelFolder = *findChild<juce::Label> (dialog, "labelFolder");
+
+    // Answers the framework's chooser: opens the folder in it and confirms (what its action button
+    // does once the folder is shown), or cancels.
+    struct ChooserDriver final : private juce::Timer
+    {
+        explicit ChooserDriver (const juce::File& target)
+            : choice (target) { startTimer (20); }
+        ~ChooserDriver() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+
+            if (box == nullptr)
+                return;
+
+            sawChooser = true;
+            std::function<juce::Component*(juce::Component&)> findBrowser = [&] (juce::Component& c) -> juce::Component*
+            {
+                for (auto* child : c.getChildren())
+                {
+                    if (dynamic_cast<juce::FileBrowserComponent*> (child) != nullptr)
+                        return child;
+
+                    if (auto* found = findBrowser (*child))
+                        return found;
+                }
+
+                return nullptr;
+            };
+
+            if (choice != juce::File())
+                if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (findBrowser (*box)))
+                    browser->setRoot (choice);
+
+            box->exitModalState (choice != juce::File() ? 1 : 0);
+            stopTimer();
+        }
+
+        juce::File choice;
+        bool sawChooser = false;
+    };
+
+    {
+        ChooserDriver driver (folder);
+        click (browse);
+        EXPECT_TRUE (driver.sawChooser);
+        EXPECT_EQ (labelFolder.getText(), folder.getFullPathName());
+    }
+
+    {
+        ChooserDriver driver ({});
+        click (browse);
+        EXPECT_TRUE (driver.sawChooser);
+        EXPECT_EQ (labelFolder.getText(), "(No folder defined)");
+    }
+
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+}
