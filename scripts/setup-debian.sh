@@ -13,6 +13,8 @@ packages=(
     xvfb xauth openbox wmctrl xdotool x11-utils imagemagick libxml2-utils
     # packaging: dependency lookup and desktop-entry checks
     dpkg-dev desktop-file-utils
+    # the formatting check
+    clang-format
 )
 
 missing=()
