@@ -41,10 +41,7 @@ juce::String escapeAttributeValue (const juce::String& value)
 
 juce::String makeAttribute (const juce::String& name, const juce::String& value)
 {
-    juce::String text;
-    text.preallocateBytes (name.getNumBytesAsUTF8() + value.getNumBytesAsUTF8() + 8);
-    text << name << "= \"" << escapeAttributeValue (value) << "\" ";
-    return text;
+    return name + "= \"" + escapeAttributeValue (value) + "\" ";
 }
 
 juce::String makeElement (const juce::String& tag, const juce::StringArray& attributes, const juce::String& content)
@@ -63,17 +60,14 @@ juce::String makeSampleLine (const SampleEntry& entry)
 {
     const juce::String note (entry.note);
 
-    juce::String line;
-    line.preallocateBytes (96 + entry.fileName.getNumBytesAsUTF8());
-    line << "<sample "
-         << makeAttribute ("loNote", note)
-         << makeAttribute ("hiNote", note)
-         << makeAttribute ("loVel", "1")
-         << makeAttribute ("hiVel", "127")
-         << makeAttribute ("rootNote", note)
-         << makeAttribute ("path", entry.fileName)
-         << " />";
-    return line;
+    return "<sample "
+           + makeAttribute ("loNote", note)
+           + makeAttribute ("hiNote", note)
+           + makeAttribute ("loVel", "1")
+           + makeAttribute ("hiVel", "127")
+           + makeAttribute ("rootNote", note)
+           + makeAttribute ("path", entry.fileName)
+           + " />";
 }
 
 std::vector<SampleEntry> assignNotes (const juce::StringArray& sortedPaths, int startNote)

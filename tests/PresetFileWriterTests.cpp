@@ -11,11 +11,6 @@ namespace
 {
     const juce::String sampleText (juce::CharPointer_UTF8 ("<a>\n  caf\xc3\xa9 \xf0\x9f\x8e\xb9\r\n\n</a>\n"));
 
-    std::string bytesOf (const juce::MemoryBlock& block)
-    {
-        return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
-    }
-
     juce::String bigText()
     {
         juce::String text;
@@ -45,7 +40,7 @@ TEST (PresetFileWriter, LineFeedsBecomeCrLfAndNothingElseChanges)
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (bytesOf (toCrLfUtf8 (juce::String (juce::CharPointer_UTF8 (c.text)))), c.expected) << c.text;
+        EXPECT_EQ (toBytes (toCrLfUtf8 (juce::String (juce::CharPointer_UTF8 (c.text)))), c.expected) << c.text;
 }
 
 TEST (PresetFileWriter, WritesTheBytesTheFrameworkWouldWrite)

@@ -141,8 +141,7 @@ TEST (RandomNames, EveryFolderGivesAWellFormedPresetWithTheExactNames)
         // The bytes on disk are the document with CRLF line ends.
         const auto document = buildPresetDocument (expected, startNote, presetTemplateText);
         const auto written = readBytes (result.presetFile);
-        const auto expectedBytes = toCrLfUtf8 (document.text);
-        ASSERT_EQ (written, std::string (static_cast<const char*> (expectedBytes.getData()), expectedBytes.getSize()));
+        ASSERT_EQ (written, toBytes (toCrLfUtf8 (document.text)));
 
         // The framework's parser reads back the names, in order, on consecutive notes.
         auto root = juce::XmlDocument::parse (result.presetFile);

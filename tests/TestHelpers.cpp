@@ -60,14 +60,19 @@ void createFileWithRawName (const juce::File& folder, const std::string& rawName
         ::close (fd);
 }
 
-std::string readBytes (const juce::File& file)
+std::string toBytes (const juce::MemoryBlock& block)
 {
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
     if (block.isEmpty())
         return {};
 
     return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+std::string readBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return toBytes (block);
 }
 
 std::string readFixture (const juce::String& name)

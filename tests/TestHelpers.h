@@ -29,6 +29,9 @@ void createFiles (const juce::File& folder, const juce::StringArray& names);
 /** Creates an empty file whose name is given as raw bytes, which need not be valid UTF-8. */
 void createFileWithRawName (const juce::File& folder, const std::string& rawName);
 
+/** The bytes of a memory block as a string. */
+std::string toBytes (const juce::MemoryBlock& block);
+
 /** The bytes of a file, or of a fixture in tests/fixtures. */
 std::string readBytes (const juce::File& file);
 std::string readFixture (const juce::String& name);
