@@ -1,3 +1,5 @@
+#include "app/NativeWindowSize.h"
+
 #include "dialog/DialogComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,6 +43,11 @@ public:
             setUsingNativeTitleBar (true);
             setContentOwned (new DialogComponent(), true);
             setResizable (true, true);
+#if JUCE_LINUX || JUCE_BSD
+            // The framework would tell the window manager its default limits, different from the
+            // fixed size that holdFixedSize asks for, each time the window manager moves the window.
+            setConstrainer (nullptr);
+#endif
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
         }
@@ -52,7 +59,54 @@ public:
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
         }
 
+        void moved() override
+        {
+            DocumentWindow::moved();
+            holdFixedSize();
+        }
+
+        void resized() override
+        {
+            DocumentWindow::resized();
+            holdFixedSize();
+        }
+
+        // The framework places the window once more, without moving it, before its first paint.
+        void paint (juce::Graphics& g) override
+        {
+            DocumentWindow::paint (g);
+            holdFixedSize();
+        }
+
+        // The window itself has no use for the keyboard: the dialog passes it to its first control.
+        void focusGained (FocusChangeType) override
+        {
+            if (auto* content = getContentComponent())
+                content->grabKeyboardFocus();
+        }
+
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+#if JUCE_LINUX || JUCE_BSD
+            // The desktop's keys for quitting and for closing a window; this window is the program.
+            if (key == juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0)
+                || key == juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0))
+            {
+                closeButtonPressed();
+                return true;
+            }
+#endif
+            return DocumentWindow::keyPressed (key);
+        }
+
     private:
+        // The dialog always returns to its own size, which is the size the window is to keep.
+        void holdFixedSize()
+        {
+            if (auto* content = getContentComponent())
+                holdNativeWindowSize (*this, content->getWidth(), content->getHeight());
+        }
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 

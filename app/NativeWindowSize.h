@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Keeps a window that has the system's title bar at one size, whatever the window manager is
+    asked to do with it.
+
+    The framework undoes another size only once the window manager has applied it, and a window
+    manager keeps a maximised, tiled or full-screen window large: the window stays large with its
+    content in a corner. On X11 this tells the window manager that the window's smallest and
+    largest sizes are both width x height (so it offers no resizing and no maximising, and a
+    tiling one lets the window float), and asks it to drop any maximised or full-screen state it
+    has put the window in regardless. The framework rewrites the size hints whenever it places a
+    window, so call this each time the window has been moved or resized. Elsewhere it does
+    nothing.
+*/
+void holdNativeWindowSize (juce::Component& window, int width, int height);
