@@ -40,6 +40,9 @@ public:
                               juce::DocumentWindow::allButtons,
                               true)
         {
+            // The window itself has no use for the keyboard, so the framework hands it on to the
+            // dialog's first control, and keeps it where it is when the window is activated again.
+            setWantsKeyboardFocus (false);
             setUsingNativeTitleBar (true);
             setContentOwned (new DialogComponent(), true);
             setResizable (true, true);
@@ -76,13 +79,6 @@ public:
         {
             DocumentWindow::paint (g);
             holdFixedSize();
-        }
-
-        // The window itself has no use for the keyboard: the dialog passes it to its first control.
-        void focusGained (FocusChangeType) override
-        {
-            if (auto* content = getContentComponent())
-                content->grabKeyboardFocus();
         }
 
         bool keyPressed (const juce::KeyPress& key) override

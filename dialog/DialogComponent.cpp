@@ -113,8 +113,7 @@ DialogComponent::DialogComponent()
     labelFolder->setText (noFolderDefinedText, juce::dontSendNotification);
 
     // The keyboard follows the work, from Browse to the links; the first gets the focus whenever
-    // the dialog is given it.
-    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    // the dialog, or a window holding it that does not want the focus itself, is given it.
     int focusOrder = 0;
 
     for (auto* control : { (juce::Component*) btnBrowse.get(),

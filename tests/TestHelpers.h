@@ -68,3 +68,12 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ScopedStubbedOpener)
 };
+
+namespace juce
+{
+    /** Lets a failed comparison of name lists show the names. */
+    inline void PrintTo (const StringArray& array, std::ostream* os)
+    {
+        *os << "{ \"" << array.joinIntoString ("\", \"") << "\" }";
+    }
+} // namespace juce
