@@ -67,7 +67,6 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
     };
 
     static const char* const longOptions[] = { "start-note", "recursive", "dry-run", "quiet", "help", "version" };
-    bool wantsHelp = false, wantsVersion = false;
 
     for (size_t i = 0; i < arguments.size(); ++i)
     {
@@ -143,17 +142,15 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
             options.dryRun = true;
         else if (option == "quiet")
             options.quiet = true;
-        else if (option == "help")
-            wantsHelp = true;
-        else if (option == "version")
-            wantsVersion = true;
+        else if (option == "help" || option == "version")
+        {
+            // As GNU tools do: these act at once, whatever follows them.
+            commandLine.action = option == "help" ? BatchCommandLine::Action::showHelp : BatchCommandLine::Action::showVersion;
+            return commandLine;
+        }
     }
 
-    if (wantsHelp)
-        commandLine.action = BatchCommandLine::Action::showHelp;
-    else if (wantsVersion)
-        commandLine.action = BatchCommandLine::Action::showVersion;
-    else if (options.folders.empty())
+    if (options.folders.empty())
         return usageError ("missing folder operand");
 
     return commandLine;
