@@ -193,19 +193,31 @@ juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles, juce:
     return paths;
 }
 
-GenerationResult createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText)
+PresetPlan planPreset (const juce::File& folder, int startNote)
 {
-    GenerationResult result;
-    result.presetFile = getPresetFileFor (folder);
+    PresetPlan plan;
+    plan.presetFile = getPresetFileFor (folder);
 
     // Notes run from the start note up to 127, so no more files than that can become entries;
     // one is still needed above 127 to tell an empty folder from an empty preset.
-    const auto samples = findSampleFiles (folder, std::max (1, 128 - startNote), &result.failureReason);
+    const auto samples = findSampleFiles (folder, std::max (1, 128 - startNote), &plan.readError);
+    plan.foundSamples = ! samples.isEmpty();
+    plan.entries = assignNotes (samples, startNote);
+    return plan;
+}
 
-    if (samples.isEmpty())
+GenerationResult createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText)
+{
+    const auto plan = planPreset (folder, startNote);
+
+    GenerationResult result;
+    result.presetFile = plan.presetFile;
+    result.failureReason = plan.readError;
+
+    if (! plan.foundSamples)
         return result;
 
-    const auto document = buildPresetDocument (samples, startNote, templateText);
+    const auto document = buildPresetDocument (plan.entries, templateText);
     result.numEntries = document.numEntries;
 
     const auto written = replaceFileWithText (result.presetFile, document.text);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "PresetDocument.h"
+
 #include <juce_core/juce_core.h>
 
 #include <limits>
+#include <vector>
 
 /** What one run of the generation work did. */
 struct GenerationResult
@@ -41,6 +44,18 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept;
 juce::StringArray findSampleFiles (const juce::File& folder,
                                    int maxFiles = std::numeric_limits<int>::max(),
                                    juce::String* readError = nullptr);
+
+/** What the preset for a folder would hold, worked out without writing anything. */
+struct PresetPlan
+{
+    juce::File presetFile;
+    std::vector<SampleEntry> entries; ///< in order; empty when nothing was found or no note is left
+    bool foundSamples = false; ///< false means there is nothing to write
+    juce::String readError; ///< the system's reason when the folder could not be read
+};
+
+/** Lists and orders the folder's samples and puts them on notes from startNote upwards. */
+PresetPlan planPreset (const juce::File& folder, int startNote);
 
 /** Lists, orders, assigns notes, builds the document and writes it, without showing anything. */
 GenerationResult createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText);
