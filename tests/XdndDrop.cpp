@@ -142,8 +142,7 @@ int main (int argc, char** argv)
 
             if (request.target == dnd.uriList && request.property != None)
             {
-                XChangeProperty (display, request.requestor, request.property, dnd.uriList, 8, PropModeReplace,
-                                 reinterpret_cast<const unsigned char*> (uris.data()), (int) uris.size());
+                XChangeProperty (display, request.requestor, request.property, dnd.uriList, 8, PropModeReplace, reinterpret_cast<const unsigned char*> (uris.data()), (int) uris.size());
                 reply.property = request.property;
             }
 
