@@ -8,10 +8,10 @@
     The framework undoes another size only once the window manager has applied it, and a window
     manager keeps a maximised, tiled or full-screen window large: the window stays large with its
     content in a corner. On X11 this tells the window manager that the window's smallest and
-    largest sizes are both width x height (so it offers no resizing and no maximising, and a
-    tiling one lets the window float), and asks it to drop any maximised or full-screen state it
+    largest sizes are both width x height (so it offers no resizing and no maximising, and many
+    tiling ones float such a window), and asks it to drop any maximised or full-screen state it
     has put the window in regardless. The framework rewrites the size hints whenever it places a
-    window, so call this each time the window has been moved or resized. Elsewhere it does
-    nothing.
+    window, without saying so only before the first paint: call this each time the window has
+    been moved, resized or painted. Elsewhere it does nothing.
 */
 void holdNativeWindowSize (juce::Component& window, int width, int height);
