@@ -1,5 +1,7 @@
 #include "DroppedFolder.h"
 
+#include <algorithm>
+
 DroppedFolder resolveDroppedFolder (const juce::StringArray& paths)
 {
     if (paths.size() != 1 || ! juce::File::isAbsolutePath (paths[0]))
@@ -7,6 +9,7 @@ DroppedFolder resolveDroppedFolder (const juce::StringArray& paths)
 
     const auto& path = paths[0];
 
+#if JUCE_LINUX || JUCE_BSD
     // A name that still ends in whitespace was not trimmed, so it is exactly what was dropped.
     if (path != path.trimEnd())
     {
@@ -37,4 +40,11 @@ DroppedFolder resolveDroppedFolder (const juce::StringArray& paths)
         return { DroppedFolder::Kind::ambiguous, juce::File (path) };
 
     return { DroppedFolder::Kind::folder, candidates.getFirst() };
+#else
+    // Elsewhere the framework hands the paths over as they are.
+    if (juce::File (path).isDirectory())
+        return { DroppedFolder::Kind::folder, juce::File (path) };
+
+    return {};
+#endif
 }

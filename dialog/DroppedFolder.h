@@ -19,8 +19,8 @@ struct DroppedFolder
 /** Works out which folder a drop of these paths means; only a drop of exactly one folder chooses
     one.
 
-    The framework trims every path it receives from a drag, so a folder named "pad " arrives as
-    "pad". When a path does not end in whitespace, every entry next to it whose name is the same
+    On X11 the framework trims every path it receives from a drag, so a folder named "pad "
+    arrives as "pad". When a path does not end in whitespace, every entry next to it whose name is the same
     once trailing whitespace is removed could have been the one dropped: a single such entry is
     taken if it is a folder, and several are reported as ambiguous rather than guessed.
 */
