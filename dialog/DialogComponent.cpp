@@ -63,7 +63,7 @@ DialogComponent::DialogComponent()
     sliderStartKey->addListener (this);
     sliderStartKey->setBounds (8, 124, 128, 24);
 
-    // The number box is one stop for the keyboard, its text: its step buttons are for the mouse.
+    // The keyboard stops once at the number box, in its text; the step buttons are for the mouse.
     for (auto* child : sliderStartKey->getChildren())
         if (auto* stepButton = dynamic_cast<juce::Button*> (child))
             stepButton->setWantsKeyboardFocus (false);
@@ -116,13 +116,11 @@ DialogComponent::DialogComponent()
     // the dialog, or a window holding it that does not want the focus itself, is given it.
     int focusOrder = 0;
 
-    for (auto* control : { (juce::Component*) btnBrowse.get(),
-                           (juce::Component*) sliderStartKey.get(),
-                           (juce::Component*) btnCreate.get(),
-                           (juce::Component*) btnHelp.get(),
-                           (juce::Component*) btnLicense.get(),
-                           (juce::Component*) linkDownload.get(),
-                           (juce::Component*) linkPromo.get() })
+    const std::initializer_list<juce::Component*> focusOrderControls {
+        btnBrowse.get(), sliderStartKey.get(), btnCreate.get(), btnHelp.get(), btnLicense.get(), linkDownload.get(), linkPromo.get()
+    };
+
+    for (auto* control : focusOrderControls)
         control->setExplicitFocusOrder (++focusOrder);
 
     juce::Desktop::getInstance().addFocusChangeListener (this);
@@ -272,7 +270,7 @@ juce::File DialogComponent::getPanelStartFolder() const
 #endif
 }
 
-static std::optional<juce::File> browseWithTheFrameworksChooser (const juce::File& startFolder)
+static std::optional<juce::File> browseWithFrameworkChooser (const juce::File& startFolder)
 {
     hideTooltips();
     juce::FileChooser chooser ("Open Folder", startFolder, juce::String(), true, false, nullptr);
@@ -297,7 +295,7 @@ void DialogComponent::chooseFolder()
             return runFolderPanel (makeFolderPanelCommand (panel, "Open Folder", startFolder, parentWindow));
         }
 #endif
-        return browseWithTheFrameworksChooser (startFolder);
+        return browseWithFrameworkChooser (startFolder);
     }();
 
     if (chosen.has_value())
