@@ -106,8 +106,8 @@ namespace
         int fd = -1;
     };
 
-    /** Appends what can be read now; false at the end of the output or on an error. */
-    bool readAvailable (int fd, std::string& output)
+    /** Appends what can be read now from a descriptor that does not block. */
+    void readAvailable (int fd, std::string& output)
     {
         char buffer[4096];
 
@@ -117,10 +117,8 @@ namespace
 
             if (numRead > 0)
                 output.append (buffer, (size_t) numRead);
-            else if (numRead < 0 && errno == EINTR)
-                continue;
-            else
-                return numRead < 0 && errno == EAGAIN;
+            else if (numRead == 0 || errno != EINTR)
+                return;
         }
     }
 } // namespace
@@ -178,9 +176,12 @@ std::optional<juce::File> runFolderPanel (const juce::StringArray& command)
     {
         readAvailable (readEnd.fd, output);
 
-        if (const auto waited = ::waitpid (pid, &status, WNOHANG); waited == pid)
+        const auto waited = ::waitpid (pid, &status, WNOHANG);
+
+        if (waited == pid)
             break;
-        else if (waited == -1 && errno != EINTR)
+
+        if (waited == -1 && errno != EINTR)
             return std::nullopt;
 
         if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (20))
