@@ -720,39 +720,53 @@ TEST_F (DialogTest, PanelOpensAtTheFolderChosenLast)
     EXPECT_EQ (browse ({}), "--filename=" + home.getFullPathName() + "/");
 }
 
+namespace
+{
+    /** Looks at the dialog from inside the panel's wait: once the stub panel says it is open, it
+        notes whether Create is out of reach and lets the panel answer. The callbacks share it, as
+        they may outlive a test that failed.
+    */
+    struct PanelProbe
+    {
+        juce::File hold;
+        juce::Component::SafePointer<juce::Button> create;
+        juce::uint32 deadline = juce::Time::getMillisecondCounter() + 5000;
+        bool looked = false, blocked = false;
+    };
+
+    void poll (std::shared_ptr<PanelProbe> probe)
+    {
+        if (probe->hold.getSiblingFile ("hold.open").exists())
+        {
+            probe->blocked = probe->create != nullptr && probe->create->isCurrentlyBlockedByAnotherModalComponent();
+            probe->looked = true;
+            probe->hold.getSiblingFile ("hold.release").create();
+        }
+        else if (juce::Time::getMillisecondCounter() < probe->deadline)
+        {
+            juce::MessageManager::callAsync ([probe]
+                                             { poll (probe); });
+        }
+    }
+} // namespace
+
 TEST_F (DialogTest, PanelBlocksTheWindowUntilItAnswers)
 {
     ScopedDialogWindow window (dialog);
     ScopedTempFolder temp;
     const auto folder = temp.makeFolder ("Kit");
-    ScopedPanelChoice choice (folder.getFullPathName(), "0.5");
-
-    // Looks at the dialog while the panel is open: its controls must be out of reach.
-    struct Watcher final : private juce::Timer
-    {
-        explicit Watcher (juce::Button& b)
-            : create (b) { startTimer (100); }
-        ~Watcher() override { stopTimer(); }
-
-        void timerCallback() override
-        {
-            ++ticks;
-            blocked = blocked && create.isCurrentlyBlockedByAnotherModalComponent();
-        }
-
-        juce::Button& create;
-        int ticks = 0;
-        bool blocked = true;
-    };
+    ScopedPanelChoice choice (folder.getFullPathName());
+    const auto hold = temp.get().getChildFile ("hold");
+    setenv ("SORVANE_TEST_PANEL_HOLD", hold.getFullPathName().toRawUTF8(), 1);
 
     ASSERT_EQ (dialog.getFocusedControl(), &button ("btnBrowse"));
-    {
-        Watcher watcher (button ("btnCreate"));
-        window.press (returnKey);
-        EXPECT_GE (watcher.ticks, 3) << "the panel answered at once";
-        EXPECT_TRUE (watcher.blocked);
-    }
+    const auto probe = std::make_shared<PanelProbe> (PanelProbe { hold, &button ("btnCreate") });
+    poll (probe);
+    window.press (returnKey);
+    unsetenv ("SORVANE_TEST_PANEL_HOLD");
 
+    ASSERT_TRUE (probe->looked) << "the panel did not open";
+    EXPECT_TRUE (probe->blocked);
     EXPECT_EQ (label ("labelFolder").getText(), folder.getFullPathName());
     EXPECT_FALSE (button ("btnCreate").isCurrentlyBlockedByAnotherModalComponent());
 }

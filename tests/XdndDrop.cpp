@@ -115,11 +115,26 @@ int main (int argc, char** argv)
 
     bool accepted = false, dropped = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    auto nextNudge = std::chrono::steady_clock::now() + std::chrono::milliseconds (500);
+    const auto nudge = XInternAtom (display, "SORVANE_TEST_NUDGE", False);
 
     while (std::chrono::steady_clock::now() < deadline)
     {
         if (XPending (display) == 0)
         {
+            // A client can leave events unread in its library's queue until the next one arrives,
+            // so keep some coming while waiting: the position again, as a moving pointer would,
+            // and after the drop a message that no one acts on.
+            if (std::chrono::steady_clock::now() > nextNudge)
+            {
+                if (dropped)
+                    dnd.send (nudge, 0, 0, 0, 0);
+                else
+                    dnd.send (dnd.position, 0, where, CurrentTime, (long) dnd.actionCopy);
+
+                nextNudge += std::chrono::milliseconds (500);
+            }
+
             pollfd fd { ConnectionNumber (display), POLLIN, 0 };
             poll (&fd, 1, 50);
             continue;
