@@ -74,11 +74,16 @@ public:
             holdFixedSize();
         }
 
-        // The framework places the window once more, without moving it, before its first paint.
         void paint (juce::Graphics& g) override
         {
             DocumentWindow::paint (g);
-            holdFixedSize();
+
+            // The framework places the window once more, without moving it, before its first paint.
+            if (! sizeHeldSinceFirstPaint)
+            {
+                holdFixedSize();
+                sizeHeldSinceFirstPaint = true;
+            }
         }
 
         bool keyPressed (const juce::KeyPress& key) override
@@ -102,6 +107,8 @@ public:
             if (auto* content = getContentComponent())
                 holdNativeWindowSize (*this, content->getWidth(), content->getHeight());
         }
+
+        bool sizeHeldSinceFirstPaint = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

@@ -11,7 +11,7 @@
     largest sizes are both width x height (so it offers no resizing and no maximising, and many
     tiling ones float such a window), and asks it to drop any maximised or full-screen state it
     has put the window in regardless. The framework rewrites the size hints whenever it places a
-    window, without saying so only before the first paint: call this each time the window has
-    been moved, resized or painted. Elsewhere it does nothing.
+    window, and does so without a move or a resize only before its first paint: call this each
+    time the window has been moved or resized, and at its first paint. Elsewhere it does nothing.
 */
 void holdNativeWindowSize (juce::Component& window, int width, int height);

@@ -58,6 +58,21 @@ export SORVANE_TEST_PANEL_CHOICE="$folder"
 export SORVANE_TEST_OPENER_LOG="$work/opener.log"
 export SORVANE_TEST_PANEL_LOG="$work/panel.log"
 
+# xdotool gives up with an X error when a window it looks at goes away meanwhile, as tooltips,
+# boxes and the windows the framework replaces while setting up do: look again then. Its own
+# status (1 for a search that finds nothing) is kept.
+xdo() {
+    local status
+    for _ in 1 2 3 4 5; do
+        status=0
+        xdotool "$@" 2> "$work/xdotool-errors" || status=$?
+        grep -q "X Error" "$work/xdotool-errors" || return $status
+        sleep 0.1
+    done
+    cat "$work/xdotool-errors" >&2
+    return $status
+}
+
 appPid=
 window=
 launch=()
@@ -66,9 +81,15 @@ start() { # start <name> [arguments...]: starts the program (through launch, if 
     "${launch[@]}" "$program" "$@" 2> "$artefacts/stderr-$name.txt" &
     appPid=$!
     pids+=($appPid)
-    window=$(xdotool search --sync --onlyvisible --name '^Sorvane$' | head -n 1)
-    [ -n "$window" ] || fail "$name: no window titled Sorvane"
+    waitFor 20 findWindow || fail "$name: no window titled Sorvane"
+    waitFor 10 hasKeyboard || fail "$name: the window does not have the keyboard on start"
 }
+
+findWindow() {
+    window=$(xdo search --onlyvisible --name '^Sorvane$' | head -n 1)
+    [ -n "$window" ]
+}
+hasKeyboard() { [ "$(xdo getwindowfocus)" = "$window" ]; }
 
 finish() { # finish <name>: waits for the program to end and checks its exit status and errors
     local status=0
@@ -84,11 +105,13 @@ finish() { # finish <name>: waits for the program to end and checks its exit sta
 
 windowSize() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c 1-6; }
-boxes() { xdotool search --onlyvisible --name '^Sorvane$' | grep -vx "$window" || true; }
+boxes() { xdo search --onlyvisible --name '^Sorvane$' | grep -vx "$window" || true; }
 hasBox() { [ -n "$(boxes)" ]; }
 hasNoBox() { [ -z "$(boxes)" ]; }
-tooltipShown() { [ -n "$(xdotool search --onlyvisible --name '^tooltip$' 2>/dev/null)" ]; }
-press() { xdotool windowactivate --sync "$window" key --clearmodifiers "$@"; }
+tooltipShown() { [ -n "$(xdo search --onlyvisible --name '^tooltip$' || true)" ]; }
+activate() { xdo windowactivate --sync "$1"; }
+press() { activate "$window" && xdotool key --clearmodifiers "$@"; }
+pressIn() { activate "$1" && xdotool key --clearmodifiers "${@:2}"; }
 
 # The window and the dialog in it are 600 x 300, and nothing of the window shows around the dialog.
 expectFixedSize() { # expectFixedSize <what was asked>
@@ -108,9 +131,8 @@ expectFixedSize() { # expectFixedSize <what was asked>
 export SORVANE_TEST_PANEL_DELAY=1.5
 start first --some-ignored-argument
 unset SORVANE_TEST_PANEL_DELAY
-[ "$(xdotool getwindowname "$window")" = "Sorvane" ] || fail "wrong title"
+[ "$(xdo getwindowname "$window")" = "Sorvane" ] || fail "wrong title"
 [ "$(windowSize)" = 600x300 ] || fail "the window is $(windowSize), not 600x300"
-waitFor 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = $window ]" || fail "the window does not have the keyboard on start"
 hints=$(xprop -id "$window" WM_NORMAL_HINTS)
 grep -q "minimum size: 600 by 300" <<< "$hints" && grep -q "maximum size: 600 by 300" <<< "$hints" \
     || fail "the window manager is not told the fixed size: $hints"
@@ -122,7 +144,7 @@ expectFixedSize "maximise"
 wmctrl -i -r "$window" -b add,fullscreen
 expectFixedSize "full screen"
 xprop -id "$window" _NET_WM_STATE | grep -qE "FULLSCREEN|MAXIMIZED" && fail "the window stays maximised or full screen"
-xdotool windowsize "$window" 900 500
+xdo windowsize "$window" 900 500
 expectFixedSize "resize request"
 # openbox resizes a window when it is dragged with Alt and the right mouse button.
 xdotool mousemove --window "$window" 500 250 keydown alt mousedown 3
@@ -156,7 +178,7 @@ import -window "$box" "$artefacts/created-box.png"
 cmp -s "$folder/ Piano .dspreset" "$here/fixtures/two-samples.dspreset" || fail "the preset in the chosen folder differs from the reference"
 [ "$(ls "$work/Piano")" = z.wav ] || fail "the look-alike folder was written to"
 
-xdotool windowactivate --sync "$box" key --clearmodifiers Return
+pressIn "$box" Return
 waitFor 10 test -e "$SORVANE_TEST_OPENER_LOG" || fail "the folder opener did not run after OK"
 printf '1\0%s\0' "$folder" | cmp -s - "$SORVANE_TEST_OPENER_LOG" || fail "the opener did not get the folder as its one argument"
 
@@ -167,7 +189,7 @@ createAndConfirm() { # createAndConfirm <what>: presses Create and closes the re
     rm -f "$SORVANE_TEST_OPENER_LOG"
     xdotool mousemove --window "$window" 72 173 click 1
     waitFor 10 hasBox || fail "$1: no box after Create"
-    xdotool windowactivate --sync "$(boxes | head -n 1)" key --clearmodifiers Return
+    pressIn "$(boxes | head -n 1)" Return
     waitFor 10 test -e "$SORVANE_TEST_OPENER_LOG" || fail "$1: the folder was not opened"
 }
 "$dropTool" "$window" 300 150 "$strings" || fail "the window did not take the dropped folder"
@@ -208,12 +230,12 @@ waitFor 10 test -s "$SORVANE_TEST_PANEL_LOG" || fail "no opener: the folder pane
 sleep 0.3
 press Tab Tab Return
 waitFor 10 hasBox || fail "no opener: no box after Create"
-xdotool windowactivate --sync "$(boxes | head -n 1)" key --clearmodifiers Return
+pressIn "$(boxes | head -n 1)" Return
 waitFor 10 hasBox || fail "no opener: nothing says the folder cannot be opened"
 warning=$(boxes | head -n 1)
 sleep 0.3
 import -window "$warning" "$artefacts/no-opener-box.png"
-xdotool windowactivate --sync "$warning" key --clearmodifiers Return
+pressIn "$warning" Return
 waitFor 10 hasNoBox || fail "no opener: the warning box did not close"
 wmctrl -i -c "$window"
 finish third
