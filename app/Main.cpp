@@ -1,4 +1,5 @@
 #include "app/NativeWindowSize.h"
+#include "app/StrandedEventWaker.h"
 
 #include "dialog/DialogComponent.h"
 
@@ -18,12 +19,14 @@ public:
     {
         // Shows the tooltips that the dialog's controls carry.
         tooltipWindow = std::make_unique<juce::TooltipWindow>();
+        eventWaker = std::make_unique<StrandedEventWaker>();
         mainWindow = std::make_unique<MainWindow> (getApplicationName());
     }
 
     void shutdown() override
     {
         mainWindow = nullptr;
+        eventWaker = nullptr;
         tooltipWindow = nullptr;
     }
 
@@ -115,6 +118,7 @@ public:
 
 private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<StrandedEventWaker> eventWaker;
     std::unique_ptr<MainWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneApplication)

@@ -24,7 +24,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "end-to-end: $*" >&2; exit 1; }
+fail() { # leaves a picture of the whole screen as it was
+    import -window root "$artefacts/failure.png" 2>/dev/null || true
+    echo "end-to-end: $*" >&2
+    exit 1
+}
 
 waitFor() { # waitFor <seconds> <command...>: retries the command until it succeeds
     local deadline=$((SECONDS + $1)); shift
@@ -212,7 +216,6 @@ finish first
 
 #### Second run: Ctrl+W ends the program as the close button does.
 start second
-sleep 0.3
 press ctrl+w
 finish second
 
@@ -224,15 +227,16 @@ ln -s "$here/stubs/zenity" "$noOpener/zenity"
 rm -f "$SORVANE_TEST_PANEL_LOG"
 launch=(env "PATH=$noOpener")
 start third
-sleep 0.3
 press Return
 waitFor 10 test -s "$SORVANE_TEST_PANEL_LOG" || fail "no opener: the folder panel did not open"
 sleep 0.3
 press Tab Tab Return
 waitFor 10 hasBox || fail "no opener: no box after Create"
-pressIn "$(boxes | head -n 1)" Return
-waitFor 10 hasBox || fail "no opener: nothing says the folder cannot be opened"
-warning=$(boxes | head -n 1)
+result=$(boxes | head -n 1)
+pressIn "$result" Return
+# The next box may open while the first is still going away.
+hasAnotherBox() { warning=$(boxes | grep -vx "$result" | head -n 1); [ -n "$warning" ]; }
+waitFor 10 hasAnotherBox || fail "no opener: nothing says the folder cannot be opened"
 sleep 0.3
 import -window "$warning" "$artefacts/no-opener-box.png"
 pressIn "$warning" Return
