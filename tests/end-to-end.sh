@@ -85,12 +85,20 @@ start() { # start <name> [arguments...]: starts the program (through launch, if 
     "${launch[@]}" "$program" "$@" 2> "$artefacts/stderr-$name.txt" &
     appPid=$!
     pids+=($appPid)
-    waitFor 20 findWindow || fail "$name: no window titled Sorvane"
+    waitFor 20 findSettledWindow || fail "$name: no window titled Sorvane"
 }
 
 findWindow() {
     window=$(xdo search --onlyvisible --name '^Sorvane$' | head -n 1)
     [ -n "$window" ]
+}
+# While the program sets its window up, the first one found can still be replaced: a window
+# counts once the same one is found twice, a moment apart.
+findSettledWindow() {
+    findWindow || return 1
+    local first=$window
+    sleep 0.3
+    findWindow && [ "$window" = "$first" ]
 }
 hasKeyboard() { [ "$(xdo getwindowfocus)" = "$window" ]; }
 
@@ -115,6 +123,9 @@ tooltipShown() { [ -n "$(xdo search --onlyvisible --name '^tooltip$' || true)" ]
 activate() { xdo windowactivate --sync "$1"; }
 press() { activate "$window" && xdotool key --clearmodifiers "$@"; }
 pressIn() { activate "$1" && xdotool key --clearmodifiers "${@:2}"; }
+# A key that ends the program can take its window away while xdotool still looks at it, which
+# xdotool reports as an X error after the key went out: whether the program ended is for finish.
+pressToQuit() { activate "$window" && { xdotool key --clearmodifiers "$@" 2> /dev/null || true; }; }
 
 # The window and the dialog in it are 600 x 300, and nothing of the window shows around the dialog.
 expectFixedSize() { # expectFixedSize <what was asked>
@@ -213,12 +224,12 @@ waitFor 10 test -s "$SORVANE_TEST_PANEL_LOG" || fail "Browse did not open the fo
 grep -qx -- "--filename=$strings/" "$SORVANE_TEST_PANEL_LOG" || fail "the panel did not open at the folder chosen last: $(cat "$SORVANE_TEST_PANEL_LOG")"
 
 sleep 0.3
-press ctrl+q
+pressToQuit ctrl+q
 finish first
 
 #### Second run: Ctrl+W ends the program as the close button does.
 start second
-press ctrl+w
+pressToQuit ctrl+w
 finish second
 
 #### Third run: no opener on the desktop; the close button ends the program.
