@@ -1,3 +1,4 @@
+#include "WineCompatibility.h"
 #include "dialog/DialogComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,12 +17,14 @@ public:
     {
         // Shows the tooltips that the dialog's controls carry.
         tooltipWindow = std::make_unique<juce::TooltipWindow>();
+        wineRepaintFix = std::make_unique<WineRepaintFix>();
         mainWindow = std::make_unique<MainWindow> (getApplicationName());
     }
 
     void shutdown() override
     {
         mainWindow = nullptr;
+        wineRepaintFix = nullptr;
         tooltipWindow = nullptr;
     }
 
@@ -58,6 +61,7 @@ public:
 
 private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<WineRepaintFix> wineRepaintFix;
     std::unique_ptr<MainWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneApplication)
