@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if JUCE_WINDOWS
+#include <windows.h>
+#endif
+
 juce::MemoryBlock toCrLfUtf8 (const juce::String& text)
 {
     const auto* utf8 = text.toRawUTF8();
@@ -69,9 +73,23 @@ static bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& byt
     return out.getStatus().wasOk() && file.getSize() == (juce::int64) bytes.getSize();
 }
 
+// Windows will not replace a file marked read-only. The check makes that refusal the writer's
+// own, so that it holds wherever the system would let the rename through (such as for root
+// under Wine, where the mark is only a permission bit).
+static bool isMarkedReadOnly (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    const auto attributes = GetFileAttributesW (file.getFullPathName().toWideCharPointer());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+#else
+    juce::ignoreUnused (file);
+    return false;
+#endif
+}
+
 bool replaceFileWithText (const juce::File& target, const juce::String& text)
 {
-    if (target.isDirectory())
+    if (target.isDirectory() || isMarkedReadOnly (target))
         return false;
 
     const auto bytes = toCrLfUtf8 (text);
@@ -82,7 +100,8 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
     if (! writeWholeFile (temp.getFile(), bytes))
         return false;
 
-    // rename() replaces the target atomically, and refuses if it has become a directory.
+    // rename() replaces the target atomically, and refuses if it has become a directory. On
+    // Windows, MinGW's library does it with MoveFileExW and MOVEFILE_REPLACE_EXISTING.
     std::error_code error;
     std::filesystem::rename (toPath (temp.getFile()), toPath (target), error);
     return ! error;
