@@ -1,0 +1,15 @@
+# The Windows build's tests beyond the unit tests. They share the Wine session's one display, so
+# those that show windows never run side by side.
+
+# The bytes written by the Linux build and by this one for the same folder.
+set(SORVANE_LINUX_BUILD_DIR "${PROJECT_SOURCE_DIR}/build" CACHE PATH "The Linux build whose preset bytes the Windows build is compared with")
+add_test(NAME Windows.SameBytesAsTheLinuxBuild
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/same-bytes.sh"
+            "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWritePreset" "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneWritePreset>)
+set_tests_properties(Windows.SameBytesAsTheLinuxBuild PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
+# The real program in its window, driven from outside.
+add_test(NAME Windows.EndToEndCreatesPresetFromTheWindow
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/end-to-end.sh"
+            "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:Sorvane> "${CMAKE_CURRENT_SOURCE_DIR}/fixtures" "${CMAKE_CURRENT_BINARY_DIR}/artefacts/end-to-end")
+set_tests_properties(Windows.EndToEndCreatesPresetFromTheWindow PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine-display)
