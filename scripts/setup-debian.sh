@@ -16,6 +16,8 @@ packages=(
     # the formatting check
     clang-format
 )
+# Callers may name further packages, such as those of the Windows build.
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -13,3 +13,8 @@ add_test(NAME Windows.EndToEndCreatesPresetFromTheWindow
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/end-to-end.sh"
             "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:Sorvane> "${CMAKE_CURRENT_SOURCE_DIR}/fixtures" "${CMAKE_CURRENT_BINARY_DIR}/artefacts/end-to-end")
 set_tests_properties(Windows.EndToEndCreatesPresetFromTheWindow PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine-display)
+
+# The installer and the zip: made, installed silently, started, uninstalled silently.
+add_test(NAME Windows.InstallerInstallsStartsAndUninstallsCleanly
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.sh" "${SORVANE_WINE_PREFIX}" "${PROJECT_BINARY_DIR}")
+set_tests_properties(Windows.InstallerInstallsStartsAndUninstallsCleanly PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine-display)
