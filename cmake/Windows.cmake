@@ -1,9 +1,9 @@
 # Everything the Windows build needs beyond the shared build: the image libraries, the program's
 # icon and version resource, the test emulator, and the installer and zip.
 
-# The framework decodes PNG and JPEG images with the system's libraries (Debian's modules leave
-# out the bundled copies). Debian has zlib for MinGW; libpng and libjpeg-turbo are cross-built
-# from Debian's own sources into a prefix in the build folder, once.
+# The framework uses the system's zlib, libpng and libjpeg (Debian's modules leave out the bundled
+# copies). Debian has zlib for MinGW; libpng and libjpeg-turbo are cross-built from Debian's own
+# sources into a prefix in the build folder, once.
 set(SORVANE_WINDOWS_DEPS "${PROJECT_BINARY_DIR}/windows-deps" CACHE PATH "Prefix holding libpng and libjpeg cross-built for Windows")
 execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/build-windows-deps.sh" "${SORVANE_WINDOWS_DEPS}"
     RESULT_VARIABLE depsResult)
@@ -19,10 +19,10 @@ find_library(SORVANE_PNG_LIBRARY NAMES libpng16.a REQUIRED)
 find_library(SORVANE_JPEG_LIBRARY NAMES libjpeg.a REQUIRED)
 find_library(SORVANE_ZLIB_LIBRARY NAMES libz.a REQUIRED)
 
-add_library(SorvaneWindowsImageLibraries INTERFACE)
-target_include_directories(SorvaneWindowsImageLibraries SYSTEM INTERFACE
+add_library(SorvaneWindowsLibraries INTERFACE)
+target_include_directories(SorvaneWindowsLibraries SYSTEM INTERFACE
     "${SORVANE_PNG_INCLUDE_DIR}" "${SORVANE_JPEG_INCLUDE_DIR}" "${SORVANE_ZLIB_INCLUDE_DIR}")
-target_link_libraries(SorvaneWindowsImageLibraries INTERFACE
+target_link_libraries(SorvaneWindowsLibraries INTERFACE
     "${SORVANE_PNG_LIBRARY}" "${SORVANE_JPEG_LIBRARY}" "${SORVANE_ZLIB_LIBRARY}")
 
 # A GUI-subsystem program (no console window) with its icon and version information. The icon
@@ -45,8 +45,9 @@ set_target_properties(Sorvane PROPERTIES WIN32_EXECUTABLE ON)
 set(SORVANE_WINE_PREFIX "${PROJECT_BINARY_DIR}/wine-prefix")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tests/windows/wine.sh;${SORVANE_WINE_PREFIX}")
 
-# Installing: the program and its licence in one folder, as both packages hold them.
-install(TARGETS Sorvane RUNTIME DESTINATION .)
+# Installing: the program, its terminal companion and the licence in one folder, as both packages
+# hold them.
+install(TARGETS Sorvane SorvaneBatch RUNTIME DESTINATION .)
 install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
 
 # Packaging: a 64-bit installer (per machine, into Program Files, with a Start menu entry and an

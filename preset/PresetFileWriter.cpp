@@ -1,5 +1,6 @@
 #include "PresetFileWriter.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -56,21 +57,40 @@ static juce::File makeTemporaryFileFor (const juce::File& target)
     return target.getParentDirectory().getNonexistentChildFile ("." + stem + suffix, extension, false);
 }
 
-static bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& bytes)
+static juce::Result failWithErrorCode (int errorCode)
+{
+    return juce::Result::fail (std::generic_category().message (errorCode));
+}
+
+// The stream's status holds the system's reason once a call has failed; a write that came up
+// short without one ran out of room.
+static juce::Result failureOf (const juce::FileOutputStream& out, int fallbackErrorCode)
+{
+    return out.getStatus().failed() ? out.getStatus() : failWithErrorCode (fallbackErrorCode);
+}
+
+static juce::Result writeWholeFile (const juce::File& file, const juce::MemoryBlock& bytes)
 {
     // Unbuffered, so that a short write on a full volume shows up as a failed write() instead of
     // being lost in a buffer flush.
     juce::FileOutputStream out (file, 0);
 
+    if (out.failedToOpen())
+        return failureOf (out, EIO);
+
     // The name was free a moment ago; if something took it since, the stream would append to it.
-    if (out.failedToOpen() || out.getPosition() != 0)
-        return false;
+    if (out.getPosition() != 0)
+        return failWithErrorCode (EEXIST);
 
     if (bytes.getSize() > 0 && ! out.write (bytes.getData(), bytes.getSize()))
-        return false;
+        return failureOf (out, ENOSPC);
 
     out.flush(); // also syncs the file to the disk
-    return out.getStatus().wasOk() && file.getSize() == (juce::int64) bytes.getSize();
+
+    if (out.getStatus().failed())
+        return out.getStatus();
+
+    return file.getSize() == (juce::int64) bytes.getSize() ? juce::Result::ok() : failWithErrorCode (ENOSPC);
 }
 
 // Windows will not replace a file marked read-only. The check makes that refusal the writer's
@@ -87,22 +107,25 @@ static bool isMarkedReadOnly (const juce::File& file)
 #endif
 }
 
-bool replaceFileWithText (const juce::File& target, const juce::String& text)
+juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
 {
-    if (target.isDirectory() || isMarkedReadOnly (target))
-        return false;
+    if (target.isDirectory())
+        return failWithErrorCode (EISDIR);
+
+    if (isMarkedReadOnly (target))
+        return failWithErrorCode (EACCES);
 
     const auto bytes = toCrLfUtf8 (text);
 
     // The temporary file's destructor removes whatever is left of it.
     const juce::TemporaryFile temp (target, makeTemporaryFileFor (target));
 
-    if (! writeWholeFile (temp.getFile(), bytes))
-        return false;
+    if (const auto written = writeWholeFile (temp.getFile(), bytes); written.failed())
+        return written;
 
     // rename() replaces the target atomically, and refuses if it has become a directory. On
     // Windows, MinGW's library does it with MoveFileExW and MOVEFILE_REPLACE_EXISTING.
     std::error_code error;
     std::filesystem::rename (toPath (temp.getFile()), toPath (target), error);
-    return ! error;
+    return error ? juce::Result::fail (error.message()) : juce::Result::ok();
 }

@@ -12,6 +12,7 @@ juce::MemoryBlock toCrLfUtf8 (const juce::String& text);
     The bytes go to a hidden temporary file beside the target, which is written, checked, synced
     and then renamed over the target in one step, so the target holds either its old content or
     the whole new one. Fails, leaving the target untouched and no temporary file behind, when any
-    step fails or when the target's name is taken by a directory.
+    step fails or when the target's name is taken by a directory; the failure carries the
+    system's reason, such as "Permission denied" or "No space left on device".
 */
-bool replaceFileWithText (const juce::File& target, const juce::String& text);
+juce::Result replaceFileWithText (const juce::File& target, const juce::String& text);

@@ -1,42 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <limits>
-
-/** What one run of the generation work did. */
-struct GenerationResult
-{
-    enum class Outcome
-    {
-        written, ///< the preset file holds the new document
-        noAudioFiles, ///< nothing was found, so nothing was written
-        writeFailed ///< the preset file could not be replaced and keeps what it had
-    };
-
-    Outcome outcome = Outcome::noAudioFiles;
-    juce::File presetFile;
-    int numEntries = 0;
-};
-
-/** The preset's place: "<folder>/<folder name>.dspreset". */
-juce::File getPresetFileFor (const juce::File& folder);
-
-/** True for a name ending in .wav, .aif or .aiff in any letter case. */
-bool hasSampleExtension (const char* name, size_t numBytes) noexcept;
-
-/** True if the bytes are valid UTF-8 holding only characters that XML 1.0 can carry. */
-bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept;
-
-/** Lists the WAV and AIFF files directly inside a folder (hidden ones included, sub-folders and
-    their contents not) whose names an XML document can carry, as full paths sorted by code point;
-    only the first maxFiles of that order when there are more. A missing or unreadable folder
-    gives an empty list.
-*/
-juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles = std::numeric_limits<int>::max());
-
-/** Lists, orders, assigns notes, builds the document and writes it, without showing anything. */
-GenerationResult createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText);
+#include "PresetGeneration.h"
 
 /** Makes the preset for a folder, tells the user how it went and, unless there was nothing to do,
     opens the folder once the message has been closed.

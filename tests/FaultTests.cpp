@@ -1,6 +1,6 @@
 #include "TestHelpers.h"
 
-#include "preset/PresetGenerator.h"
+#include "preset/PresetGeneration.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +17,16 @@ TEST (Faults, FolderGoneOrReplacedAfterItWasChosenWritesNothing)
     createFiles (chosen, { "a.wav" });
 
     ASSERT_TRUE (chosen.moveFileTo (temp.get().getChildFile ("Renamed")));
-    EXPECT_EQ (createPresetFile (chosen, 60, presetTemplateText).outcome, Outcome::noAudioFiles);
+    auto result = createPresetFile (chosen, 60, presetTemplateText);
+    EXPECT_EQ (result.outcome, Outcome::noAudioFiles);
+    EXPECT_EQ (result.failureReason, "No such file or directory");
     EXPECT_FALSE (chosen.exists());
     EXPECT_EQ (listFolder (temp.get().getChildFile ("Renamed")), juce::StringArray ("a.wav"));
 
     ASSERT_TRUE (chosen.replaceWithText ("a file where the folder was\n"));
-    EXPECT_EQ (createPresetFile (chosen, 60, presetTemplateText).outcome, Outcome::noAudioFiles);
+    result = createPresetFile (chosen, 60, presetTemplateText);
+    EXPECT_EQ (result.outcome, Outcome::noAudioFiles);
+    EXPECT_EQ (result.failureReason, "Not a directory");
     EXPECT_EQ (readBytes (chosen), "a file where the folder was\r\n");
     EXPECT_EQ (listFolder (temp.get()), juce::StringArray ({ "Chosen", "Renamed" }));
 }

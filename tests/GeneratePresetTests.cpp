@@ -107,7 +107,7 @@ TEST (GeneratePreset, FailedWriteWarnsKeepsTheOldPresetAndStillOpens)
     blocked.getChildFile ("Blocked.dspreset").createDirectory();
 
     auto run = runGeneratePreset (blocked, 60);
-    expectSingleBox (run, juce::MessageBoxIconType::WarningIcon, "Could not write the preset file " + blocked.getChildFile ("Blocked.dspreset").getFullPathName() + ".");
+    expectSingleBox (run, juce::MessageBoxIconType::WarningIcon, "Could not write the preset file " + blocked.getChildFile ("Blocked.dspreset").getFullPathName() + ".\n\nIs a directory.");
     expectOpened (run, blocked);
     EXPECT_EQ (listFolder (blocked), juce::StringArray ({ "Blocked.dspreset", "a.wav" }));
 
@@ -130,7 +130,7 @@ TEST (GeneratePreset, FailedWriteWarnsKeepsTheOldPresetAndStillOpens)
     volume.fillUp();
 
     run = runGeneratePreset (full, 0);
-    expectSingleBox (run, juce::MessageBoxIconType::WarningIcon, "Could not write the preset file " + preset.getFullPathName() + ".");
+    expectSingleBox (run, juce::MessageBoxIconType::WarningIcon, "Could not write the preset file " + preset.getFullPathName() + ".\n\nNo space left on device.");
     expectOpened (run, full);
     EXPECT_EQ (readBytes (preset), "old preset\r\n");
     EXPECT_EQ (listFolder (full), before);

@@ -75,7 +75,7 @@ TEST (PresetFileWriter, RefusesWhenTheNameIsTakenByADirectory)
     ScopedTempFolder folder;
     const auto target = folder.makeFolder ("Piano.dspreset");
 
-    EXPECT_FALSE (replaceFileWithText (target, sampleText));
+    EXPECT_EQ (replaceFileWithText (target, sampleText).getErrorMessage(), "Is a directory");
     EXPECT_TRUE (target.isDirectory());
     EXPECT_EQ (listFolder (folder.get()), juce::StringArray ("Piano.dspreset"));
 }
@@ -89,8 +89,8 @@ TEST (PresetFileWriter, ReadOnlyFolderKeepsTheOldFile)
     ASSERT_TRUE (target.replaceWithText ("old\n"));
     ASSERT_EQ (::chmod (folder.get().getFullPathName().toRawUTF8(), 0555), 0);
 
-    EXPECT_FALSE (runAsUnprivilegedUser ([&]
-                                         { return replaceFileWithText (target, sampleText); }));
+    EXPECT_TRUE (runAsUnprivilegedUser ([&]
+                                        { return replaceFileWithText (target, sampleText).getErrorMessage() == "Permission denied"; }));
     EXPECT_EQ (readBytes (target), "old\r\n");
     EXPECT_EQ (listFolder (folder.get()), juce::StringArray ("Piano.dspreset"));
 }
@@ -109,14 +109,14 @@ TEST (PresetFileWriter, FullVolumeKeepsTheOldFileAndLeavesNoTemporary)
     ASSERT_TRUE (replaceFileWithText (target, "old\n"));
     volume.fillUp();
 
-    EXPECT_FALSE (replaceFileWithText (target, bigText()));
+    EXPECT_EQ (replaceFileWithText (target, bigText()).getErrorMessage(), "No space left on device");
     EXPECT_EQ (readBytes (target), "old\r\n");
     EXPECT_EQ (listFolder (volume.get()), juce::StringArray ({ "Piano.dspreset", "filler" }));
 
     // The framework's own call reports success here and leaves an empty file behind.
     volume.get().getChildFile ("filler").deleteFile();
     volume.fillUp();
-    EXPECT_FALSE (replaceFileWithText (target, "x\n")) << "a volume with no room left at all";
+    EXPECT_EQ (replaceFileWithText (target, "x\n").getErrorMessage(), "No space left on device") << "a volume with no room left at all";
     EXPECT_EQ (readBytes (target), "old\r\n");
 }
 #endif

@@ -1,7 +1,7 @@
 #include "ScopedFaults.h"
 #include "TestHelpers.h"
 
-#include "preset/PresetGenerator.h"
+#include "preset/PresetGeneration.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +186,10 @@ TEST (PresetGeneration, NothingFoundWritesNothing)
     for (auto& folder : { onlyPreset, empty, missing, aFile })
     {
         const auto before = listFolder (folder);
-        EXPECT_EQ (createPresetFile (folder, 60, presetTemplateText).outcome, Outcome::noAudioFiles) << folder.getFullPathName();
+        const auto result = createPresetFile (folder, 60, presetTemplateText);
+        EXPECT_EQ (result.outcome, Outcome::noAudioFiles) << folder.getFullPathName();
+        // Only a folder that could not be read has a reason; an empty one simply has no samples.
+        EXPECT_EQ (result.failureReason.isEmpty(), folder.isDirectory()) << folder.getFullPathName();
         EXPECT_EQ (listFolder (folder), before);
     }
 

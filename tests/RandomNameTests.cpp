@@ -2,7 +2,7 @@
 
 #include "preset/PresetDocument.h"
 #include "preset/PresetFileWriter.h"
-#include "preset/PresetGenerator.h"
+#include "preset/PresetGeneration.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>

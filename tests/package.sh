@@ -30,6 +30,13 @@ done
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 [ -x "$root/usr/bin/sorvane" ] || fail "no /usr/bin/sorvane"
+[ -x "$root/usr/bin/sorvane-batch" ] || fail "no /usr/bin/sorvane-batch"
+for page in sorvane sorvane-batch; do
+    ls "$root/usr/share/man/man1/$page.1"* > /dev/null 2>&1 || fail "no man page for $page"
+done
+mkdir "$work/Piano" && touch "$work/Piano/a.wav" "$work/Piano/b.wav"
+env -u DISPLAY "$root/usr/bin/sorvane-batch" --quiet "$work/Piano" || fail "the unpacked sorvane-batch failed"
+cmp -s "$work/Piano/Piano.dspreset" "$here/fixtures/two-samples.dspreset" || fail "the unpacked sorvane-batch wrote another preset"
 desktop="$root/usr/share/applications/sorvane.desktop"
 [ -f "$desktop" ] || fail "no desktop entry"
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"

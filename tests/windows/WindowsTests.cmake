@@ -1,11 +1,17 @@
 # The Windows build's tests beyond the unit tests. They share the Wine session's one display, so
 # those that show windows never run side by side.
 
-# The bytes written by the Linux build and by this one for the same folder.
+# sorvane-batch's command line, read in-process.
+add_executable(SorvaneBatchCommandLineTests BatchCommandLineTests.cpp)
+target_link_libraries(SorvaneBatchCommandLineTests PRIVATE SorvaneBatchCommand SorvaneWarnings GTest::gtest GTest::gtest_main)
+gtest_discover_tests(SorvaneBatchCommandLineTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
+# The bytes that the Linux build's sorvane-batch and this build's sorvane-batch.exe write for the
+# same folder, whose name reaches the Windows program as UTF-16.
 set(SORVANE_LINUX_BUILD_DIR "${PROJECT_SOURCE_DIR}/build" CACHE PATH "The Linux build whose preset bytes the Windows build is compared with")
 add_test(NAME Windows.SameBytesAsTheLinuxBuild
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/same-bytes.sh"
-            "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWritePreset" "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneWritePreset>)
+            "${SORVANE_LINUX_BUILD_DIR}/sorvane-batch" "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneBatch>)
 set_tests_properties(Windows.SameBytesAsTheLinuxBuild PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 
 # The real program in its window, driven from outside.

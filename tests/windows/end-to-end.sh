@@ -2,7 +2,8 @@
 # Drives the real Sorvane.exe under Wine on the Wine session's virtual display: the window as
 # designed (size, control positions and colours, read from its pixels), Browse through the
 # system's folder panel (typing the path), Create, the result box, the folder opened in Explorer,
-# and a clean exit with status 0.
+# the License button and a link opening their pages in the browser, and a clean exit with
+# status 0.
 # Usage: end-to-end.sh <Wine prefix> <Sorvane.exe> <fixtures folder> <folder for artefacts>
 #
 # Text is never compared as pixels: MinGW builds of the framework draw text with GDI, and Wine
@@ -63,6 +64,11 @@ mkdir "$folder"
 touch "$folder/b.wav" "$folder/a.wav" "$folder/notes.txt"
 windowsFolder=$("$wine" "$prefix" winepath.exe -w "$folder" 2> /dev/null | tr -d '\r')
 [ -n "$windowsFolder" ] || fail "winepath gave no Windows path for $folder"
+
+# Wine hands the pages that Windows programs open to the desktop's browser through xdg-open; a
+# stand-in records the address instead.
+export PATH="$here/../stubs:$PATH"
+export SORVANE_TEST_OPENER_LOG="$work/browser.log"
 
 "$wine" "$prefix" "$program" --some-ignored-argument > "$artefacts/output.txt" 2>&1 &
 appPid=$!
@@ -144,7 +150,7 @@ clickUntil() { # clickUntil <x> <y> <what> <seconds> <command...>
     local x=$1 y=$2 what=$3 seconds=$4
     shift 4
     for attempt in 1 2 3; do
-        xdotool mousemove $((left + x)) $((top + y)) click 1
+        xdotool mousemove $((left + x)) $((top + y)) sleep 0.3 click 1
         if waitFor "$seconds" "$@"; then
             return 0
         fi
@@ -193,15 +199,29 @@ log "result box ${boxWidth}x${boxHeight} at $boxLeft,$boxTop; the preset matches
 
 # OK, the framework's one button, centred near the bottom of the box; then Explorer shows the folder.
 for attempt in 1 2 3; do
-    xdotool mousemove $((boxLeft + boxWidth / 2)) $((boxTop + boxHeight - 38)) click 1
+    xdotool mousemove $((boxLeft + boxWidth / 2)) $((boxTop + boxHeight - 38)) sleep 0.3 click 1
     waitFor 5 boxClosed && break
     log "the click on OK was lost (attempt $attempt); clicking again"
+    import -window root "$artefacts/lost-click-on-ok-$attempt.png"
 done
 boxClosed || fail "the result box did not close"
 waitFor 30 hasWindow explorer.exe Piano || fail "Explorer did not open the folder"
 sleep 1
-import -window "$(findWindow explorer.exe Piano)" "$artefacts/explorer.png"
+explorer=$(findWindow explorer.exe Piano)
+import -window "$explorer" "$artefacts/explorer.png"
 log "Explorer shows the folder"
+explorerClosed() { ! hasWindow explorer.exe Piano; }
+xdotool mousemove --window "$explorer" 600 440 click 1 sleep 0.3 key alt+F4
+waitFor 15 explorerClosed || fail "Explorer did not close"
+
+# The License button and the download link open their pages in the browser.
+openedPage() { # openedPage <address>: the browser was asked for exactly that page
+    [ -s "$SORVANE_TEST_OPENER_LOG" ] && printf '1\0%s\0' "$1" | cmp -s - "$SORVANE_TEST_OPENER_LOG"
+}
+clickUntil 440 168 "License" 20 openedPage "https://brimwell.example/dslicenseagreement"
+rm -f "$SORVANE_TEST_OPENER_LOG"
+clickUntil 492 135 "the download link" 20 openedPage "https://brimwell.example/decentsampler"
+log "the License button and the download link opened their pages in the browser"
 
 # Close the window as a user would (Alt+F4 goes to the window's close command); exit status 0.
 xdotool mousemove $((left + 300)) $((top + 210)) click 1 sleep 0.3 key alt+F4

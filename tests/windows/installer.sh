@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the installer and the zip with CPack, checks the zip's files, installs silently under
-# Wine (64-bit Program Files, Start menu entry, uninstaller, registry entry), starts the
-# installed program until its window shows and closes it, then uninstalls silently and checks
-# that nothing is left behind.
+# Wine (64-bit Program Files, Start menu entry, uninstaller, registry entry), runs the installed
+# sorvane-batch.exe and starts the installed program until its window shows and closes it, then
+# uninstalls silently and checks that nothing is left behind.
 # Usage: installer.sh <Wine prefix> <build folder>
 set -euo pipefail
 
@@ -38,7 +38,7 @@ zip=$(ls "$work"/out/Sorvane-*-win64.zip)
 file "$installer" | grep -q 'PE32+ executable (GUI) x86-64' || fail "the installer is not a 64-bit program: $(file "$installer")"
 zipFiles=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
 name=$(basename "$zip" .zip)
-[ "$zipFiles" = "$name/LICENSE.txt $name/Sorvane.exe " ] || fail "the zip holds: $zipFiles"
+[ "$zipFiles" = "$name/LICENSE.txt $name/Sorvane.exe $name/sorvane-batch.exe " ] || fail "the zip holds: $zipFiles"
 
 installDir="$prefix/drive_c/Program Files/Sorvane"
 startMenu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Sorvane"
@@ -56,6 +56,9 @@ fi
 [ -f "$installDir/Sorvane.exe" ] || fail "no Sorvane.exe in the 64-bit Program Files"
 [ ! -e "$prefix/drive_c/Program Files (x86)/Sorvane" ] || fail "installed into the 32-bit Program Files"
 [ -f "$installDir/LICENSE.txt" ] && [ -f "$installDir/Uninstall.exe" ] || fail "the licence or the uninstaller is missing"
+version=$("$wine" "$prefix" "C:\\Program Files\\Sorvane\\sorvane-batch.exe" --version 2>&1 | tr -d '\r' | head -n 1) ||
+    fail "the installed sorvane-batch.exe failed: $version"
+[ "$version" = "sorvane-batch (Sorvane) 1.0.0" ] || fail "the installed sorvane-batch.exe says: $version"
 [ -f "$startMenu/Sorvane.lnk" ] || fail "no Start menu entry"
 hasRegistryKey || fail "no uninstall entry in the 64-bit registry"
 log "installed into C:\\Program Files\\Sorvane with a Start menu entry and an uninstaller"

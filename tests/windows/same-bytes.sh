@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Writes the preset for one folder of awkward names with the Linux build and with the Windows
-# build under Wine, and compares the two files byte for byte.
-# Usage: same-bytes.sh <Linux SorvaneWritePreset> <Wine prefix> <SorvaneWritePreset.exe>
+# Writes the preset for one folder of awkward names with the Linux build's sorvane-batch and with
+# the Windows build's sorvane-batch.exe under Wine, and compares the two files byte for byte. The
+# folder's own name is not ASCII, so the Windows program must read its command line as UTF-16.
+# Usage: same-bytes.sh <Linux sorvane-batch> <Wine prefix> <sorvane-batch.exe>
 set -euo pipefail
 
 linuxTool=$1
@@ -20,20 +21,21 @@ fail() { echo "same-bytes: $*" >&2; exit 1; }
 
 # Names that sort differently by number, by case and by code point, with non-ASCII letters,
 # characters XML escapes, a dot file, and things that must not be listed.
-folder="$work/Keys & Pads"
+folderName="Fl$(printf '\xc3\xbc')gel & Pads $(printf '\xe6\x97\xa5')"
+folder="$work/$folderName"
 mkdir -p "$folder/sub.wav" "$folder/sub"
 for name in a.wav B.WAV ._a.wav 10.wav 2.wav "it's & more.aiff" "caf$(printf '\xc3\xa9') $(printf '\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb9').Aif" x.mp3 x.wave notes.txt sub/inner.wav; do
     : > "$folder/$name"
 done
 
-"$linuxTool" "$folder" 60 > "$work/linux.log" 2>&1 || { cat "$work/linux.log" >&2; fail "the Linux build failed"; }
-mv "$folder/Keys & Pads.dspreset" "$work/linux.dspreset"
+"$linuxTool" --start-note=48 "$folder" > "$work/linux.log" 2>&1 || { cat "$work/linux.log" >&2; fail "the Linux build failed"; }
+mv "$folder/$folderName.dspreset" "$work/linux.dspreset"
 
 windowsFolder=$("$here/wine.sh" "$prefix" winepath.exe -w "$folder" 2> /dev/null | tr -d '\r')
-"$here/wine.sh" "$prefix" "$windowsTool" "$windowsFolder" 60 > "$work/windows.log" 2>&1 ||
+"$here/wine.sh" "$prefix" "$windowsTool" --start-note=48 "$windowsFolder" > "$work/windows.log" 2>&1 ||
     { cat "$work/windows.log" >&2; fail "the Windows build failed"; }
 
 [ "$(stat -c %s "$work/linux.dspreset")" -gt 2000 ] || fail "the Linux preset is too short"
 grep -q "caf" "$work/linux.dspreset" || fail "the Linux preset lacks the non-ASCII name"
-cmp "$work/linux.dspreset" "$folder/Keys & Pads.dspreset" || fail "the Windows build wrote other bytes than the Linux build"
+cmp "$work/linux.dspreset" "$folder/$folderName.dspreset" || fail "the Windows build wrote other bytes than the Linux build"
 echo "same-bytes: both builds wrote the same $(stat -c %s "$work/linux.dspreset") bytes; $(cat "$work/windows.log" | tr -d '\r')"

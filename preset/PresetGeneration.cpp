@@ -1,0 +1,295 @@
+#include "PresetGeneration.h"
+
+#include "PresetDocument.h"
+#include "PresetFileWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+#include <dirent.h>
+#include <sys/stat.h>
+#elif JUCE_WINDOWS
+#include <windows.h>
+#endif
+
+juce::File getPresetFileFor (const juce::File& folder)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + folder.getFileName() + ".dspreset");
+}
+
+bool hasSampleExtension (const char* name, size_t numBytes) noexcept
+{
+    const auto endsWith = [name, numBytes] (const char* extension, size_t extensionLength)
+    {
+        if (numBytes < extensionLength)
+            return false;
+
+        for (size_t i = 0; i < extensionLength; ++i)
+        {
+            const auto c = name[numBytes - extensionLength + i];
+
+            if ((c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c) != extension[i])
+                return false;
+        }
+
+        return true;
+    };
+
+    return endsWith (".wav", 4) || endsWith (".aif", 4) || endsWith (".aiff", 5);
+}
+
+bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (utf8);
+    const auto* end = p + numBytes;
+
+    while (p < end)
+    {
+        const auto lead = *p++;
+        uint32_t c = 0;
+        int numTrailing = 0;
+        unsigned char lowest = 0x80, highest = 0xbf; // allowed range of the first trailing byte
+
+        if (lead < 0x80)
+        {
+            c = lead;
+        }
+        else if (lead >= 0xc2 && lead <= 0xdf)
+        {
+            c = lead & 0x1fu;
+            numTrailing = 1;
+        }
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            c = lead & 0x0fu;
+            numTrailing = 2;
+            lowest = lead == 0xe0 ? 0xa0 : 0x80;
+            highest = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            c = lead & 0x07u;
+            numTrailing = 3;
+            lowest = lead == 0xf0 ? 0x90 : 0x80;
+            highest = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+        {
+            return false;
+        }
+
+        for (int i = 0; i < numTrailing; ++i)
+        {
+            if (p == end || *p < (i == 0 ? lowest : 0x80) || *p > (i == 0 ? highest : 0xbf))
+                return false;
+
+            c = (c << 6) | (*p++ & 0x3fu);
+        }
+
+        // The characters of XML 1.0 (surrogates cannot occur here, the decoding rejects them).
+        const bool isXmlChar = c == 0x9 || c == 0xa || c == 0xd
+                               || (c >= 0x20 && c <= 0xfffd)
+                               || c >= 0x10000;
+
+        if (! isXmlChar)
+            return false;
+    }
+
+    return true;
+}
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+
+// The directory is read here rather than through the framework's search because that search
+// turns each name into a String before anything can look at it: a name that is not valid UTF-8
+// comes back altered (and a long overlong sequence can overrun the String it is copied into), so
+// it would be written as the name of a file that does not exist. Reading the raw names lets such
+// files be left out before they become text.
+static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+{
+    std::vector<std::string> names;
+    const auto folderPath = folder.getFullPathName().toStdString();
+
+    auto* dir = opendir (folderPath.c_str());
+
+    if (dir == nullptr)
+    {
+        readError = std::generic_category().message (errno);
+        return names;
+    }
+
+    while (auto* entry = readdir (dir))
+    {
+        const auto* name = entry->d_name;
+        const auto length = std::strlen (name);
+
+        if (! hasSampleExtension (name, length) || ! isXmlCompatibleName (name, length))
+            continue;
+
+        // Files only, following symbolic links; "." and ".." never match the patterns.
+        bool isDirectory = entry->d_type == DT_DIR;
+
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+        {
+            struct stat info;
+            isDirectory = stat ((folderPath + "/" + name).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+        }
+
+        if (! isDirectory)
+            names.emplace_back (name, length);
+    }
+
+    closedir (dir);
+    return names;
+}
+
+#elif JUCE_WINDOWS
+
+// Windows names are UTF-16, but the system does not check them: a name may hold a surrogate
+// without its pair, which no text encoding can carry. Such a name is left out here, before it
+// becomes text, as a name that is not UTF-8 is on Linux. Only the long names are looked at, so a
+// short 8.3 alias such as X~1.WAV never makes x.wave match.
+static bool isWellFormedUtf16 (const wchar_t* name) noexcept
+{
+    for (auto* p = name; *p != 0; ++p)
+    {
+        const auto c = (uint32_t) *p;
+
+        if (c >= 0xd800 && c <= 0xdbff)
+        {
+            const auto next = (uint32_t) p[1];
+
+            if (next < 0xdc00 || next > 0xdfff)
+                return false;
+
+            ++p;
+        }
+        else if (c >= 0xdc00 && c <= 0xdfff)
+        {
+            return false;
+        }
+    }
+
+    return true;
+}
+
+static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+{
+    std::vector<std::string> names;
+
+    if (! folder.isDirectory())
+    {
+        readError = std::generic_category().message (folder.exists() ? ENOTDIR : ENOENT);
+        return names;
+    }
+
+    const auto pattern = folder.getFullPathName() + "\\*";
+    WIN32_FIND_DATAW entry;
+    auto* search = FindFirstFileExW (pattern.toWideCharPointer(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+
+    if (search == INVALID_HANDLE_VALUE)
+    {
+        readError = std::generic_category().message (GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
+        return names;
+    }
+
+    do
+    {
+        // Files only, hidden and system ones included; a link to a folder is a folder here too.
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ! isWellFormedUtf16 (entry.cFileName))
+            continue;
+
+        const auto name = juce::String (entry.cFileName).toStdString();
+
+        if (hasSampleExtension (name.data(), name.size()) && isXmlCompatibleName (name.data(), name.size()))
+            names.push_back (name);
+    } while (FindNextFileW (search, &entry));
+
+    FindClose (search);
+    return names;
+}
+
+#else
+
+static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+{
+    std::vector<std::string> names;
+
+    if (! folder.isDirectory())
+    {
+        readError = std::generic_category().message (folder.exists() ? ENOTDIR : ENOENT);
+        return names;
+    }
+
+    for (auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+    {
+        const auto name = file.getFileName().toStdString();
+
+        if (hasSampleExtension (name.data(), name.size()) && isXmlCompatibleName (name.data(), name.size()))
+            names.push_back (name);
+    }
+
+    return names;
+}
+
+#endif
+
+juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles, juce::String* readError)
+{
+    juce::String error;
+    auto names = listSampleNames (folder, error);
+
+    if (readError != nullptr)
+        *readError = error;
+
+    // Byte order of UTF-8 is code-point order, and every path shares the folder part, so ordering
+    // the names orders the paths. Only the first few are ever needed, so only those are sorted.
+    const auto numWanted = std::min (names.size(), (size_t) std::max (0, maxFiles));
+    std::partial_sort (names.begin(), names.begin() + (std::ptrdiff_t) numWanted, names.end());
+
+    juce::StringArray paths;
+    paths.ensureStorageAllocated ((int) numWanted);
+    const auto prefix = folder.getFullPathName() + juce::File::getSeparatorString();
+
+    for (size_t i = 0; i < numWanted; ++i)
+        paths.add (prefix + juce::String::fromUTF8 (names[i].data(), (int) names[i].size()));
+
+    return paths;
+}
+
+PresetPlan planPreset (const juce::File& folder, int startNote)
+{
+    PresetPlan plan;
+    plan.presetFile = getPresetFileFor (folder);
+
+    // Notes run from the start note up to 127, so no more files than that can become entries;
+    // one is still needed above 127 to tell an empty folder from an empty preset.
+    const auto samples = findSampleFiles (folder, std::max (1, 128 - startNote), &plan.readError);
+    plan.foundSamples = ! samples.isEmpty();
+    plan.entries = assignNotes (samples, startNote);
+    return plan;
+}
+
+GenerationResult createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText)
+{
+    const auto plan = planPreset (folder, startNote);
+
+    GenerationResult result;
+    result.presetFile = plan.presetFile;
+    result.failureReason = plan.readError;
+
+    if (! plan.foundSamples)
+        return result;
+
+    const auto document = buildPresetDocument (plan.entries, templateText);
+    result.numEntries = document.numEntries;
+
+    const auto written = replaceFileWithText (result.presetFile, document.text);
+    result.outcome = written ? GenerationResult::Outcome::written : GenerationResult::Outcome::writeFailed;
+    result.failureReason = written ? juce::String() : written.getErrorMessage();
+    return result;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "PresetDocument.h"
+
+#include <juce_core/juce_core.h>
+
+#include <limits>
+#include <vector>
+
+/** What one run of the generation work did. */
+struct GenerationResult
+{
+    enum class Outcome
+    {
+        written, ///< the preset file holds the new document
+        noAudioFiles, ///< nothing was found, so nothing was written
+        writeFailed ///< the preset file could not be replaced and keeps what it had
+    };
+
+    Outcome outcome = Outcome::noAudioFiles;
+    juce::File presetFile;
+    int numEntries = 0;
+
+    /** The system's reason when the folder could not be read (the outcome is then noAudioFiles)
+        or the preset could not be written, such as "Permission denied"; empty otherwise.
+    */
+    juce::String failureReason;
+};
+
+/** The preset's place: "<folder>/<folder name>.dspreset". */
+juce::File getPresetFileFor (const juce::File& folder);
+
+/** True for a name ending in .wav, .aif or .aiff in any letter case. */
+bool hasSampleExtension (const char* name, size_t numBytes) noexcept;
+
+/** True if the bytes are valid UTF-8 holding only characters that XML 1.0 can carry. */
+bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept;
+
+/** Lists the WAV and AIFF files directly inside a folder (hidden ones included, sub-folders and
+    their contents not) whose names an XML document can carry, as full paths sorted by code point;
+    only the first maxFiles of that order when there are more. A missing or unreadable folder
+    gives an empty list, and the system's reason in readError when one is given.
+*/
+juce::StringArray findSampleFiles (const juce::File& folder,
+                                   int maxFiles = std::numeric_limits<int>::max(),
+                                   juce::String* readError = nullptr);
+
+/** What the preset for a folder would hold, worked out without writing anything. */
+struct PresetPlan
+{
+    juce::File presetFile;
+    std::vector<SampleEntry> entries; ///< in order; empty when nothing was found or no note is left
+    bool foundSamples = false; ///< false means there is nothing to write
+    juce::String readError; ///< the system's reason when the folder could not be read
+};
+
+/** Lists and orders the folder's samples and puts them on notes from startNote upwards. */
+PresetPlan planPreset (const juce::File& folder, int startNote);
+
+/** Lists, orders, assigns notes, builds the document and writes it, without showing anything. */
+GenerationResult createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText);
