@@ -29,9 +29,10 @@ fi
 
 work=$(mktemp -d)
 appPid=
+folderName=
 cleanup() {
     if [ -n "$appPid" ]; then kill "$appPid" 2>/dev/null || true; fi
-    for window in $(windowsOf explorer.exe Piano); do
+    for window in ${folderName:+$(windowsOf explorer.exe "$folderName")}; do
         xdotool mousemove --window "$window" 300 10 click 1 key alt+F4 2> /dev/null || true
     done
     rm -rf "$work"
@@ -59,7 +60,9 @@ findWindow() { windowsOf "$@" | head -n 1; }
 hasWindow() { [ -n "$(findWindow "$1" "$2")" ]; }
 countWindows() { windowsOf "$@" | wc -l; }
 
-folder="$work/Piano"
+# A name of this run's own, so that an Explorer window left by another run cannot pass for ours.
+folderName="Piano $(basename "$work")"
+folder="$work/$folderName"
 mkdir "$folder"
 touch "$folder/b.wav" "$folder/a.wav" "$folder/notes.txt"
 windowsFolder=$("$wine" "$prefix" winepath.exe -w "$folder" 2> /dev/null | tr -d '\r')
@@ -188,8 +191,8 @@ clickUntil 72 173 "Create" 15 boxShown
 box=$(windowsOf sorvane.exe Sorvane | grep -vx "$window" | head -n 1)
 sleep 0.5
 import -window "$box" "$artefacts/created-box.png"
-cmp -s "$folder/Piano.dspreset" "$fixtures/two-samples.dspreset" || fail "the written preset differs from the reference"
-hasWindow explorer.exe Piano && fail "the folder was opened before the box was closed"
+cmp -s "$folder/$folderName.dspreset" "$fixtures/two-samples.dspreset" || fail "the written preset differs from the reference"
+hasWindow explorer.exe "$folderName" && fail "the folder was opened before the box was closed"
 boxGeometry=$(xwininfo -id "$box")
 boxWidth=$(awk '/Width:/ { print $2 }' <<< "$boxGeometry")
 boxHeight=$(awk '/Height:/ { print $2 }' <<< "$boxGeometry")
@@ -205,12 +208,12 @@ for attempt in 1 2 3; do
     import -window root "$artefacts/lost-click-on-ok-$attempt.png"
 done
 boxClosed || fail "the result box did not close"
-waitFor 30 hasWindow explorer.exe Piano || fail "Explorer did not open the folder"
+waitFor 30 hasWindow explorer.exe "$folderName" || fail "Explorer did not open the folder"
 sleep 1
-explorer=$(findWindow explorer.exe Piano)
+explorer=$(findWindow explorer.exe "$folderName")
 import -window "$explorer" "$artefacts/explorer.png"
 log "Explorer shows the folder"
-explorerClosed() { ! hasWindow explorer.exe Piano; }
+explorerClosed() { ! hasWindow explorer.exe "$folderName"; }
 xdotool mousemove --window "$explorer" 600 440 click 1 sleep 0.3 key alt+F4
 waitFor 15 explorerClosed || fail "Explorer did not close"
 
