@@ -7,12 +7,12 @@ target_link_libraries(SorvaneBatchCommandLineTests PRIVATE SorvaneBatchCommand S
 gtest_discover_tests(SorvaneBatchCommandLineTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 
 # The bytes that the Linux build's sorvane-batch and this build's sorvane-batch.exe write for the
-# same folder, whose name reaches the Windows program as UTF-16.
+# same folder, whose name reaches the Windows program as UTF-16; and a read-only preset kept.
 set(SORVANE_LINUX_BUILD_DIR "${PROJECT_SOURCE_DIR}/build" CACHE PATH "The Linux build whose preset bytes the Windows build is compared with")
-add_test(NAME Windows.SameBytesAsTheLinuxBuild
+add_test(NAME Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/same-bytes.sh"
             "${SORVANE_LINUX_BUILD_DIR}/sorvane-batch" "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneBatch>)
-set_tests_properties(Windows.SameBytesAsTheLinuxBuild PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+set_tests_properties(Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 
 # The real program in its window, driven from outside.
 add_test(NAME Windows.EndToEndCreatesPresetFromTheWindow

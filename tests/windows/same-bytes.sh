@@ -2,6 +2,8 @@
 # Writes the preset for one folder of awkward names with the Linux build's sorvane-batch and with
 # the Windows build's sorvane-batch.exe under Wine, and compares the two files byte for byte. The
 # folder's own name is not ASCII, so the Windows program must read its command line as UTF-16.
+# Then marks the preset read-only, as Explorer's file properties do, and checks that the Windows
+# program fails with status 1 and a message, and keeps the preset as it was.
 # Usage: same-bytes.sh <Linux sorvane-batch> <Wine prefix> <sorvane-batch.exe>
 set -euo pipefail
 
@@ -38,4 +40,13 @@ windowsFolder=$("$here/wine.sh" "$prefix" winepath.exe -w "$folder" 2> /dev/null
 [ "$(stat -c %s "$work/linux.dspreset")" -gt 2000 ] || fail "the Linux preset is too short"
 grep -q "caf" "$work/linux.dspreset" || fail "the Linux preset lacks the non-ASCII name"
 cmp "$work/linux.dspreset" "$folder/$folderName.dspreset" || fail "the Windows build wrote other bytes than the Linux build"
-echo "same-bytes: both builds wrote the same $(stat -c %s "$work/linux.dspreset") bytes; $(cat "$work/windows.log" | tr -d '\r')"
+echo "same-bytes: both builds wrote the same $(stat -c %s "$work/linux.dspreset") bytes; $(tr -d '\r' < "$work/windows.log")"
+
+"$here/wine.sh" "$prefix" attrib.exe +r "$windowsFolder\\$folderName.dspreset" > /dev/null 2>&1 || fail "attrib failed"
+status=0
+"$here/wine.sh" "$prefix" "$windowsTool" --start-note=60 "$windowsFolder" > "$work/read-only.log" 2>&1 || status=$?
+[ "$status" = 1 ] || fail "writing over a read-only preset gave status $status, not 1: $(cat "$work/read-only.log")"
+grep -q "cannot write" "$work/read-only.log" || fail "no message for the read-only preset: $(cat "$work/read-only.log")"
+cmp -s "$work/linux.dspreset" "$folder/$folderName.dspreset" || fail "the read-only preset was changed"
+[ "$(find "$folder" -maxdepth 1 -name '.*_temp*' | wc -l)" = 0 ] || fail "a temporary file was left behind"
+echo "same-bytes: a read-only preset is kept, with: $(tr -d '\r' < "$work/read-only.log")"
