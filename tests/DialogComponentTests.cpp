@@ -41,6 +41,7 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
 
+#if JUCE_LINUX
     /** Sets the environment the folder-panel stub reads; restored when the test ends. */
     struct ScopedPanelChoice
     {
@@ -59,13 +60,16 @@ namespace
         ScopedTempFolder logFolder;
         juce::File log { logFolder.get().getChildFile ("panel.log") };
     };
+#endif
 
     class DialogTest : public ::testing::Test
     {
     protected:
+#if JUCE_LINUX
         // The opener and panel stubs come first on PATH before any chooser is made, so that the
         // framework finds the stub panel rather than opening its own modal chooser.
         ScopedStubbedOpener opener;
+#endif
         DialogComponent dialog;
 
         juce::Label& label (const char* name) { return *findChild<juce::Label> (dialog, name); }
@@ -241,9 +245,13 @@ TEST_F (DialogTest, CreateWithoutAFolderOnlyWarns)
     EXPECT_EQ (boxes[0].title, "Sorvane");
     EXPECT_EQ (boxes[0].message, "Please browse to a folder containing audio files");
     EXPECT_EQ (boxes[0].buttons, juce::StringArray ("OK"));
+#if JUCE_LINUX
     EXPECT_FALSE (opener.hasRun());
+#endif
 }
 
+// Through the stand-ins for zenity and xdg-open, which only Linux uses.
+#if JUCE_LINUX
 TEST_F (DialogTest, BrowseChoosesAndCancelForgets)
 {
     ScopedTempFolder temp;
@@ -270,7 +278,10 @@ TEST_F (DialogTest, BrowseChoosesAndCancelForgets)
     ASSERT_EQ (boxes.size(), (size_t) 1);
     EXPECT_EQ (boxes[0].message, "Please browse to a folder containing audio files");
 }
+#endif
 
+// Through the stand-ins for zenity and xdg-open, which only Linux uses.
+#if JUCE_LINUX
 TEST_F (DialogTest, CreatePassesTheFolderAndTheNoteOn)
 {
     for (auto note : { 0, 127 })
@@ -305,6 +316,7 @@ TEST_F (DialogTest, CreatePassesTheFolderAndTheNoteOn)
         EXPECT_EQ (slider().getValue(), note);
     }
 }
+#endif
 
 TEST_F (DialogTest, HelpShowsTheUsageText)
 {
@@ -388,6 +400,8 @@ TEST (Fonts, DefaultSansSerifResolvesToARealFont)
     EXPECT_FALSE (outline.isEmpty()) << "the glyphs have no outlines";
 }
 
+// Through the stand-ins for zenity and xdg-open, which only Linux uses.
+#if JUCE_LINUX
 TEST_F (DialogTest, CreateAfterTheFolderWentAwayFindsNothing)
 {
     ScopedTempFolder temp;
@@ -416,8 +430,10 @@ TEST_F (DialogTest, CreateAfterTheFolderWentAwayFindsNothing)
     EXPECT_EQ (readBytes (folder), "not a folder any more\r\n");
     EXPECT_EQ (listFolder (temp.get().getChildFile ("Kit moved")), juce::StringArray ("a.wav"));
 }
+#endif
 
 // Without zenity or kdialog the framework opens its own chooser; Browse must work with it too.
+#if JUCE_LINUX
 TEST (FrameworkChooser, BrowseWorksWithoutANativePanel)
 {
     ScopedTempFolder temp;
@@ -489,3 +505,4 @@ TEST (FrameworkChooser, BrowseWorksWithoutANativePanel)
 
     setenv ("PATH", oldPath.toRawUTF8(), 1);
 }
+#endif

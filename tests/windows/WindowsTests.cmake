@@ -1,6 +1,12 @@
 # The Windows build's tests beyond the unit tests. They share the Wine session's one display, so
 # those that show windows never run side by side.
 
+# The dialog in-process, on the Wine session's display: its controls, layout, boxes and painting
+# with the framework's Windows code. Browse and the opener are left to the end-to-end test.
+add_executable(SorvaneGuiTests DialogComponentTests.cpp GuiTestMain.cpp ModalBoxWatcher.cpp TestHelpers.cpp)
+target_link_libraries(SorvaneGuiTests PRIVATE SorvaneCore SorvaneWarnings GTest::gtest)
+gtest_discover_tests(SorvaneGuiTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK wine-display)
+
 # sorvane-batch's command line, read in-process.
 add_executable(SorvaneBatchCommandLineTests BatchCommandLineTests.cpp)
 target_link_libraries(SorvaneBatchCommandLineTests PRIVATE SorvaneBatchCommand SorvaneWarnings GTest::gtest GTest::gtest_main)
