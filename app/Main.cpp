@@ -1,4 +1,7 @@
-#include "WineCompatibility.h"
+#include "app/NativeWindowSize.h"
+#include "app/StrandedEventWaker.h"
+#include "app/WineCompatibility.h"
+
 #include "dialog/DialogComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,6 +20,7 @@ public:
     {
         // Shows the tooltips that the dialog's controls carry.
         tooltipWindow = std::make_unique<juce::TooltipWindow>();
+        eventWaker = std::make_unique<StrandedEventWaker>();
         wineRepaintFix = std::make_unique<WineRepaintFix>();
         mainWindow = std::make_unique<MainWindow> (getApplicationName());
     }
@@ -25,6 +29,7 @@ public:
     {
         mainWindow = nullptr;
         wineRepaintFix = nullptr;
+        eventWaker = nullptr;
         tooltipWindow = nullptr;
     }
 
@@ -41,9 +46,17 @@ public:
                               juce::DocumentWindow::allButtons,
                               true)
         {
+            // The window itself has no use for the keyboard, so the framework hands it on to the
+            // dialog's first control, and keeps it where it is when the window is activated again.
+            setWantsKeyboardFocus (false);
             setUsingNativeTitleBar (true);
             setContentOwned (new DialogComponent(), true);
             setResizable (true, true);
+#if JUCE_LINUX || JUCE_BSD
+            // The framework would tell the window manager its default limits, different from the
+            // fixed size that holdFixedSize asks for, each time the window manager moves the window.
+            setConstrainer (nullptr);
+#endif
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
         }
@@ -55,12 +68,60 @@ public:
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
         }
 
+        void moved() override
+        {
+            DocumentWindow::moved();
+            holdFixedSize();
+        }
+
+        void resized() override
+        {
+            DocumentWindow::resized();
+            holdFixedSize();
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            DocumentWindow::paint (g);
+
+            // The framework places the window once more, without moving it, before its first paint.
+            if (! sizeHeldSinceFirstPaint)
+            {
+                holdFixedSize();
+                sizeHeldSinceFirstPaint = true;
+            }
+        }
+
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+#if JUCE_LINUX || JUCE_BSD
+            // The desktop's keys for quitting and for closing a window; this window is the program.
+            if (key == juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0)
+                || key == juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0))
+            {
+                closeButtonPressed();
+                return true;
+            }
+#endif
+            return DocumentWindow::keyPressed (key);
+        }
+
     private:
+        // The dialog always returns to its own size, which is the size the window is to keep.
+        void holdFixedSize()
+        {
+            if (auto* content = getContentComponent())
+                holdNativeWindowSize (*this, content->getWidth(), content->getHeight());
+        }
+
+        bool sizeHeldSinceFirstPaint = false;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
 private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<StrandedEventWaker> eventWaker;
     std::unique_ptr<WineRepaintFix> wineRepaintFix;
     std::unique_ptr<MainWindow> mainWindow;
 

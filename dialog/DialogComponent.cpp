@@ -1,5 +1,9 @@
 #include "DialogComponent.h"
 
+#include "DroppedFolder.h"
+#include "FolderPanel.h"
+#include "MessageBoxes.h"
+
 #include "preset/PresetGenerator.h"
 #include "preset/PresetTemplate.h"
 
@@ -59,6 +63,11 @@ DialogComponent::DialogComponent()
     sliderStartKey->addListener (this);
     sliderStartKey->setBounds (8, 124, 128, 24);
 
+    // The keyboard stops once at the number box, in its text; the step buttons are for the mouse.
+    for (auto* child : sliderStartKey->getChildren())
+        if (auto* stepButton = dynamic_cast<juce::Button*> (child))
+            stepButton->setWantsKeyboardFocus (false);
+
     labelStartKey = std::make_unique<juce::Label> ("labelStartKey", TRANS ("Note number for first sample"));
     addAndMakeVisible (labelStartKey.get());
     styleLabel (*labelStartKey);
@@ -102,10 +111,25 @@ DialogComponent::DialogComponent()
 
     sliderStartKey->setValue (60.0);
     labelFolder->setText (noFolderDefinedText, juce::dontSendNotification);
+
+    // The keyboard follows the work, from Browse to the links; the first gets the focus whenever
+    // the dialog, or a window holding it that does not want the focus itself, is given it.
+    int focusOrder = 0;
+
+    const std::initializer_list<juce::Component*> focusOrderControls {
+        btnBrowse.get(), sliderStartKey.get(), btnCreate.get(), btnHelp.get(), btnLicense.get(), linkDownload.get(), linkPromo.get()
+    };
+
+    for (auto* control : focusOrderControls)
+        control->setExplicitFocusOrder (++focusOrder);
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 DialogComponent::~DialogComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
     btnBrowse = nullptr;
     sliderStartKey = nullptr;
     labelStartKey = nullptr;
@@ -146,6 +170,16 @@ void DialogComponent::paint (juce::Graphics& g)
         g.drawImageWithin (logoImage, 359, 0, 249, 67, juce::RectanglePlacement::centred, false);
 }
 
+void DialogComponent::paintOverChildren (juce::Graphics& g)
+{
+    // The framework's buttons and links do not show the keyboard focus: outline the one that has it.
+    if (auto* control = getFocusedControl())
+    {
+        g.setColour (juce::Colour (0xff00c4ff));
+        g.drawRect (control->getBounds().expanded (2), 2);
+    }
+}
+
 void DialogComponent::resized()
 {
     // The layout is fixed: any other size is undone.
@@ -155,6 +189,21 @@ void DialogComponent::resized()
     labelFolder->setBounds (151, 86, proportionOfWidth (0.7217f), 24);
 }
 
+bool DialogComponent::keyPressed (const juce::KeyPress& key)
+{
+    // Buttons answer Return themselves; space presses them as it does elsewhere on the desktop.
+    if (key == juce::KeyPress::spaceKey)
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (getFocusedControl()))
+        {
+            button->triggerClick();
+            return true;
+        }
+    }
+
+    return false;
+}
+
 void DialogComponent::buttonClicked (juce::Button* button)
 {
     if (button == btnBrowse.get())
@@ -162,7 +211,7 @@ void DialogComponent::buttonClicked (juce::Button* button)
     else if (button == btnCreate.get())
         createPreset();
     else if (button == btnHelp.get())
-        juce::AlertWindow::showMessageBox (juce::AlertWindow::InfoIcon, "Sorvane", helpText, {}, nullptr);
+        showMessageBox (juce::AlertWindow::InfoIcon, helpText);
     else if (button == btnLicense.get())
         getLicenceAgreementUrl().launchInDefaultBrowser();
 }
@@ -171,21 +220,100 @@ void DialogComponent::sliderValueChanged (juce::Slider*)
 {
 }
 
-void DialogComponent::chooseFolder()
+bool DialogComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    juce::FileChooser chooser ("Open Folder", juce::File(), juce::String(), true, false, nullptr);
+    // Which entry a single path means is worked out on the drop: it may need the folder listed.
+    return files.size() == 1;
+}
+
+void DialogComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    const auto dropped = resolveDroppedFolder (files);
+
+    if (dropped.kind == DroppedFolder::Kind::folder)
+    {
+        labelFolder->setText (dropped.folder.getFullPathName(), juce::dontSendNotification);
+        lastChosenFolder = dropped.folder;
+    }
+    else if (dropped.kind == DroppedFolder::Kind::ambiguous)
+    {
+        showMessageBox (juce::AlertWindow::WarningIcon,
+                        "More than one folder is named " + dropped.folder.getFullPathName()
+                            + " apart from spaces at the end, and a drop cannot tell them apart. Please choose the folder with Browse.");
+    }
+}
+
+void DialogComponent::globalFocusChanged (juce::Component*)
+{
+    repaint();
+}
+
+juce::Component* DialogComponent::getFocusedControl() const
+{
+    for (auto* c = juce::Component::getCurrentlyFocusedComponent(); c != nullptr; c = c->getParentComponent())
+        if (c->getParentComponent() == this)
+            return c;
+
+    return nullptr;
+}
+
+juce::File DialogComponent::getPanelStartFolder() const
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (lastChosenFolder.isDirectory())
+        return lastChosenFolder;
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+#else
+    // Elsewhere the system's panel opens at its own default place.
+    return {};
+#endif
+}
+
+static std::optional<juce::File> browseWithFrameworkChooser (const juce::File& startFolder)
+{
+    hideTooltips();
+    juce::FileChooser chooser ("Open Folder", startFolder, juce::String(), true, false, nullptr);
 
     if (chooser.browseForDirectory())
-        labelFolder->setText (chooser.getResult().getFullPathName(), juce::dontSendNotification);
+        return chooser.getResult();
+
+    return std::nullopt;
+}
+
+void DialogComponent::chooseFolder()
+{
+    const auto startFolder = getPanelStartFolder();
+
+    const auto chosen = [&]
+    {
+#if JUCE_LINUX || JUCE_BSD
+        // The panel the framework would show, run here so that its answer is taken exactly.
+        if (const auto panel = findFolderPanel(); panel != FolderPanel::none)
+        {
+            const auto parentWindow = getPeer() != nullptr ? (juce::uint64) (juce::pointer_sized_uint) getPeer()->getNativeHandle() : 0;
+            return runFolderPanel (makeFolderPanelCommand (panel, "Open Folder", startFolder, parentWindow));
+        }
+#endif
+        return browseWithFrameworkChooser (startFolder);
+    }();
+
+    if (chosen.has_value())
+    {
+        labelFolder->setText (chosen->getFullPathName(), juce::dontSendNotification);
+        lastChosenFolder = *chosen;
+    }
     else
+    {
         labelFolder->setText (noFolderDefinedText, juce::dontSendNotification);
+    }
 }
 
 void DialogComponent::createPreset()
 {
     if (labelFolder->getText() == noFolderDefinedText)
     {
-        juce::AlertWindow::showMessageBox (juce::AlertWindow::WarningIcon, "Sorvane", "Please browse to a folder containing audio files", {}, nullptr);
+        showMessageBox (juce::AlertWindow::WarningIcon, "Please browse to a folder containing audio files");
         return;
     }
 

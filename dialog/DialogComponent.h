@@ -17,19 +17,34 @@ juce::URL getLicenceAgreementUrl();
 /** The help text shown by the Help button. */
 extern const char* const helpText;
 
-/** The generator dialog: choose a folder and a start note, then create the preset. */
+/** The generator dialog: choose a folder and a start note, then create the preset.
+
+    It works from the keyboard too: the controls take the focus in the order of the work (Browse,
+    the number box, Create, Help, License, then the two links), the focused one is outlined, and
+    Return or space presses a focused button. A folder dropped onto it is chosen as if browsed.
+*/
 class DialogComponent final : public juce::Component,
                               public juce::Button::Listener,
-                              public juce::Slider::Listener
+                              public juce::Slider::Listener,
+                              public juce::FileDragAndDropTarget,
+                              public juce::FocusChangeListener
 {
 public:
     DialogComponent();
     ~DialogComponent() override;
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    /** The control that shows the keyboard focus: the dialog's child holding it, if any. */
+    juce::Component* getFocusedControl() const;
 
 private:
     // Lets the tests reach the logo, which nothing else may replace.
@@ -37,6 +52,7 @@ private:
 
     void chooseFolder();
     void createPreset();
+    juce::File getPanelStartFolder() const;
 
     juce::String presetTemplate;
     std::unique_ptr<juce::TextButton> btnBrowse;
@@ -49,6 +65,10 @@ private:
     std::unique_ptr<juce::Label> labelFolder;
     std::unique_ptr<juce::TextButton> btnLicense;
     juce::Image logoImage;
+
+    // Where the folder panel opens: the folder chosen last, kept even when a later Browse is
+    // cancelled.
+    juce::File lastChosenFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialogComponent)
 };

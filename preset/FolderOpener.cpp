@@ -1,13 +1,24 @@
 #include "FolderOpener.h"
 
+static juce::String describeFailure (const juce::File& folder, const juce::String& reason)
+{
+    return "The folder " + folder.getFullPathName() + " could not be shown in a file manager: " + reason;
+}
+
 #if JUCE_LINUX || JUCE_BSD
+#include "ProgramLookup.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
 extern char** environ;
 
-bool openFolderInFileManager (const juce::File& folder)
+juce::Result openFolderInFileManager (const juce::File& folder)
 {
+    // The launcher below succeeds whether or not it finds the opener, so look for it first.
+    if (! findProgramOnPath ("xdg-open").existsAsFile())
+        return juce::Result::fail (describeFailure (folder, "xdg-open is not installed. It comes with the xdg-utils package."));
+
     // setsid --fork starts xdg-open in a new session and exits straight away, so waiting for it
     // here takes no time and the file manager is never our child.
     const std::string path = folder.getFullPathName().toStdString();
@@ -18,23 +29,29 @@ bool openFolderInFileManager (const juce::File& folder)
 
     pid_t pid = 0;
 
-    if (posix_spawnp (&pid, setsid, nullptr, nullptr, argv, environ) != 0)
-        return false;
+    if (const auto error = posix_spawnp (&pid, setsid, nullptr, nullptr, argv, environ); error != 0)
+        return juce::Result::fail (describeFailure (folder, "setsid could not be started (" + juce::String (std::strerror (error)) + ")."));
 
     int status = 0;
 
     while (waitpid (pid, &status, 0) == -1)
         if (errno != EINTR)
-            return false;
+            return juce::Result::fail (describeFailure (folder, juce::String (std::strerror (errno)) + "."));
 
-    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return juce::Result::fail (describeFailure (folder, "xdg-open could not be started."));
+
+    return juce::Result::ok();
 }
 
 #else
 
-bool openFolderInFileManager (const juce::File& folder)
+juce::Result openFolderInFileManager (const juce::File& folder)
 {
-    return folder.startAsProcess();
+    if (folder.startAsProcess())
+        return juce::Result::ok();
+
+    return juce::Result::fail (describeFailure (folder, "the system refused to open it."));
 }
 
 #endif

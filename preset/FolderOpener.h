@@ -7,6 +7,6 @@
     On Linux the desktop's opener (xdg-open) gets the folder's full path as its one argument,
     with no shell in between, through a launcher that detaches it at once, so nothing in the path
     can run as a command and no child process is left to reap. Elsewhere the framework opens it.
-    Returns false if the opener could not be started.
+    Fails, with a sentence for the user, if there is no opener or it could not be started.
 */
-bool openFolderInFileManager (const juce::File& folder);
+juce::Result openFolderInFileManager (const juce::File& folder);

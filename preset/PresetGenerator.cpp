@@ -2,7 +2,7 @@
 
 #include "FolderOpener.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "dialog/MessageBoxes.h"
 
 void generatePreset (juce::File folder, int startNote, juce::String templateText)
 {
@@ -11,18 +11,19 @@ void generatePreset (juce::File folder, int startNote, juce::String templateText
     switch (result.outcome)
     {
         case GenerationResult::Outcome::noAudioFiles:
-            juce::AlertWindow::showMessageBox (juce::AlertWindow::WarningIcon, "Sorvane", "No audio files (WAV or AIF) found in this folder.", {}, nullptr);
+            showMessageBox (juce::AlertWindow::WarningIcon, "No audio files (WAV or AIF) found in this folder.");
             return;
 
         case GenerationResult::Outcome::written:
-            juce::AlertWindow::showMessageBox (juce::AlertWindow::InfoIcon, "Sorvane", "Created preset with " + juce::String (result.numEntries) + " samples.", {}, nullptr);
+            showMessageBox (juce::AlertWindow::InfoIcon, "Created preset with " + juce::String (result.numEntries) + " samples.");
             break;
 
         case GenerationResult::Outcome::writeFailed:
-            juce::AlertWindow::showMessageBox (juce::AlertWindow::WarningIcon, "Sorvane", "Could not write the preset file " + result.presetFile.getFullPathName() + ".\n\n" + result.failureReason + ".", {}, nullptr);
+            showMessageBox (juce::AlertWindow::WarningIcon, "Could not write the preset file " + result.presetFile.getFullPathName() + ".\n\n" + result.failureReason + ".");
             break;
     }
 
     if (folder.isDirectory())
-        openFolderInFileManager (folder);
+        if (const auto opened = openFolderInFileManager (folder); opened.failed())
+            showMessageBox (juce::AlertWindow::WarningIcon, opened.getErrorMessage());
 }

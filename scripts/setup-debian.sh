@@ -1,23 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Sorvane need, if any are missing.
+# Installs the Debian packages Sorvane needs, if any are missing, and says what it installs.
+# Usage: setup-debian.sh [run|test] [further packages...]
+#   run   what building and running the program need (the default)
+#   test  that, and the tools for the tests, the benchmarks and the Debian package
+# Further packages, such as those of the Windows build, may follow.
 set -euo pipefail
+
+purpose=${1:-run}
+furtherPackages=("${@:2}")
 
 packages=(
     # building
-    cmake g++ make pkg-config juce-modules-source libxcursor-dev libgtest-dev libbenchmark-dev
+    cmake g++ make pkg-config juce-modules-source libxcursor-dev
     # running: the text font, the native folder panel and the folder opener
     fonts-dejavu-core fontconfig-config zenity xdg-utils
     # the X11 libraries the framework loads at run time
     libx11-6 libxext6 libxcursor1 libxinerama1 libxrandr2 libxss1
-    # desktop tests: a virtual display, a window manager, input and screenshots, a second XML parser
-    xvfb xauth openbox wmctrl xdotool x11-utils imagemagick libxml2-utils
-    # packaging: dependency lookup and desktop-entry checks
-    dpkg-dev desktop-file-utils
-    # the formatting check
-    clang-format
 )
-# Callers may name further packages, such as those of the Windows build.
-packages+=("$@")
+
+case "$purpose" in
+    run) ;;
+    test)
+        packages+=(
+            # the test and benchmark frameworks
+            libgtest-dev libbenchmark-dev
+            # desktop tests: a virtual display, a window manager, input and screenshots, a second XML parser
+            xvfb xauth openbox wmctrl xdotool x11-utils imagemagick libxml2-utils
+            # packaging: dependency lookup, and the checks of the package, its desktop entry and its metadata
+            dpkg-dev desktop-file-utils lintian appstream
+            # the formatting check
+            clang-format
+        )
+        ;;
+    *)
+        echo "usage: $0 [run|test]" >&2
+        exit 2
+        ;;
+esac
+packages+=("${furtherPackages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -27,14 +47,20 @@ for package in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+    echo "All the Debian packages needed are installed."
     exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo > /dev/null; then
+        echo "These Debian packages are missing: ${missing[*]}" >&2
+        echo "Install them as root (apt-get install ${missing[*]}), or install sudo, then run this again." >&2
+        exit 1
+    fi
     sudo=(sudo)
 fi
 
+echo "Installing the missing Debian packages: ${missing[*]}"
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"

@@ -8,7 +8,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 build="$here/build-windows"
 
-"$here/scripts/setup-debian.sh" \
+"$here/scripts/setup-debian.sh" test \
     g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest dpkg-dev \
     wine64 fonts-wine nsis file
 

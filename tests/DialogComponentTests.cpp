@@ -45,22 +45,96 @@ namespace
     /** Sets the environment the folder-panel stub reads; restored when the test ends. */
     struct ScopedPanelChoice
     {
-        explicit ScopedPanelChoice (const juce::String& folder)
+        explicit ScopedPanelChoice (const juce::String& folder, const char* delaySeconds = nullptr)
         {
             setenv ("SORVANE_TEST_PANEL_CHOICE", folder.toRawUTF8(), 1);
             setenv ("SORVANE_TEST_PANEL_LOG", log.getFullPathName().toRawUTF8(), 1);
+
+            if (delaySeconds != nullptr)
+                setenv ("SORVANE_TEST_PANEL_DELAY", delaySeconds, 1);
         }
 
         ~ScopedPanelChoice()
         {
             unsetenv ("SORVANE_TEST_PANEL_CHOICE");
             unsetenv ("SORVANE_TEST_PANEL_LOG");
+            unsetenv ("SORVANE_TEST_PANEL_DELAY");
+        }
+
+        /** The arguments the panel was started with. */
+        juce::StringArray getArguments() const
+        {
+            juce::StringArray arguments;
+            arguments.addLines (log.loadFileAsString());
+            arguments.removeEmptyStrings();
+            return arguments;
         }
 
         ScopedTempFolder logFolder;
         juce::File log { logFolder.get().getChildFile ("panel.log") };
     };
+
+    /** Points HOME somewhere else until the test ends. */
+    struct ScopedHome
+    {
+        explicit ScopedHome (const juce::File& home)
+        {
+            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedHome()
+        {
+            setenv ("HOME", oldHome.toRawUTF8(), 1);
+        }
+
+        juce::String oldHome { juce::SystemStats::getEnvironmentVariable ("HOME", {}) };
+    };
 #endif
+
+    /** Shows a dialog in a window of its own that has the keyboard, as the program's window does,
+        and takes the window away again when the test ends.
+    */
+    class ScopedDialogWindow
+    {
+    public:
+        explicit ScopedDialogWindow (DialogComponent& dialog)
+            : window ("Sorvane test", juce::Colours::black, 0, true)
+        {
+            window.setWantsKeyboardFocus (false);
+            window.setUsingNativeTitleBar (true);
+            window.setContentNonOwned (&dialog, true);
+            window.setVisible (true);
+
+            // The window can take the focus only once the display has mapped it.
+            for (int i = 0; i < 200 && ! hasKeyboard(); ++i)
+            {
+                if (i % 25 == 0)
+                    window.toFront (true);
+
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            }
+
+            dialog.grabKeyboardFocus();
+        }
+
+        ~ScopedDialogWindow() { window.clearContentComponent(); }
+
+        bool hasKeyboard() const { return window.getPeer() != nullptr && window.getPeer()->isFocused() && window.hasKeyboardFocus (true); }
+
+        /** Delivers a key press as the display would, and lets what it started run. */
+        void press (const juce::KeyPress& key)
+        {
+            window.getPeer()->handleKeyPress (key);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+
+    private:
+        juce::DocumentWindow window;
+    };
+
+    const juce::KeyPress tabKey (juce::KeyPress::tabKey);
+    const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+    const juce::KeyPress spaceKey (juce::KeyPress::spaceKey, {}, ' ');
 
     class DialogTest : public ::testing::Test
     {
@@ -504,5 +578,260 @@ TEST (FrameworkChooser, BrowseWorksWithoutANativePanel)
     }
 
     setenv ("PATH", oldPath.toRawUTF8(), 1);
+}
+#endif
+
+TEST_F (DialogTest, KeyboardFollowsTheWorkFromBrowseToTheLinks)
+{
+    ScopedDialogWindow window (dialog);
+    ASSERT_TRUE (window.hasKeyboard());
+
+    const auto focusedName = [&]
+    { return dialog.getFocusedControl() != nullptr ? dialog.getFocusedControl()->getName() : juce::String ("(none)"); };
+
+    EXPECT_EQ (focusedName(), "btnBrowse");
+    juce::StringArray forwards;
+
+    for (int i = 0; i < 7; ++i)
+    {
+        window.press (tabKey);
+        forwards.add (focusedName());
+    }
+
+    EXPECT_EQ (forwards, juce::StringArray ({ "sliderStartKey", "btnCreate", "btnHelp", "btnLicense", "Download Decent Sampler", "", "btnBrowse" }));
+
+    window.press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (focusedName(), "") << "Shift+Tab goes back from Browse to the last link";
+
+    // In the number box the keyboard edits the number.
+    window.press (tabKey);
+    window.press (tabKey);
+    ASSERT_EQ (focusedName(), "sliderStartKey");
+    ASSERT_NE (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()), nullptr);
+
+    window.press (juce::KeyPress ('4', {}, '4'));
+    window.press (juce::KeyPress ('2', {}, '2'));
+
+    window.press (returnKey);
+    EXPECT_EQ (slider().getValue(), 42.0);
+}
+
+TEST_F (DialogTest, FocusedControlIsOutlined)
+{
+    ScopedDialogWindow window (dialog);
+
+    const auto ringPixels = [&] (juce::Component& control)
+    {
+        const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+        const auto ring = control.getBounds().expanded (2);
+        const auto isMark = [] (juce::Colour c)
+        { return c.getARGB() == 0xff00c4ff; };
+        return countPixels (image, ring, isMark) - countPixels (image, ring.reduced (2), isMark);
+    };
+
+    auto& browse = button ("btnBrowse");
+    auto& create = button ("btnCreate");
+    const auto fullRing = 132 * 28 - 128 * 24; // two pixels wide around a 128 x 24 button
+    EXPECT_EQ (ringPixels (browse), fullRing);
+    EXPECT_EQ (ringPixels (create), 0);
+
+    window.press (tabKey);
+    window.press (tabKey);
+    EXPECT_EQ (ringPixels (browse), 0);
+    EXPECT_EQ (ringPixels (create), fullRing);
+}
+
+TEST_F (DialogTest, ReturnAndSpacePressTheFocusedButton)
+{
+    ScopedDialogWindow window (dialog);
+
+    const auto pressAndWatch = [&] (const juce::KeyPress& key)
+    {
+        ModalBoxWatcher watcher;
+        window.press (key);
+        return watcher.getBoxes();
+    };
+
+    window.press (tabKey);
+    window.press (tabKey);
+    ASSERT_EQ (dialog.getFocusedControl(), &button ("btnCreate"));
+
+    // A closed box hands the focus back through the window manager, and there is none here: the
+    // button is given the focus again directly.
+    for (auto& key : { returnKey, spaceKey })
+    {
+        button ("btnCreate").grabKeyboardFocus();
+        const auto boxes = pressAndWatch (key);
+        ASSERT_EQ (boxes.size(), (size_t) 1) << key.getTextDescription();
+        EXPECT_EQ (boxes[0].message, "Please browse to a folder containing audio files");
+    }
+
+    button ("btnHelp").grabKeyboardFocus();
+    const auto boxes = pressAndWatch (spaceKey);
+    ASSERT_EQ (boxes.size(), (size_t) 1);
+    EXPECT_EQ (boxes[0].message, juce::String (helpText));
+
+    // A space typed into the number box is text, not a press of anything.
+    button ("btnCreate").grabKeyboardFocus();
+    window.press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    ASSERT_EQ (dialog.getFocusedControl(), &slider());
+    EXPECT_TRUE (pressAndWatch (spaceKey).empty());
+}
+
+// Through the stand-ins for zenity and xdg-open, which only Linux uses.
+#if JUCE_LINUX
+TEST_F (DialogTest, BrowseTakesThePanelsFolderExactly)
+{
+    ScopedTempFolder temp;
+
+    // A look-alike sits next to each: a trimmed answer would write the preset there instead.
+    for (auto* name : { " Pad ", "two\nlines" })
+    {
+        const auto folder = temp.makeFolder (name);
+        const auto lookAlike = temp.makeFolder (juce::String (name).trim().replace ("\n", ""));
+        createFiles (folder, { "a.wav" });
+        createFiles (lookAlike, { "z.wav" });
+
+        {
+            ScopedPanelChoice choice (folder.getFullPathName());
+            click (button ("btnBrowse"));
+        }
+
+        EXPECT_EQ (label ("labelFolder").getText(), folder.getFullPathName());
+
+        const auto boxes = clickAndWatch (button ("btnCreate"));
+        ASSERT_EQ (boxes.size(), (size_t) 1);
+        EXPECT_EQ (boxes[0].message, "Created preset with 1 samples.");
+        EXPECT_EQ (readSamplePaths (folder.getChildFile (juce::String (name) + ".dspreset")), juce::StringArray ("a.wav"));
+        EXPECT_EQ (listFolder (lookAlike), juce::StringArray ("z.wav"));
+
+        bool ok = false;
+        EXPECT_EQ (opener.waitForArguments (ok), std::vector<std::string> { folder.getFullPathName().toStdString() });
+        opener.getLogFile().deleteFile();
+    }
+}
+#endif
+
+// Through the stand-ins for zenity and xdg-open, which only Linux uses.
+#if JUCE_LINUX
+TEST_F (DialogTest, PanelOpensAtTheFolderChosenLast)
+{
+    ScopedTempFolder temp;
+    const auto home = temp.makeFolder ("home");
+    const auto first = temp.makeFolder ("First ");
+    const auto dropped = temp.makeFolder ("Dropped");
+    ScopedHome scopedHome (home);
+
+    const auto browse = [&] (const juce::String& choice)
+    {
+        ScopedPanelChoice panel (choice);
+        click (button ("btnBrowse"));
+        return panel.getArguments()[panel.getArguments().size() - 1];
+    };
+
+    EXPECT_EQ (browse ({}), "--filename=" + home.getFullPathName() + "/");
+    EXPECT_EQ (browse (first.getFullPathName()), "--filename=" + home.getFullPathName() + "/");
+    EXPECT_EQ (browse ({}), "--filename=" + first.getFullPathName() + "/");
+    EXPECT_EQ (label ("labelFolder").getText(), "(No folder defined)") << "cancel still forgets the choice";
+    EXPECT_EQ (browse ({}), "--filename=" + first.getFullPathName() + "/") << "but the panel remembers it";
+
+    dialog.filesDropped ({ dropped.getFullPathName() }, 10, 10);
+    EXPECT_EQ (browse ({}), "--filename=" + dropped.getFullPathName() + "/");
+
+    ASSERT_TRUE (dropped.deleteRecursively());
+    EXPECT_EQ (browse ({}), "--filename=" + home.getFullPathName() + "/");
+}
+#endif
+
+// Through the stand-ins for zenity and xdg-open, which only Linux uses.
+#if JUCE_LINUX
+namespace
+{
+    /** Looks at the dialog from inside the panel's wait: once the stub panel says it is open, it
+        notes whether Create is out of reach and lets the panel answer. The callbacks share it, as
+        they may outlive a test that failed.
+    */
+    struct PanelProbe
+    {
+        juce::File hold;
+        juce::Component::SafePointer<juce::Button> create;
+        juce::uint32 deadline = juce::Time::getMillisecondCounter() + 5000;
+        bool looked = false, blocked = false;
+    };
+
+    void poll (std::shared_ptr<PanelProbe> probe)
+    {
+        if (probe->hold.getSiblingFile ("hold.open").exists())
+        {
+            probe->blocked = probe->create != nullptr && probe->create->isCurrentlyBlockedByAnotherModalComponent();
+            probe->looked = true;
+            probe->hold.getSiblingFile ("hold.release").create();
+        }
+        else if (juce::Time::getMillisecondCounter() < probe->deadline)
+        {
+            juce::MessageManager::callAsync ([probe]
+                                             { poll (probe); });
+        }
+    }
+} // namespace
+
+TEST_F (DialogTest, PanelBlocksTheWindowUntilItAnswers)
+{
+    ScopedDialogWindow window (dialog);
+    ScopedTempFolder temp;
+    const auto folder = temp.makeFolder ("Kit");
+    ScopedPanelChoice choice (folder.getFullPathName());
+    const auto hold = temp.get().getChildFile ("hold");
+    setenv ("SORVANE_TEST_PANEL_HOLD", hold.getFullPathName().toRawUTF8(), 1);
+
+    ASSERT_EQ (dialog.getFocusedControl(), &button ("btnBrowse"));
+    const auto probe = std::make_shared<PanelProbe> (PanelProbe { hold, &button ("btnCreate") });
+    poll (probe);
+    window.press (returnKey);
+    unsetenv ("SORVANE_TEST_PANEL_HOLD");
+
+    ASSERT_TRUE (probe->looked) << "the panel did not open";
+    EXPECT_TRUE (probe->blocked);
+    EXPECT_EQ (label ("labelFolder").getText(), folder.getFullPathName());
+    EXPECT_FALSE (button ("btnCreate").isCurrentlyBlockedByAnotherModalComponent());
+}
+#endif
+
+// Drops as the Linux desktop delivers them: trimmed, and with names ending in spaces, which Windows does not allow.
+#if JUCE_LINUX
+TEST_F (DialogTest, DroppedFolderIsChosenAndNothingElseIs)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.makeFolder ("Strings ");
+    const auto other = temp.makeFolder ("Other");
+    temp.makeFolder ("Pad");
+    temp.makeFolder ("Pad ");
+    createFiles (temp.get(), { "a.wav" });
+    const auto path = [&] (const char* name)
+    { return temp.get().getFullPathName() + "/" + name; };
+
+    EXPECT_TRUE (dialog.isInterestedInFileDrag ({ path ("Strings") }));
+    EXPECT_FALSE (dialog.isInterestedInFileDrag ({ path ("Strings"), path ("Other") }));
+
+    // As the framework delivers it: trimmed.
+    dialog.filesDropped ({ path ("Strings") }, 100, 100);
+    EXPECT_EQ (label ("labelFolder").getText(), folder.getFullPathName());
+
+    const juce::StringArray otherDrops[] = { { path ("a.wav") }, { other.getFullPathName(), path ("Pad ") }, { path ("Missing") } };
+
+    for (auto& drop : otherDrops)
+    {
+        ModalBoxWatcher watcher;
+        dialog.filesDropped (drop, 100, 100);
+        EXPECT_TRUE (watcher.getBoxes().empty());
+        EXPECT_EQ (label ("labelFolder").getText(), folder.getFullPathName()) << drop.joinIntoString ("|");
+    }
+
+    ModalBoxWatcher watcher;
+    dialog.filesDropped ({ path ("Pad") }, 100, 100);
+    ASSERT_EQ (watcher.getBoxes().size(), (size_t) 1);
+    EXPECT_EQ (watcher.getBoxes()[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (watcher.getBoxes()[0].message, "More than one folder is named " + path ("Pad") + " apart from spaces at the end, and a drop cannot tell them apart. Please choose the folder with Browse.");
+    EXPECT_EQ (label ("labelFolder").getText(), folder.getFullPathName());
 }
 #endif

@@ -135,3 +135,29 @@ TEST (GeneratePreset, FailedWriteWarnsKeepsTheOldPresetAndStillOpens)
     EXPECT_EQ (readBytes (preset), "old preset\r\n");
     EXPECT_EQ (listFolder (full), before);
 }
+
+TEST (GeneratePreset, MissingOpenerIsToldAfterTheResult)
+{
+    ScopedTempFolder temp;
+    const auto piano = temp.makeFolder ("Piano");
+    createFiles (piano, { "a.wav", "b.wav" });
+    const auto emptyBin = temp.makeFolder ("bin");
+
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", emptyBin.getFullPathName().toRawUTF8(), 1);
+
+    ModalBoxWatcher watcher;
+    generatePreset (piano, 60, presetTemplateText);
+    const auto boxes = watcher.getBoxes();
+
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+
+    ASSERT_EQ (boxes.size(), (size_t) 2);
+    EXPECT_EQ (boxes[0].icon, juce::MessageBoxIconType::InfoIcon);
+    EXPECT_EQ (boxes[0].message, "Created preset with 2 samples.");
+    EXPECT_EQ (boxes[1].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (boxes[1].title, "Sorvane");
+    EXPECT_EQ (boxes[1].message, "The folder " + piano.getFullPathName() + " could not be shown in a file manager: xdg-open is not installed. It comes with the xdg-utils package.");
+    EXPECT_EQ (boxes[1].buttons, juce::StringArray ("OK"));
+    EXPECT_TRUE (piano.getChildFile ("Piano.dspreset").existsAsFile());
+}

@@ -72,3 +72,12 @@ private:
 };
 
 #endif
+
+namespace juce
+{
+    /** Lets a failed comparison of name lists show the names. */
+    inline void PrintTo (const StringArray& array, std::ostream* os)
+    {
+        *os << "{ \"" << array.joinIntoString ("\", \"") << "\" }";
+    }
+} // namespace juce

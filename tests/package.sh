@@ -47,10 +47,26 @@ for size in 48 128 256; do
     [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "no ${size}x${size} icon"
 done
 
+# What Debian and the software centres ask of a package: no lintian error or warning (it notes on
+# standard error that it runs as root, which is no finding), and AppStream metadata that validates
+# on its own and together with the desktop entry and icons it names.
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1; then
+    grep -vx 'running with root privileges is not recommended!' "$work/lintian.txt" >&2
+    fail "lintian finds errors or warnings"
+fi
+metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net "$metainfo" || fail "the AppStream metadata does not validate"
+appstreamcli validate-tree --no-net "$root" > /dev/null || fail "the AppStream metadata does not fit the rest of the package"
+
+# The desktop matches a running window to its entry by the window's class.
+wmClass=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[ -n "$wmClass" ] || fail "the desktop entry names no StartupWMClass"
 "$here/with-display.sh" sh -c '
     "$1" & pid=$!
     found=$(timeout 20 xdotool search --sync --onlyvisible --name "^Sorvane\$" | head -n 1)
+    [ -n "$found" ] && xprop -id "$found" WM_CLASS > "$2"
     kill $pid
-    [ -n "$found" ]' sh "$root/usr/bin/sorvane" || fail "the unpacked program showed no window"
+    [ -n "$found" ]' sh "$root/usr/bin/sorvane" "$work/wm-class" || fail "the unpacked program showed no window"
+grep -q ", \"$wmClass\"\$" "$work/wm-class" || fail "StartupWMClass=$wmClass does not match the window's $(cat "$work/wm-class")"
 
 echo "package: $(basename "$deb") holds a working program; Depends: $depends"

@@ -114,14 +114,22 @@ shot dialog
 black='#000000'
 expectPixel dialog 300 60 "$black" "background"
 expectPixel dialog 100 210 "$black" "background"
-buttonColour=$(pixel dialog 12 98)
-[ "$buttonColour" != "$black" ] || fail "Browse has no fill at 12,98"
-# Each text button: its fill just inside both ends, black just outside them (x, y, width, height).
+# Browse has the keyboard focus when the window opens, marked by a ring in the promotion blue.
+buttonColour=$(pixel dialog 12 173)
+[ "$buttonColour" != "$black" ] || fail "Create has no fill at 12,173"
+expectPixel dialog 7 98 '#00C4FF' "the focus mark left of Browse"
+expectPixel dialog 72 85 '#00C4FF' "the focus mark above Browse"
+focusedColour=$(pixel dialog 12 98)
+[ "$focusedColour" != "$black" ] || fail "Browse has no fill at 12,98"
+# Each text button: its fill just inside both ends, black just outside them (and outside the
+# focus mark) (x, y, width, height).
 for bounds in "8 86 128 24 Browse" "8 161 128 24 Create" "400 156 80 24 License" "504 156 80 24 Help"; do
     read -r x y w h name <<< "$bounds"
     middle=$((y + h / 2))
-    expectPixel dialog $((x + 3)) $middle "$buttonColour" "$name's left end"
-    expectPixel dialog $((x + w - 4)) $middle "$buttonColour" "$name's right end"
+    fill=$buttonColour
+    [ "$name" != Browse ] || fill=$focusedColour
+    expectPixel dialog $((x + 3)) $middle "$fill" "$name's left end"
+    expectPixel dialog $((x + w - 4)) $middle "$fill" "$name's right end"
     expectPixel dialog $((x - 3)) $middle "$black" "left of $name"
     expectPixel dialog $((x + w + 2)) $middle "$black" "right of $name"
     expectPixel dialog $((x + 20)) $((y - 3)) "$black" "above $name"
@@ -144,7 +152,7 @@ expectPixel dialog 362 33 "$black" "left of the logo"
 [ "$(countNotBlack dialog 151 124 216 24)" -gt 50 ] || fail "no note label"
 [ "$(countNotBlack dialog 392 123 200 24)" -gt 50 ] || fail "no download link"
 [ "$(countNotBlack dialog 0 190 600 40)" -eq 0 ] || fail "something is drawn between the buttons and the notice"
-[ "$(countNotBlack dialog 137 86 12 100)" -eq 0 ] || fail "something is drawn between the first column and the labels"
+[ "$(countNotBlack dialog 139 86 11 100)" -eq 0 ] || fail "something is drawn between the first column (and its focus mark) and the labels"
 log "window 600x300 at $left,$top with its controls, logo and texts in place"
 
 # Clicks: under Wine the first click right after a modal window has closed is sometimes lost, so a

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** What a drop onto the dialog chooses. */
+struct DroppedFolder
+{
+    enum class Kind
+    {
+        none, ///< not a single folder: nothing changes
+        folder, ///< this one folder
+        ambiguous ///< one of several entries whose names differ only in trailing whitespace
+    };
+
+    Kind kind = Kind::none;
+    juce::File folder;
+};
+
+/** Works out which folder a drop of these paths means; only a drop of exactly one folder chooses
+    one.
+
+    On X11 the framework trims every path it receives from a drag, so a folder named "pad "
+    arrives as "pad". When a path does not end in whitespace, every entry next to it whose name is the same
+    once trailing whitespace is removed could have been the one dropped: a single such entry is
+    taken if it is a folder, and several are reported as ambiguous rather than guessed.
+*/
+DroppedFolder resolveDroppedFolder (const juce::StringArray& paths);
