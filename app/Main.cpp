@@ -1,5 +1,6 @@
 #include "app/NativeWindowSize.h"
 #include "app/StrandedEventWaker.h"
+#include "app/WineCompatibility.h"
 
 #include "dialog/DialogComponent.h"
 
@@ -20,12 +21,14 @@ public:
         // Shows the tooltips that the dialog's controls carry.
         tooltipWindow = std::make_unique<juce::TooltipWindow>();
         eventWaker = std::make_unique<StrandedEventWaker>();
+        wineRepaintFix = std::make_unique<WineRepaintFix>();
         mainWindow = std::make_unique<MainWindow> (getApplicationName());
     }
 
     void shutdown() override
     {
         mainWindow = nullptr;
+        wineRepaintFix = nullptr;
         eventWaker = nullptr;
         tooltipWindow = nullptr;
     }
@@ -119,6 +122,7 @@ public:
 private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<StrandedEventWaker> eventWaker;
+    std::unique_ptr<WineRepaintFix> wineRepaintFix;
     std::unique_ptr<MainWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneApplication)

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if JUCE_WINDOWS
+#include <windows.h>
+#endif
+
 juce::MemoryBlock toCrLfUtf8 (const juce::String& text)
 {
     const auto* utf8 = text.toRawUTF8();
@@ -89,10 +93,27 @@ static juce::Result writeWholeFile (const juce::File& file, const juce::MemoryBl
     return file.getSize() == (juce::int64) bytes.getSize() ? juce::Result::ok() : failWithErrorCode (ENOSPC);
 }
 
+// Windows will not replace a file marked read-only. The check makes that refusal the writer's
+// own, so that it holds wherever the system would let the rename through (such as for root
+// under Wine, where the mark is only a permission bit).
+static bool isMarkedReadOnly (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    const auto attributes = GetFileAttributesW (file.getFullPathName().toWideCharPointer());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+#else
+    juce::ignoreUnused (file);
+    return false;
+#endif
+}
+
 juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
 {
     if (target.isDirectory())
         return failWithErrorCode (EISDIR);
+
+    if (isMarkedReadOnly (target))
+        return failWithErrorCode (EACCES);
 
     const auto bytes = toCrLfUtf8 (text);
 
@@ -102,7 +123,8 @@ juce::Result replaceFileWithText (const juce::File& target, const juce::String& 
     if (const auto written = writeWholeFile (temp.getFile(), bytes); written.failed())
         return written;
 
-    // rename() replaces the target atomically, and refuses if it has become a directory.
+    // rename() replaces the target atomically, and refuses if it has become a directory. On
+    // Windows, MinGW's library does it with MoveFileExW and MOVEFILE_REPLACE_EXISTING.
     std::error_code error;
     std::filesystem::rename (toPath (temp.getFile()), toPath (target), error);
     return error ? juce::Result::fail (error.message()) : juce::Result::ok();

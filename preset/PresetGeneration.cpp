@@ -12,6 +12,8 @@
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 #include <dirent.h>
 #include <sys/stat.h>
+#elif JUCE_WINDOWS
+#include <windows.h>
 #endif
 
 juce::File getPresetFileFor (const juce::File& folder)
@@ -142,6 +144,72 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
     }
 
     closedir (dir);
+    return names;
+}
+
+#elif JUCE_WINDOWS
+
+// Windows names are UTF-16, but the system does not check them: a name may hold a surrogate
+// without its pair, which no text encoding can carry. Such a name is left out here, before it
+// becomes text, as a name that is not UTF-8 is on Linux. Only the long names are looked at, so a
+// short 8.3 alias such as X~1.WAV never makes x.wave match.
+static bool isWellFormedUtf16 (const wchar_t* name) noexcept
+{
+    for (auto* p = name; *p != 0; ++p)
+    {
+        const auto c = (uint32_t) *p;
+
+        if (c >= 0xd800 && c <= 0xdbff)
+        {
+            const auto next = (uint32_t) p[1];
+
+            if (next < 0xdc00 || next > 0xdfff)
+                return false;
+
+            ++p;
+        }
+        else if (c >= 0xdc00 && c <= 0xdfff)
+        {
+            return false;
+        }
+    }
+
+    return true;
+}
+
+static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+{
+    std::vector<std::string> names;
+
+    if (! folder.isDirectory())
+    {
+        readError = std::generic_category().message (folder.exists() ? ENOTDIR : ENOENT);
+        return names;
+    }
+
+    const auto pattern = folder.getFullPathName() + "\\*";
+    WIN32_FIND_DATAW entry;
+    auto* search = FindFirstFileExW (pattern.toWideCharPointer(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+
+    if (search == INVALID_HANDLE_VALUE)
+    {
+        readError = std::generic_category().message (GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
+        return names;
+    }
+
+    do
+    {
+        // Files only, hidden and system ones included; a link to a folder is a folder here too.
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ! isWellFormedUtf16 (entry.cFileName))
+            continue;
+
+        const auto name = juce::String (entry.cFileName).toStdString();
+
+        if (hasSampleExtension (name.data(), name.size()) && isXmlCompatibleName (name.data(), name.size()))
+            names.push_back (name);
+    } while (FindNextFileW (search, &entry));
+
+    FindClose (search);
     return names;
 }
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Sorvane needs, if any are missing, and says what it installs.
-# Usage: setup-debian.sh [run|test]
+# Usage: setup-debian.sh [run|test] [further packages...]
 #   run   what building and running the program need (the default)
 #   test  that, and the tools for the tests, the benchmarks and the Debian package
+# Further packages, such as those of the Windows build, may follow.
 set -euo pipefail
 
 purpose=${1:-run}
+furtherPackages=("${@:2}")
 
 packages=(
     # building
@@ -35,6 +37,7 @@ case "$purpose" in
         exit 2
         ;;
 esac
+packages+=("${furtherPackages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -41,6 +41,7 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
 
+#if JUCE_LINUX
     /** Sets the environment the folder-panel stub reads; restored when the test ends. */
     struct ScopedPanelChoice
     {
@@ -88,6 +89,7 @@ namespace
 
         juce::String oldHome { juce::SystemStats::getEnvironmentVariable ("HOME", {}) };
     };
+#endif
 
     /** Shows a dialog in a window of its own that has the keyboard, as the program's window does,
         and takes the window away again when the test ends.
@@ -137,9 +139,11 @@ namespace
     class DialogTest : public ::testing::Test
     {
     protected:
+#if JUCE_LINUX
         // The opener and panel stubs come first on PATH before any chooser is made, so that the
         // framework finds the stub panel rather than opening its own modal chooser.
         ScopedStubbedOpener opener;
+#endif
         DialogComponent dialog;
 
         juce::Label& label (const char* name) { return *findChild<juce::Label> (dialog, name); }
@@ -315,9 +319,13 @@ TEST_F (DialogTest, CreateWithoutAFolderOnlyWarns)
     EXPECT_EQ (boxes[0].title, "Sorvane");
     EXPECT_EQ (boxes[0].message, "Please browse to a folder containing audio files");
     EXPECT_EQ (boxes[0].buttons, juce::StringArray ("OK"));
+#if JUCE_LINUX
     EXPECT_FALSE (opener.hasRun());
+#endif
 }
 
+// Through the stand-ins for zenity and xdg-open, which only Linux uses.
+#if JUCE_LINUX
 TEST_F (DialogTest, BrowseChoosesAndCancelForgets)
 {
     ScopedTempFolder temp;
@@ -344,7 +352,10 @@ TEST_F (DialogTest, BrowseChoosesAndCancelForgets)
     ASSERT_EQ (boxes.size(), (size_t) 1);
     EXPECT_EQ (boxes[0].message, "Please browse to a folder containing audio files");
 }
+#endif
 
+// Through the stand-ins for zenity and xdg-open, which only Linux uses.
+#if JUCE_LINUX
 TEST_F (DialogTest, CreatePassesTheFolderAndTheNoteOn)
 {
     for (auto note : { 0, 127 })
@@ -379,6 +390,7 @@ TEST_F (DialogTest, CreatePassesTheFolderAndTheNoteOn)
         EXPECT_EQ (slider().getValue(), note);
     }
 }
+#endif
 
 TEST_F (DialogTest, HelpShowsTheUsageText)
 {
@@ -462,6 +474,8 @@ TEST (Fonts, DefaultSansSerifResolvesToARealFont)
     EXPECT_FALSE (outline.isEmpty()) << "the glyphs have no outlines";
 }
 
+// Through the stand-ins for zenity and xdg-open, which only Linux uses.
+#if JUCE_LINUX
 TEST_F (DialogTest, CreateAfterTheFolderWentAwayFindsNothing)
 {
     ScopedTempFolder temp;
@@ -490,8 +504,10 @@ TEST_F (DialogTest, CreateAfterTheFolderWentAwayFindsNothing)
     EXPECT_EQ (readBytes (folder), "not a folder any more\r\n");
     EXPECT_EQ (listFolder (temp.get().getChildFile ("Kit moved")), juce::StringArray ("a.wav"));
 }
+#endif
 
 // Without zenity or kdialog the framework opens its own chooser; Browse must work with it too.
+#if JUCE_LINUX
 TEST (FrameworkChooser, BrowseWorksWithoutANativePanel)
 {
     ScopedTempFolder temp;
@@ -563,6 +579,7 @@ TEST (FrameworkChooser, BrowseWorksWithoutANativePanel)
 
     setenv ("PATH", oldPath.toRawUTF8(), 1);
 }
+#endif
 
 TEST_F (DialogTest, KeyboardFollowsTheWorkFromBrowseToTheLinks)
 {
@@ -661,6 +678,8 @@ TEST_F (DialogTest, ReturnAndSpacePressTheFocusedButton)
     EXPECT_TRUE (pressAndWatch (spaceKey).empty());
 }
 
+// Through the stand-ins for zenity and xdg-open, which only Linux uses.
+#if JUCE_LINUX
 TEST_F (DialogTest, BrowseTakesThePanelsFolderExactly)
 {
     ScopedTempFolder temp;
@@ -691,7 +710,10 @@ TEST_F (DialogTest, BrowseTakesThePanelsFolderExactly)
         opener.getLogFile().deleteFile();
     }
 }
+#endif
 
+// Through the stand-ins for zenity and xdg-open, which only Linux uses.
+#if JUCE_LINUX
 TEST_F (DialogTest, PanelOpensAtTheFolderChosenLast)
 {
     ScopedTempFolder temp;
@@ -719,7 +741,10 @@ TEST_F (DialogTest, PanelOpensAtTheFolderChosenLast)
     ASSERT_TRUE (dropped.deleteRecursively());
     EXPECT_EQ (browse ({}), "--filename=" + home.getFullPathName() + "/");
 }
+#endif
 
+// Through the stand-ins for zenity and xdg-open, which only Linux uses.
+#if JUCE_LINUX
 namespace
 {
     /** Looks at the dialog from inside the panel's wait: once the stub panel says it is open, it
@@ -770,7 +795,10 @@ TEST_F (DialogTest, PanelBlocksTheWindowUntilItAnswers)
     EXPECT_EQ (label ("labelFolder").getText(), folder.getFullPathName());
     EXPECT_FALSE (button ("btnCreate").isCurrentlyBlockedByAnotherModalComponent());
 }
+#endif
 
+// Drops as the Linux desktop delivers them: trimmed, and with names ending in spaces, which Windows does not allow.
+#if JUCE_LINUX
 TEST_F (DialogTest, DroppedFolderIsChosenAndNothingElseIs)
 {
     ScopedTempFolder temp;
@@ -806,3 +834,4 @@ TEST_F (DialogTest, DroppedFolderIsChosenAndNothingElseIs)
     EXPECT_EQ (watcher.getBoxes()[0].message, "More than one folder is named " + path ("Pad") + " apart from spaces at the end, and a drop cannot tell them apart. Please choose the folder with Browse.");
     EXPECT_EQ (label ("labelFolder").getText(), folder.getFullPathName());
 }
+#endif

@@ -6,7 +6,9 @@
 
 using Kind = DroppedFolder::Kind;
 
-// The framework hands a drop over with every path trimmed; these are the paths it would give.
+// On Linux the framework hands a drop over with every path trimmed; these are the paths it would
+// give. (Windows names cannot end in spaces, and there the paths come as they are.)
+#if JUCE_LINUX || JUCE_BSD
 TEST (DroppedFolder, OnlyASingleFolderIsChosenEvenWhenTrimmed)
 {
     ScopedTempFolder temp;
@@ -52,3 +54,27 @@ TEST (DroppedFolder, OnlyASingleFolderIsChosenEvenWhenTrimmed)
         }
     }
 }
+#endif
+
+#if JUCE_WINDOWS
+TEST (DroppedFolder, OnlyASingleFolderIsChosen)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.makeFolder (juce::String (juce::CharPointer_UTF8 ("Fl\xc3\xbcgel & Pads")));
+    const auto other = temp.makeFolder ("Other");
+    createFiles (temp.get(), { "file.wav" });
+
+    const auto dropped = resolveDroppedFolder ({ folder.getFullPathName() });
+    EXPECT_EQ (dropped.kind, Kind::folder);
+    EXPECT_EQ (dropped.folder, folder);
+
+    const juce::StringArray otherDrops[] = { { temp.get().getChildFile ("file.wav").getFullPathName() },
+                                             { folder.getFullPathName(), other.getFullPathName() },
+                                             { temp.get().getChildFile ("Missing").getFullPathName() },
+                                             { "Other" },
+                                             {} };
+
+    for (auto& drop : otherDrops)
+        EXPECT_EQ (resolveDroppedFolder (drop).kind, Kind::none) << drop.joinIntoString ("|");
+}
+#endif

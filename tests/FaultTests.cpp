@@ -31,6 +31,8 @@ TEST (Faults, FolderGoneOrReplacedAfterItWasChosenWritesNothing)
     EXPECT_EQ (listFolder (temp.get()), juce::StringArray ({ "Chosen", "Renamed" }));
 }
 
+// Symbolic links, which Windows lets only privileged users make.
+#if JUCE_LINUX
 TEST (Faults, FolderReachedThroughASymbolicLink)
 {
     ScopedTempFolder temp;
@@ -48,7 +50,10 @@ TEST (Faults, FolderReachedThroughASymbolicLink)
     EXPECT_EQ (readSamplePaths (real.getChildFile ("Linked.dspreset")), juce::StringArray ({ "a.wav", "b.wav" }));
     EXPECT_TRUE (link.isSymbolicLink());
 }
+#endif
 
+// Creates its files with POSIX calls, fast enough for a hundred thousand.
+#if JUCE_LINUX
 TEST (Faults, HundredThousandFilesFillTheNotesAboveTheStart)
 {
     ScopedTempFolder temp;
@@ -71,3 +76,4 @@ TEST (Faults, HundredThousandFilesFillTheNotesAboveTheStart)
     EXPECT_EQ (paths[0], "s100000.wav");
     EXPECT_EQ (paths[67], "s100067.wav");
 }
+#endif

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+// The Linux opener: xdg-open started through a launcher. On Windows the framework opens the
+// folder, which the end-to-end test checks.
+#if JUCE_LINUX
+
 #include <cerrno>
 #include <sys/wait.h>
 
@@ -57,3 +61,5 @@ TEST (FolderOpener, LeavesNoChildProcessBehind)
     EXPECT_EQ (::waitpid (-1, nullptr, WNOHANG), -1);
     EXPECT_EQ (errno, ECHILD);
 }
+
+#endif

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+// The Linux desktop's folder panels (zenity, kdialog) and the PATH lookup that finds them; on
+// Windows the framework shows the system's own folder panel.
+#if JUCE_LINUX || JUCE_BSD
+
 #include <sys/stat.h>
 
 TEST (FolderPanel, PicksThePanelTheFrameworkWould)
@@ -101,3 +105,5 @@ TEST (ProgramLookup, FindsTheFirstExecutableOnPathAsAShellWould)
     oldDirectory.setAsCurrentWorkingDirectory();
     setenv ("PATH", oldPath.toRawUTF8(), 1);
 }
+
+#endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_LINUX
 #include <X11/Xlib.h>
 
 // A test program gets no X error handler from the framework, and Xlib's default one ends the
@@ -10,11 +11,14 @@ static int ignoreXErrors (Display*, XErrorEvent*)
 {
     return 0;
 }
+#endif
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+#if JUCE_LINUX
     XSetErrorHandler (ignoreXErrors);
+#endif
 
     const juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

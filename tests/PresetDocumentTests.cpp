@@ -130,7 +130,7 @@ TEST (PresetDocument, TwoSamplesGiveTheReferenceDocument)
 
 TEST (PresetDocument, OneSampleHasNoLineFeedBetweenEntries)
 {
-    const auto document = buildPresetDocument (juce::StringArray ("/x/Piano/only.wav"), 60, presetTemplateText);
+    const auto document = buildPresetDocument (juce::StringArray (juce::File::getCurrentWorkingDirectory().getChildFile ("only.wav").getFullPathName()), 60, presetTemplateText);
     EXPECT_EQ (document.numEntries, 1);
 
     const auto lines = linesOf (document.text);
@@ -187,7 +187,7 @@ TEST (PresetDocument, NotesRunUpFromTheStartNoteAndStopAt127)
         juce::StringArray names;
 
         for (int i = 0; i < c.numFiles; ++i)
-            names.add ("/f/" + juce::String (i) + ".wav");
+            names.add (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (i) + ".wav").getFullPathName());
 
         const auto entries = assignNotes (names, c.startNote);
         ASSERT_EQ (entries.size(), c.expectedNotes.size()) << c.numFiles << " files from " << c.startNote;

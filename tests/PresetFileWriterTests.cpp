@@ -11,6 +11,7 @@ namespace
 {
     const juce::String sampleText (juce::CharPointer_UTF8 ("<a>\n  caf\xc3\xa9 \xf0\x9f\x8e\xb9\r\n\n</a>\n"));
 
+#if JUCE_LINUX
     juce::String bigText()
     {
         juce::String text;
@@ -20,6 +21,7 @@ namespace
 
         return text;
     }
+#endif
 } // namespace
 
 TEST (PresetFileWriter, LineFeedsBecomeCrLfAndNothingElseChanges)
@@ -78,6 +80,8 @@ TEST (PresetFileWriter, RefusesWhenTheNameIsTakenByADirectory)
     EXPECT_EQ (listFolder (folder.get()), juce::StringArray ("Piano.dspreset"));
 }
 
+// Folder permissions and other users, as POSIX has them.
+#if JUCE_LINUX
 TEST (PresetFileWriter, ReadOnlyFolderKeepsTheOldFile)
 {
     ScopedTempFolder folder;
@@ -90,7 +94,10 @@ TEST (PresetFileWriter, ReadOnlyFolderKeepsTheOldFile)
     EXPECT_EQ (readBytes (target), "old\r\n");
     EXPECT_EQ (listFolder (folder.get()), juce::StringArray ("Piano.dspreset"));
 }
+#endif
 
+// A small volume of its own: a tmpfs mounted for the test.
+#if JUCE_LINUX
 TEST (PresetFileWriter, FullVolumeKeepsTheOldFileAndLeavesNoTemporary)
 {
     ScopedSmallVolume volume (64);
@@ -112,6 +119,7 @@ TEST (PresetFileWriter, FullVolumeKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_EQ (replaceFileWithText (target, "x\n").getErrorMessage(), "No space left on device") << "a volume with no room left at all";
     EXPECT_EQ (readBytes (target), "old\r\n");
 }
+#endif
 
 TEST (PresetFileWriter, LongNamesStillGetATemporaryFile)
 {

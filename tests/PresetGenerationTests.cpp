@@ -17,7 +17,7 @@ namespace
         juce::StringArray names;
 
         for (auto& path : findSampleFiles (folder))
-            names.add (path.fromLastOccurrenceOf ("/", false, false));
+            names.add (path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false));
 
         return names;
     }
@@ -75,6 +75,8 @@ TEST (PresetGeneration, ListsOnlyAudioFilesDirectlyInTheFolder)
     EXPECT_EQ (sortedNames (folder.get()), juce::StringArray ({ ".hidden.wav", "KICK.WAV", "pad.Aiff", "snare.AIF" }));
 }
 
+// Symbolic links, which Windows lets only privileged users make.
+#if JUCE_LINUX
 TEST (PresetGeneration, LinkedFilesCountAndLinkedFoldersDoNot)
 {
     ScopedTempFolder folder;
@@ -85,7 +87,10 @@ TEST (PresetGeneration, LinkedFilesCountAndLinkedFoldersDoNot)
 
     EXPECT_EQ (sortedNames (folder.get()), juce::StringArray ({ "link.wav", "real.wav" }));
 }
+#endif
 
+// Names as raw bytes, which need not be UTF-8 on Linux; Windows names are always UTF-16.
+#if JUCE_LINUX
 TEST (PresetGeneration, LeavesOutNamesThatXmlCannotCarry)
 {
     ScopedTempFolder folder;
@@ -103,6 +108,7 @@ TEST (PresetGeneration, LeavesOutNamesThatXmlCannotCarry)
     expected.add ("tab\tline\nfeed\r.wav");
     EXPECT_EQ (sortedNames (folder.get()), expected);
 }
+#endif
 
 TEST (PresetGeneration, XmlNameCheck)
 {
@@ -223,6 +229,15 @@ TEST (PresetGeneration, DirectoryInThePresetsPlaceIsAFailedWrite)
 TEST (PresetGeneration, AwkwardNamesReadBackExactly)
 {
     ScopedTempFolder temp;
+#if JUCE_WINDOWS
+    // Windows keeps <, >, double quotes and control characters out of names.
+    const auto folder = temp.makeFolder (juce::String (juce::CharPointer_UTF8 ("Fl\xc3\xbcgel & Co (1)")));
+    const juce::StringArray names { "a&b.wav",
+                                    "semi;colon $HOME %PATH%.wav",
+                                    "it's.wav",
+                                    " leading and trailing .wav",
+                                    juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb9.wav")) };
+#else
     const auto folder = temp.makeFolder (juce::String (juce::CharPointer_UTF8 ("Fl\xc3\xbcgel & \"Co\" <1>")));
     const juce::StringArray names { "a&b.wav",
                                     "<lt>.wav",
@@ -231,6 +246,7 @@ TEST (PresetGeneration, AwkwardNamesReadBackExactly)
                                     " leading and trailing .wav",
                                     "tab\there.wav",
                                     juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb9.wav")) };
+#endif
     createFiles (folder, names);
 
     auto expected = names;
@@ -242,6 +258,8 @@ TEST (PresetGeneration, AwkwardNamesReadBackExactly)
     EXPECT_EQ (readSamplePaths (result.presetFile), expected);
 }
 
+// Folder permissions and other users, as POSIX has them.
+#if JUCE_LINUX
 TEST (PresetGeneration, ReadOnlyFolderIsAFailedWriteThatKeepsTheOldPreset)
 {
     ScopedTempFolder temp;
@@ -256,3 +274,4 @@ TEST (PresetGeneration, ReadOnlyFolderIsAFailedWriteThatKeepsTheOldPreset)
     EXPECT_EQ (readBytes (preset), "old\r\n");
     EXPECT_EQ (listFolder (folder), juce::StringArray ({ "Piano.dspreset", "a.wav" }));
 }
+#endif

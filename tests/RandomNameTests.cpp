@@ -52,8 +52,21 @@ namespace
 
     const char* const extensions[] = { ".wav", ".WAV", ".aif", ".AIF", ".aiff", ".Aiff" };
 
+#if JUCE_WINDOWS
+    // Windows keeps these out of names; and a whole path must stay within 260 characters there,
+    // so the folder and file names are kept short enough for the temporary folder's path.
+    bool canBeInAName (const std::string& piece) { return piece.find_first_of ("<>\"*?\t\n") == std::string::npos; }
+    constexpr size_t maxFolderNameBytes = 60, maxFileNameBytes = 120;
+#else
+    bool canBeInAName (const std::string&)
+    {
+        return true;
+    }
+    constexpr size_t maxFolderNameBytes = 246, maxFileNameBytes = 255;
+#endif
+
     /** A random sample name of at most maxNameBytes bytes, extension included. */
-    std::string randomName (std::mt19937& random, size_t maxNameBytes = 255)
+    std::string randomName (std::mt19937& random, size_t maxNameBytes = maxFileNameBytes)
     {
         const auto* extension = extensions[random() % std::size (extensions)];
         const auto maxBytes = maxNameBytes - std::strlen (extension);
@@ -67,6 +80,9 @@ namespace
         {
             std::string piece = pieces[random() % std::size (pieces)];
 
+            if (! canBeInAName (piece))
+                continue;
+
             if (name.size() + piece.size() > maxBytes)
                 break;
 
@@ -79,6 +95,7 @@ namespace
         return name + extension;
     }
 
+#if JUCE_LINUX
     juce::String runXmllint (const juce::StringArray& arguments, int& exitCode)
     {
         juce::ChildProcess process;
@@ -94,6 +111,7 @@ namespace
         exitCode = (int) process.getExitCode();
         return output;
     }
+#endif
 
     unsigned int chooseSeed()
     {
@@ -112,22 +130,35 @@ TEST (RandomNames, EveryFolderGivesAWellFormedPresetWithTheExactNames)
     {
         ScopedTempFolder temp;
         // The folder's name leaves room for ".dspreset" in the preset's name.
-        const auto folderName = randomName (random, 246);
+        const auto folderName = randomName (random, maxFolderNameBytes);
         const auto folder = temp.makeFolder (juce::String::fromUTF8 (folderName.data(), (int) folderName.size()));
         ASSERT_TRUE (folder.isDirectory());
 
         std::set<std::string> rawNames;
         const auto numFiles = 1 + random() % 12;
 
+#if JUCE_WINDOWS
+        // Names that differ only in letter case are one file on Windows.
+        std::set<juce::String> namesIgnoringCase;
+
+        while (rawNames.size() < numFiles)
+        {
+            const auto name = randomName (random);
+
+            if (namesIgnoringCase.insert (juce::String::fromUTF8 (name.data(), (int) name.size()).toLowerCase()).second)
+                rawNames.insert (name);
+        }
+#else
         while (rawNames.size() < numFiles)
             rawNames.insert (randomName (random));
+#endif
 
         juce::StringArray expected;
 
         for (auto& raw : rawNames)
         {
             createFileWithRawName (folder, raw);
-            expected.add (folder.getFullPathName() + "/" + juce::String::fromUTF8 (raw.data(), (int) raw.size()));
+            expected.add (folder.getFullPathName() + juce::File::getSeparatorString() + juce::String::fromUTF8 (raw.data(), (int) raw.size()));
         }
 
         expected.sort (false);
@@ -152,11 +183,13 @@ TEST (RandomNames, EveryFolderGivesAWellFormedPresetWithTheExactNames)
 
         for (int i = 0; i < numEntries; ++i)
         {
-            EXPECT_EQ (group->getChildElement (i)->getStringAttribute ("path"), expected[i].fromLastOccurrenceOf ("/", false, false));
+            EXPECT_EQ (group->getChildElement (i)->getStringAttribute ("path"), expected[i].fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false));
             EXPECT_EQ (group->getChildElement (i)->getIntAttribute ("rootNote"), startNote + i);
         }
 
-        // So does libxml2, which also checks that the document is well-formed XML 1.0.
+        // So does libxml2, which also checks that the document is well-formed XML 1.0 (a Linux
+        // program, so only in the Linux build).
+#if JUCE_LINUX
         int exitCode = 0;
         runXmllint ({ "xmllint", "--noout", result.presetFile.getFullPathName() }, exitCode);
         ASSERT_EQ (exitCode, 0) << "xmllint rejects " << result.presetFile.getFullPathName();
@@ -166,7 +199,8 @@ TEST (RandomNames, EveryFolderGivesAWellFormedPresetWithTheExactNames)
             const auto path = runXmllint ({ "xmllint", "--xpath", "string(//group/sample[" + juce::String (i + 1) + "]/@path)", result.presetFile.getFullPathName() }, exitCode);
             EXPECT_EQ (exitCode, 0);
             ASSERT_TRUE (path.endsWithChar ('\n')); // xmllint ends what it prints with a line feed
-            EXPECT_EQ (path.dropLastCharacters (1), expected[i].fromLastOccurrenceOf ("/", false, false)) << "sample " << i + 1;
+            EXPECT_EQ (path.dropLastCharacters (1), expected[i].fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false)) << "sample " << i + 1;
         }
+#endif
     }
 }

@@ -1,5 +1,7 @@
 #include "ScopedFaults.h"
 
+#if JUCE_LINUX
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -56,3 +58,5 @@ bool runAsUnprivilegedUser (const std::function<bool()>& function)
     ::waitpid (pid, &status, 0);
     return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
+
+#endif

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#if JUCE_LINUX
+
 /** A tiny tmpfs mounted for one test, for filling a volume up. Needs root. */
 class ScopedSmallVolume
 {
@@ -28,3 +30,5 @@ private:
     that file permissions apply; returns what the function returned.
 */
 bool runAsUnprivilegedUser (const std::function<bool()>& function);
+
+#endif

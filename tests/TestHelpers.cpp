@@ -3,9 +3,35 @@
 #include "preset/PresetDocument.h"
 
 #include <cstdlib>
+
+#if JUCE_WINDOWS
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#if JUCE_WINDOWS
+
+static juce::File makeUniqueTempFolder()
+{
+    // CreateDirectoryW fails when the name is taken, so test programs running side by side never
+    // share a folder.
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto candidate = temp.getChildFile ("sorvane-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+
+        if (CreateDirectoryW (candidate.getFullPathName().toWideCharPointer(), nullptr))
+            return candidate;
+    }
+
+    return {};
+}
+
+#else
 
 static juce::File makeUniqueTempFolder()
 {
@@ -23,6 +49,8 @@ static juce::File makeUniqueTempFolder()
     return juce::File (pattern);
 }
 
+#endif
+
 ScopedTempFolder::ScopedTempFolder()
     : folder (makeUniqueTempFolder())
 {
@@ -33,8 +61,14 @@ ScopedTempFolder::~ScopedTempFolder()
     if (folder == juce::File())
         return;
 
+#if JUCE_WINDOWS
+    // Tests may leave read-only files behind; take the mark off so they can go.
+    for (auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+        SetFileAttributesW (file.getFullPathName().toWideCharPointer(), FILE_ATTRIBUTE_NORMAL);
+#else
     // Tests may leave read-only folders behind; make them writable again so they can go.
     std::system (("chmod -R u+rwx '" + folder.getFullPathName().replace ("'", "'\\''") + "' 2>/dev/null").toRawUTF8());
+#endif
     folder.deleteRecursively();
 }
 
@@ -48,16 +82,25 @@ juce::File ScopedTempFolder::makeFolder (const juce::String& name) const
 void createFiles (const juce::File& folder, const juce::StringArray& names)
 {
     for (auto& name : names)
-        juce::File (folder.getFullPathName() + "/" + name).create();
+        juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name).create();
 }
 
 void createFileWithRawName (const juce::File& folder, const std::string& rawName)
 {
+#if JUCE_WINDOWS
+    // Windows names are UTF-16, so a name given as bytes is UTF-8 here.
+    const auto path = folder.getFullPathName() + "\\" + juce::String::fromUTF8 (rawName.data(), (int) rawName.size());
+    const auto handle = CreateFileW (path.toWideCharPointer(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+    if (handle != INVALID_HANDLE_VALUE)
+        CloseHandle (handle);
+#else
     const auto path = folder.getFullPathName().toStdString() + "/" + rawName;
     const auto fd = ::open (path.c_str(), O_CREAT | O_WRONLY, 0644);
 
     if (fd >= 0)
         ::close (fd);
+#endif
 }
 
 std::string toBytes (const juce::MemoryBlock& block)
@@ -77,7 +120,14 @@ std::string readBytes (const juce::File& file)
 
 std::string readFixture (const juce::String& name)
 {
-    return readBytes (juce::File (SORVANE_TEST_STUBS_DIR).getSiblingFile ("fixtures").getChildFile (name));
+#if JUCE_WINDOWS
+    // The source tree's path means nothing to a Windows program, so the build copies the
+    // fixtures beside the test programs.
+    const auto fixtures = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("fixtures");
+#else
+    const auto fixtures = juce::File (SORVANE_TEST_STUBS_DIR).getSiblingFile ("fixtures");
+#endif
+    return readBytes (fixtures.getChildFile (name));
 }
 
 juce::StringArray listFolder (const juce::File& folder)
@@ -106,6 +156,8 @@ juce::StringArray readSamplePaths (const juce::File& presetFile)
 
     return paths;
 }
+
+#if ! JUCE_WINDOWS
 
 ScopedStubbedOpener::ScopedStubbedOpener()
     : logFile (logFolder.get().getChildFile ("opener.log")), oldPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
@@ -153,3 +205,5 @@ std::vector<std::string> ScopedStubbedOpener::waitForArguments (bool& ok, int ti
 
     return records;
 }
+
+#endif

@@ -42,6 +42,8 @@ juce::StringArray listFolder (const juce::File& folder);
 /** The path attributes of the sample elements of a written preset, in document order. */
 juce::StringArray readSamplePaths (const juce::File& presetFile);
 
+#if ! JUCE_WINDOWS
+
 /** Puts the stub programs first on PATH and routes the opener stub's record to a file of its
     own, restoring PATH when the test ends.
 */
@@ -68,6 +70,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ScopedStubbedOpener)
 };
+
+#endif
 
 namespace juce
 {
