@@ -44,8 +44,13 @@ public:
             : DocumentWindow (name,
                               juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                               juce::DocumentWindow::allButtons,
-                              true)
+                              false)
         {
+            // The window is set up off the desktop and put there once, at its place. On X11 the
+            // framework maps a window each time it recreates it on the desktop (the native title
+            // bar, resizing and the constrainer each do), at the top-left corner and before it is
+            // centred; a window manager could then place it there, and the windows it replaced
+            // came and went on the screen.
             // The window itself has no use for the keyboard, so the framework hands it on to the
             // dialog's first control, and keeps it where it is when the window is activated again.
             setWantsKeyboardFocus (false);
@@ -58,6 +63,10 @@ public:
             setConstrainer (nullptr);
 #endif
             centreWithSize (getWidth(), getHeight());
+            addToDesktop();
+            // The size hints are in place before the window is mapped, next to the position the
+            // framework asked for.
+            holdFixedSize();
             setVisible (true);
         }
 

@@ -121,7 +121,13 @@ DialogComponent::DialogComponent()
     };
 
     for (auto* control : focusOrderControls)
+    {
         control->setExplicitFocusOrder (++focusOrder);
+
+        // The number box's text takes Return for the value typed; every other stop is a button.
+        if (control != sliderStartKey.get())
+            control->addKeyListener (&heldKeys);
+    }
 
     juce::Desktop::getInstance().addFocusChangeListener (this);
 }
@@ -214,6 +220,10 @@ void DialogComponent::buttonClicked (juce::Button* button)
         showMessageBox (juce::AlertWindow::InfoIcon, helpText);
     else if (button == btnLicense.get())
         getLicenceAgreementUrl().launchInDefaultBrowser();
+
+    // A box or the panel may have had the keyboard meanwhile: a key still held from it is no new
+    // press here.
+    heldKeys.takeKeysHeldNow();
 }
 
 void DialogComponent::sliderValueChanged (juce::Slider*)
@@ -240,6 +250,7 @@ void DialogComponent::filesDropped (const juce::StringArray& files, int, int)
         showMessageBox (juce::AlertWindow::WarningIcon,
                         "More than one folder is named " + dropped.folder.getFullPathName()
                             + " apart from spaces at the end, and a drop cannot tell them apart. Please choose the folder with Browse.");
+        heldKeys.takeKeysHeldNow();
     }
 }
 

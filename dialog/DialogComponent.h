@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldKeys.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Shown in the folder label while no folder is chosen. */
@@ -21,7 +23,8 @@ extern const char* const helpText;
 
     It works from the keyboard too: the controls take the focus in the order of the work (Browse,
     the number box, Create, Help, License, then the two links), the focused one is outlined, and
-    Return or space presses a focused button. A folder dropped onto it is chosen as if browsed.
+    Return or space presses a focused button, once for each press however long the key
+    is held. A folder dropped onto it is chosen as if browsed.
 */
 class DialogComponent final : public juce::Component,
                               public juce::Button::Listener,
@@ -69,6 +72,10 @@ private:
     // Where the folder panel opens: the folder chosen last, kept even when a later Browse is
     // cancelled.
     juce::File lastChosenFolder;
+
+    // One press of Return or space presses a control once, repeats and keys held over from a
+    // box or the panel included.
+    HeldKeyFilter heldKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialogComponent)
 };

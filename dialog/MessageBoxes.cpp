@@ -1,5 +1,7 @@
 #include "MessageBoxes.h"
 
+#include "HeldKeys.h"
+
 void hideTooltips()
 {
     auto& desktop = juce::Desktop::getInstance();
@@ -13,5 +15,27 @@ void hideTooltips()
 void showMessageBox (juce::MessageBoxIconType icon, const juce::String& message)
 {
     hideTooltips();
-    juce::AlertWindow::showMessageBox (icon, "Sorvane", message, {}, nullptr);
+
+    auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
+
+    if (lookAndFeel.isUsingNativeAlertWindows())
+    {
+        juce::AlertWindow::showMessageBox (icon, "Sorvane", message, {}, nullptr);
+        return;
+    }
+
+    // The box that AlertWindow::showMessageBox makes and runs, with a button text left empty,
+    // made here so that a key still held down when it opens (the Return that pressed Create,
+    // say) does not close it unseen on its release or its repeats.
+    HeldKeyFilter heldKeys;
+    heldKeys.takeKeysHeldNow();
+
+    const std::unique_ptr<juce::AlertWindow> box (lookAndFeel.createAlertWindow ("Sorvane", message, TRANS ("OK"), {}, {}, icon, 1, nullptr));
+    // The box's button has the focus, and a focused button takes Return before its window does.
+    box->addKeyListener (&heldKeys);
+
+    for (auto* child : box->getChildren())
+        child->addKeyListener (&heldKeys);
+
+    box->runModalLoop();
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Lets one press of Return or space press a button once, however long the key is held.
+
+    The desktop repeats a key that is held down, and the framework hands each repeat on as a new
+    press: Return held on Browse would run the folder panel again and again, and the Return that
+    closes a box, still held when the box has gone, would press the control that has the focus
+    after it. Added as a key listener to the controls of a window, this lets the first press of
+    each key through and swallows the key, repeats included, until it is released.
+
+    takeKeysHeldNow() counts the keys that are down at that moment as used: call it when a box
+    opens, and when a window gets the keyboard back from a box or the folder panel, whose keys
+    it never saw.
+*/
+class HeldKeyFilter final : public juce::KeyListener
+{
+public:
+    HeldKeyFilter() = default;
+
+    /** Return and space, for the controls they press. */
+    static bool isActivationKey (const juce::KeyPress& key) noexcept;
+
+    void takeKeysHeldNow();
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+    bool keyStateChanged (bool isKeyDown, juce::Component*) override;
+
+    /** True while a key used here has not been released. */
+    bool isHoldingUsedKey() const noexcept { return ! usedKeys.isEmpty(); }
+
+private:
+    juce::Array<int> usedKeys;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeldKeyFilter)
+};
+
+/** Whether the keyboard holds this key (Return or space) down now, as the system knows it: the
+    framework's own record misses a release that went to a window that has gone since.
+*/
+bool isKeyPhysicallyDown (int keyCode);
