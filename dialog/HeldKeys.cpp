@@ -39,8 +39,14 @@ bool HeldKeyFilter::keyPressed (const juce::KeyPress& key, juce::Component*)
 
 bool HeldKeyFilter::keyStateChanged (bool, juce::Component*)
 {
+    if (usedKeys.isEmpty())
+        return false;
+
+    // The system's own state, not the framework's record: a repeat comes as a release and a new
+    // press, and the framework takes the release for a real one when the press has not yet been
+    // read with it.
     usedKeys.removeIf ([] (int keyCode)
-                       { return ! juce::KeyPress::isKeyCurrentlyDown (keyCode); });
+                       { return ! isKeyPhysicallyDown (keyCode); });
 
     // A button pressed from the keyboard by a shortcut goes on its key's release: while a used key
     // is down, no control is to take its state as a press of its own.

@@ -37,6 +37,7 @@ private:
 };
 
 /** Whether the keyboard holds this key (Return or space) down now, as the system knows it: the
-    framework's own record misses a release that went to a window that has gone since.
+    framework's own record misses a release that went to a window that has gone since, and on
+    X11 takes a repeat's release for a real one when the repeated press has not been read yet.
 */
 bool isKeyPhysicallyDown (int keyCode);
