@@ -20,16 +20,17 @@ public:
     {
         // Shows the tooltips that the dialog's controls carry.
         tooltipWindow = std::make_unique<juce::TooltipWindow>();
-        eventWaker = std::make_unique<StrandedEventWaker>();
         wineRepaintFix = std::make_unique<WineRepaintFix>();
         mainWindow = std::make_unique<MainWindow> (getApplicationName());
+        // The window has connected the framework to the display.
+        eventWaker = std::make_unique<StrandedEventWaker>();
     }
 
     void shutdown() override
     {
+        eventWaker = nullptr;
         mainWindow = nullptr;
         wineRepaintFix = nullptr;
-        eventWaker = nullptr;
         tooltipWindow = nullptr;
     }
 

@@ -4,9 +4,9 @@
 #include "HeldKeys.h"
 
 #if JUCE_LINUX || JUCE_BSD
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include "X11Library.h"
 
-#include <dlfcn.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #elif JUCE_WINDOWS
 #include <windows.h>
 #endif
@@ -58,29 +58,13 @@ bool HeldKeyFilter::keyStateChanged (bool, juce::Component*)
 namespace
 {
     using QueryKeymap = int (*) (::Display*, char[32]);
-
-    /** XQueryKeymap from the X11 library that the framework has loaded; its own table of X11
-        functions does not hold it.
-    */
-    QueryKeymap findQueryKeymap()
-    {
-        static const auto function = []() -> QueryKeymap
-        {
-            for (const auto* name : { "libX11.so.6", "libX11.so" })
-                if (auto* library = ::dlopen (name, RTLD_LAZY | RTLD_NOLOAD))
-                    return reinterpret_cast<QueryKeymap> (::dlsym (library, "XQueryKeymap"));
-
-            return nullptr;
-        }();
-
-        return function;
-    }
 } // namespace
 
 bool isKeyPhysicallyDown (int keyCode)
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    const auto queryKeymap = findQueryKeymap();
+    // XQueryKeymap is not among the framework's own X11 functions.
+    const auto queryKeymap = reinterpret_cast<QueryKeymap> (findX11Function ("XQueryKeymap"));
 
     if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || queryKeymap == nullptr)
         return juce::KeyPress::isKeyCurrentlyDown (keyCode);

@@ -42,6 +42,46 @@ namespace
         juce::XWindowSystemUtilities::ScopedXLock lock;
         return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready);
     }
+
+    enum class RoundTrip
+    {
+        frameworkSync, ///< XSync, as the framework calls it
+        otherRequest ///< a request with a reply, made straight to the library
+    };
+
+    /** Another client presses Return in the window, as a keyboard would, and a round trip on
+        the program's connection takes that press into the queue.
+    */
+    void strandKeyPress (ButtonWindow& shown, Display* display, RoundTrip roundTrip = RoundTrip::frameworkSync)
+    {
+        const auto target = (::Window) (juce::pointer_sized_uint) shown.window.getPeer()->getNativeHandle();
+
+        auto* other = XOpenDisplay (nullptr);
+        ASSERT_NE (other, nullptr);
+        XKeyEvent key {};
+        key.type = 2; // KeyPress, a name the framework takes for its own class
+        key.display = other;
+        key.window = target;
+        key.root = DefaultRootWindow (other);
+        key.same_screen = True;
+        key.keycode = XKeysymToKeycode (other, XK_Return);
+        XSendEvent (other, target, True, KeyPressMask, reinterpret_cast<XEvent*> (&key));
+        XSync (other, False);
+        XCloseDisplay (other);
+
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+
+        if (roundTrip == RoundTrip::frameworkSync)
+        {
+            juce::X11Symbols::getInstance()->xSync (display, False);
+        }
+        else
+        {
+            ::Window focus = 0;
+            int revertTo = 0;
+            XGetInputFocus (display, &focus, &revertTo);
+        }
+    }
 } // namespace
 
 TEST (StrandedEventWaker, KeyPressLeftInTheQueueByARoundTripIsHandled)
@@ -50,28 +90,7 @@ TEST (StrandedEventWaker, KeyPressLeftInTheQueueByARoundTripIsHandled)
     ASSERT_TRUE (shown.button.hasKeyboardFocus (false));
 
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    const auto target = (::Window) (juce::pointer_sized_uint) shown.window.getPeer()->getNativeHandle();
-
-    // Another client presses Return in the window, as a keyboard would...
-    auto* other = XOpenDisplay (nullptr);
-    ASSERT_NE (other, nullptr);
-    XKeyEvent key {};
-    key.type = 2; // KeyPress, a name the framework takes for its own class
-    key.display = other;
-    key.window = target;
-    key.root = DefaultRootWindow (other);
-    key.same_screen = True;
-    key.keycode = XKeysymToKeycode (other, XK_Return);
-    XSendEvent (other, target, True, KeyPressMask, reinterpret_cast<XEvent*> (&key));
-    XSync (other, False);
-    XCloseDisplay (other);
-
-    // ...and a round trip on the program's connection takes that press into the queue.
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        juce::X11Symbols::getInstance()->xSync (display, False);
-    }
-
+    strandKeyPress (shown, display);
     ASSERT_GT (numQueuedEvents (display), 0);
 
     // The framework alone leaves it there, as nothing more arrives on the connection.
@@ -83,4 +102,23 @@ TEST (StrandedEventWaker, KeyPressLeftInTheQueueByARoundTripIsHandled)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_EQ (shown.clicks, 1);
     EXPECT_EQ (numQueuedEvents (display), 0);
+}
+
+TEST (StrandedEventWaker, RoundTripWhileItRunsWakesTheLoopForWhatItQueued)
+{
+    ButtonWindow shown;
+    ASSERT_TRUE (shown.button.hasKeyboardFocus (false));
+
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    const StrandedEventWaker waker;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    // Stranded by either kind of round trip, again and again: each wakes the loop afresh.
+    for (int expectedClicks = 1; expectedClicks <= 4; ++expectedClicks)
+    {
+        strandKeyPress (shown, display, expectedClicks % 2 == 0 ? RoundTrip::otherRequest : RoundTrip::frameworkSync);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_EQ (shown.clicks, expectedClicks);
+        EXPECT_EQ (numQueuedEvents (display), 0);
+    }
 }
