@@ -4,8 +4,8 @@
 #     every window is 600 x 300 and at the same centred place, and Ctrl+Q ends it with status 0.
 #  2. In one running program, rounds of Browse (the stand-in panel answering at once, after a
 #     while, failing at once or killed), now and then a start note typed, and Create by mouse or
-#     by Tab and Return, its box closed with Return or with a click on OK; Return is held now and
-#     then until the desktop repeats it. Every Browse press runs
+#     by Tab and Return, its box closed with Return or with a click on OK, now and then License
+#     after it; Return is held now and then until the desktop repeats it. Every Browse press runs
 #     the panel once, every Create press brings one box, and every preset holds the bytes that
 #     sorvane-batch writes for the note typed.
 #  3. The program left idle uses less than 5% of a core, and Ctrl+Q ends it with status 0.
@@ -52,6 +52,7 @@ waitFor() { # waitFor <seconds> <command...>: retries the command until it succe
 xdo() { xdotool "$@" 2>/dev/null; }
 key() { # key <key> [seconds held]: one press and one release, sent whatever became of the press
     did+="key $1${2:+ held $2}; "
+    if [ "${2:-0}" != 0 ]; then heldKeys=$((heldKeys + 1)); fi
     xdo keydown "$1" || true
     [ -z "${2:-}" ] || sleep "$2"
     xdo keyup "$1" || true
@@ -127,7 +128,7 @@ geometry() {
 }
 
 #### 1. Every start centred and 600 x 300.
-browses=0 creates=0 boxesSeen=0
+browses=0 creates=0 boxesSeen=0 heldKeys=0
 panelRuns() { [ -f "$work/panel-runs" ] && wc -l < "$work/panel-runs" || echo 0; }
 
 checkStarts() { # checkStarts <window manager> <number of starts>
@@ -195,6 +196,7 @@ settled() { # the panel has run as often as Browse was pressed, and is not runni
 }
 
 RANDOM=17 # the same rounds on every run
+focusAt=browse # the control with the keyboard focus: the one pressed last
 note=60
 labelHasFolder=no
 for round in $(seq 1 30); do
@@ -209,8 +211,8 @@ for round in $(seq 1 30); do
            rm -f "$work/hold.open" "$work/hold.release" ;;
     esac
     browses=$((browses + 1))
-    if [ "$round" -gt 1 ] && [ $((RANDOM % 3)) = 0 ]; then
-        # From the keyboard: Create had the focus last, two stops after Browse.
+    if [ "$focusAt" = create ] && [ $((RANDOM % 3)) = 0 ]; then
+        # From the keyboard: Create has the focus, two stops after Browse.
         xdo windowactivate --sync "$window" || true
         xdo keydown shift || true
         key Tab
@@ -226,6 +228,7 @@ for round in $(seq 1 30); do
         pkill -x zenity || true
     fi
     waitFor 10 settled || fail "Browse pressed $browses times ran the panel $(panelRuns) times"
+    focusAt=browse
     case $mode in 0 | 1) labelHasFolder=yes ;; *) labelHasFolder=no ;; esac
 
     # Now and then a start note, typed into the number box.
@@ -255,6 +258,7 @@ for round in $(seq 1 30); do
     else
         click "$window" 72 173
     fi
+    focusAt=create
     waitFor 10 oneBox || fail "Create press $creates brought $(boxList | wc -l) boxes"
     boxesSeen=$((boxesSeen + 1))
     sleep 0.2
@@ -282,9 +286,17 @@ for round in $(seq 1 30); do
     sleep 0.3
     noBox || fail "a box came back after Create press $creates"
     [ "$(panelRuns)" = "$browses" ] || fail "Browse pressed $browses times ran the panel $(panelRuns) times"
+
+    # Now and then License, right after the box: its page opens once.
+    if [ $((RANDOM % 3)) = 0 ]; then
+        rm -f "$SORVANE_TEST_OPENER_LOG"
+        click "$window" 440 168
+        focusAt=license
+        waitFor 10 eval 'grep -q dslicenseagreement "$SORVANE_TEST_OPENER_LOG"' || fail "License after the box did not open the licence page"
+    fi
 done
 round="(after the rounds)"
-echo "soak: 30 rounds, $browses Browse presses and $(panelRuns) panel runs, $creates Create presses and $boxesSeen boxes"
+echo "soak: 30 rounds, $browses Browse presses and $(panelRuns) panel runs, $creates Create presses and $boxesSeen boxes, $heldKeys keys held until they repeated"
 
 #### 3. Idle, then Ctrl+Q.
 cpuTicks() { awk '{ print $14 + $15 }' "/proc/$appPid/stat"; }
