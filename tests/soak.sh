@@ -188,6 +188,21 @@ start rounds
 # The first window of a session has the keyboard once openbox has handed it over.
 waitFor 10 eval '[ "$(xdo getwindowfocus)" = "$window" ]' || fail "the window does not get the keyboard on start"
 
+# The control with the keyboard focus is outlined in the program's blue; the outline's left edge
+# runs at x = 6 beside the controls of the left column.
+hasFocusOutlineAt() { # hasFocusOutlineAt <y>
+    import -window "$window" "$work/focus.png" 2> /dev/null && [ "$(convert "$work/focus.png" -format "%[hex:p{6,$1}]" info: | cut -c 1-6)" = 00C4FF ]
+}
+tabTo() { # tabTo <y>: Tab until the control of the left column at y has the focus
+    xdo windowactivate --sync "$window" || true
+    sleep 0.2
+    for _ in 1 2 3 4 5 6 7 8; do
+        hasFocusOutlineAt "$1" && return 0
+        key Tab
+        sleep 0.15
+    done
+    return 1
+}
 boxList() { xdo search --onlyvisible --name '^Sorvane$' | grep -vx "$window" || true; }
 oneBox() { box=$(boxList); [ -n "$box" ] && [ "$(wc -l <<< "$box")" = 1 ]; }
 noBox() { [ -z "$(boxList)" ]; }
@@ -196,7 +211,6 @@ settled() { # the panel has run as often as Browse was pressed, and is not runni
 }
 
 RANDOM=17 # the same rounds on every run
-focusAt=browse # the control with the keyboard focus: the one pressed last
 note=60
 labelHasFolder=no
 for round in $(seq 1 30); do
@@ -211,13 +225,9 @@ for round in $(seq 1 30); do
            rm -f "$work/hold.open" "$work/hold.release" ;;
     esac
     browses=$((browses + 1))
-    if [ "$focusAt" = create ] && [ $((RANDOM % 3)) = 0 ]; then
-        # From the keyboard: Create has the focus, two stops after Browse.
-        xdo windowactivate --sync "$window" || true
-        xdo keydown shift || true
-        key Tab
-        key Tab
-        xdo keyup shift || true
+    if [ "$round" -gt 1 ] && [ $((RANDOM % 3)) = 0 ]; then
+        # From the keyboard: Tab to Browse, then Return.
+        tabTo 98 || fail "Tab did not bring the focus to Browse"
         key Return "$(holdTime)"
     else
         click "$window" 72 98
@@ -228,7 +238,6 @@ for round in $(seq 1 30); do
         pkill -x zenity || true
     fi
     waitFor 10 settled || fail "Browse pressed $browses times ran the panel $(panelRuns) times"
-    focusAt=browse
     case $mode in 0 | 1) labelHasFolder=yes ;; *) labelHasFolder=no ;; esac
 
     # Now and then a start note, typed into the number box.
@@ -250,15 +259,13 @@ for round in $(seq 1 30); do
     # Create, by mouse or from the keyboard (Browse has the focus after its press).
     rm -f "$folder/ Cello .dspreset" "$SORVANE_TEST_OPENER_LOG"
     creates=$((creates + 1))
+    # (Not after typing: Return in the number box leaves no control with the focus.)
     if [ $typed = no ] && [ $((RANDOM % 2)) = 0 ]; then
-        xdo windowactivate --sync "$window" || true
-        key Tab
-        key Tab
+        tabTo 173 || fail "Tab did not bring the focus to Create"
         key Return "$(holdTime)"
     else
         click "$window" 72 173
     fi
-    focusAt=create
     waitFor 10 oneBox || fail "Create press $creates brought $(boxList | wc -l) boxes"
     boxesSeen=$((boxesSeen + 1))
     sleep 0.2
@@ -291,7 +298,6 @@ for round in $(seq 1 30); do
     if [ $((RANDOM % 3)) = 0 ]; then
         rm -f "$SORVANE_TEST_OPENER_LOG"
         click "$window" 440 168
-        focusAt=license
         waitFor 10 eval 'grep -q dslicenseagreement "$SORVANE_TEST_OPENER_LOG"' || fail "License after the box did not open the licence page"
     fi
 done
