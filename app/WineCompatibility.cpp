@@ -1,9 +1,5 @@
 #include "WineCompatibility.h"
 
-#if JUCE_WINDOWS
-#include <windows.h>
-#endif
-
 WineRepaintFix::WineRepaintFix()
 {
     if (isRunningUnderWine())
@@ -15,14 +11,12 @@ WineRepaintFix::~WineRepaintFix()
     stopTimer();
 }
 
+#if ! JUCE_WINDOWS
 bool WineRepaintFix::isRunningUnderWine()
 {
-#if JUCE_WINDOWS
-    if (auto* ntdll = GetModuleHandleW (L"ntdll.dll"))
-        return GetProcAddress (ntdll, "wine_get_version") != nullptr;
-#endif
     return false;
 }
+#endif
 
 void WineRepaintFix::timerCallback()
 {

@@ -3,8 +3,8 @@
 // synced writes of the same preset bytes.
 
 #include "preset/PresetDocument.h"
+#include "preset/PresetFileCreation.h"
 #include "preset/PresetFileWriter.h"
-#include "preset/PresetGeneration.h"
 #include "preset/PresetTemplate.h"
 
 #include "RecordingReporter.h"

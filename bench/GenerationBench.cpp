@@ -3,8 +3,8 @@
 // same bytes to a file, synced as the preset is.
 
 #include "preset/PresetDocument.h"
+#include "preset/PresetFileCreation.h"
 #include "preset/PresetFileWriter.h"
-#include "preset/PresetGeneration.h"
 #include "preset/PresetTemplate.h"
 
 #include "RecordingReporter.h"

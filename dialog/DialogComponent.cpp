@@ -2,9 +2,9 @@
 
 #include "DroppedFolder.h"
 #include "FolderPanel.h"
+#include "GeneratePreset.h"
 #include "MessageBoxes.h"
 
-#include "preset/PresetGenerator.h"
 #include "preset/PresetTemplate.h"
 
 const juce::String noFolderDefinedText ("(No folder defined)");

@@ -25,3 +25,8 @@ struct DroppedFolder
     taken if it is a folder, and several are reported as ambiguous rather than guessed.
 */
 DroppedFolder resolveDroppedFolder (const juce::StringArray& paths);
+
+/** The folder that one absolute dropped path means, as the desktop hands it over (on X11 with
+    the platform's mend of trimmed names; elsewhere the path itself).
+*/
+DroppedFolder resolveDroppedPath (const juce::String& path);

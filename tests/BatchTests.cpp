@@ -1,6 +1,6 @@
 #include "TestHelpers.h"
 
-#include "preset/PresetGeneration.h"
+#include "preset/PresetFileCreation.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "TestHelpers.h"
 
-#include "preset/FolderOpener.h"
+#include "dialog/FolderOpener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TestHelpers.h"
 
 #include "dialog/FolderPanel.h"
-#include "preset/ProgramLookup.h"
+#include "dialog/native/ProgramLookup_linux.h"
 
 #include <gtest/gtest.h>
 

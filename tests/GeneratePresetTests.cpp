@@ -2,7 +2,7 @@
 #include "ScopedFaults.h"
 #include "TestHelpers.h"
 
-#include "preset/PresetGenerator.h"
+#include "dialog/GeneratePreset.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ScopedFaults.h"
 #include "TestHelpers.h"
 
-#include "preset/PresetGeneration.h"
+#include "preset/PresetFileCreation.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "TestHelpers.h"
 
 #include "preset/PresetDocument.h"
+#include "preset/PresetFileCreation.h"
 #include "preset/PresetFileWriter.h"
-#include "preset/PresetGeneration.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "../TestHelpers.h"
 
+#include "dialog/GeneratePreset.h"
 #include "preset/PresetDocument.h"
 #include "preset/PresetFileWriter.h"
-#include "preset/PresetGenerator.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>

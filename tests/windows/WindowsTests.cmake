@@ -4,7 +4,7 @@
 # The dialog in-process, on the Wine session's display: its controls, layout, boxes and painting
 # with the framework's Windows code. Browse and the opener are left to the end-to-end test.
 add_executable(SorvaneGuiTests DialogComponentTests.cpp GuiTestMain.cpp ModalBoxWatcher.cpp TestHelpers.cpp)
-target_link_libraries(SorvaneGuiTests PRIVATE SorvaneCore SorvaneWarnings GTest::gtest)
+target_link_libraries(SorvaneGuiTests PRIVATE SorvaneApp SorvaneWarnings GTest::gtest)
 gtest_discover_tests(SorvaneGuiTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK wine-display)
 
 # sorvane-batch's command line, read in-process.

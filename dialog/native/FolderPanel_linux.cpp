@@ -1,9 +1,13 @@
-#include "FolderPanel.h"
+// Linux: runs zenity or kdialog for Browse and takes its answer exactly. The framework's native
+// chooser (juce_linux_FileChooser.cpp) runs the same programs but trims their answer, so a folder
+// whose name begins or ends with a space comes back as another one. On a framework upgrade,
+// check whether the chooser still trims (FileChooser::Native::finish).
+#include "dialog/FolderPanel.h"
 
 #if JUCE_LINUX || JUCE_BSD
-#include "MessageBoxes.h"
+#include "dialog/MessageBoxes.h"
 
-#include "preset/ProgramLookup.h"
+#include "ProgramLookup_linux.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,10 +1,12 @@
 #pragma once
 
+// Making a folder's preset file without showing anything: what the window's Create and
+// sorvane-batch share.
 #include "PresetDocument.h"
+#include "SampleListing.h"
 
 #include <juce_core/juce_core.h>
 
-#include <limits>
 #include <vector>
 
 /** What one run of the generation work did. */
@@ -29,21 +31,6 @@ struct GenerationResult
 
 /** The preset's place: "<folder>/<folder name>.dspreset". */
 juce::File getPresetFileFor (const juce::File& folder);
-
-/** True for a name ending in .wav, .aif or .aiff in any letter case. */
-bool hasSampleExtension (const char* name, size_t numBytes) noexcept;
-
-/** True if the bytes are valid UTF-8 holding only characters that XML 1.0 can carry. */
-bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept;
-
-/** Lists the WAV and AIFF files directly inside a folder (hidden ones included, sub-folders and
-    their contents not) whose names an XML document can carry, as full paths sorted by code point;
-    only the first maxFiles of that order when there are more. A missing or unreadable folder
-    gives an empty list, and the system's reason in readError when one is given.
-*/
-juce::StringArray findSampleFiles (const juce::File& folder,
-                                   int maxFiles = std::numeric_limits<int>::max(),
-                                   juce::String* readError = nullptr);
 
 /** What the preset for a folder would hold, worked out without writing anything. */
 struct PresetPlan

@@ -1,10 +1,14 @@
+// X11: the framework reads X events only when its connection to the display has data to read
+// (the callback registered in XWindowSystem::initialiseXDisplay, juce_linux_XWindowSystem.cpp),
+// so events that a round trip elsewhere took into the client library's queue wait there. On a
+// framework upgrade, check whether that callback still reads only then, and whether
+// X11Symbols::xSync is still the function pointer this wraps.
 // The framework's X11 declarations, to use its display connection.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "StrandedEventWaker.h"
+#include "app/StrandedEventWaker.h"
 
-#if JUCE_LINUX || JUCE_BSD
-#include "dialog/X11Library.h"
+#include "dialog/native/X11Library_linux.h"
 
 // How a host hands the framework's event loop a connection to read: the same call, used here
 // for the display connection whose data has already been read.
@@ -128,15 +132,4 @@ StrandedEventWaker::StrandedEventWaker()
     if (windowSystem != nullptr && windowSystem->getDisplay() != nullptr && setAfterFunction != nullptr)
         hook = std::make_unique<Hook> (windowSystem->getDisplay(), setAfterFunction);
 }
-
-#else
-
-struct StrandedEventWaker::Hook
-{
-};
-
-StrandedEventWaker::StrandedEventWaker() = default;
-
-#endif
-
 StrandedEventWaker::~StrandedEventWaker() = default;

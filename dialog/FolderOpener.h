@@ -10,3 +10,6 @@
     Fails, with a sentence for the user, if there is no opener or it could not be started.
 */
 juce::Result openFolderInFileManager (const juce::File& folder);
+
+/** The sentence a failed opening gives the user: what could not be shown, and why. */
+juce::String describeFolderOpenFailure (const juce::File& folder, const juce::String& reason);

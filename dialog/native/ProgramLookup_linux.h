@@ -1,5 +1,9 @@
 #pragma once
 
+// Linux: finds a program on PATH without a shell. The framework decides between zenity and
+// kdialog by running "which" through a shell (juce_linux_FileChooser.cpp), and its opener cannot
+// tell that xdg-open is missing. On a framework upgrade, check whether it has a lookup of its own.
+
 #include <juce_core/juce_core.h>
 
 #if JUCE_LINUX || JUCE_BSD

@@ -1,7 +1,4 @@
-#include "PresetGeneration.h"
-
-#include "PresetDocument.h"
-#include "PresetFileWriter.h"
+#include "SampleListing.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,11 +12,6 @@
 #elif JUCE_WINDOWS
 #include <windows.h>
 #endif
-
-juce::File getPresetFileFor (const juce::File& folder)
-{
-    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + folder.getFileName() + ".dspreset");
-}
 
 bool hasSampleExtension (const char* name, size_t numBytes) noexcept
 {
@@ -259,37 +251,4 @@ juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles, juce:
         paths.add (prefix + juce::String::fromUTF8 (names[i].data(), (int) names[i].size()));
 
     return paths;
-}
-
-PresetPlan planPreset (const juce::File& folder, int startNote)
-{
-    PresetPlan plan;
-    plan.presetFile = getPresetFileFor (folder);
-
-    // Notes run from the start note up to 127, so no more files than that can become entries;
-    // one is still needed above 127 to tell an empty folder from an empty preset.
-    const auto samples = findSampleFiles (folder, std::max (1, 128 - startNote), &plan.readError);
-    plan.foundSamples = ! samples.isEmpty();
-    plan.entries = assignNotes (samples, startNote);
-    return plan;
-}
-
-GenerationResult createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText)
-{
-    const auto plan = planPreset (folder, startNote);
-
-    GenerationResult result;
-    result.presetFile = plan.presetFile;
-    result.failureReason = plan.readError;
-
-    if (! plan.foundSamples)
-        return result;
-
-    const auto document = buildPresetDocument (plan.entries, templateText);
-    result.numEntries = document.numEntries;
-
-    const auto written = replaceFileWithText (result.presetFile, document.text);
-    result.outcome = written ? GenerationResult::Outcome::written : GenerationResult::Outcome::writeFailed;
-    result.failureReason = written ? juce::String() : written.getErrorMessage();
-    return result;
 }

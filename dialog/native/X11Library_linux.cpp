@@ -1,4 +1,5 @@
-#include "X11Library.h"
+// X11: see X11Library_linux.h.
+#include "X11Library_linux.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
-#include "PresetGenerator.h"
+#include "GeneratePreset.h"
 
 #include "FolderOpener.h"
 
-#include "dialog/MessageBoxes.h"
+#include "MessageBoxes.h"
 
 void generatePreset (juce::File folder, int startNote, juce::String templateText)
 {

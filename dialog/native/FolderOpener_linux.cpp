@@ -1,12 +1,9 @@
-#include "FolderOpener.h"
-
-static juce::String describeFailure (const juce::File& folder, const juce::String& reason)
-{
-    return "The folder " + folder.getFullPathName() + " could not be shown in a file manager: " + reason;
-}
-
-#if JUCE_LINUX || JUCE_BSD
-#include "ProgramLookup.h"
+// Opens a folder in the desktop's file manager through xdg-open, started in a session of its own.
+// The framework's File::startAsProcess runs it through a shell and does not wait for it, so it
+// cannot tell that no opener is installed, and leaves the child behind. Check on a framework
+// upgrade whether Process::openDocument (juce_linux_Files.cpp) still does that.
+#include "ProgramLookup_linux.h"
+#include "dialog/FolderOpener.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,7 +14,7 @@ juce::Result openFolderInFileManager (const juce::File& folder)
 {
     // The launcher below succeeds whether or not it finds the opener, so look for it first.
     if (! findProgramOnPath ("xdg-open").existsAsFile())
-        return juce::Result::fail (describeFailure (folder, "xdg-open is not installed. It comes with the xdg-utils package."));
+        return juce::Result::fail (describeFolderOpenFailure (folder, "xdg-open is not installed. It comes with the xdg-utils package."));
 
     // setsid --fork starts xdg-open in a new session and exits straight away, so waiting for it
     // here takes no time and the file manager is never our child.
@@ -30,28 +27,16 @@ juce::Result openFolderInFileManager (const juce::File& folder)
     pid_t pid = 0;
 
     if (const auto error = posix_spawnp (&pid, setsid, nullptr, nullptr, argv, environ); error != 0)
-        return juce::Result::fail (describeFailure (folder, "setsid could not be started (" + juce::String (std::strerror (error)) + ")."));
+        return juce::Result::fail (describeFolderOpenFailure (folder, "setsid could not be started (" + juce::String (std::strerror (error)) + ")."));
 
     int status = 0;
 
     while (waitpid (pid, &status, 0) == -1)
         if (errno != EINTR)
-            return juce::Result::fail (describeFailure (folder, juce::String (std::strerror (errno)) + "."));
+            return juce::Result::fail (describeFolderOpenFailure (folder, juce::String (std::strerror (errno)) + "."));
 
     if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        return juce::Result::fail (describeFailure (folder, "xdg-open could not be started."));
+        return juce::Result::fail (describeFolderOpenFailure (folder, "xdg-open could not be started."));
 
     return juce::Result::ok();
 }
-
-#else
-
-juce::Result openFolderInFileManager (const juce::File& folder)
-{
-    if (folder.startAsProcess())
-        return juce::Result::ok();
-
-    return juce::Result::fail (describeFailure (folder, "the system refused to open it."));
-}
-
-#endif

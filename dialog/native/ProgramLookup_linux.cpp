@@ -1,4 +1,5 @@
-#include "ProgramLookup.h"
+// Linux: see ProgramLookup_linux.h.
+#include "ProgramLookup_linux.h"
 
 #if JUCE_LINUX || JUCE_BSD
 

@@ -1,10 +1,13 @@
+// X11: keeps the window at its one size. The framework undoes another size only after the window
+// manager has applied it, and rewrites the size hints whenever it places a window
+// (XWindowSystem::setBounds and updateConstraints in juce_linux_XWindowSystem.cpp). On a
+// framework upgrade, check whether it still writes hints without the fixed size, and whether
+// a maximised or full-screen state is still left to the window manager.
 // The framework's X11 declarations, to use its display connection: writes on a connection of our
 // own could reach the server before the framework's, and be overwritten by them.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "NativeWindowSize.h"
-
-#if JUCE_LINUX || JUCE_BSD
+#include "app/NativeWindowSize.h"
 
 namespace
 {
@@ -130,11 +133,3 @@ void holdNativeWindowSize (juce::Component& window, int width, int height)
     removeWindowStates (*w, { "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ" });
     x11.xFlush (w->display);
 }
-
-#else
-
-void holdNativeWindowSize (juce::Component&, int, int)
-{
-}
-
-#endif

@@ -1,0 +1,11 @@
+// Windows: the framework takes every message from the system's queue, so no event can wait
+// unseen and there is nothing to wake.
+#include "app/StrandedEventWaker.h"
+
+struct StrandedEventWaker::Hook
+{
+};
+
+StrandedEventWaker::StrandedEventWaker() = default;
+
+StrandedEventWaker::~StrandedEventWaker() = default;

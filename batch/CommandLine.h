@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+#include <vector>
+
+/** What sorvane-batch is asked to do, read from its command line. */
+struct BatchOptions
+{
+    int startNote = 60;
+    bool recursive = false;
+    bool dryRun = false;
+    bool quiet = false;
+    std::vector<std::string> folders; ///< as given, in UTF-8
+};
+
+/** The result of reading the command line. */
+struct BatchCommandLine
+{
+    enum class Action
+    {
+        run,
+        showHelp,
+        showVersion,
+        usageError
+    };
+
+    Action action = Action::run;
+    BatchOptions options;
+    juce::String error; ///< what was wrong, for a usage error
+};
+
+/** Reads the arguments that follow the program's name, the GNU way: long options may be
+    abbreviated while that is unambiguous, take their value after "=" or as the next argument,
+    and may stand anywhere before "--", after which everything is a folder.
+*/
+BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& arguments);
+
+/** Turns a folder as given on the command line into an absolute one, relative to the current
+    directory, taking every character literally (a leading "~" or "-" is part of the name) and
+    following "." and ".." as the system does. Sets error to the system's reason and returns no
+    file when the part before a "." or ".." leads nowhere.
+*/
+juce::File resolveFolderArgument (const juce::String& argument, juce::String& error);

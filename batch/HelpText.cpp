@@ -1,0 +1,30 @@
+#include "HelpText.h"
+
+const char* const batchProgramName = "sorvane-batch";
+
+const char* const batchHelpText =
+    "Usage: sorvane-batch [OPTION]... FOLDER...\n"
+    "Write a Decent Sampler preset into each FOLDER, made from the WAV and AIFF files directly\n"
+    "inside it: one key per sample, in name order, from the start note upwards. The preset is\n"
+    "FOLDER/<folder name>.dspreset, the same file the Sorvane window writes; an earlier one is\n"
+    "replaced.\n"
+    "\n"
+    "      --start-note=N  put the first sample on MIDI note N, 0 to 127 (default 60)\n"
+    "      --recursive     also write a preset into every folder below each FOLDER that\n"
+    "                        holds samples; symbolic links to folders are not followed\n"
+    "      --dry-run       print each preset's path and entries, and write nothing\n"
+    "      --quiet         print nothing but problems\n"
+    "      --help          display this help and exit\n"
+    "      --version       output version information and exit\n"
+    "\n"
+    "Exit status is 0 if every folder got its preset, 1 if a folder had no samples or its\n"
+    "preset could not be written, and 2 if the command line was wrong.\n";
+
+juce::String getBatchVersionText()
+{
+    return juce::String (batchProgramName) + " (Sorvane) " + SORVANE_APP_VERSION + "\n"
+           + juce::String (juce::CharPointer_UTF8 ("Copyright \xc2\xa9 2026 the developers of Brimwell.\n"))
+           + "License GPL-3.0: GNU GPL version 3 <https://gnu.org/licenses/gpl.html>.\n"
+             "This is free software: you are free to change and redistribute it.\n"
+             "There is NO WARRANTY, to the extent permitted by law.\n";
+}

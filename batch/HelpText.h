@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The program's name, as it names itself in its messages. */
+extern const char* const batchProgramName;
+
+/** What --help prints. */
+extern const char* const batchHelpText;
+
+/** What --version prints. */
+juce::String getBatchVersionText();

@@ -1,0 +1,6 @@
+#include "FolderOpener.h"
+
+juce::String describeFolderOpenFailure (const juce::File& folder, const juce::String& reason)
+{
+    return "The folder " + folder.getFullPathName() + " could not be shown in a file manager: " + reason;
+}
