@@ -8,8 +8,6 @@
 #include "dialog/HeldKeys.h"
 #include "dialog/native/X11Library_linux.h"
 
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
-
 namespace
 {
     using QueryKeymap = int (*) (::Display*, char[32]);
@@ -18,8 +16,12 @@ namespace
 bool isKeyPhysicallyDown (int keyCode)
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    // XQueryKeymap is not among the framework's own X11 functions.
-    const auto queryKeymap = reinterpret_cast<QueryKeymap> (findX11Function ("XQueryKeymap"));
+    // XQueryKeymap is not among the framework's own X11 functions. Looked up until the framework
+    // has loaded the library, then kept.
+    static QueryKeymap queryKeymap = nullptr;
+
+    if (queryKeymap == nullptr)
+        queryKeymap = reinterpret_cast<QueryKeymap> (findX11Function ("XQueryKeymap"));
 
     if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || queryKeymap == nullptr)
         return juce::KeyPress::isKeyCurrentlyDown (keyCode);
@@ -29,20 +31,15 @@ bool isKeyPhysicallyDown (int keyCode)
     const auto keySym = keyCode == juce::KeyPress::spaceKey ? XK_space : XK_Return;
 
     char keys[32] = {};
-    int numQueued = 0;
     ::KeyCode x11KeyCode = 0;
 
+    // Events that this round trip reads into the library's queue are handed to the framework by
+    // the program's StrandedEventWaker, as for any other round trip.
     {
         juce::XWindowSystemUtilities::ScopedXLock lock;
         x11KeyCode = x11.xKeysymToKeycode (display, (KeySym) keySym);
         queryKeymap (display, keys);
-        numQueued = x11.xEventsQueued (display, QueuedAlready);
     }
-
-    // The round trip may have read events that the framework's loop would now not be woken for.
-    if (numQueued > 0)
-        juce::MessageManager::callAsync ([connection = x11.xConnectionNumber (display)]
-                                         { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection); });
 
     return x11KeyCode != 0 && (keys[x11KeyCode >> 3] & (1 << (x11KeyCode & 7))) != 0;
 }
