@@ -259,7 +259,7 @@ namespace
 
             if (! options.quiet)
                 for (auto& entry : presetPlan.entries)
-                    out << ("  " + juce::String (entry.note) + " " + entry.fileName + "\n").toStdString();
+                    out << ("  " + juce::String (entry.rootNote) + " " + entry.fileName + "\n").toStdString();
         }
 
         const BatchOptions& options;

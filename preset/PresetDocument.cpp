@@ -58,14 +58,12 @@ juce::String makeElement (const juce::String& tag, const juce::StringArray& attr
 
 juce::String makeSampleLine (const SampleEntry& entry)
 {
-    const juce::String note (entry.note);
-
     return "<sample "
-           + makeAttribute ("loNote", note)
-           + makeAttribute ("hiNote", note)
-           + makeAttribute ("loVel", "1")
-           + makeAttribute ("hiVel", "127")
-           + makeAttribute ("rootNote", note)
+           + makeAttribute ("loNote", juce::String (entry.loNote))
+           + makeAttribute ("hiNote", juce::String (entry.hiNote))
+           + makeAttribute ("loVel", juce::String (entry.loVel))
+           + makeAttribute ("hiVel", juce::String (entry.hiVel))
+           + makeAttribute ("rootNote", juce::String (entry.rootNote))
            + makeAttribute ("path", entry.fileName)
            + " />";
 }
@@ -81,7 +79,7 @@ std::vector<SampleEntry> assignNotes (const juce::StringArray& sortedPaths, int 
 
     for (auto& path : sortedPaths)
     {
-        entries.push_back ({ path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false), note });
+        entries.push_back (SampleEntry::onKey (path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false), note));
 
         if (note == 127)
             break;

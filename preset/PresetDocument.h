@@ -4,11 +4,18 @@
 
 #include <vector>
 
-/** One key of the preset: a sample's file name (no folder part) on a MIDI note. */
+/** One sample of the preset: its file name (no folder part), the note at which it sounds at its
+    own pitch, and the keys and velocities it plays on.
+*/
 struct SampleEntry
 {
     juce::String fileName;
-    int note = 0;
+    int rootNote = 0;
+    int loNote = 0, hiNote = 0;
+    int loVel = 1, hiVel = 127;
+
+    /** A sample on one key only, at every velocity: how the window maps samples. */
+    static SampleEntry onKey (const juce::String& fileName, int note) { return { fileName, note, note, note, 1, 127 }; }
 };
 
 /** The text of a finished preset document and the number of sample entries in it. */

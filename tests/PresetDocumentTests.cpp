@@ -81,7 +81,7 @@ TEST (PresetDocument, ElementLayout)
 
 TEST (PresetDocument, SampleLineEndsWithTwoSpacesBeforeSlash)
 {
-    EXPECT_EQ (makeSampleLine ({ "a.wav", 60 }),
+    EXPECT_EQ (makeSampleLine (SampleEntry::onKey ("a.wav", 60)),
                "<sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a.wav\"  />");
 }
 
@@ -135,7 +135,7 @@ TEST (PresetDocument, OneSampleHasNoLineFeedBetweenEntries)
 
     const auto lines = linesOf (document.text);
     ASSERT_EQ (lines.size(), 36); // 35 lines
-    EXPECT_EQ (lines[24], "   " + makeSampleLine ({ "only.wav", 60 }));
+    EXPECT_EQ (lines[24], "   " + makeSampleLine (SampleEntry::onKey ("only.wav", 60)));
     EXPECT_EQ (lines[25], "</group>");
 }
 
@@ -158,7 +158,7 @@ TEST (PresetDocument, OnlyTheFirstGroupsEndTagTakesTheGroup)
     EXPECT_EQ (buildPresetDocument (juce::StringArray ("a.wav"), 1, "<groups>\n</GROUPS>\n</groups>\n</groups>").text,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   "
                "<groups>\n</GROUPS>\n<group >\n   "
-                   + makeSampleLine ({ "a.wav", 1 }) + "\n</group>\n\n</groups>\n</groups>"
+                   + makeSampleLine (SampleEntry::onKey ("a.wav", 1)) + "\n</group>\n\n</groups>\n</groups>"
                                                        "\n</DecentSampler>\n");
 
     EXPECT_EQ (buildPresetDocument (juce::StringArray ("a.wav"), 1, "<nothing/>").text,
@@ -194,7 +194,7 @@ TEST (PresetDocument, NotesRunUpFromTheStartNoteAndStopAt127)
 
         for (size_t i = 0; i < entries.size(); ++i)
         {
-            EXPECT_EQ (entries[i].note, c.expectedNotes[i]);
+            EXPECT_EQ (entries[i].rootNote, c.expectedNotes[i]);
             EXPECT_EQ (entries[i].fileName, juce::String ((int) i) + ".wav");
         }
     }
