@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -101,7 +103,7 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
 // comes back altered (and a long overlong sequence can overrun the String it is copied into), so
 // it would be written as the name of a file that does not exist. Reading the raw names lets such
 // files be left out before they become text.
-static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError, std::vector<std::string>* subFolders)
 {
     std::vector<std::string> names;
     const auto folderPath = folder.getFullPathName().toStdString();
@@ -118,6 +120,24 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
     {
         const auto* name = entry->d_name;
         const auto length = std::strlen (name);
+
+        // Sub-folders without following links, so that a walk down the tree always ends.
+        if (subFolders != nullptr && std::strcmp (name, ".") != 0 && std::strcmp (name, "..") != 0)
+        {
+            bool isFolder = entry->d_type == DT_DIR;
+
+            if (entry->d_type == DT_UNKNOWN)
+            {
+                struct stat info;
+                isFolder = lstat ((folderPath + "/" + name).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+            }
+
+            if (isFolder)
+            {
+                subFolders->emplace_back (name, length);
+                continue;
+            }
+        }
 
         if (! hasSampleExtension (name, length) || ! isXmlCompatibleName (name, length))
             continue;
@@ -169,7 +189,7 @@ static bool isWellFormedUtf16 (const wchar_t* name) noexcept
     return true;
 }
 
-static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError, std::vector<std::string>* subFolders)
 {
     std::vector<std::string> names;
 
@@ -191,8 +211,15 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
 
     do
     {
+        const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+
+        // Sub-folders that are not links or junctions, so that a walk down the tree always ends.
+        if (isFolder && subFolders != nullptr && (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0
+            && isWellFormedUtf16 (entry.cFileName) && std::wcscmp (entry.cFileName, L".") != 0 && std::wcscmp (entry.cFileName, L"..") != 0)
+            subFolders->push_back (juce::String (entry.cFileName).toStdString());
+
         // Files only, hidden and system ones included; a link to a folder is a folder here too.
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ! isWellFormedUtf16 (entry.cFileName))
+        if (isFolder || ! isWellFormedUtf16 (entry.cFileName))
             continue;
 
         const auto name = juce::String (entry.cFileName).toStdString();
@@ -207,7 +234,7 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
 
 #else
 
-static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError, std::vector<std::string>* subFolders)
 {
     std::vector<std::string> names;
 
@@ -216,6 +243,11 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
         readError = std::generic_category().message (folder.exists() ? ENOTDIR : ENOENT);
         return names;
     }
+
+    if (subFolders != nullptr)
+        for (auto& file : folder.findChildFiles (juce::File::findDirectories, false, "*"))
+            if (! file.isSymbolicLink())
+                subFolders->push_back (file.getFileName().toStdString());
 
     for (auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
     {
@@ -230,25 +262,33 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
 
 #endif
 
-juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles, juce::String* readError)
+FolderContents readFolderContents (const juce::File& folder, int maxFiles, bool withSubFolders)
 {
-    juce::String error;
-    auto names = listSampleNames (folder, error);
-
-    if (readError != nullptr)
-        *readError = error;
+    FolderContents contents;
+    auto names = listSampleNames (folder, contents.readError, withSubFolders ? &contents.subFolderNames : nullptr);
+    std::sort (contents.subFolderNames.begin(), contents.subFolderNames.end());
 
     // Byte order of UTF-8 is code-point order, and every path shares the folder part, so ordering
     // the names orders the paths. Only the first few are ever needed, so only those are sorted.
     const auto numWanted = std::min (names.size(), (size_t) std::max (0, maxFiles));
     std::partial_sort (names.begin(), names.begin() + (std::ptrdiff_t) numWanted, names.end());
 
-    juce::StringArray paths;
+    auto& paths = contents.samplePaths;
     paths.ensureStorageAllocated ((int) numWanted);
     const auto prefix = folder.getFullPathName() + juce::File::getSeparatorString();
 
     for (size_t i = 0; i < numWanted; ++i)
         paths.add (prefix + juce::String::fromUTF8 (names[i].data(), (int) names[i].size()));
 
-    return paths;
+    return contents;
+}
+
+juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles, juce::String* readError)
+{
+    auto contents = readFolderContents (folder, maxFiles);
+
+    if (readError != nullptr)
+        *readError = contents.readError;
+
+    return std::move (contents.samplePaths);
 }

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 /** True for a name ending in .wav, .aif or .aiff in any letter case. */
 bool hasSampleExtension (const char* name, size_t numBytes) noexcept;
@@ -18,3 +20,18 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept;
 juce::StringArray findSampleFiles (const juce::File& folder,
                                    int maxFiles = std::numeric_limits<int>::max(),
                                    juce::String* readError = nullptr);
+
+/** What one read of a folder found. */
+struct FolderContents
+{
+    juce::StringArray samplePaths; ///< as findSampleFiles gives them
+    std::vector<std::string> subFolderNames; ///< the folders inside, in code-point order, links left out; raw names, not always valid UTF-8
+    juce::String readError; ///< the system's reason when the folder could not be read
+};
+
+/** Lists a folder's samples as findSampleFiles does and, when asked, its sub-folders too, from
+    the same single read of the directory.
+*/
+FolderContents readFolderContents (const juce::File& folder,
+                                   int maxFiles = std::numeric_limits<int>::max(),
+                                   bool withSubFolders = false);
