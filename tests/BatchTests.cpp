@@ -304,8 +304,9 @@ TEST (Batch, NeedsNoDisplayAndNoGuiLibrariesAndTheWindowNoAudioReaders)
 
     // The audio-format readers that read notes from files are the companion's alone.
     EXPECT_NE (bytes.find ("MidiUnityNote"), std::string::npos);
-    ASSERT_TRUE (juce::File (SORVANE_WINDOW_PROGRAM).loadFileAsData (program));
-    EXPECT_EQ (toBytes (program).find ("MidiUnityNote"), std::string::npos);
+    juce::MemoryBlock window;
+    ASSERT_TRUE (juce::File (SORVANE_WINDOW_PROGRAM).loadFileAsData (window));
+    EXPECT_EQ (toBytes (window).find ("MidiUnityNote"), std::string::npos);
 }
 
 namespace
