@@ -204,7 +204,8 @@ FileNote readSampleFileNote (const juce::File& file)
     if (stream->failedToOpen())
     {
         FileNote result;
-        result.problem = "cannot be read: " + stream->getStatus().getErrorMessage();
+        // Windows words its reasons as sentences on a line of their own.
+        result.problem = "cannot be read: " + stream->getStatus().getErrorMessage().trimCharactersAtEnd (". \r\n");
         return result;
     }
 

@@ -96,7 +96,11 @@ TEST (SampleFileNote, RefusesHostileFilesNamingWhy)
     const auto file = temp.get().getChildFile ("Kick.wav");
     writeBytes (file, valid);
     EXPECT_EQ (readSampleFileNote (file).note.value_or (none), 48);
-    EXPECT_EQ (readSampleFileNote (temp.get().getChildFile ("missing.wav")).problem, "cannot be read: " + juce::String (std::generic_category().message (ENOENT)));
+    const auto missing = readSampleFileNote (temp.get().getChildFile ("missing.wav")).problem;
+    EXPECT_TRUE (missing.startsWith ("cannot be read: ") && missing.length() > 16 && ! missing.containsAnyOf ("\r\n")) << missing;
+#if ! JUCE_WINDOWS
+    EXPECT_EQ (missing, "cannot be read: " + juce::String (std::generic_category().message (ENOENT)));
+#endif
 }
 
 TEST (SampleFileNote, ReadsOnlyTheChunksOfAHugeSparseFile)

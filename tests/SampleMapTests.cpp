@@ -227,7 +227,12 @@ TEST (SampleMap, EachModeTakesTheRootFromWhereItSays)
 
     for (auto& c : cases)
     {
-        const auto map = mapSamples (c.files, { c.mode, c4, true }, fakeFileNote);
+        juce::StringArray paths;
+
+        for (auto& file : c.files)
+            paths.add (file.replace ("/", juce::File::getSeparatorString()));
+
+        const auto map = mapSamples (paths, { c.mode, c4, true }, fakeFileNote);
         juce::StringArray problems;
 
         for (auto& problem : map.problems)
