@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <string>
+
 namespace
 {
     constexpr juce::int64 maxBytesRead = 16 * 1024 * 1024;
@@ -50,6 +52,18 @@ namespace
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BoundedInputStream)
     };
 
+    // A chunk's id as a message can show it: its four characters where they are printable ASCII,
+    // otherwise its bytes in hexadecimal, so that no control character or broken UTF-8 from the
+    // file reaches the terminal.
+    juce::String describeChunkId (const char* id)
+    {
+        for (int i = 0; i < 4; ++i)
+            if (id[i] < 0x20 || id[i] > 0x7e)
+                return "0x" + juce::String::toHexString (id, 4, 0);
+
+        return juce::String (id, 4).trimEnd();
+    }
+
     bool readBytesAt (juce::InputStream& stream, juce::int64 position, void* dest, int numBytes)
     {
         return stream.setPosition (position) && stream.read (dest, numBytes) == numBytes;
@@ -69,7 +83,7 @@ namespace
             return {};
 
         const auto id = [] (const char* p)
-        { return juce::String (p, 4); };
+        { return std::string (p, 4); };
         const auto formId = id (header), formType = id (header + 8);
         const bool isWave = (formId == "RIFF" || formId == "RF64") && formType == "WAVE";
         const bool isAiff = formId == "FORM" && (formType == "AIFF" || formType == "AIFC");
@@ -118,14 +132,14 @@ namespace
             }
             else if (position + 8 + size > fileLength)
             {
-                return "its " + chunkId.trim() + " chunk runs past the end of the file";
+                return "its " + describeChunkId (chunkHeader) + " chunk runs past the end of the file";
             }
 
             const auto minimumSize = chunkId == "smpl" ? 36 : (chunkId == "inst" || chunkId == "INST") ? (isAiff ? 20 : 7)
                                                                                                        : 0;
 
             if (size < minimumSize)
-                return "its " + chunkId + " chunk is too short to hold a note";
+                return "its " + describeChunkId (chunkHeader) + " chunk is too short to hold a note";
 
             position += 8 + size + (size & 1);
         }
