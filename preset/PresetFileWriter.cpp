@@ -1,11 +1,13 @@
 #include "PresetFileWriter.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 
 #if JUCE_WINDOWS
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 juce::MemoryBlock toCrLfUtf8 (const juce::String& text)
@@ -29,15 +31,6 @@ juce::MemoryBlock toCrLfUtf8 (const juce::String& text)
 
     out.write (runStart, (size_t) (utf8 + numBytes - runStart));
     return out.getMemoryBlock();
-}
-
-static std::filesystem::path toPath (const juce::File& file)
-{
-#if JUCE_WINDOWS
-    return std::filesystem::path (file.getFullPathName().toWideCharPointer());
-#else
-    return std::filesystem::path (file.getFullPathName().toStdString());
-#endif
 }
 
 // A hidden file beside the target, named as the framework names its temporary files
@@ -107,6 +100,48 @@ static bool isMarkedReadOnly (const juce::File& file)
 #endif
 }
 
+#if JUCE_WINDOWS
+
+// The runtime's std::filesystem::rename calls MoveFileExW with MOVEFILE_REPLACE_EXISTING and
+// MOVEFILE_COPY_ALLOWED. Here the copy is left out, since the temporary file is always on the
+// target's volume and a copy would not replace the target in one step, and MOVEFILE_WRITE_THROUGH
+// is added so that the call returns only once the move is on the disk: Windows has no folder to
+// sync. The errors are reported as the runtime's rename reports them.
+static juce::Result moveOver (const juce::File& source, const juce::File& target)
+{
+    if (MoveFileExW (source.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return juce::Result::ok();
+
+    return failWithErrorCode (GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
+}
+
+#else
+
+// rename() replaces the target atomically, and refuses if it has become a directory. The new name
+// is then only in the folder's copy in memory: until the folder itself is written out, a power
+// cut can bring the old preset back, or leave no preset at all where there was none before.
+// Syncing the folder after the rename, as databases do, makes the replacement last.
+static juce::Result moveOver (const juce::File& source, const juce::File& target)
+{
+    if (::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return failWithErrorCode (errno);
+
+    const auto folder = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (folder < 0)
+        return failWithErrorCode (errno);
+
+    // A file system that cannot sync a folder at all says so with EINVAL; the rename is then as
+    // lasting as that file system makes it, and refusing would leave its users without presets.
+    const auto synced = ::fsync (folder) == 0 || errno == EINVAL;
+    const auto syncError = errno;
+    ::close (folder);
+
+    return synced ? juce::Result::ok() : failWithErrorCode (syncError);
+}
+
+#endif
+
 juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
 {
     if (target.isDirectory())
@@ -123,9 +158,5 @@ juce::Result replaceFileWithText (const juce::File& target, const juce::String& 
     if (const auto written = writeWholeFile (temp.getFile(), bytes); written.failed())
         return written;
 
-    // rename() replaces the target atomically, and refuses if it has become a directory. On
-    // Windows, MinGW's library does it with MoveFileExW and MOVEFILE_REPLACE_EXISTING.
-    std::error_code error;
-    std::filesystem::rename (toPath (temp.getFile()), toPath (target), error);
-    return error ? juce::Result::fail (error.message()) : juce::Result::ok();
+    return moveOver (temp.getFile(), target);
 }
