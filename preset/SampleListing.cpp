@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -94,6 +95,64 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
     return true;
 }
 
+namespace
+{
+    // Keeps the first names in code-point order out of all those offered, so that a folder of a
+    // hundred thousand samples costs little more than reading it: most names are only compared
+    // with the last of those kept so far, and only one that would be kept is checked further,
+    // stored or sorted. Byte order of UTF-8 is code-point order.
+    class FirstNames
+    {
+    public:
+        explicit FirstNames (size_t maxNames)
+            : limit (maxNames)
+        {
+        }
+
+        /** True if a name would be among those kept; anything costly about it is worth checking. */
+        bool wouldKeep (std::string_view name) const
+        {
+            return names.size() < limit || (limit > 0 && name < names.front());
+        }
+
+        /** Keeps a name for which wouldKeep() said true, letting the last one go if needed. */
+        void keep (std::string_view name)
+        {
+            if (names.size() < limit)
+            {
+                names.emplace_back (name);
+
+                // Full: from now on a max-heap, the last name kept at its front.
+                if (names.size() == limit)
+                    std::make_heap (names.begin(), names.end());
+
+                return;
+            }
+
+            std::pop_heap (names.begin(), names.end());
+            names.back().assign (name);
+            std::push_heap (names.begin(), names.end());
+        }
+
+        /** The names kept, in order; leaves nothing behind. */
+        std::vector<std::string> takeSorted()
+        {
+            if (names.size() == limit)
+                std::sort_heap (names.begin(), names.end());
+            else
+                std::sort (names.begin(), names.end());
+
+            return std::move (names);
+        }
+
+    private:
+        size_t limit;
+        std::vector<std::string> names;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FirstNames)
+    };
+} // namespace
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 
 // The directory is read here rather than through the framework's search because that search
@@ -101,42 +160,38 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
 // comes back altered (and a long overlong sequence can overrun the String it is copied into), so
 // it would be written as the name of a file that does not exist. Reading the raw names lets such
 // files be left out before they become text.
-static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+static void listSampleNames (const juce::File& folder, FirstNames& names, juce::String& readError)
 {
-    std::vector<std::string> names;
-    const auto folderPath = folder.getFullPathName().toStdString();
-
-    auto* dir = opendir (folderPath.c_str());
+    auto* dir = opendir (folder.getFullPathName().toRawUTF8());
 
     if (dir == nullptr)
     {
         readError = std::generic_category().message (errno);
-        return names;
+        return;
     }
 
     while (auto* entry = readdir (dir))
     {
-        const auto* name = entry->d_name;
-        const auto length = std::strlen (name);
+        const std::string_view name (entry->d_name);
 
-        if (! hasSampleExtension (name, length) || ! isXmlCompatibleName (name, length))
+        if (! hasSampleExtension (name.data(), name.size()) || ! names.wouldKeep (name) || ! isXmlCompatibleName (name.data(), name.size()))
             continue;
 
-        // Files only, following symbolic links; "." and ".." never match the patterns.
+        // Files only, following symbolic links; "." and ".." never match the patterns. The entry
+        // tells a directory from a file, except for a link or where the file system does not say.
         bool isDirectory = entry->d_type == DT_DIR;
 
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
         {
             struct stat info;
-            isDirectory = stat ((folderPath + "/" + name).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+            isDirectory = fstatat (dirfd (dir), entry->d_name, &info, 0) == 0 && S_ISDIR (info.st_mode);
         }
 
         if (! isDirectory)
-            names.emplace_back (name, length);
+            names.keep (name);
     }
 
     closedir (dir);
-    return names;
 }
 
 #elif JUCE_WINDOWS
@@ -169,14 +224,12 @@ static bool isWellFormedUtf16 (const wchar_t* name) noexcept
     return true;
 }
 
-static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+static void listSampleNames (const juce::File& folder, FirstNames& names, juce::String& readError)
 {
-    std::vector<std::string> names;
-
     if (! folder.isDirectory())
     {
         readError = std::generic_category().message (folder.exists() ? ENOTDIR : ENOENT);
-        return names;
+        return;
     }
 
     const auto pattern = folder.getFullPathName() + "\\*";
@@ -186,7 +239,7 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
     if (search == INVALID_HANDLE_VALUE)
     {
         readError = std::generic_category().message (GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
-        return names;
+        return;
     }
 
     do
@@ -197,35 +250,30 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
 
         const auto name = juce::String (entry.cFileName).toStdString();
 
-        if (hasSampleExtension (name.data(), name.size()) && isXmlCompatibleName (name.data(), name.size()))
-            names.push_back (name);
+        if (hasSampleExtension (name.data(), name.size()) && names.wouldKeep (name) && isXmlCompatibleName (name.data(), name.size()))
+            names.keep (name);
     } while (FindNextFileW (search, &entry));
 
     FindClose (search);
-    return names;
 }
 
 #else
 
-static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+static void listSampleNames (const juce::File& folder, FirstNames& names, juce::String& readError)
 {
-    std::vector<std::string> names;
-
     if (! folder.isDirectory())
     {
         readError = std::generic_category().message (folder.exists() ? ENOTDIR : ENOENT);
-        return names;
+        return;
     }
 
     for (auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
     {
         const auto name = file.getFileName().toStdString();
 
-        if (hasSampleExtension (name.data(), name.size()) && isXmlCompatibleName (name.data(), name.size()))
-            names.push_back (name);
+        if (hasSampleExtension (name.data(), name.size()) && names.wouldKeep (name) && isXmlCompatibleName (name.data(), name.size()))
+            names.keep (name);
     }
-
-    return names;
 }
 
 #endif
@@ -233,22 +281,20 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
 juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles, juce::String* readError)
 {
     juce::String error;
-    auto names = listSampleNames (folder, error);
+    FirstNames firstNames ((size_t) std::max (0, maxFiles));
+    listSampleNames (folder, firstNames, error);
 
     if (readError != nullptr)
         *readError = error;
 
-    // Byte order of UTF-8 is code-point order, and every path shares the folder part, so ordering
-    // the names orders the paths. Only the first few are ever needed, so only those are sorted.
-    const auto numWanted = std::min (names.size(), (size_t) std::max (0, maxFiles));
-    std::partial_sort (names.begin(), names.begin() + (std::ptrdiff_t) numWanted, names.end());
-
+    // Every path shares the folder part, so ordering the names orders the paths.
+    const auto names = firstNames.takeSorted();
     juce::StringArray paths;
-    paths.ensureStorageAllocated ((int) numWanted);
+    paths.ensureStorageAllocated ((int) names.size());
     const auto prefix = folder.getFullPathName() + juce::File::getSeparatorString();
 
-    for (size_t i = 0; i < numWanted; ++i)
-        paths.add (prefix + juce::String::fromUTF8 (names[i].data(), (int) names[i].size()));
+    for (auto& name : names)
+        paths.add (prefix + juce::String::fromUTF8 (name.data(), (int) name.size()));
 
     return paths;
 }
