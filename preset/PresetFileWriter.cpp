@@ -1,7 +1,9 @@
 #include "PresetFileWriter.h"
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
+#include <type_traits>
 
 #if JUCE_WINDOWS
 #include <windows.h>
@@ -12,16 +14,18 @@
 
 juce::MemoryBlock toCrLfUtf8 (const juce::String& text)
 {
-    const auto* utf8 = text.toRawUTF8();
-    const auto numBytes = text.getNumBytesAsUTF8();
+    // The framework keeps its strings as UTF-8: its bytes are the text's, their number found with
+    // strlen rather than by decoding every character as getNumBytesAsUTF8() does.
+    static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>);
+    const auto* utf8 = text.getCharPointer().getAddress();
+    const auto* end = utf8 + text.getCharPointer().sizeInBytes() - 1;
 
-    juce::MemoryOutputStream out (numBytes + numBytes / 16 + 16);
+    juce::MemoryOutputStream out ((size_t) (end - utf8) + (size_t) (end - utf8) / 16 + 16);
+    const auto* runStart = utf8;
 
-    auto* runStart = utf8;
-
-    for (auto* p = utf8; p != utf8 + numBytes; ++p)
+    for (const auto* p = utf8; (p = static_cast<const char*> (std::memchr (p, '\n', (size_t) (end - p)))) != nullptr; ++p)
     {
-        if (*p == '\n' && (p == utf8 || p[-1] != '\r'))
+        if (p == utf8 || p[-1] != '\r')
         {
             out.write (runStart, (size_t) (p - runStart));
             out.write ("\r\n", 2);
@@ -29,31 +33,34 @@ juce::MemoryBlock toCrLfUtf8 (const juce::String& text)
         }
     }
 
-    out.write (runStart, (size_t) (utf8 + numBytes - runStart));
+    out.write (runStart, (size_t) (end - runStart));
     return out.getMemoryBlock();
 }
 
-// A hidden file beside the target, named as the framework names its temporary files
-// (".<name>_temp<hex><extension>"), with the name shortened where needed so that it stays within
-// the 255 bytes a file name may have even when the target's own name is nearly that long.
-static juce::File makeTemporaryFileFor (const juce::File& target)
+// A hidden name beside the target's, as the framework names its temporary files
+// (".<name>_temp<hex>", the target's extension following), shortened where needed so that it
+// stays within the 255 bytes a file name may have even when the target's own name is nearly that
+// long. Each call gives a new random part.
+static juce::String temporaryStemFor (const juce::File& target)
 {
     constexpr size_t maxNameBytes = 255;
     const auto extension = target.getFileExtension();
     const auto suffix = "_temp" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
     auto stem = target.getFileNameWithoutExtension();
 
-    // Room for the leading dot and for the " (2)" that a clash would add.
+    // Room for the leading dot and for the " (2)" that a clash would add on Windows.
     while (stem.isNotEmpty() && 1 + stem.getNumBytesAsUTF8() + suffix.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8() + 8 > maxNameBytes)
         stem = stem.dropLastCharacters (1);
 
-    return target.getParentDirectory().getNonexistentChildFile ("." + stem + suffix, extension, false);
+    return "." + stem + suffix;
 }
 
 static juce::Result failWithErrorCode (int errorCode)
 {
     return juce::Result::fail (std::generic_category().message (errorCode));
 }
+
+#if JUCE_WINDOWS
 
 // The stream's status holds the system's reason once a call has failed; a write that came up
 // short without one ran out of room.
@@ -91,16 +98,9 @@ static juce::Result writeWholeFile (const juce::File& file, const juce::MemoryBl
 // under Wine, where the mark is only a permission bit).
 static bool isMarkedReadOnly (const juce::File& file)
 {
-#if JUCE_WINDOWS
     const auto attributes = GetFileAttributesW (file.getFullPathName().toWideCharPointer());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-#else
-    juce::ignoreUnused (file);
-    return false;
-#endif
 }
-
-#if JUCE_WINDOWS
 
 // The runtime's std::filesystem::rename calls MoveFileExW with MOVEFILE_REPLACE_EXISTING and
 // MOVEFILE_COPY_ALLOWED. Here the copy is left out, since the temporary file is always on the
@@ -115,33 +115,6 @@ static juce::Result moveOver (const juce::File& source, const juce::File& target
     return failWithErrorCode (GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
 }
 
-#else
-
-// rename() replaces the target atomically, and refuses if it has become a directory. The new name
-// is then only in the folder's copy in memory: until the folder itself is written out, a power
-// cut can bring the old preset back, or leave no preset at all where there was none before.
-// Syncing the folder after the rename, as databases do, makes the replacement last.
-static juce::Result moveOver (const juce::File& source, const juce::File& target)
-{
-    if (::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return failWithErrorCode (errno);
-
-    const auto folder = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-    if (folder < 0)
-        return failWithErrorCode (errno);
-
-    // A file system that cannot sync a folder at all says so with EINVAL; the rename is then as
-    // lasting as that file system makes it, and refusing would leave its users without presets.
-    const auto synced = ::fsync (folder) == 0 || errno == EINVAL;
-    const auto syncError = errno;
-    ::close (folder);
-
-    return synced ? juce::Result::ok() : failWithErrorCode (syncError);
-}
-
-#endif
-
 juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
 {
     if (target.isDirectory())
@@ -153,10 +126,108 @@ juce::Result replaceFileWithText (const juce::File& target, const juce::String& 
     const auto bytes = toCrLfUtf8 (text);
 
     // The temporary file's destructor removes whatever is left of it.
-    const juce::TemporaryFile temp (target, makeTemporaryFileFor (target));
+    const juce::TemporaryFile temp (target, target.getParentDirectory().getNonexistentChildFile (temporaryStemFor (target), target.getFileExtension(), false));
 
     if (const auto written = writeWholeFile (temp.getFile(), bytes); written.failed())
         return written;
 
     return moveOver (temp.getFile(), target);
 }
+
+#else
+
+// Plain system calls, each one needed, since on a small folder the calls that the framework's
+// file classes add around them cost as much as the rest of the work. Returns 0 or the system's
+// error; a write that makes no progress has run out of room.
+static int writeSyncAndClose (int fd, const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const char*> (bytes.getData());
+    auto remaining = bytes.getSize();
+    int error = 0;
+
+    while (remaining > 0 && error == 0)
+    {
+        const auto written = ::write (fd, data, remaining);
+
+        if (written > 0)
+        {
+            data += written;
+            remaining -= (size_t) written;
+        }
+        else if (written == 0)
+        {
+            error = ENOSPC;
+        }
+        else if (errno != EINTR)
+        {
+            error = errno;
+        }
+    }
+
+    if (error == 0 && ::fsync (fd) != 0)
+        error = errno;
+
+    if (::close (fd) != 0 && error == 0)
+        error = errno;
+
+    return error;
+}
+
+// The new name is only in the folder's copy in memory after the rename: until the folder itself
+// is written out, a power cut can bring the old preset back, or leave no preset at all where
+// there was none before. Syncing the folder, as databases do after a rename, makes it last.
+static juce::Result syncFolder (const juce::File& folder)
+{
+    const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd < 0)
+        return failWithErrorCode (errno);
+
+    // A file system that cannot sync a folder at all says so with EINVAL; the rename is then as
+    // lasting as that file system makes it, and refusing would leave its users without presets.
+    const auto synced = ::fsync (fd) == 0 || errno == EINVAL;
+    const auto syncError = errno;
+    ::close (fd);
+
+    return synced ? juce::Result::ok() : failWithErrorCode (syncError);
+}
+
+juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
+{
+    if (target.isDirectory())
+        return failWithErrorCode (EISDIR);
+
+    const auto bytes = toCrLfUtf8 (text);
+    const auto targetPath = target.getFullPathName();
+
+    // O_EXCL never writes into a file that has taken the name; another name is tried instead.
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto tempPath = target.getSiblingFile (temporaryStemFor (target) + target.getFileExtension()).getFullPathName();
+        const auto fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+        if (fd < 0 && errno == EEXIST)
+            continue;
+
+        if (fd < 0)
+            return failWithErrorCode (errno);
+
+        // rename() replaces the target atomically, and refuses if it has become a directory.
+        auto error = writeSyncAndClose (fd, bytes);
+
+        if (error == 0 && ::rename (tempPath.toRawUTF8(), targetPath.toRawUTF8()) != 0)
+            error = errno;
+
+        if (error != 0)
+        {
+            ::unlink (tempPath.toRawUTF8());
+            return failWithErrorCode (error);
+        }
+
+        return syncFolder (target.getParentDirectory());
+    }
+
+    return failWithErrorCode (EEXIST);
+}
+
+#endif
