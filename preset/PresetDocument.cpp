@@ -252,11 +252,16 @@ std::vector<SampleEntry> assignNotes (const juce::StringArray& sortedPaths, int 
     if (startNote > 127)
         return entries;
 
+    entries.reserve ((size_t) juce::jmin (sortedPaths.size(), 128 - juce::jmax (0, startNote)));
+    const auto separator = juce::File::getSeparatorChar();
     auto note = startNote;
 
     for (auto& path : sortedPaths)
     {
-        entries.push_back (SampleEntry::onKey (path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false), note));
+        // The name part starts after the last separator; being ASCII, it is found among the bytes.
+        const auto bytes = utf8Of (path);
+        const auto nameStart = bytes.find_last_of ((char) separator) + 1; // 0 when there is none
+        entries.push_back (SampleEntry::onKey (nameStart == 0 ? path : juce::String (juce::CharPointer_UTF8 (bytes.data() + nameStart), juce::CharPointer_UTF8 (bytes.data() + bytes.size())), note));
 
         if (note == 127)
             break;
