@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -98,56 +99,94 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
 namespace
 {
     // Keeps the first names in code-point order out of all those offered, so that a folder of a
-    // hundred thousand samples costs little more than reading it: most names are only compared
-    // with the last of those kept so far, and only one that would be kept is checked further,
-    // stored or sorted. Byte order of UTF-8 is code-point order.
+    // hundred thousand samples costs little more than reading it. The names kept are copied into
+    // one block; whenever it holds twice as many as are wanted, it is thinned to the first ones,
+    // and the last of those is the mark a name must come before to be kept at all. Most names
+    // are then only compared with the mark, and only one that comes before it is checked further.
+    // Byte order of UTF-8 is code-point order.
     class FirstNames
     {
     public:
         explicit FirstNames (size_t maxNames)
             : limit (maxNames)
+            , thinAt (maxNames < maxUnthinned ? 2 * maxNames + 64 : std::numeric_limits<size_t>::max())
         {
         }
 
         /** True if a name would be among those kept; anything costly about it is worth checking. */
         bool wouldKeep (std::string_view name) const
         {
-            return names.size() < limit || (limit > 0 && name < names.front());
+            return limit > 0 && (! hasMark || name < viewOf (spans[limit - 1]));
         }
 
-        /** Keeps a name for which wouldKeep() said true, letting the last one go if needed. */
+        /** Keeps a name for which wouldKeep() said true. */
         void keep (std::string_view name)
         {
-            if (names.size() < limit)
-            {
-                names.emplace_back (name);
+            spans.push_back ({ text.size(), name.size() });
+            text.append (name);
 
-                // Full: from now on a max-heap, the last name kept at its front.
-                if (names.size() == limit)
-                    std::make_heap (names.begin(), names.end());
-
-                return;
-            }
-
-            std::pop_heap (names.begin(), names.end());
-            names.back().assign (name);
-            std::push_heap (names.begin(), names.end());
+            if (spans.size() >= thinAt)
+                thin();
         }
 
-        /** The names kept, in order; leaves nothing behind. */
+        /** The names kept, in order. */
         std::vector<std::string> takeSorted()
         {
-            if (names.size() == limit)
-                std::sort_heap (names.begin(), names.end());
-            else
-                std::sort (names.begin(), names.end());
+            if (spans.size() > limit)
+                thin();
 
-            return std::move (names);
+            std::sort (spans.begin(), spans.end(), ByName { this });
+
+            std::vector<std::string> names;
+            names.reserve (spans.size());
+
+            for (auto span : spans)
+                names.emplace_back (viewOf (span));
+
+            return names;
         }
 
     private:
-        size_t limit;
-        std::vector<std::string> names;
+        struct Span
+        {
+            size_t start, length;
+        };
+
+        std::string_view viewOf (Span span) const { return { text.data() + span.start, span.length }; }
+
+        struct ByName
+        {
+            const FirstNames* names;
+            bool operator() (Span a, Span b) const { return names->viewOf (a) < names->viewOf (b); }
+        };
+
+        // Keeps only the first names, the last of them (the mark) at the end, as nth_element leaves it.
+        void thin()
+        {
+            const auto last = spans.begin() + (std::ptrdiff_t) (limit - 1);
+            std::nth_element (spans.begin(), last, spans.end(), ByName { this });
+            spans.resize (limit);
+
+            std::string kept;
+            kept.reserve (text.size());
+
+            for (auto& span : spans)
+            {
+                const auto name = viewOf (span);
+                span.start = kept.size();
+                kept.append (name);
+            }
+
+            text.swap (kept);
+            hasMark = true;
+        }
+
+        static constexpr size_t maxUnthinned = 1u << 20;
+
+        size_t limit, thinAt;
+        std::string text;
+        std::vector<Span> spans;
+        bool hasMark = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FirstNames)
     };

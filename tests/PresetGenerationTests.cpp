@@ -81,7 +81,7 @@ TEST (PresetGeneration, ListingKeepsTheFirstFilesInOrderWhateverTheLimit)
     juce::StringArray expected;
 
     for (int i = 0; i < 300; ++i)
-        expected.add ("n" + juce::String (i) + (i % 2 == 0 ? ".wav" : ".aif"));
+        expected.add ("n" + juce::String (i).paddedLeft ('0', 3) + (i % 2 == 0 ? ".wav" : ".aif"));
 
     createFiles (folder.get(), expected);
     expected.sort (false);
@@ -93,7 +93,7 @@ TEST (PresetGeneration, ListingKeepsTheFirstFilesInOrderWhateverTheLimit)
     createFileWithRawName (folder.get(), "0 bad\xff.wav");
 #endif
 
-    for (int limit : { 0, 1, 5, 299, 300, 1000 })
+    for (int limit : { 0, 1, 5, 64, 100, 299, 300, 1000 })
     {
         juce::StringArray names;
 
