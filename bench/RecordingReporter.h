@@ -90,11 +90,15 @@ public:
             return;
         }
 
-        std::printf ("  %s: %.3f %s, %s %.3f %s, ratio %.2fx (%.2fx to %.2fx over %zu runs; goal %s)\n",
+        // Milliseconds to the microsecond; kilobytes whole.
+        const auto decimals = std::string (unit) == "ms" ? 3 : 0;
+        std::printf ("  %s: %.*f %s, %s %.*f %s, ratio %.2fx (%.2fx to %.2fx over %zu runs; goal %s)\n",
                      label,
+                     decimals,
                      r.work,
                      unit,
                      baseName,
+                     decimals,
                      r.base,
                      unit,
                      r.median,
