@@ -23,9 +23,9 @@ namespace
 
     // Every builder here appends to one buffer, so that a whole document is written with no text
     // made for an attribute or a line on the way; the make... functions below return what the
-    // same builders append. Appending is an inlined copy, with a check for room that only names
-    // needing much escaping ever fail, since the buffer is made as large as the text is expected
-    // to be.
+    // same builders append. Appending is an inlined copy after a check for room, which fails only
+    // for names that need much escaping, since the buffer is made as large as the text is expected
+    // to be; running out of memory throws, as it would for any string.
     class TextBuffer
     {
     public:
@@ -60,7 +60,7 @@ namespace
             storage.realloc (capacity);
         }
 
-        juce::HeapBlock<char> storage;
+        juce::HeapBlock<char, true> storage;
         size_t capacity = 0, used = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextBuffer)
@@ -70,13 +70,13 @@ namespace
     // bytes can be looked at one by one and the runs between them copied whole.
     void appendEscaped (TextBuffer& out, std::string_view value)
     {
-        auto runStart = value.begin();
+        size_t runStart = 0;
 
-        for (auto p = value.begin(); p != value.end(); ++p)
+        for (size_t i = 0; i < value.size(); ++i)
         {
             std::string_view replacement;
 
-            switch (*p)
+            switch (value[i])
             {
                 case '&':
                     replacement = "&amp;";
@@ -100,12 +100,12 @@ namespace
                     continue;
             }
 
-            out.append ({ runStart, (size_t) (p - runStart) });
+            out.append (value.substr (runStart, i - runStart));
             out.append (replacement);
-            runStart = p + 1;
+            runStart = i + 1;
         }
 
-        out.append ({ runStart, (size_t) (value.end() - runStart) });
+        out.append (value.substr (runStart));
     }
 
     void appendDecimal (TextBuffer& out, int value)
