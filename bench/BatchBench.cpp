@@ -1,17 +1,20 @@
 // sorvane-batch --recursive over 1,000 folders of 100 files each, run as a whole process, against
-// a floor measured in the same run: one plain loop doing the same directory reads and the same
-// synced writes of the same preset bytes.
+// a floor measured in the same run: one plain loop reading the library's folder and each folder
+// once and replacing a file in each with the same preset bytes as safely as the program does (a
+// new file, synced, renamed over the old one, and the folder synced). The same loop overwriting
+// the files in place is a second, lower reference. The three take turns.
 
 #include "preset/PresetDocument.h"
 #include "preset/PresetFileCreation.h"
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
+#include "FloorWork.h"
 #include "RecordingReporter.h"
+#include "TakingTurns.h"
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -45,64 +48,54 @@ namespace
         }
     }
 
-    void batchProcess (benchmark::State& state)
+    bool runBatch()
     {
         std::string program = SORVANE_BATCH_PROGRAM, recursive = "--recursive", quiet = "--quiet";
         auto root = treeRoot.getFullPathName().toStdString();
         char* argv[] = { program.data(), recursive.data(), quiet.data(), root.data(), nullptr };
+        pid_t pid = 0;
+        int status = 0;
 
-        for (auto _ : state)
-        {
-            pid_t pid = 0;
-            int status = 0;
-
-            if (posix_spawn (&pid, argv[0], nullptr, nullptr, argv, environ) != 0 || waitpid (pid, &status, 0) != pid)
-                state.SkipWithError ("sorvane-batch did not run");
-            else if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-                state.SkipWithError ("sorvane-batch failed");
-        }
+        return posix_spawn (&pid, argv[0], nullptr, nullptr, argv, environ) == 0 && waitpid (pid, &status, 0) == pid
+               && WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
 
-    void floorReadAndWrite (benchmark::State& state)
+    // The floors' loop: the library's folder read once, then each folder read once and a file in
+    // it written with the same preset bytes.
+    template <typename WriteFile>
+    bool runPlainLoop (WriteFile&& writeFile)
+    {
+        benchmark::DoNotOptimize (floorWork::readFolderOnce (treeRoot.getFullPathName().toStdString()));
+
+        for (int folder = 0; folder < numFolders; ++folder)
+        {
+            const auto path = folderPath (folder);
+            benchmark::DoNotOptimize (floorWork::readFolderOnce (path));
+
+            if (! writeFile (path))
+                return false;
+        }
+
+        return true;
+    }
+
+    // The program and the two loops taking turns (bench/TakingTurns.h says why).
+    void batchProcess (benchmark::State& state)
     {
         // Every preset here has the same entries, so one document stands for all of them.
         const auto bytes = toCrLfUtf8 (buildPresetDocument (findSampleFiles (juce::File (folderPath (0))), 60, presetTemplateText).text);
-        const auto root = treeRoot.getFullPathName().toStdString();
 
-        const auto readFolder = [] (const std::string& path)
-        {
-            size_t numEntries = 0;
-
-            if (auto* dir = ::opendir (path.c_str()))
-            {
-                while (auto* entry = ::readdir (dir))
-                    numEntries += entry->d_name[0] != 0 ? 1 : 0;
-
-                ::closedir (dir);
-            }
-
-            return numEntries;
-        };
-
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize (readFolder (root));
-
-            for (int folder = 0; folder < numFolders; ++folder)
-            {
-                const auto path = folderPath (folder);
-                benchmark::DoNotOptimize (readFolder (path));
-
-                const auto fd = ::open ((path + "/floor.out").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-                benchmark::DoNotOptimize (::write (fd, bytes.getData(), bytes.getSize()));
-                ::fsync (fd);
-                ::close (fd);
-            }
-        }
+        takeTurns (state,
+                   { { "batch", runBatch },
+                     { "plainLoop", [&]
+                       { return runPlainLoop ([&] (const std::string& path)
+                                              { return floorWork::replaceSafely (path, path + "/floor.dspreset", bytes); }); } },
+                     { "inPlaceLoop", [&]
+                       { return runPlainLoop ([&] (const std::string& path)
+                                              { return floorWork::overwriteInPlace (path + "/in-place.dspreset", bytes); }); } } });
     }
 
-    BENCHMARK (batchProcess)->Unit (benchmark::kMillisecond)->Iterations (3);
-    BENCHMARK (floorReadAndWrite)->Unit (benchmark::kMillisecond)->Iterations (3);
+    BENCHMARK (batchProcess)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
 } // namespace
 
 int main (int argc, char** argv)
@@ -117,17 +110,11 @@ int main (int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    const auto work = reporter.realTimes["batchProcess/iterations:3"];
-    const auto floor = reporter.realTimes["floorReadAndWrite/iterations:3"];
-
-    if (work > 0 && floor > 0)
-        std::printf ("\nRatio, measured side by side in this run (goal: within 2x of the floor):\n"
-                     "  sorvane-batch --recursive, %d folders of %d files: %.1f ms, floor %.1f ms, ratio %.2fx\n",
-                     numFolders,
-                     filesPerFolder,
-                     work,
-                     floor,
-                     work / floor);
+    const auto label = "sorvane-batch --recursive, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " files";
+    std::printf ("\nRatios, measured side by side in this run (median, and the spread over the runs):\n");
+    const std::string batch = "batchProcess/iterations:3/manual_time";
+    reporter.printRatio (label.c_str(), batch, batch + "/plainLoop", "plain loop", "within 1.3x");
+    reporter.printRatio ("  the plain loop against the same loop overwriting in place", batch + "/plainLoop", batch + "/inPlaceLoop", "in place", "none: what a safe replace costs");
 
     benchRoot.deleteRecursively();
     benchmark::Shutdown();

@@ -1,19 +1,22 @@
-// The generation work (list, order, assign, assemble, write) on folders of 1,000 and 100,000
-// files, against a floor measured in the same run: reading the same folder once and writing the
-// same bytes to a file, synced as the preset is.
+// Create (list, order, assign, build and replace the preset durably) on folders of 1,000 and
+// 100,000 files, against floors measured in the same run. The safe floor is the least a safe
+// replace must do: read the folder once, write the same bytes to a new file in the folder, sync
+// it, rename it over the target and sync the folder. The in-place floor, lower, reads the folder
+// and overwrites the target where it is, synced, which shows what the atomic replace costs. The
+// two floors and Create take turns, iteration by iteration.
 
 #include "preset/PresetDocument.h"
 #include "preset/PresetFileCreation.h"
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
+#include "FloorWork.h"
 #include "RecordingReporter.h"
+#include "TakingTurns.h"
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <unistd.h>
 
 namespace
@@ -40,86 +43,87 @@ namespace
         return folder;
     }
 
-    void generation (benchmark::State& state)
+    // The bytes Create writes for a folder.
+    juce::MemoryBlock presetBytesFor (const juce::File& folder)
     {
-        const auto folder = folderWith ((int) state.range (0));
-
-        for (auto _ : state)
-            benchmark::DoNotOptimize (createPresetFile (folder, 0, presetTemplateText));
+        return toCrLfUtf8 (buildPresetDocument (findSampleFiles (folder), 0, presetTemplateText).text);
     }
 
-    void floorReadFolderAndWrite (benchmark::State& state)
+    // Create, the safe floor and the in-place floor taking turns (bench/TakingTurns.h says why).
+    void create (benchmark::State& state)
     {
         const auto folder = folderWith ((int) state.range (0));
         const auto path = folder.getFullPathName().toStdString();
-        const auto bytes = toCrLfUtf8 (buildPresetDocument (findSampleFiles (folder), 0, presetTemplateText).text);
-        const auto target = path + "/floor.out";
+        const auto bytes = presetBytesFor (folder);
+        const auto safeTarget = path + "/floor.dspreset", inPlaceTarget = path + "/in-place.dspreset";
 
-        for (auto _ : state)
-        {
-            size_t numEntries = 0;
-            auto* dir = ::opendir (path.c_str());
-
-            while (auto* entry = ::readdir (dir))
-                numEntries += entry->d_name[0] != 0 ? 1 : 0;
-
-            ::closedir (dir);
-            benchmark::DoNotOptimize (numEntries);
-
-            const auto fd = ::open (target.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-            benchmark::DoNotOptimize (::write (fd, bytes.getData(), bytes.getSize()));
-            ::fsync (fd);
-            ::close (fd);
-        }
+        takeTurns (state,
+                   { { "create", [&]
+                       { return createPresetFile (folder, 0, presetTemplateText).outcome == GenerationResult::Outcome::written; } },
+                     { "safeFloor", [&]
+                       {
+                           benchmark::DoNotOptimize (floorWork::readFolderOnce (path));
+                           return floorWork::replaceSafely (path, safeTarget, bytes);
+                       } },
+                     { "inPlaceFloor", [&]
+                       {
+                           benchmark::DoNotOptimize (floorWork::readFolderOnce (path));
+                           return floorWork::overwriteInPlace (inPlaceTarget, bytes);
+                       } } });
     }
 
-    // The two halves of the floor's write against the program's atomic replacement, for telling
-    // where the time goes.
-    void plainWriteAlone (benchmark::State& state)
-    {
-        const auto folder = folderWith (1000);
-        const auto bytes = toCrLfUtf8 (buildPresetDocument (findSampleFiles (folder), 0, presetTemplateText).text);
-        const auto target = folder.getFullPathName().toStdString() + "/plain.out";
+    BENCHMARK (create)->Arg (1000)->Arg (100000)->UseManualTime()->Unit (benchmark::kMillisecond);
 
-        for (auto _ : state)
-        {
-            const auto fd = ::open (target.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-            benchmark::DoNotOptimize (::write (fd, bytes.getData(), bytes.getSize()));
-            ::fsync (fd);
-            ::close (fd);
-        }
-    }
-
-    void atomicReplaceAlone (benchmark::State& state)
-    {
-        const auto folder = folderWith (1000);
-        const auto text = buildPresetDocument (findSampleFiles (folder), 0, presetTemplateText).text;
-        const auto target = folder.getChildFile ("replaced.out");
-
-        for (auto _ : state)
-            benchmark::DoNotOptimize (replaceFileWithText (target, text));
-    }
-
-    void listingAlone (benchmark::State& state)
-    {
-        const auto folder = folderWith (1000);
-
-        for (auto _ : state)
-            benchmark::DoNotOptimize (findSampleFiles (folder, 128));
-    }
-
+    // Building the document alone, for as many entries as there are notes and for a hundred
+    // thousand (more than a preset can have, to show the cost of a line), with names like the
+    // listing's.
     void documentAlone (benchmark::State& state)
     {
-        const auto paths = findSampleFiles (folderWith (1000), 128);
+        const auto numEntries = (int) state.range (0);
+        std::vector<SampleEntry> entries;
+        entries.reserve ((size_t) numEntries);
+
+        for (int i = 0; i < numEntries; ++i)
+            entries.push_back (SampleEntry::onKey ("sample " + juce::String (100000 + i) + (i % 2 == 0 ? ".wav" : ".aif"), i % 128));
 
         for (auto _ : state)
-            benchmark::DoNotOptimize (buildPresetDocument (paths, 0, presetTemplateText));
+            benchmark::DoNotOptimize (buildPresetDocument (entries, presetTemplateText));
     }
 
-    BENCHMARK (listingAlone)->Unit (benchmark::kMillisecond);
-    BENCHMARK (documentAlone)->Unit (benchmark::kMillisecond);
-    BENCHMARK (plainWriteAlone)->Unit (benchmark::kMillisecond);
-    BENCHMARK (atomicReplaceAlone)->Unit (benchmark::kMillisecond);
+    BENCHMARK (documentAlone)->Arg (128)->Arg (100000)->Unit (benchmark::kMicrosecond);
+
+    // The parts, for telling where the time goes: the listing against the floor's read of the same
+    // folder, and the program's replace against the floor's.
+    void listingAlone (benchmark::State& state)
+    {
+        const auto folder = folderWith ((int) state.range (0));
+        const auto path = folder.getFullPathName().toStdString();
+
+        takeTurns (state,
+                   { { "listing", [&]
+                       { return findSampleFiles (folder, 128).size() == 128; } },
+                     { "readFolder", [&]
+                       { return floorWork::readFolderOnce (path) > 0; } } });
+    }
+
+    void replaceAlone (benchmark::State& state)
+    {
+        const auto folder = folderWith (1000);
+        const auto path = folder.getFullPathName().toStdString();
+        const auto text = buildPresetDocument (findSampleFiles (folder), 0, presetTemplateText).text;
+        const auto bytes = toCrLfUtf8 (text);
+        const auto target = folder.getChildFile ("replaced.dspreset");
+        const auto floorTarget = path + "/floor-replaced.dspreset";
+
+        takeTurns (state,
+                   { { "replace", [&]
+                       { return replaceFileWithText (target, text).wasOk(); } },
+                     { "safeFloorReplace", [&]
+                       { return floorWork::replaceSafely (path, floorTarget, bytes); } } });
+    }
+
+    BENCHMARK (listingAlone)->Arg (1000)->Arg (100000)->UseManualTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (replaceAlone)->UseManualTime()->Unit (benchmark::kMillisecond);
 
     // For comparison only: the framework's own search over the same folder.
     void frameworkDirectorySearch (benchmark::State& state)
@@ -130,8 +134,6 @@ namespace
             benchmark::DoNotOptimize (folder.findChildFiles (juce::File::findFiles, false, "*"));
     }
 
-    BENCHMARK (generation)->Arg (1000)->Arg (100000)->Unit (benchmark::kMillisecond);
-    BENCHMARK (floorReadFolderAndWrite)->Arg (1000)->Arg (100000)->Unit (benchmark::kMillisecond);
     BENCHMARK (frameworkDirectorySearch)->Arg (1000)->Arg (100000)->Unit (benchmark::kMillisecond);
 } // namespace
 
@@ -145,23 +147,24 @@ int main (int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    std::printf ("\nRatios, measured side by side in this run (goal: generation within 2x of the floor):\n");
+    std::printf ("\nRatios, measured side by side in this run (median, and the spread over the runs):\n");
 
-    for (auto size : { "1000", "100000" })
+    for (std::string size : { "1000", "100000" })
     {
-        const auto work = reporter.realTimes["generation/" + std::string (size)];
-        const auto floor = reporter.realTimes["floorReadFolderAndWrite/" + std::string (size)];
-        const auto search = reporter.realTimes["frameworkDirectorySearch/" + std::string (size)];
+        const auto create = "create/" + size + "/manual_time", label = "Create, " + size + " files";
+        reporter.printRatio (label.c_str(), create, create + "/safeFloor", "safe floor", "within 1.15x");
+        reporter.printRatio ("  the safe floor against the in-place floor", create + "/safeFloor", create + "/inPlaceFloor", "in-place floor", "none: what a safe replace costs");
 
-        if (work > 0 && floor > 0)
-            std::printf ("  %7s files: generation %.3f ms, floor %.3f ms, ratio %.2fx; framework search alone %.3f ms (%.2fx the floor)\n",
-                         size,
-                         work,
-                         floor,
-                         work / floor,
-                         search,
-                         search / floor);
+        const auto listing = "listingAlone/" + size + "/manual_time";
+        reporter.printRatio ("  listing alone against reading the folder", listing, listing + "/readFolder", "read", "none");
     }
+
+    reporter.printRatio ("Replace alone, the preset of 1,000 files", "replaceAlone/manual_time", "replaceAlone/manual_time/safeFloorReplace", "safe floor's replace", "none");
+    reporter.printTime ("Building the document alone, 128 entries", "documentAlone/128", "us", "under 50 us");
+    reporter.printTime ("Building the document alone, 100,000 entries", "documentAlone/100000", "us", "under 40,000 us");
+
+    for (std::string size : { "1000", "100000" })
+        std::printf ("  The framework's search alone, %s files: %.3f ms (not used)\n", size.c_str(), reporter.median ("frameworkDirectorySearch/" + size));
 
     benchRoot.deleteRecursively();
     benchmark::Shutdown();

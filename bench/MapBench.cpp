@@ -189,17 +189,9 @@ int main (int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    const auto work = reporter.realTimes["batchProcess/iterations:3"];
-    const auto floor = reporter.realTimes["floorReadSeekAndReplace/iterations:3"];
-
-    if (work > 0 && floor > 0)
-        std::printf ("\nRatio, measured side by side in this run (goal: within 2x of the floor):\n"
-                     "  sorvane-batch --recursive --map=files, %d folders of %d WAV files: %.1f ms, floor %.1f ms, ratio %.2fx\n",
-                     numFolders,
-                     filesPerFolder,
-                     work,
-                     floor,
-                     work / floor);
+    const auto label = "sorvane-batch --recursive --map=files, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files";
+    std::printf ("\nRatio, measured side by side in this run (median, and the spread over the runs):\n");
+    reporter.printRatio (label.c_str(), "batchProcess/iterations:3", "floorReadSeekAndReplace/iterations:3", "floor", "within 2x");
 
     benchRoot.deleteRecursively();
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
-// Start-up of the program against a bare framework window built with the same flags: the time
-// from launch until the window is mapped, and the resident memory once it sits idle. Also the
+// Start-up of the program against a bare framework window built with the same flags that draws
+// one line of text: the time from launch until the window is mapped, and the resident memory once
+// it sits idle. Also the
 // cost of making the dialog again and again, and how often the logo gets decoded while doing so.
 // Needs an X display without a window manager (the bench script provides one).
 
@@ -127,7 +128,8 @@ namespace
         return result;
     }
 
-    std::map<std::string, double> meanResidentKilobytes;
+    // The mean resident memory of each repetition's launches, by window title.
+    std::map<std::string, std::vector<double>> residentKilobytes;
 
     void startUp (benchmark::State& state, const char* program, const std::string& title)
     {
@@ -152,7 +154,7 @@ namespace
         if (launches > 0)
         {
             state.counters["rss_kB"] = totalKilobytes / launches;
-            meanResidentKilobytes[title] = totalKilobytes / launches;
+            residentKilobytes[title].push_back (totalKilobytes / launches);
         }
     }
 
@@ -190,21 +192,15 @@ int main (int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    const auto sorvane = reporter.realTimes["sorvaneStartUp/iterations:8/manual_time"];
-    const auto bare = reporter.realTimes["bareWindowStartUp/iterations:8/manual_time"];
+    reporter.realTimes["residentSorvane"] = residentKilobytes["Sorvane"];
+    reporter.realTimes["residentBareWindow"] = residentKilobytes["BareJuceWindow"];
 
-    if (sorvane > 0 && bare > 0)
-    {
-        std::printf ("\nRatios, measured side by side in this run (goal: within 1.2x on both):\n");
-        std::printf ("  time to mapped window: Sorvane %.1f ms, bare window %.1f ms, ratio %.2fx\n", sorvane, bare, sorvane / bare);
-        std::printf ("  resident memory idle:  Sorvane %.0f kB, bare window %.0f kB, ratio %.2fx\n",
-                     meanResidentKilobytes["Sorvane"],
-                     meanResidentKilobytes["BareJuceWindow"],
-                     meanResidentKilobytes["Sorvane"] / meanResidentKilobytes["BareJuceWindow"]);
-    }
+    std::printf ("\nRatios, measured side by side in this run (median, and the spread over the runs):\n");
+    reporter.printRatio ("time to mapped window", "sorvaneStartUp/iterations:8/manual_time", "bareWindowStartUp/iterations:8/manual_time", "bare window", "within 1.05x");
+    reporter.printRatio ("resident memory idle", "residentSorvane", "residentBareWindow", "bare window", "within 1.1x", "kB");
 
-    const auto dialog = reporter.realTimes["dialogConstruction"];
-    const auto decode = reporter.realTimes["logoDecodeAlone"];
+    const auto dialog = reporter.median ("dialogConstruction");
+    const auto decode = reporter.median ("logoDecodeAlone");
 
     if (dialog > 0 && decode > 0)
         std::printf ("  making a dialog: %.1f us; decoding the logo once: %.1f us (a dialog costs %.2fx one decode)\n", dialog, decode, dialog / decode);

@@ -17,7 +17,7 @@ struct GenerationResult
     {
         written, ///< the preset file holds the new document
         noAudioFiles, ///< nothing was found, so nothing was written
-        writeFailed ///< the preset file could not be replaced and keeps what it had
+        writeFailed ///< the preset file could not be replaced and keeps what it had, or holds the new document that could not be made to last (its folder's sync failed)
     };
 
     Outcome outcome = Outcome::noAudioFiles;

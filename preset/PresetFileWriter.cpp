@@ -1,25 +1,31 @@
 #include "PresetFileWriter.h"
 
 #include <cerrno>
-#include <filesystem>
+#include <cstring>
 #include <system_error>
+#include <type_traits>
 
 #if JUCE_WINDOWS
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 juce::MemoryBlock toCrLfUtf8 (const juce::String& text)
 {
-    const auto* utf8 = text.toRawUTF8();
-    const auto numBytes = text.getNumBytesAsUTF8();
+    // The framework keeps its strings as UTF-8: its bytes are the text's, their number found with
+    // strlen rather than by decoding every character as getNumBytesAsUTF8() does.
+    static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>);
+    const auto* utf8 = text.getCharPointer().getAddress();
+    const auto* end = utf8 + text.getCharPointer().sizeInBytes() - 1;
 
-    juce::MemoryOutputStream out (numBytes + numBytes / 16 + 16);
+    juce::MemoryOutputStream out ((size_t) (end - utf8) + (size_t) (end - utf8) / 16 + 16);
+    const auto* runStart = utf8;
 
-    auto* runStart = utf8;
-
-    for (auto* p = utf8; p != utf8 + numBytes; ++p)
+    for (const auto* p = utf8; (p = static_cast<const char*> (std::memchr (p, '\n', (size_t) (end - p)))) != nullptr; ++p)
     {
-        if (*p == '\n' && (p == utf8 || p[-1] != '\r'))
+        if (p == utf8 || p[-1] != '\r')
         {
             out.write (runStart, (size_t) (p - runStart));
             out.write ("\r\n", 2);
@@ -27,40 +33,34 @@ juce::MemoryBlock toCrLfUtf8 (const juce::String& text)
         }
     }
 
-    out.write (runStart, (size_t) (utf8 + numBytes - runStart));
+    out.write (runStart, (size_t) (end - runStart));
     return out.getMemoryBlock();
 }
 
-static std::filesystem::path toPath (const juce::File& file)
-{
-#if JUCE_WINDOWS
-    return std::filesystem::path (file.getFullPathName().toWideCharPointer());
-#else
-    return std::filesystem::path (file.getFullPathName().toStdString());
-#endif
-}
-
-// A hidden file beside the target, named as the framework names its temporary files
-// (".<name>_temp<hex><extension>"), with the name shortened where needed so that it stays within
-// the 255 bytes a file name may have even when the target's own name is nearly that long.
-static juce::File makeTemporaryFileFor (const juce::File& target)
+// A hidden name beside the target's, as the framework names its temporary files
+// (".<name>_temp<hex>", the target's extension following), shortened where needed so that it
+// stays within the 255 bytes a file name may have even when the target's own name is nearly that
+// long. Each call gives a new random part.
+static juce::String temporaryStemFor (const juce::File& target)
 {
     constexpr size_t maxNameBytes = 255;
     const auto extension = target.getFileExtension();
     const auto suffix = "_temp" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
     auto stem = target.getFileNameWithoutExtension();
 
-    // Room for the leading dot and for the " (2)" that a clash would add.
+    // Room for the leading dot and for the " (2)" that a clash would add on Windows.
     while (stem.isNotEmpty() && 1 + stem.getNumBytesAsUTF8() + suffix.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8() + 8 > maxNameBytes)
         stem = stem.dropLastCharacters (1);
 
-    return target.getParentDirectory().getNonexistentChildFile ("." + stem + suffix, extension, false);
+    return "." + stem + suffix;
 }
 
 static juce::Result failWithErrorCode (int errorCode)
 {
     return juce::Result::fail (std::generic_category().message (errorCode));
 }
+
+#if JUCE_WINDOWS
 
 // The stream's status holds the system's reason once a call has failed; a write that came up
 // short without one ran out of room.
@@ -98,13 +98,21 @@ static juce::Result writeWholeFile (const juce::File& file, const juce::MemoryBl
 // under Wine, where the mark is only a permission bit).
 static bool isMarkedReadOnly (const juce::File& file)
 {
-#if JUCE_WINDOWS
     const auto attributes = GetFileAttributesW (file.getFullPathName().toWideCharPointer());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-#else
-    juce::ignoreUnused (file);
-    return false;
-#endif
+}
+
+// The runtime's std::filesystem::rename calls MoveFileExW with MOVEFILE_REPLACE_EXISTING and
+// MOVEFILE_COPY_ALLOWED. Here the copy is left out, since the temporary file is always on the
+// target's volume and a copy would not replace the target in one step, and MOVEFILE_WRITE_THROUGH
+// is added so that the call returns only once the move is on the disk: Windows has no folder to
+// sync. The errors are reported as the runtime's rename reports them.
+static juce::Result moveOver (const juce::File& source, const juce::File& target)
+{
+    if (MoveFileExW (source.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return juce::Result::ok();
+
+    return failWithErrorCode (GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
 }
 
 juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
@@ -118,14 +126,108 @@ juce::Result replaceFileWithText (const juce::File& target, const juce::String& 
     const auto bytes = toCrLfUtf8 (text);
 
     // The temporary file's destructor removes whatever is left of it.
-    const juce::TemporaryFile temp (target, makeTemporaryFileFor (target));
+    const juce::TemporaryFile temp (target, target.getParentDirectory().getNonexistentChildFile (temporaryStemFor (target), target.getFileExtension(), false));
 
     if (const auto written = writeWholeFile (temp.getFile(), bytes); written.failed())
         return written;
 
-    // rename() replaces the target atomically, and refuses if it has become a directory. On
-    // Windows, MinGW's library does it with MoveFileExW and MOVEFILE_REPLACE_EXISTING.
-    std::error_code error;
-    std::filesystem::rename (toPath (temp.getFile()), toPath (target), error);
-    return error ? juce::Result::fail (error.message()) : juce::Result::ok();
+    return moveOver (temp.getFile(), target);
 }
+
+#else
+
+// Plain system calls, each one needed, since on a small folder the calls that the framework's
+// file classes add around them cost as much as the rest of the work. Returns 0 or the system's
+// error; a write that makes no progress has run out of room.
+static int writeSyncAndClose (int fd, const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const char*> (bytes.getData());
+    auto remaining = bytes.getSize();
+    int error = 0;
+
+    while (remaining > 0 && error == 0)
+    {
+        const auto written = ::write (fd, data, remaining);
+
+        if (written > 0)
+        {
+            data += written;
+            remaining -= (size_t) written;
+        }
+        else if (written == 0)
+        {
+            error = ENOSPC;
+        }
+        else if (errno != EINTR)
+        {
+            error = errno;
+        }
+    }
+
+    if (error == 0 && ::fsync (fd) != 0)
+        error = errno;
+
+    if (::close (fd) != 0 && error == 0)
+        error = errno;
+
+    return error;
+}
+
+// The new name is only in the folder's copy in memory after the rename: until the folder itself
+// is written out, a power cut can bring the old preset back, or leave no preset at all where
+// there was none before. Syncing the folder, as databases do after a rename, makes it last.
+static juce::Result syncFolder (const juce::File& folder)
+{
+    const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd < 0)
+        return failWithErrorCode (errno);
+
+    // A file system that cannot sync a folder at all says so with EINVAL; the rename is then as
+    // lasting as that file system makes it, and refusing would leave its users without presets.
+    const auto synced = ::fsync (fd) == 0 || errno == EINVAL;
+    const auto syncError = errno;
+    ::close (fd);
+
+    return synced ? juce::Result::ok() : failWithErrorCode (syncError);
+}
+
+juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
+{
+    if (target.isDirectory())
+        return failWithErrorCode (EISDIR);
+
+    const auto bytes = toCrLfUtf8 (text);
+    const auto targetPath = target.getFullPathName();
+
+    // O_EXCL never writes into a file that has taken the name; another name is tried instead.
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto tempPath = target.getSiblingFile (temporaryStemFor (target) + target.getFileExtension()).getFullPathName();
+        const auto fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+        if (fd < 0 && errno == EEXIST)
+            continue;
+
+        if (fd < 0)
+            return failWithErrorCode (errno);
+
+        // rename() replaces the target atomically, and refuses if it has become a directory.
+        auto error = writeSyncAndClose (fd, bytes);
+
+        if (error == 0 && ::rename (tempPath.toRawUTF8(), targetPath.toRawUTF8()) != 0)
+            error = errno;
+
+        if (error != 0)
+        {
+            ::unlink (tempPath.toRawUTF8());
+            return failWithErrorCode (error);
+        }
+
+        return syncFolder (target.getParentDirectory());
+    }
+
+    return failWithErrorCode (EEXIST);
+}
+
+#endif

@@ -11,8 +11,11 @@ juce::MemoryBlock toCrLfUtf8 (const juce::String& text);
 
     The bytes go to a hidden temporary file beside the target, which is written, checked, synced
     and then renamed over the target in one step, so the target holds either its old content or
-    the whole new one. Fails, leaving the target untouched and no temporary file behind, when any
-    step fails or when the target's name is taken by a directory; the failure carries the
-    system's reason, such as "Permission denied" or "No space left on device".
+    the whole new one; the folder is then synced too (on Windows the rename is written through),
+    so that the replacement survives a power cut. Fails, leaving the target untouched and no
+    temporary file behind, when any step before the rename fails or when the target's name is
+    taken by a directory; the failure carries the system's reason, such as "Permission denied" or
+    "No space left on device". When only the folder's sync fails, the target already holds the new
+    content, but the failure is reported all the same, since it may not be on the disk.
 */
 juce::Result replaceFileWithText (const juce::File& target, const juce::String& text);

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cwchar>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #elif JUCE_WINDOWS
 #include <windows.h>
@@ -96,6 +98,102 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
     return true;
 }
 
+namespace
+{
+    // Keeps the first names in code-point order out of all those offered, so that a folder of a
+    // hundred thousand samples costs little more than reading it. The names kept are copied into
+    // one block; whenever it holds twice as many as are wanted, it is thinned to the first ones,
+    // and the last of those is the mark a name must come before to be kept at all. Most names
+    // are then only compared with the mark, and only one that comes before it is checked further.
+    // Byte order of UTF-8 is code-point order.
+    class FirstNames
+    {
+    public:
+        explicit FirstNames (size_t maxNames)
+            : limit (maxNames)
+            , thinAt (maxNames < maxUnthinned ? 2 * maxNames + 64 : std::numeric_limits<size_t>::max())
+        {
+        }
+
+        /** True if a name would be among those kept; anything costly about it is worth checking. */
+        bool wouldKeep (std::string_view name) const
+        {
+            return limit > 0 && (! hasMark || name < viewOf (spans[limit - 1]));
+        }
+
+        /** Keeps a name for which wouldKeep() said true. */
+        void keep (std::string_view name)
+        {
+            spans.push_back ({ text.size(), name.size() });
+            text.append (name);
+
+            if (spans.size() >= thinAt)
+                thin();
+        }
+
+        /** The names kept, in order. */
+        std::vector<std::string> takeSorted()
+        {
+            if (spans.size() > limit)
+                thin();
+
+            std::sort (spans.begin(), spans.end(), ByName { this });
+
+            std::vector<std::string> names;
+            names.reserve (spans.size());
+
+            for (auto span : spans)
+                names.emplace_back (viewOf (span));
+
+            return names;
+        }
+
+    private:
+        struct Span
+        {
+            size_t start, length;
+        };
+
+        std::string_view viewOf (Span span) const { return { text.data() + span.start, span.length }; }
+
+        struct ByName
+        {
+            const FirstNames* names;
+            bool operator() (Span a, Span b) const { return names->viewOf (a) < names->viewOf (b); }
+        };
+
+        // Keeps only the first names, the last of them (the mark) at the end, as nth_element leaves it.
+        void thin()
+        {
+            const auto last = spans.begin() + (std::ptrdiff_t) (limit - 1);
+            std::nth_element (spans.begin(), last, spans.end(), ByName { this });
+            spans.resize (limit);
+
+            std::string kept;
+            kept.reserve (text.size());
+
+            for (auto& span : spans)
+            {
+                const auto name = viewOf (span);
+                span.start = kept.size();
+                kept.append (name);
+            }
+
+            text.swap (kept);
+            hasMark = true;
+        }
+
+        static constexpr size_t maxUnthinned = 1u << 20;
+
+        size_t limit, thinAt;
+        std::string text;
+        std::vector<Span> spans;
+        bool hasMark = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FirstNames)
+    };
+} // namespace
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 
 // The directory is read here rather than through the framework's search because that search
@@ -103,60 +201,56 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
 // comes back altered (and a long overlong sequence can overrun the String it is copied into), so
 // it would be written as the name of a file that does not exist. Reading the raw names lets such
 // files be left out before they become text.
-static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError, std::vector<std::string>* subFolders)
+static void listSampleNames (const juce::File& folder, FirstNames& names, juce::String& readError, std::vector<std::string>* subFolders)
 {
-    std::vector<std::string> names;
-    const auto folderPath = folder.getFullPathName().toStdString();
-
-    auto* dir = opendir (folderPath.c_str());
+    auto* dir = opendir (folder.getFullPathName().toRawUTF8());
 
     if (dir == nullptr)
     {
         readError = std::generic_category().message (errno);
-        return names;
+        return;
     }
 
     while (auto* entry = readdir (dir))
     {
-        const auto* name = entry->d_name;
-        const auto length = std::strlen (name);
+        const std::string_view name (entry->d_name);
 
         // Sub-folders without following links, so that a walk down the tree always ends.
-        if (subFolders != nullptr && std::strcmp (name, ".") != 0 && std::strcmp (name, "..") != 0)
+        if (subFolders != nullptr && name != "." && name != "..")
         {
             bool isFolder = entry->d_type == DT_DIR;
 
             if (entry->d_type == DT_UNKNOWN)
             {
                 struct stat info;
-                isFolder = lstat ((folderPath + "/" + name).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+                isFolder = fstatat (dirfd (dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode);
             }
 
             if (isFolder)
             {
-                subFolders->emplace_back (name, length);
+                subFolders->emplace_back (name);
                 continue;
             }
         }
 
-        if (! hasSampleExtension (name, length) || ! isXmlCompatibleName (name, length))
+        if (! hasSampleExtension (name.data(), name.size()) || ! names.wouldKeep (name) || ! isXmlCompatibleName (name.data(), name.size()))
             continue;
 
-        // Files only, following symbolic links; "." and ".." never match the patterns.
+        // Files only, following symbolic links; "." and ".." never match the patterns. The entry
+        // tells a directory from a file, except for a link or where the file system does not say.
         bool isDirectory = entry->d_type == DT_DIR;
 
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
         {
             struct stat info;
-            isDirectory = stat ((folderPath + "/" + name).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+            isDirectory = fstatat (dirfd (dir), entry->d_name, &info, 0) == 0 && S_ISDIR (info.st_mode);
         }
 
         if (! isDirectory)
-            names.emplace_back (name, length);
+            names.keep (name);
     }
 
     closedir (dir);
-    return names;
 }
 
 #elif JUCE_WINDOWS
@@ -189,14 +283,12 @@ static bool isWellFormedUtf16 (const wchar_t* name) noexcept
     return true;
 }
 
-static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError, std::vector<std::string>* subFolders)
+static void listSampleNames (const juce::File& folder, FirstNames& names, juce::String& readError, std::vector<std::string>* subFolders)
 {
-    std::vector<std::string> names;
-
     if (! folder.isDirectory())
     {
         readError = std::generic_category().message (folder.exists() ? ENOTDIR : ENOENT);
-        return names;
+        return;
     }
 
     const auto pattern = folder.getFullPathName() + "\\*";
@@ -206,7 +298,7 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
     if (search == INVALID_HANDLE_VALUE)
     {
         readError = std::generic_category().message (GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
-        return names;
+        return;
     }
 
     do
@@ -224,24 +316,21 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
 
         const auto name = juce::String (entry.cFileName).toStdString();
 
-        if (hasSampleExtension (name.data(), name.size()) && isXmlCompatibleName (name.data(), name.size()))
-            names.push_back (name);
+        if (hasSampleExtension (name.data(), name.size()) && names.wouldKeep (name) && isXmlCompatibleName (name.data(), name.size()))
+            names.keep (name);
     } while (FindNextFileW (search, &entry));
 
     FindClose (search);
-    return names;
 }
 
 #else
 
-static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError, std::vector<std::string>* subFolders)
+static void listSampleNames (const juce::File& folder, FirstNames& names, juce::String& readError, std::vector<std::string>* subFolders)
 {
-    std::vector<std::string> names;
-
     if (! folder.isDirectory())
     {
         readError = std::generic_category().message (folder.exists() ? ENOTDIR : ENOENT);
-        return names;
+        return;
     }
 
     if (subFolders != nullptr)
@@ -253,11 +342,9 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
     {
         const auto name = file.getFileName().toStdString();
 
-        if (hasSampleExtension (name.data(), name.size()) && isXmlCompatibleName (name.data(), name.size()))
-            names.push_back (name);
+        if (hasSampleExtension (name.data(), name.size()) && names.wouldKeep (name) && isXmlCompatibleName (name.data(), name.size()))
+            names.keep (name);
     }
-
-    return names;
 }
 
 #endif
@@ -265,20 +352,18 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
 FolderContents readFolderContents (const juce::File& folder, int maxFiles, bool withSubFolders)
 {
     FolderContents contents;
-    auto names = listSampleNames (folder, contents.readError, withSubFolders ? &contents.subFolderNames : nullptr);
+    FirstNames firstNames ((size_t) std::max (0, maxFiles));
+    listSampleNames (folder, firstNames, contents.readError, withSubFolders ? &contents.subFolderNames : nullptr);
     std::sort (contents.subFolderNames.begin(), contents.subFolderNames.end());
 
-    // Byte order of UTF-8 is code-point order, and every path shares the folder part, so ordering
-    // the names orders the paths. Only the first few are ever needed, so only those are sorted.
-    const auto numWanted = std::min (names.size(), (size_t) std::max (0, maxFiles));
-    std::partial_sort (names.begin(), names.begin() + (std::ptrdiff_t) numWanted, names.end());
-
+    // Every path shares the folder part, so ordering the names orders the paths.
+    const auto names = firstNames.takeSorted();
     auto& paths = contents.samplePaths;
-    paths.ensureStorageAllocated ((int) numWanted);
+    paths.ensureStorageAllocated ((int) names.size());
     const auto prefix = folder.getFullPathName() + juce::File::getSeparatorString();
 
-    for (size_t i = 0; i < numWanted; ++i)
-        paths.add (prefix + juce::String::fromUTF8 (names[i].data(), (int) names[i].size()));
+    for (auto& name : names)
+        paths.add (prefix + juce::String::fromUTF8 (name.data(), (int) name.size()));
 
     return contents;
 }

@@ -1,3 +1,4 @@
+#include "ScopedFaults.h"
 #include "TestHelpers.h"
 
 #include "preset/PresetFileCreation.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -75,5 +77,42 @@ TEST (Faults, HundredThousandFilesFillTheNotesAboveTheStart)
     ASSERT_EQ (paths.size(), 68);
     EXPECT_EQ (paths[0], "s100000.wav");
     EXPECT_EQ (paths[67], "s100067.wav");
+}
+#endif
+
+// A folder's sync made to fail through the test program's own fsync(), as only Linux lets it be.
+#if JUCE_LINUX
+TEST (Faults, FolderSyncThatFailsAfterTheRenameIsAFailedWrite)
+{
+    struct Case
+    {
+        int syncError;
+        Outcome expectedOutcome;
+        const char* expectedReason;
+    };
+
+    // EINVAL is how a file system says it cannot sync folders at all: nothing more can be done.
+    const Case cases[] = {
+        { EIO, Outcome::writeFailed, "Input/output error" },
+        { EINVAL, Outcome::written, "" },
+    };
+
+    for (auto& c : cases)
+    {
+        ScopedTempFolder temp;
+        const auto piano = temp.makeFolder ("Piano");
+        createFiles (piano, { "b.wav", "a.wav" });
+        ASSERT_TRUE (piano.getChildFile ("Piano.dspreset").replaceWithText ("old\n"));
+
+        const ScopedFailingFolderSync failing (c.syncError);
+        const auto result = createPresetFile (piano, 60, presetTemplateText);
+        EXPECT_EQ (failing.getNumFailedSyncs(), 1) << c.expectedReason;
+        EXPECT_EQ (result.outcome, c.expectedOutcome) << c.expectedReason;
+        EXPECT_EQ (result.failureReason, c.expectedReason);
+
+        // The rename has happened: the new preset is in place, and nothing else is left behind.
+        EXPECT_EQ (readBytes (result.presetFile), readFixture ("two-samples.dspreset")) << c.expectedReason;
+        EXPECT_EQ (listFolder (piano), juce::StringArray ({ "Piano.dspreset", "a.wav", "b.wav" }));
+    }
 }
 #endif

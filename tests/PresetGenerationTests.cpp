@@ -75,6 +75,37 @@ TEST (PresetGeneration, ListsOnlyAudioFilesDirectlyInTheFolder)
     EXPECT_EQ (sortedNames (folder.get()), juce::StringArray ({ ".hidden.wav", "KICK.WAV", "pad.Aiff", "snare.AIF" }));
 }
 
+TEST (PresetGeneration, ListingKeepsTheFirstFilesInOrderWhateverTheLimit)
+{
+    ScopedTempFolder folder;
+    juce::StringArray expected;
+
+    for (int i = 0; i < 300; ++i)
+        expected.add ("n" + juce::String (i).paddedLeft ('0', 3) + (i % 2 == 0 ? ".wav" : ".aif"));
+
+    createFiles (folder.get(), expected);
+    expected.sort (false);
+
+    // Sorting before every file, and never to take a file's place among the first.
+    folder.makeFolder ("0 folder.wav");
+#if JUCE_LINUX
+    ASSERT_TRUE (folder.get().getChildFile ("0 folder.wav").createSymbolicLink (folder.get().getChildFile ("0 link.wav"), false));
+    createFileWithRawName (folder.get(), "0 bad\xff.wav");
+#endif
+
+    for (int limit : { 0, 1, 5, 64, 100, 299, 300, 1000 })
+    {
+        juce::StringArray names;
+
+        for (auto& path : findSampleFiles (folder.get(), limit))
+            names.add (path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false));
+
+        auto firstExpected = expected;
+        firstExpected.removeRange (limit, firstExpected.size());
+        EXPECT_EQ (names, firstExpected) << "limit " << limit;
+    }
+}
+
 // Symbolic links, which Windows lets only privileged users make.
 #if JUCE_LINUX
 TEST (PresetGeneration, LinkedFilesCountAndLinkedFoldersDoNot)

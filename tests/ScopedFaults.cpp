@@ -2,11 +2,36 @@
 
 #if JUCE_LINUX
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace
+{
+    std::atomic<int> folderSyncError { 0 }, numFailedFolderSyncs { 0 };
+} // namespace
+
+// Every fsync() of the test program, the framework's and the writer's included, comes here
+// instead of to the C library, and goes on to the system unless a folder's sync is to fail.
+extern "C" int fsync (int fd)
+{
+    struct stat info;
+
+    if (const auto error = folderSyncError.load(); error != 0 && ::fstat (fd, &info) == 0 && S_ISDIR (info.st_mode))
+    {
+        ++numFailedFolderSyncs;
+        errno = error;
+        return -1;
+    }
+
+    return (int) ::syscall (SYS_fsync, fd);
+}
 
 ScopedSmallVolume::ScopedSmallVolume (int kilobytes)
 {
@@ -39,6 +64,22 @@ void ScopedSmallVolume::fillUp() const
     }
 
     ::close (fd);
+}
+
+ScopedFailingFolderSync::ScopedFailingFolderSync (int errorCode)
+{
+    numFailedFolderSyncs = 0;
+    folderSyncError = errorCode;
+}
+
+ScopedFailingFolderSync::~ScopedFailingFolderSync()
+{
+    folderSyncError = 0;
+}
+
+int ScopedFailingFolderSync::getNumFailedSyncs() const noexcept
+{
+    return numFailedFolderSyncs;
 }
 
 bool runAsUnprivilegedUser (const std::function<bool()>& function)

@@ -26,6 +26,23 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedSmallVolume)
 };
 
+/** Makes every sync of a folder fail with the given error while it lives, as a disk that cannot
+    write a folder's entries would; files are synced as usual. The test program's own fsync()
+    stands in front of the C library's to do it, so the code under test is not changed.
+*/
+class ScopedFailingFolderSync
+{
+public:
+    explicit ScopedFailingFolderSync (int errorCode);
+    ~ScopedFailingFolderSync();
+
+    /** How many folder syncs have been failed since this was made. */
+    int getNumFailedSyncs() const noexcept;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopedFailingFolderSync)
+};
+
 /** Runs a function in a child process as an unprivileged user (nobody) when running as root, so
     that file permissions apply; returns what the function returned.
 */
