@@ -16,7 +16,6 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/select.h>
@@ -128,38 +127,49 @@ namespace
         return result;
     }
 
-    // The mean resident memory of each repetition's launches, by window title.
-    std::map<std::string, std::vector<double>> residentKilobytes;
-
-    void startUp (benchmark::State& state, const char* program, const std::string& title)
+    // Sorvane and the bare window launched in turn, the order changing each time, so that both meet
+    // the machine in the same state. The benchmark's time is Sorvane's to its mapped window; the
+    // bare window's, and the resident memory of both, are counters.
+    void startUp (benchmark::State& state)
     {
-        double totalKilobytes = 0.0;
+        double bareSeconds = 0.0, sorvaneKilobytes = 0.0, bareKilobytes = 0.0;
         int launches = 0;
 
         for (auto _ : state)
         {
-            const auto result = launch (program, title);
+            Launch sorvane, bare;
 
-            if (result.secondsToMap <= 0.0)
+            if (launches % 2 == 0)
             {
-                state.SkipWithError ("the window never appeared");
+                sorvane = launch (SORVANE_PROGRAM, "Sorvane");
+                bare = launch (BARE_WINDOW_PROGRAM, "BareJuceWindow");
+            }
+            else
+            {
+                bare = launch (BARE_WINDOW_PROGRAM, "BareJuceWindow");
+                sorvane = launch (SORVANE_PROGRAM, "Sorvane");
+            }
+
+            if (sorvane.secondsToMap <= 0.0 || bare.secondsToMap <= 0.0)
+            {
+                state.SkipWithError ("a window never appeared");
                 break;
             }
 
-            state.SetIterationTime (result.secondsToMap);
-            totalKilobytes += result.residentKilobytes;
+            state.SetIterationTime (sorvane.secondsToMap);
+            bareSeconds += bare.secondsToMap;
+            sorvaneKilobytes += sorvane.residentKilobytes;
+            bareKilobytes += bare.residentKilobytes;
             ++launches;
         }
 
         if (launches > 0)
         {
-            state.counters["rss_kB"] = totalKilobytes / launches;
-            residentKilobytes[title].push_back (totalKilobytes / launches);
+            state.counters["bareWindow"] = bareSeconds * 1000.0 / launches;
+            state.counters["rss_kB"] = sorvaneKilobytes / launches;
+            state.counters["bareWindow_rss_kB"] = bareKilobytes / launches;
         }
     }
-
-    void sorvaneStartUp (benchmark::State& state) { startUp (state, SORVANE_PROGRAM, "Sorvane"); }
-    void bareWindowStartUp (benchmark::State& state) { startUp (state, BARE_WINDOW_PROGRAM, "BareJuceWindow"); }
 
     // Making a dialog after the first one costs far less than decoding the logo once, because the
     // image cache hands the decoded logo back.
@@ -178,8 +188,7 @@ namespace
             benchmark::DoNotOptimize (juce::ImageFileFormat::loadFrom (logoPngData, logoPngDataSize));
     }
 
-    BENCHMARK (sorvaneStartUp)->Iterations (8)->UseManualTime()->Unit (benchmark::kMillisecond);
-    BENCHMARK (bareWindowStartUp)->Iterations (8)->UseManualTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (startUp)->Iterations (8)->UseManualTime()->Unit (benchmark::kMillisecond);
     BENCHMARK (dialogConstruction)->Unit (benchmark::kMicrosecond);
     BENCHMARK (logoDecodeAlone)->Unit (benchmark::kMicrosecond);
 } // namespace
@@ -192,12 +201,10 @@ int main (int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    reporter.realTimes["residentSorvane"] = residentKilobytes["Sorvane"];
-    reporter.realTimes["residentBareWindow"] = residentKilobytes["BareJuceWindow"];
-
+    const std::string startUp = "startUp/iterations:8/manual_time";
     std::printf ("\nRatios, measured side by side in this run (median, and the spread over the runs):\n");
-    reporter.printRatio ("time to mapped window", "sorvaneStartUp/iterations:8/manual_time", "bareWindowStartUp/iterations:8/manual_time", "bare window", "within 1.05x");
-    reporter.printRatio ("resident memory idle", "residentSorvane", "residentBareWindow", "bare window", "within 1.1x", "kB");
+    reporter.printRatio ("time to mapped window", startUp, startUp + "/bareWindow", "bare window", "within 1.05x");
+    reporter.printRatio ("resident memory idle", startUp + "/rss_kB", startUp + "/bareWindow_rss_kB", "bare window", "within 1.1x", "kB");
 
     const auto dialog = reporter.median ("dialogConstruction");
     const auto decode = reporter.median ("logoDecodeAlone");
