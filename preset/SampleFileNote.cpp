@@ -141,6 +141,17 @@ namespace
             if (size < minimumSize)
                 return "its " + describeChunkId (chunkHeader) + " chunk is too short to hold a note";
 
+            // The AIFF reader loops over as many markers or comments as the count at the start
+            // of these chunks says, up to 65535, whatever the chunk holds; each takes at least 8
+            // bytes, so a count that the chunk cannot hold is refused before it costs that loop.
+            if (isAiff && (chunkId == "MARK" || chunkId == "COMT"))
+            {
+                unsigned char count[2] = {};
+
+                if (size < 2 || ! readBytesAt (stream, position + 8, count, 2) || 8 * (juce::int64) juce::ByteOrder::bigEndianShort (count) > size - 2)
+                    return "its " + describeChunkId (chunkHeader) + " chunk counts more entries than it holds";
+            }
+
             position += 8 + size + (size & 1);
         }
 

@@ -82,6 +82,7 @@ TEST (SampleFileNote, RefusesHostileFilesNamingWhy)
         { "smpl cut short by the end", valid.substr (0, valid.size() - 8), "its smpl chunk runs past the end of the file" },
         { "smpl too short for its note", wavFile ({ wavFormatChunk(), wavDataChunk (3), riffChunk ("smpl", std::string (8, '\0')) }), "its smpl chunk is too short to hold a note" },
         { "a chunk id of control characters", wavFile ({ wavFormatChunk(), riffChunk ("\r\n\x01\xff", "", 100) }), "its 0x0d0a01ff chunk runs past the end of the file" },
+        { "AIFF comments counted beyond their chunk", aiffFile ({ aiffCommonChunk (2), aiffChunk ("COMT", bigEndian (65535, 2) + std::string (8, '\0')), aiffInstrumentChunk (60) }), "its COMT chunk counts more entries than it holds" },
         { "AIFF INST claiming 2 GiB", aiffFile ({ aiffCommonChunk (3), aiffSoundChunk (3), "INST" + bigEndian (0x7fffffff, 4) }), "its INST chunk runs past the end of the file" },
     };
 
