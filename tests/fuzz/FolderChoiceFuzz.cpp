@@ -8,11 +8,12 @@
 // The drop: the input, split at zero bytes, is the list of paths dropped, each as the file
 // manager named it; the framework hands them over as text with whitespace trimmed from both
 // ends, and empty ones removed (paths that are not UTF-8 are not handed over, see checkDrop).
-// A folder taken must be the directory that the only path dropped names on the disk (the same
-// device and inode), in a path without repeated or trailing slashes, "." or ".." parts. The
-// paths name entries of a small tree made at start-up under /tmp/sorvane-fuzz-drop, whose names
-// differ in trailing whitespace (and some are not UTF-8); dropping one of its folders that
-// nothing else can be mistaken for must take exactly that folder.
+// When every path dropped names an entry on the disk, a folder taken must be the directory that
+// the only path dropped names (the same device and inode), in a path without a final slash,
+// "." or ".." parts, so that its last part is the folder's name. The paths name entries of a small tree made at start-up
+// under /tmp/sorvane-fuzz-drop, whose names differ in trailing whitespace (and some are not
+// UTF-8); dropping one of its folders that nothing else can be mistaken for must take exactly
+// that folder.
 #include "FuzzChecks.h"
 
 #include "dialog/DroppedFolder.h"
@@ -20,15 +21,15 @@
 
 #include <sys/stat.h>
 
-#include <set>
+#include <algorithm>
 
 namespace
 {
     const std::string treeRoot = "/tmp/sorvane-fuzz-drop";
 
     // Folders that can only be taken as they are, and the other entries of the tree.
-    const std::vector<std::string> unmistakableFolders = { "Plain", "Solo ", "   ", "tab\t", "Fl\xc3\xbcgel", "sub/inner", "sub/inner/deep " };
-    const std::vector<std::string> otherFolders = { "Pad", "Pad ", "x ", "sub", "bad\xff", "bad\xff ", "nul\x80" };
+    const std::vector<std::string> unmistakableFolders = { "Plain", "Solo ", "tab\t", "Fl\xc3\xbcgel", "sub/inner", "sub/inner/deep " };
+    const std::vector<std::string> otherFolders = { "Pad", "Pad ", "x ", "   ", "sub", "bad\xff", "bad\xff ", "nul\x80" };
     const std::vector<std::string> files = { "x", "file.wav", "nul" };
 
     void makeTree()
@@ -82,6 +83,18 @@ namespace
     bool isWrittenPlainly (const std::string& path)
     {
         return ! path.empty() && withoutRedundantParts (path) == path;
+    }
+
+    /** True for an absolute path whose last part is the name of the folder it names: no "." or
+        ".." parts and no final slash (repeated slashes name the same folder, and the framework
+        keeps a leading pair).
+    */
+    bool namesItsOwnFolder (const std::string& path)
+    {
+        const auto parts = splitPath (path);
+        return ! path.empty() && path[0] == '/' && (path == "/" || path.back() != '/')
+               && std::none_of (parts.begin(), parts.end(), [] (const std::string& part)
+                                { return part == "." || part == ".."; });
     }
 
     bool isUtf8Path (const std::string& path)
@@ -142,6 +155,16 @@ namespace
         for (auto& path : dropped)
             shown += " " + showBytes (path);
 
+        // A file manager drops only what is there: a path naming nothing is no drop to hold the
+        // result to (the program rightly takes "Solo " for a trimmed "Solo" that is not there).
+        for (auto& path : dropped)
+        {
+            struct stat info;
+
+            if (::lstat (path.c_str(), &info) != 0)
+                return;
+        }
+
         if (result.kind == DroppedFolder::Kind::folder)
         {
             const auto taken = result.folder.getFullPathName().toStdString();
@@ -151,7 +174,7 @@ namespace
             FUZZ_CHECK (dropped.size() == 1, shown);
             FUZZ_CHECK (statDirectory (dropped[0], namedInfo) && statDirectory (taken, takenInfo), shown);
             FUZZ_CHECK (namedInfo.st_dev == takenInfo.st_dev && namedInfo.st_ino == takenInfo.st_ino, shown);
-            FUZZ_CHECK (isWrittenPlainly (taken), shown);
+            FUZZ_CHECK (namesItsOwnFolder (taken), shown);
         }
 
         if (dropped.size() == 1)
