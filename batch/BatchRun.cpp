@@ -6,16 +6,9 @@
 #include "preset/PresetFileCreation.h"
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
+#include "preset/SampleFileNote.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <system_error>
-
-#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
-#include <dirent.h>
-#include <sys/stat.h>
-#endif
+#include <limits>
 
 namespace
 {
@@ -36,41 +29,11 @@ namespace
         juce::String unusableName;
     };
 
-#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
-    // The folders directly inside a folder, in code-point order, without symbolic links. Names
-    // that are not valid UTF-8 cannot be turned into a path here, so they are handed back as such.
-    std::vector<FolderToVisit> listSubFolders (const juce::File& folder)
+    // The sub-folders to visit next. Names that are not valid UTF-8 cannot be turned into a
+    // path here, so they are handed back as such.
+    std::vector<FolderToVisit> toFoldersToVisit (const juce::File& folder, const std::vector<std::string>& names)
     {
-        std::vector<std::string> names;
         std::vector<FolderToVisit> found;
-        const auto folderPath = folder.getFullPathName().toStdString();
-
-        auto* dir = opendir (folderPath.c_str());
-
-        if (dir == nullptr)
-            return found;
-
-        while (auto* entry = readdir (dir))
-        {
-            const std::string name (entry->d_name);
-
-            if (name == "." || name == "..")
-                continue;
-
-            bool isFolder = entry->d_type == DT_DIR;
-
-            if (entry->d_type == DT_UNKNOWN)
-            {
-                struct stat info;
-                isFolder = lstat ((folderPath + "/" + name).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
-            }
-
-            if (isFolder)
-                names.push_back (name);
-        }
-
-        closedir (dir);
-        std::sort (names.begin(), names.end());
 
         for (auto& name : names)
         {
@@ -79,30 +42,19 @@ namespace
             if (juce::CharPointer_UTF8::isValidString (name.data(), (int) name.size()))
                 found.push_back ({ folder.getChildFile (text), {} });
             else
-                found.push_back ({ {}, folder.getFullPathName() + "/" + text });
+                found.push_back ({ {}, folder.getFullPathName() + juce::File::getSeparatorString() + text });
         }
 
         return found;
     }
-#else
-    std::vector<FolderToVisit> listSubFolders (const juce::File& folder)
+
+    juce::String describeKeys (const SampleEntry& entry, MiddleC middleC)
     {
-        std::vector<std::string> names;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
-            if (! entry.getFile().isSymbolicLink())
-                names.push_back (entry.getFile().getFileName().toStdString());
-
-        std::sort (names.begin(), names.end());
-
-        std::vector<FolderToVisit> found;
-
-        for (auto& name : names)
-            found.push_back ({ folder.getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size())), {} });
-
-        return found;
+        const auto name = [middleC] (int note)
+        { return getNoteName (note, middleC); };
+        return "keys " + juce::String (entry.loNote) + "-" + juce::String (entry.hiNote) + " (" + name (entry.loNote) + " to " + name (entry.hiNote) + "), root "
+               + juce::String (entry.rootNote) + " (" + name (entry.rootNote) + "), velocity " + juce::String (entry.loVel) + "-" + juce::String (entry.hiVel);
     }
-#endif
 
     class BatchRun
     {
@@ -177,10 +129,10 @@ namespace
                     continue;
                 }
 
-                visit (next.folder);
+                std::vector<FolderToVisit> below;
+                visit (next.folder, &below);
 
                 // Pushed in reverse so that they are visited in order.
-                auto below = listSubFolders (next.folder);
                 toVisit.insert (toVisit.end(), below.rbegin(), below.rend());
             }
 
@@ -191,14 +143,43 @@ namespace
             }
         }
 
-        void visit (const juce::File& folder)
+        // One read of the folder gives its samples and, in a walk down the tree, its sub-folders.
+        void visit (const juce::File& folder, std::vector<FolderToVisit>* subFolders = nullptr)
         {
             ++numFoldersSeen;
 
+            const bool inOrder = options.map == MapMode::order;
+            const auto contents = readFolderContents (folder,
+                                                      inOrder ? getMaxSamplesFrom (options.startNote) : std::numeric_limits<int>::max(),
+                                                      subFolders != nullptr);
+
+            if (subFolders != nullptr)
+                *subFolders = toFoldersToVisit (folder, contents.subFolderNames);
+
+            const auto plan = inOrder ? planPreset (folder, contents, options.startNote)
+                                      : planMappedPreset (folder, contents, { options.map, options.middleC, options.spread }, readSampleFileNote);
+
+            if (! plan.foundSamples)
+            {
+                noSamples (folder, plan.readError);
+                return;
+            }
+
+            // A folder with any problem gets no preset, and its old one stays as it was.
+            if (! plan.problems.empty())
+            {
+                ++tally.failed;
+
+                for (auto& mapProblem : plan.problems)
+                    problem (folder.getFullPathName() + juce::File::getSeparatorString() + mapProblem.fileName, mapProblem.reason);
+
+                return;
+            }
+
             if (options.dryRun)
-                plan (folder);
+                showPlan (plan);
             else
-                write (folder);
+                write (folder, plan);
         }
 
         void noSamples (const juce::File& folder, const juce::String& readError)
@@ -222,44 +203,35 @@ namespace
                 out << (presetFile.getFullPathName() + ": " + plural (numEntries, "sample", "samples") + "\n").toStdString();
         }
 
-        void write (const juce::File& folder)
+        void write (const juce::File& folder, const PresetPlan& plan)
         {
-            const auto result = createPresetFile (folder, options.startNote, presetTemplateText);
+            const auto result = writePlannedPreset (plan, presetTemplateText);
 
-            switch (result.outcome)
+            if (result.outcome == GenerationResult::Outcome::written)
             {
-                case GenerationResult::Outcome::noAudioFiles:
-                    noSamples (folder, result.failureReason);
-                    break;
-
-                case GenerationResult::Outcome::written:
-                    ++tally.written;
-                    report (result.presetFile, result.numEntries);
-                    break;
-
-                case GenerationResult::Outcome::writeFailed:
-                    ++tally.failed;
-                    problem (folder.getFullPathName(), "cannot write " + result.presetFile.getFullPathName() + ": " + result.failureReason);
-                    break;
+                ++tally.written;
+                report (result.presetFile, result.numEntries);
+            }
+            else
+            {
+                ++tally.failed;
+                problem (folder.getFullPathName(), "cannot write " + result.presetFile.getFullPathName() + ": " + result.failureReason);
             }
         }
 
-        void plan (const juce::File& folder)
+        void showPlan (const PresetPlan& plan)
         {
-            const auto presetPlan = planPreset (folder, options.startNote);
-
-            if (! presetPlan.foundSamples)
-            {
-                noSamples (folder, presetPlan.readError);
-                return;
-            }
-
             ++tally.written;
-            report (presetPlan.presetFile, (int) presetPlan.entries.size());
+            report (plan.presetFile, (int) plan.entries.size());
 
-            if (! options.quiet)
-                for (auto& entry : presetPlan.entries)
-                    out << ("  " + juce::String (entry.rootNote) + " " + entry.fileName + "\n").toStdString();
+            if (options.quiet)
+                return;
+
+            for (auto& entry : plan.entries)
+            {
+                const auto where = options.map == MapMode::order ? juce::String (entry.rootNote) : describeKeys (entry, options.middleC);
+                out << ("  " + where + (options.map == MapMode::order ? " " : ": ") + entry.fileName + "\n").toStdString();
+            }
         }
 
         const BatchOptions& options;

@@ -4,16 +4,111 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
-static bool parseStartNote (const std::string& text, int& note)
+#include <getopt.h>
+
+namespace
 {
-    if (text.empty() || text.size() > 3 || ! std::all_of (text.begin(), text.end(), [] (char c)
-                                                          { return c >= '0' && c <= '9'; }))
-        return false;
+    bool parseStartNote (const std::string& text, int& note)
+    {
+        if (text.empty() || text.size() > 3 || ! std::all_of (text.begin(), text.end(), [] (char c)
+                                                              { return c >= '0' && c <= '9'; }))
+            return false;
 
-    note = std::stoi (text);
-    return note <= 127;
-}
+        note = std::stoi (text);
+        return note <= 127;
+    }
+
+    bool parseMapMode (const std::string& text, MapMode& mode)
+    {
+        const std::pair<const char*, MapMode> modes[] = { { "order", MapMode::order }, { "names", MapMode::names }, { "files", MapMode::files }, { "auto", MapMode::automatic } };
+
+        for (auto& [name, value] : modes)
+            if (text == name)
+                return (mode = value, true);
+
+        return false;
+    }
+
+    bool parseMiddleC (const std::string& text, MiddleC& middleC)
+    {
+        if (text == "C3" || text == "c3" || text == "C4" || text == "c4")
+            return (middleC = text[1] == '3' ? MiddleC::c3 : MiddleC::c4, true);
+
+        return false;
+    }
+
+    juce::String fromUtf8 (const std::string& text)
+    {
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    }
+
+    enum OptionId
+    {
+        startNoteOption = 0x100,
+        mapOption,
+        middleCOption,
+        noSpreadOption,
+        recursiveOption,
+        dryRunOption,
+        quietOption,
+        helpOption,
+        versionOption
+    };
+
+    const ::option longOptions[] = {
+        { "start-note", required_argument, nullptr, startNoteOption },
+        { "map", required_argument, nullptr, mapOption },
+        { "middle-c", required_argument, nullptr, middleCOption },
+        { "no-spread", no_argument, nullptr, noSpreadOption },
+        { "recursive", no_argument, nullptr, recursiveOption },
+        { "dry-run", no_argument, nullptr, dryRunOption },
+        { "quiet", no_argument, nullptr, quietOption },
+        { "help", no_argument, nullptr, helpOption },
+        { "version", no_argument, nullptr, versionOption },
+        { nullptr, 0, nullptr, 0 }
+    };
+
+    // getopt_long says only that something was wrong with an argument; the message says what,
+    // as the GNU tools word it.
+    juce::String describeMistake (const std::string& argument, int optionId)
+    {
+        if (argument.size() < 2 || argument[1] != '-')
+            return "invalid option -- '" + fromUtf8 (argument.substr (1, 1)) + "'";
+
+        const auto equals = argument.find ('=');
+        const auto given = fromUtf8 (argument.substr (0, equals));
+
+        for (auto* option = longOptions; option->name != nullptr; ++option)
+        {
+            if (option->val != optionId)
+                continue;
+
+            const auto name = "'--" + juce::String (option->name) + "'";
+            return equals != std::string::npos ? "option " + name + " doesn't allow an argument"
+                                               : "option " + name + " requires an argument";
+        }
+
+        const auto name = argument.substr (2, equals == std::string::npos ? std::string::npos : equals - 2);
+        int numMatches = 0;
+
+        for (auto* option = longOptions; option->name != nullptr; ++option)
+            if (std::string (option->name).compare (0, name.size(), name) == 0)
+                ++numMatches;
+
+        return numMatches > 1 ? "option '" + given + "' is ambiguous" : "unrecognized option '" + given + "'";
+    }
+
+    const char* getOptionName (int optionId)
+    {
+        for (auto* option = longOptions; option->name != nullptr; ++option)
+            if (option->val == optionId)
+                return option->name;
+
+        return "";
+    }
+} // namespace
 
 BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& arguments)
 {
@@ -27,89 +122,96 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
         return commandLine;
     };
 
-    static const char* const longOptions[] = { "start-note", "recursive", "dry-run", "quiet", "help", "version" };
+    // getopt_long works on a C argument vector, which it may reorder; it gets a copy.
+    std::vector<std::string> strings { "sorvane-batch" };
+    strings.insert (strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
 
-    for (size_t i = 0; i < arguments.size(); ++i)
+    for (auto& s : strings)
+        argv.push_back (s.data());
+
+    argv.push_back (nullptr);
+    const auto argc = (int) strings.size();
+
+    // "-" hands back every folder in its place (so that the order stays as given, whatever
+    // POSIXLY_CORRECT says) and ":" reports a missing value apart; the messages are ours.
+    optind = 0;
+    opterr = 0;
+    std::vector<int> givenOnlyFor[2]; // options that belong to the order mode, and to the others
+
+    for (;;)
     {
-        const auto& argument = arguments[i];
+        const auto argumentIndex = std::max (1, optind);
+        optarg = nullptr;
+        const auto option = getopt_long (argc, argv.data(), "-:", longOptions, nullptr);
 
-        if (argument == "--")
-        {
-            options.folders.insert (options.folders.end(), arguments.begin() + (std::ptrdiff_t) i + 1, arguments.end());
+        if (option == -1)
             break;
-        }
 
-        // A lone "-" is a folder of that name, as is anything not starting with a dash.
-        if (argument.size() < 2 || argument[0] != '-')
+        const std::string value (optarg != nullptr ? optarg : "");
+
+        switch (option)
         {
-            options.folders.push_back (argument);
-            continue;
-        }
-
-        if (argument[1] != '-')
-            return usageError ("invalid option -- '" + juce::String::fromUTF8 (argument.data() + 1, 1) + "'");
-
-        const auto equals = argument.find ('=');
-        const auto name = argument.substr (2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const auto given = juce::String::fromUTF8 (argument.data(), (int) std::min (argument.size(), equals));
-
-        // An exact name wins; otherwise an abbreviation must fit exactly one option.
-        std::vector<std::string> matches;
-
-        for (auto* option : longOptions)
-        {
-            if (name == option)
-            {
-                matches = { option };
+            case 1:
+                options.folders.push_back (value);
                 break;
-            }
 
-            if (std::string (option).compare (0, name.size(), name) == 0)
-                matches.emplace_back (option);
-        }
+            case startNoteOption:
+                if (! parseStartNote (value, options.startNote))
+                    return usageError ("invalid start note '" + fromUtf8 (value) + "': expected a whole number from 0 to 127");
 
-        if (matches.empty())
-            return usageError ("unrecognized option '" + given + "'");
+                givenOnlyFor[0].push_back (option);
+                break;
 
-        if (matches.size() > 1)
-            return usageError ("option '" + given + "' is ambiguous");
+            case mapOption:
+                if (! parseMapMode (value, options.map))
+                    return usageError ("invalid map mode '" + fromUtf8 (value) + "': expected order, names, files or auto");
 
-        const auto& option = matches.front();
+                break;
 
-        if (option == "start-note")
-        {
-            std::string value;
+            case middleCOption:
+                if (! parseMiddleC (value, options.middleC))
+                    return usageError ("invalid middle C '" + fromUtf8 (value) + "': expected C3 or C4");
 
-            if (equals != std::string::npos)
-                value = argument.substr (equals + 1);
-            else if (i + 1 < arguments.size())
-                value = arguments[++i];
-            else
-                return usageError ("option '--start-note' requires an argument");
+                givenOnlyFor[1].push_back (option);
+                break;
 
-            if (! parseStartNote (value, options.startNote))
-                return usageError ("invalid start note '" + juce::String::fromUTF8 (value.data(), (int) value.size())
-                                   + "': expected a whole number from 0 to 127");
+            case noSpreadOption:
+                options.spread = false;
+                givenOnlyFor[1].push_back (option);
+                break;
 
-            continue;
-        }
+            case recursiveOption:
+                options.recursive = true;
+                break;
 
-        if (equals != std::string::npos)
-            return usageError ("option '--" + juce::String (option) + "' doesn't allow an argument");
+            case dryRunOption:
+                options.dryRun = true;
+                break;
 
-        if (option == "recursive")
-            options.recursive = true;
-        else if (option == "dry-run")
-            options.dryRun = true;
-        else if (option == "quiet")
-            options.quiet = true;
-        else if (option == "help" || option == "version")
-        {
-            // As GNU tools do: these act at once, whatever follows them.
-            commandLine.action = option == "help" ? BatchCommandLine::Action::showHelp : BatchCommandLine::Action::showVersion;
-            return commandLine;
+            case quietOption:
+                options.quiet = true;
+                break;
+
+            case helpOption:
+            case versionOption:
+                // As GNU tools do: these act at once, whatever follows them.
+                commandLine.action = option == helpOption ? BatchCommandLine::Action::showHelp : BatchCommandLine::Action::showVersion;
+                return commandLine;
+
+            default:
+                return usageError (describeMistake (strings[(size_t) argumentIndex], optopt));
         }
     }
+
+    for (int i = optind; i < argc; ++i)
+        options.folders.push_back (strings[(size_t) i]);
+
+    const bool orderMode = options.map == MapMode::order;
+
+    if (const auto& misplaced = givenOnlyFor[orderMode ? 1 : 0]; ! misplaced.empty())
+        return usageError ("option '--" + juce::String (getOptionName (misplaced.front())) + "' "
+                           + (orderMode ? "needs --map=names, files or auto" : "goes only with --map=order"));
 
     if (options.folders.empty())
         return usageError ("missing folder operand");

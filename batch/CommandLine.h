@@ -1,5 +1,7 @@
 #pragma once
 
+#include "preset/SampleMap.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string>
@@ -8,7 +10,10 @@
 /** What sorvane-batch is asked to do, read from its command line. */
 struct BatchOptions
 {
-    int startNote = 60;
+    MapMode map = MapMode::order;
+    int startNote = 60; ///< for the order mode
+    MiddleC middleC = MiddleC::c4; ///< for the other modes
+    bool spread = true; ///< for the other modes
     bool recursive = false;
     bool dryRun = false;
     bool quiet = false;
@@ -31,9 +36,9 @@ struct BatchCommandLine
     juce::String error; ///< what was wrong, for a usage error
 };
 
-/** Reads the arguments that follow the program's name, the GNU way: long options may be
-    abbreviated while that is unambiguous, take their value after "=" or as the next argument,
-    and may stand anywhere before "--", after which everything is a folder.
+/** Reads the arguments that follow the program's name with getopt_long, the GNU way: long
+    options may be abbreviated while that is unambiguous, take their value after "=" or as the
+    next argument, and may stand anywhere before "--", after which everything is a folder.
 */
 BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& arguments);
 

@@ -9,16 +9,29 @@ const char* const batchHelpText =
     "FOLDER/<folder name>.dspreset, the same file the Sorvane window writes; an earlier one is\n"
     "replaced.\n"
     "\n"
-    "      --start-note=N  put the first sample on MIDI note N, 0 to 127 (default 60)\n"
+    "      --map=MODE      where each sample's note comes from: order (the default: one key\n"
+    "                        each, in name order), names (a note in the file name, such as\n"
+    "                        C#3, or a MIDI note number), files (the sampler chunk in the\n"
+    "                        file) or auto (the file's note, else the name's); every mode but\n"
+    "                        order spreads the keys between the notes and takes velocity\n"
+    "                        layers (v1, vel2, or pp to ff) from the names\n"
+    "      --start-note=N  with --map=order, put the first sample on MIDI note N, 0 to 127\n"
+    "                        (default 60)\n"
+    "      --middle-c=C4   the name of MIDI note 60 in file names: C4 (the default) or C3\n"
+    "      --no-spread     put each sample on its own note only, not on the keys around it\n"
     "      --recursive     also write a preset into every folder below each FOLDER that\n"
     "                        holds samples; symbolic links to folders are not followed\n"
-    "      --dry-run       print each preset's path and entries, and write nothing\n"
+    "      --dry-run       print each preset's path and entries (with their keys, root and\n"
+    "                        velocities when mapped), and write nothing\n"
     "      --quiet         print nothing but problems\n"
     "      --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
-    "Exit status is 0 if every folder got its preset, 1 if a folder had no samples or its\n"
-    "preset could not be written, and 2 if the command line was wrong.\n";
+    "A mapped folder whose files give no note, two notes, or a note and velocity layer that\n"
+    "another file has too gets no preset; each such file is named on standard error.\n"
+    "\n"
+    "Exit status is 0 if every folder got its preset, 1 if a folder had no samples, could not\n"
+    "be mapped or its preset could not be written, and 2 if the command line was wrong.\n";
 
 juce::String getBatchVersionText()
 {

@@ -9,28 +9,46 @@ juce::File getPresetFileFor (const juce::File& folder)
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + folder.getFileName() + ".dspreset");
 }
 
+int getMaxSamplesFrom (int startNote)
+{
+    return std::max (1, 128 - startNote);
+}
+
 PresetPlan planPreset (const juce::File& folder, int startNote)
+{
+    return planPreset (folder, readFolderContents (folder, getMaxSamplesFrom (startNote)), startNote);
+}
+
+PresetPlan planPreset (const juce::File& folder, const FolderContents& contents, int startNote)
 {
     PresetPlan plan;
     plan.presetFile = getPresetFileFor (folder);
-
-    // Notes run from the start note up to 127, so no more files than that can become entries;
-    // one is still needed above 127 to tell an empty folder from an empty preset.
-    const auto samples = findSampleFiles (folder, std::max (1, 128 - startNote), &plan.readError);
-    plan.foundSamples = ! samples.isEmpty();
-    plan.entries = assignNotes (samples, startNote);
+    plan.readError = contents.readError;
+    plan.foundSamples = ! contents.samplePaths.isEmpty();
+    plan.entries = assignNotes (contents.samplePaths, startNote);
     return plan;
 }
 
-GenerationResult createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText)
+PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, FileNoteReader readFileNote)
 {
-    const auto plan = planPreset (folder, startNote);
+    PresetPlan plan;
+    plan.presetFile = getPresetFileFor (folder);
+    plan.readError = contents.readError;
+    plan.foundSamples = ! contents.samplePaths.isEmpty();
 
+    auto map = mapSamples (contents.samplePaths, options, readFileNote);
+    plan.entries = std::move (map.entries);
+    plan.problems = std::move (map.problems);
+    return plan;
+}
+
+GenerationResult writePlannedPreset (const PresetPlan& plan, const juce::String& templateText)
+{
     GenerationResult result;
     result.presetFile = plan.presetFile;
     result.failureReason = plan.readError;
 
-    if (! plan.foundSamples)
+    if (! plan.foundSamples || ! plan.problems.empty())
         return result;
 
     const auto document = buildPresetDocument (plan.entries, templateText);
@@ -40,4 +58,9 @@ GenerationResult createPresetFile (const juce::File& folder, int startNote, cons
     result.outcome = written ? GenerationResult::Outcome::written : GenerationResult::Outcome::writeFailed;
     result.failureReason = written ? juce::String() : written.getErrorMessage();
     return result;
+}
+
+GenerationResult createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText)
+{
+    return writePlannedPreset (planPreset (folder, startNote), templateText);
 }

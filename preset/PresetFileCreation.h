@@ -4,6 +4,7 @@
 // sorvane-batch share.
 #include "PresetDocument.h"
 #include "SampleListing.h"
+#include "SampleMap.h"
 
 #include <juce_core/juce_core.h>
 
@@ -39,10 +40,27 @@ struct PresetPlan
     std::vector<SampleEntry> entries; ///< in order; empty when nothing was found or no note is left
     bool foundSamples = false; ///< false means there is nothing to write
     juce::String readError; ///< the system's reason when the folder could not be read
+    std::vector<MapProblem> problems; ///< files that keep a mapped folder from its preset
 };
+
+/** The most samples that notes from startNote upwards can take (and one above 127, to tell an
+    empty folder from an empty preset).
+*/
+int getMaxSamplesFrom (int startNote);
 
 /** Lists and orders the folder's samples and puts them on notes from startNote upwards. */
 PresetPlan planPreset (const juce::File& folder, int startNote);
+
+/** The same, from a listing already made with at least getMaxSamplesFrom (startNote) files. */
+PresetPlan planPreset (const juce::File& folder, const FolderContents& contents, int startNote);
+
+/** Maps a folder's listed samples by the notes their names or files give. */
+PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, FileNoteReader readFileNote);
+
+/** Builds the planned document and writes it; a plan without samples or with problems writes
+    nothing.
+*/
+GenerationResult writePlannedPreset (const PresetPlan& plan, const juce::String& templateText);
 
 /** Lists, orders, assigns notes, builds the document and writes it, without showing anything. */
 GenerationResult createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -131,7 +133,7 @@ bool isListedSampleName (const char* name, size_t numBytes) noexcept
 // comes back altered (and a long overlong sequence can overrun the String it is copied into), so
 // it would be written as the name of a file that does not exist. Reading the raw names lets such
 // files be left out before they become text.
-static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError, std::vector<std::string>* subFolders)
 {
     std::vector<std::string> names;
     const auto folderPath = folder.getFullPathName().toStdString();
@@ -148,6 +150,24 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
     {
         const auto* name = entry->d_name;
         const auto length = std::strlen (name);
+
+        // Sub-folders without following links, so that a walk down the tree always ends.
+        if (subFolders != nullptr && std::strcmp (name, ".") != 0 && std::strcmp (name, "..") != 0)
+        {
+            bool isFolder = entry->d_type == DT_DIR;
+
+            if (entry->d_type == DT_UNKNOWN)
+            {
+                struct stat info;
+                isFolder = lstat ((folderPath + "/" + name).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+            }
+
+            if (isFolder)
+            {
+                subFolders->emplace_back (name, length);
+                continue;
+            }
+        }
 
         if (! isListedSampleName (name, length))
             continue;
@@ -199,7 +219,7 @@ static bool isWellFormedUtf16 (const wchar_t* name) noexcept
     return true;
 }
 
-static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError, std::vector<std::string>* subFolders)
 {
     std::vector<std::string> names;
 
@@ -221,8 +241,15 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
 
     do
     {
+        const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+
+        // Sub-folders that are not links or junctions, so that a walk down the tree always ends.
+        if (isFolder && subFolders != nullptr && (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0
+            && isWellFormedUtf16 (entry.cFileName) && std::wcscmp (entry.cFileName, L".") != 0 && std::wcscmp (entry.cFileName, L"..") != 0)
+            subFolders->push_back (juce::String (entry.cFileName).toStdString());
+
         // Files only, hidden and system ones included; a link to a folder is a folder here too.
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ! isWellFormedUtf16 (entry.cFileName))
+        if (isFolder || ! isWellFormedUtf16 (entry.cFileName))
             continue;
 
         const auto name = juce::String (entry.cFileName).toStdString();
@@ -237,7 +264,7 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
 
 #else
 
-static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError)
+static std::vector<std::string> listSampleNames (const juce::File& folder, juce::String& readError, std::vector<std::string>* subFolders)
 {
     std::vector<std::string> names;
 
@@ -246,6 +273,11 @@ static std::vector<std::string> listSampleNames (const juce::File& folder, juce:
         readError = std::generic_category().message (folder.exists() ? ENOTDIR : ENOENT);
         return names;
     }
+
+    if (subFolders != nullptr)
+        for (auto& file : folder.findChildFiles (juce::File::findDirectories, false, "*"))
+            if (! file.isSymbolicLink())
+                subFolders->push_back (file.getFileName().toStdString());
 
     for (auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
     {
@@ -277,13 +309,21 @@ juce::StringArray toSortedSamplePaths (const juce::File& folder, std::vector<std
     return paths;
 }
 
+FolderContents readFolderContents (const juce::File& folder, int maxFiles, bool withSubFolders)
+{
+    FolderContents contents;
+    auto names = listSampleNames (folder, contents.readError, withSubFolders ? &contents.subFolderNames : nullptr);
+    std::sort (contents.subFolderNames.begin(), contents.subFolderNames.end());
+    contents.samplePaths = toSortedSamplePaths (folder, std::move (names), maxFiles);
+    return contents;
+}
+
 juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles, juce::String* readError)
 {
-    juce::String error;
-    auto names = listSampleNames (folder, error);
+    auto contents = readFolderContents (folder, maxFiles);
 
     if (readError != nullptr)
-        *readError = error;
+        *readError = contents.readError;
 
-    return toSortedSamplePaths (folder, std::move (names), maxFiles);
+    return std::move (contents.samplePaths);
 }

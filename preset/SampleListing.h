@@ -36,3 +36,18 @@ juce::StringArray toSortedSamplePaths (const juce::File& folder, std::vector<std
 juce::StringArray findSampleFiles (const juce::File& folder,
                                    int maxFiles = std::numeric_limits<int>::max(),
                                    juce::String* readError = nullptr);
+
+/** What one read of a folder found. */
+struct FolderContents
+{
+    juce::StringArray samplePaths; ///< as findSampleFiles gives them
+    std::vector<std::string> subFolderNames; ///< the folders inside, in code-point order, links left out; raw names, not always valid UTF-8
+    juce::String readError; ///< the system's reason when the folder could not be read
+};
+
+/** Lists a folder's samples as findSampleFiles does and, when asked, its sub-folders too, from
+    the same single read of the directory.
+*/
+FolderContents readFolderContents (const juce::File& folder,
+                                   int maxFiles = std::numeric_limits<int>::max(),
+                                   bool withSubFolders = false);

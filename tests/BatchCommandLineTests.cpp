@@ -25,6 +25,7 @@ TEST (BatchCommandLine, ReadsOptionsTheGnuWay)
         { { "--start-note=007", "A" }, 7, false, false, false, { "A" } },
         { { "--", "-x", "--quiet" }, 60, false, false, false, { "-x", "--quiet" } },
         { { "-", "~", " spaced " }, 60, false, false, false, { "-", "~", " spaced " } },
+        { { "B", "--map=order", "A", "--start-note", "3" }, 3, false, false, false, { "B", "A" } },
     };
 
     for (auto& c : cases)
@@ -36,6 +37,35 @@ TEST (BatchCommandLine, ReadsOptionsTheGnuWay)
         EXPECT_EQ (parsed.options.dryRun, c.dryRun);
         EXPECT_EQ (parsed.options.quiet, c.quiet);
         EXPECT_EQ (parsed.options.folders, c.folders);
+    }
+}
+
+TEST (BatchCommandLine, ReadsTheMapOptions)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        MapMode map;
+        MiddleC middleC;
+        bool spread;
+    };
+
+    const Case cases[] = {
+        { { "A" }, MapMode::order, MiddleC::c4, true },
+        { { "--map=names", "A" }, MapMode::names, MiddleC::c4, true },
+        { { "--map", "files", "--no-spread", "A" }, MapMode::files, MiddleC::c4, false },
+        { { "A", "--ma=auto", "--mid", "c3", "--no" }, MapMode::automatic, MiddleC::c3, false },
+        { { "--middle-c=C4", "--map=names", "A" }, MapMode::names, MiddleC::c4, true },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto parsed = parseBatchCommandLine (c.arguments);
+        ASSERT_EQ (parsed.action, Action::run) << parsed.error;
+        EXPECT_EQ (parsed.options.map, c.map);
+        EXPECT_EQ (parsed.options.middleC, c.middleC);
+        EXPECT_EQ (parsed.options.spread, c.spread);
+        EXPECT_EQ (parsed.options.folders, std::vector<std::string> { "A" });
     }
 }
 
@@ -61,6 +91,14 @@ TEST (BatchCommandLine, UsageErrorsNameWhatIsWrong)
         { { "--bogus", "A" }, "unrecognized option '--bogus'" },
         { { "--=x", "A" }, "option '--' is ambiguous" },
         { { "-x", "A" }, "invalid option -- 'x'" },
+        { { "--m=names", "A" }, "option '--m' is ambiguous" },
+        { { "--map=notes", "A" }, "invalid map mode 'notes': expected order, names, files or auto" },
+        { { "A", "--map" }, "option '--map' requires an argument" },
+        { { "--middle-c=C5", "--map=names", "A" }, "invalid middle C 'C5': expected C3 or C4" },
+        { { "--start-note=40", "--map=names", "A" }, "option '--start-note' goes only with --map=order" },
+        { { "--map=auto", "A", "--start=40" }, "option '--start-note' goes only with --map=order" },
+        { { "--no-spread", "A" }, "option '--no-spread' needs --map=names, files or auto" },
+        { { "--middle-c=C3", "--map=order", "A" }, "option '--middle-c' needs --map=names, files or auto" },
     };
 
     for (auto& c : cases)
@@ -104,6 +142,6 @@ TEST (BatchCommandLine, HelpAndVersionGoToStandardOutputAndActAtOnce)
     std::ostringstream help, err;
     runBatch ({ "--help" }, help, err);
 
-    for (auto* option : { "--start-note=N", "--recursive", "--dry-run", "--quiet", "--help", "--version" })
+    for (auto* option : { "--map=MODE", "--start-note=N", "--middle-c=C4", "--no-spread", "--recursive", "--dry-run", "--quiet", "--help", "--version" })
         EXPECT_NE (help.str().find (option), std::string::npos) << option;
 }

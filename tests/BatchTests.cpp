@@ -1,6 +1,8 @@
+#include "SampleFileBytes.h"
 #include "TestHelpers.h"
 
 #include "preset/PresetFileCreation.h"
+#include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>
@@ -286,7 +288,7 @@ TEST (Batch, DotsInAFolderArgumentNameTheFolderItself)
     EXPECT_EQ (listFolder (piano), juce::StringArray ({ "Piano.dspreset", "a.wav" }));
 }
 
-TEST (Batch, NeedsNoDisplayAndNoGuiLibraries)
+TEST (Batch, NeedsNoDisplayAndNoGuiLibrariesAndTheWindowNoAudioReaders)
 {
     // Every run here has no DISPLAY at all; the program also carries nothing that could open one.
     juce::MemoryBlock program;
@@ -299,4 +301,125 @@ TEST (Batch, NeedsNoDisplayAndNoGuiLibraries)
     ScopedTempFolder temp;
     createFiles (temp.makeFolder ("Piano"), { "a.wav" });
     EXPECT_EQ (runBatchProcess ({ "Piano" }, temp.get()).status, 0);
+
+    // The audio-format readers that read notes from files are the companion's alone.
+    EXPECT_NE (bytes.find ("MidiUnityNote"), std::string::npos);
+    juce::MemoryBlock window;
+    ASSERT_TRUE (juce::File (SORVANE_WINDOW_PROGRAM).loadFileAsData (window));
+    EXPECT_EQ (toBytes (window).find ("MidiUnityNote"), std::string::npos);
+}
+
+namespace
+{
+    void writeSample (const juce::File& file, const std::string& bytes)
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << path (file);
+    }
+
+    // The bytes of a preset holding these entries, built here from the entries themselves.
+    std::string presetBytes (const std::vector<SampleEntry>& entries)
+    {
+        return toBytes (toCrLfUtf8 (buildPresetDocument (entries, presetTemplateText).text));
+    }
+} // namespace
+
+TEST (Batch, MapsEveryModeToTheExactBytes)
+{
+    using namespace SampleFileBytes;
+    ScopedTempFolder temp;
+
+    const auto cello = temp.makeFolder ("Cello");
+    createFiles (cello, { "Cello F#2.wav", "Cello D#2 v2.wav", "Cello C2.wav", "Cello D#2 v1.wav", "notes.txt" });
+
+    const auto harp = temp.makeFolder ("Harp");
+    writeSample (harp.getChildFile ("one.wav"), wavWithNote (60));
+    writeSample (harp.getChildFile ("two.aif"), aiffWithNote (67));
+
+    const auto mixed = temp.makeFolder ("Mixed");
+    writeSample (mixed.getChildFile ("Low C4.wav"), wavWithNote (40)); // the file's note wins
+    writeSample (mixed.getChildFile ("High C5.wav"), wavFile ({ wavFormatChunk(), wavDataChunk (2) }));
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        juce::File folder;
+        std::vector<SampleEntry> expected;
+    };
+
+    const Case cases[] = {
+        { { "--map=names", "Cello" }, cello, { { "Cello C2.wav", 36, 0, 37, 1, 127 }, { "Cello D#2 v1.wav", 39, 38, 40, 1, 63 }, { "Cello D#2 v2.wav", 39, 38, 40, 64, 127 }, { "Cello F#2.wav", 42, 41, 127, 1, 127 } } },
+        { { "--map=names", "--middle-c=C3", "--no-spread", "Cello" }, cello, { { "Cello C2.wav", 48, 48, 48, 1, 127 }, { "Cello D#2 v1.wav", 51, 51, 51, 1, 63 }, { "Cello D#2 v2.wav", 51, 51, 51, 64, 127 }, { "Cello F#2.wav", 54, 54, 54, 1, 127 } } },
+        { { "--map=files", "Harp" }, harp, { { "one.wav", 60, 0, 63, 1, 127 }, { "two.aif", 67, 64, 127, 1, 127 } } },
+        { { "--map=auto", "Mixed" }, mixed, { { "Low C4.wav", 40, 0, 56, 1, 127 }, { "High C5.wav", 72, 57, 127, 1, 127 } } },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto run = runBatchProcess (c.arguments, temp.get());
+        const auto presetFile = getPresetFileFor (c.folder);
+        EXPECT_EQ (run.status, 0) << run.err;
+        EXPECT_EQ (run.err, "");
+        EXPECT_EQ (run.out, path (presetFile) + ": " + std::to_string (c.expected.size()) + " samples\n");
+        EXPECT_EQ (readBytes (presetFile), presetBytes (c.expected)) << c.arguments[0];
+    }
+
+    // The default order mode still gives the window's bytes for the same folder.
+    ASSERT_EQ (runBatchProcess ({ "Cello" }, temp.get()).status, 0);
+    const auto byWindow = temp.makeFolder ("window").getChildFile ("Cello");
+    ASSERT_TRUE (cello.copyDirectoryTo (byWindow));
+    ASSERT_EQ (createPresetFile (byWindow, 60, presetTemplateText).outcome, GenerationResult::Outcome::written);
+    EXPECT_EQ (readBytes (getPresetFileFor (cello)), readBytes (getPresetFileFor (byWindow)));
+}
+
+TEST (Batch, AFolderThatCannotBeMappedKeepsItsOldPresetAndNamesEveryFile)
+{
+    using namespace SampleFileBytes;
+    ScopedTempFolder temp;
+
+    const auto broken = temp.makeFolder ("Broken");
+    createFiles (broken, { "a C4.wav", "b C4.wav", "c.wav", "d C4 D4.wav", "e D4 v1.wav", "g D4.wav" });
+    const auto oldPreset = getPresetFileFor (broken);
+    ASSERT_TRUE (oldPreset.replaceWithText ("old preset\n"));
+
+    const auto hostile = temp.makeFolder ("Hostile");
+    createFiles (hostile, { "empty.wav" });
+    writeSample (hostile.getChildFile ("garbage.wav"), std::string (64, 'x'));
+    writeSample (hostile.getChildFile ("good.wav"), wavWithNote (60));
+    writeSample (hostile.getChildFile ("plain.aif"), aiffFile ({ aiffCommonChunk (2), aiffSoundChunk (2) }));
+
+    const auto good = temp.makeFolder ("Good");
+    createFiles (good, { "x C4.wav" });
+
+    const auto name = [] (const juce::File& folder, const char* file)
+    { return "sorvane-batch: " + path (folder) + "/" + file + ": "; };
+
+    auto run = runBatchProcess ({ "--map=names", "Broken", "Good" }, temp.get());
+    EXPECT_EQ (run.status, 1);
+    EXPECT_EQ (run.out, path (getPresetFileFor (good)) + ": 1 sample\n" + "1 preset written, 0 folders without samples, 1 failure\n");
+    EXPECT_EQ (run.err, name (broken, "b C4.wav") + "same note C4 (60) as a C4.wav, and neither name gives a velocity layer\n" + name (broken, "c.wav") + "no note in the name\n" + name (broken, "d C4 D4.wav") + "two different notes in the name (C4 and D4)\n" + name (broken, "g D4.wav") + "no velocity layer in the name, but e D4 v1.wav on the same note D4 (62) has one (v1)\n");
+    EXPECT_EQ (readBytes (oldPreset), "old preset\r\n");
+
+    for (auto* mode : { "--map=files", "--map=auto" })
+    {
+        run = runBatchProcess ({ mode, "--dry-run", "Hostile" }, temp.get());
+        EXPECT_EQ (run.status, 1);
+        EXPECT_EQ (run.out, "") << mode;
+        EXPECT_EQ (run.err, name (hostile, "empty.wav") + "not a WAV or AIFF file that can be read\n" + name (hostile, "garbage.wav") + "not a WAV or AIFF file that can be read\n" + name (hostile, "plain.aif") + (std::string (mode) == "--map=files" ? "no note in the file (no smpl or inst chunk)\n" : "no note in the file or in its name\n"))
+            << mode;
+    }
+
+    EXPECT_FALSE (getPresetFileFor (hostile).exists());
+}
+
+TEST (Batch, DryRunShowsTheMapAndWritesNothing)
+{
+    ScopedTempFolder temp;
+    const auto cello = temp.makeFolder ("Cello");
+    createFiles (cello, { "Cello C2 pp.wav", "Cello C2 f.wav", "Cello A#4.wav" });
+    const auto before = snapshot (temp.get());
+
+    const auto run = runBatchProcess ({ "--map=names", "--dry-run", "Cello" }, temp.get());
+    EXPECT_EQ (run.status, 0) << run.err;
+    EXPECT_EQ (run.out, path (getPresetFileFor (cello)) + ": 3 samples\n" + "  keys 0-53 (C-1 to F3), root 36 (C2), velocity 1-63: Cello C2 pp.wav\n" + "  keys 0-53 (C-1 to F3), root 36 (C2), velocity 64-127: Cello C2 f.wav\n" + "  keys 54-127 (F#3 to G9), root 70 (A#4), velocity 1-127: Cello A#4.wav\n");
+    EXPECT_EQ (snapshot (temp.get()), before);
 }

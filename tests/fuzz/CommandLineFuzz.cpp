@@ -14,7 +14,9 @@ namespace
     std::string describe (const BatchCommandLine& commandLine)
     {
         std::string text = "action " + std::to_string ((int) commandLine.action) + ", error " + showBytes (commandLine.error.toStdString())
-                           + ", start note " + std::to_string (commandLine.options.startNote) + ", folders";
+                           + ", map " + std::to_string ((int) commandLine.options.map) + ", start note " + std::to_string (commandLine.options.startNote)
+                           + ", middle C " + std::to_string ((int) commandLine.options.middleC) + ", spread " + std::to_string (commandLine.options.spread)
+                           + ", folders";
 
         for (auto& folder : commandLine.options.folders)
             text += " " + showBytes (folder);

@@ -7,8 +7,13 @@ add_executable(SorvaneGuiTests DialogComponentTests.cpp GuiTestMain.cpp ModalBox
 target_link_libraries(SorvaneGuiTests PRIVATE SorvaneApp SorvaneWarnings GTest::gtest)
 gtest_discover_tests(SorvaneGuiTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK wine-display)
 
-# sorvane-batch's command line, read in-process.
-add_executable(SorvaneBatchCommandLineTests BatchCommandLineTests.cpp)
+# sorvane-batch's command line and its mapping by notes, read in-process.
+add_executable(SorvaneBatchCommandLineTests
+    BatchCommandLineTests.cpp
+    SampleFileBytes.cpp
+    SampleFileNoteTests.cpp
+    SampleMapTests.cpp
+    TestHelpers.cpp)
 target_link_libraries(SorvaneBatchCommandLineTests PRIVATE SorvaneBatchCommand SorvaneWarnings GTest::gtest GTest::gtest_main)
 gtest_discover_tests(SorvaneBatchCommandLineTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 

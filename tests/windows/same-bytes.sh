@@ -2,7 +2,9 @@
 # Writes the preset for one folder of awkward names with the Linux build's sorvane-batch and with
 # the Windows build's sorvane-batch.exe under Wine, and compares the two files byte for byte. The
 # folder's own name is not ASCII, so the Windows program must read its command line as UTF-16.
-# Then marks the preset read-only, as Explorer's file properties do, and checks that the Windows
+# Then maps a folder of WAV and AIFF files by the notes in their names and in their sampler chunks
+# with both builds and compares those presets too, and checks that a file that cannot be read
+# keeps its folder from a preset in both. Then marks the preset read-only, as Explorer's file properties do, and checks that the Windows
 # program fails with status 1 and a message, and keeps the preset as it was.
 # Usage: same-bytes.sh <Linux sorvane-batch> <Wine prefix> <sorvane-batch.exe>
 set -euo pipefail
@@ -50,3 +52,47 @@ grep -q "cannot write" "$work/read-only.log" || fail "no message for the read-on
 cmp -s "$work/linux.dspreset" "$folder/$folderName.dspreset" || fail "the read-only preset was changed"
 [ "$(find "$folder" -maxdepth 1 -name '.*_temp*' | wc -l)" = 0 ] || fail "a temporary file was left behind"
 echo "same-bytes: a read-only preset is kept, with: $(tr -d '\r' < "$work/read-only.log")"
+
+# A WAV file of two silent frames whose sampler chunk after the data holds the note given, laid
+# out byte by byte; and an AIFF file whose instrument chunk after the sound data does the same.
+wavWithNote() {
+    printf 'RIFF\x54\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x44\xac\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00'
+    printf 'data\x04\x00\x00\x00\x00\x00\x00\x00smpl\x24\x00\x00\x00'
+    printf '\x00\x00\x00\x00\x00\x00\x00\x00\x94\x58\x00\x00'
+    printf "\\x$(printf %02x "$1")\\x00\\x00\\x00"
+    head -c 20 /dev/zero
+}
+aiffWithNote() {
+    printf 'FORM\x00\x00\x00\x4e\x41\x49\x46\x46COMM\x00\x00\x00\x12\x00\x01\x00\x00\x00\x02\x00\x10\x40\x0e\xac\x44\x00\x00\x00\x00\x00\x00'
+    printf 'SSND\x00\x00\x00\x0c\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+    printf 'INST\x00\x00\x00\x14'
+    printf "\\x$(printf %02x "$1")"
+    printf '\x00\x00\x7f\x01\x7f'
+    head -c 14 /dev/zero
+}
+
+mapped="$work/Harp $(printf '\xc3\xa9')"
+mkdir "$mapped"
+wavWithNote 60 > "$mapped/one.wav"
+aiffWithNote 67 > "$mapped/two.aif"
+wavWithNote 40 > "$mapped/Low C4 v1.wav"
+wavWithNote 40 > "$mapped/Low C4 v2.wav"
+windowsMapped=$("$here/wine.sh" "$prefix" winepath.exe -w "$mapped" 2> /dev/null | tr -d '\r')
+for mode in files auto; do
+    "$linuxTool" --map=$mode "$mapped" > "$work/linux.log" 2>&1 || { cat "$work/linux.log" >&2; fail "the Linux build failed with --map=$mode"; }
+    mv "$mapped/$(basename "$mapped").dspreset" "$work/linux.dspreset"
+    "$here/wine.sh" "$prefix" "$windowsTool" --map=$mode "$windowsMapped" > "$work/windows.log" 2>&1 ||
+        { cat "$work/windows.log" >&2; fail "the Windows build failed with --map=$mode"; }
+    grep -q 'loNote= "51" hiNote= "63" loVel= "1" hiVel= "127" rootNote= "60"' "$work/linux.dspreset" || fail "the Linux preset of --map=$mode lacks one.wav's keys"
+    cmp "$work/linux.dspreset" "$mapped/$(basename "$mapped").dspreset" || fail "with --map=$mode the Windows build wrote other bytes than the Linux build"
+    echo "same-bytes: with --map=$mode both builds wrote the same $(stat -c %s "$work/linux.dspreset") bytes"
+done
+
+head -c 100 /dev/urandom > "$mapped/noise.wav"
+cp "$mapped/$(basename "$mapped").dspreset" "$work/kept.dspreset"
+status=0
+"$here/wine.sh" "$prefix" "$windowsTool" --map=files "$windowsMapped" > "$work/refused.log" 2>&1 || status=$?
+[ "$status" = 1 ] || fail "a file that cannot be read gave status $status, not 1: $(cat "$work/refused.log")"
+grep -q 'noise.wav: not a WAV or AIFF file that can be read' "$work/refused.log" || fail "no message naming noise.wav: $(cat "$work/refused.log")"
+cmp -s "$work/kept.dspreset" "$mapped/$(basename "$mapped").dspreset" || fail "the preset of a folder that could not be mapped was changed"
+echo "same-bytes: a folder that cannot be mapped keeps its preset, with: $(tr -d '\r' < "$work/refused.log")"

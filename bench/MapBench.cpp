@@ -1,0 +1,207 @@
+// sorvane-batch --recursive --map=files over 1,000 folders of 100 WAV files, each with its sampler
+// chunk after the audio data, run as a whole process, against a floor measured in the same run:
+// a plain loop doing the same directory reads, reading each file's chunk headers by seeking (the
+// least any reader of the note must do), and making the same safe, synced replace of the preset.
+
+#include "preset/PresetFileCreation.h"
+#include "preset/PresetFileWriter.h"
+#include "preset/PresetTemplate.h"
+#include "preset/SampleFileNote.h"
+
+#include "RecordingReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+    constexpr int numFolders = 1000, filesPerFolder = 100, framesPerFile = 400;
+    juce::File treeRoot;
+
+    std::string folderPath (int index)
+    {
+        return treeRoot.getFullPathName().toStdString() + "/Instrument " + std::to_string (index);
+    }
+
+    void putLittleEndian (std::string& bytes, size_t offset, unsigned value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + (size_t) i] = (char) ((value >> (8 * i)) & 0xff);
+    }
+
+    // A 16-bit mono WAV file: format chunk, silent audio, then a sampler chunk with the note.
+    std::string wavWithNote (unsigned note)
+    {
+        const auto dataSize = 2u * framesPerFile;
+        std::string bytes (12 + 24 + 8 + dataSize + 44, '\0');
+        std::memcpy (bytes.data(), "RIFF\0\0\0\0WAVEfmt ", 16);
+        putLittleEndian (bytes, 4, (unsigned) bytes.size() - 8);
+        putLittleEndian (bytes, 16, 16);
+        const unsigned char format[] = { 1, 0, 1, 0, 0x44, 0xac, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0 };
+        std::memcpy (bytes.data() + 20, format, sizeof (format));
+        std::memcpy (bytes.data() + 36, "data", 4);
+        putLittleEndian (bytes, 40, dataSize);
+        const auto sampler = 44 + dataSize;
+        std::memcpy (bytes.data() + sampler, "smpl", 4);
+        putLittleEndian (bytes, sampler + 4, 36);
+        putLittleEndian (bytes, sampler + 8 + 12, note);
+        return bytes;
+    }
+
+    void makeTree()
+    {
+        for (int folder = 0; folder < numFolders; ++folder)
+        {
+            const auto base = folderPath (folder);
+            ::mkdir (base.c_str(), 0755);
+
+            for (int i = 0; i < filesPerFolder; ++i)
+            {
+                const auto bytes = wavWithNote ((unsigned) (20 + i));
+                const auto fd = ::open ((base + "/take " + std::to_string (i) + ".wav").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+                benchmark::DoNotOptimize (::write (fd, bytes.data(), bytes.size()));
+                ::close (fd);
+            }
+        }
+    }
+
+    void batchProcess (benchmark::State& state)
+    {
+        std::string program = SORVANE_BATCH_PROGRAM, recursive = "--recursive", map = "--map=files", quiet = "--quiet";
+        auto root = treeRoot.getFullPathName().toStdString();
+        char* argv[] = { program.data(), recursive.data(), map.data(), quiet.data(), root.data(), nullptr };
+
+        for (auto _ : state)
+        {
+            pid_t pid = 0;
+            int status = 0;
+
+            if (posix_spawn (&pid, argv[0], nullptr, nullptr, argv, environ) != 0 || waitpid (pid, &status, 0) != pid)
+                state.SkipWithError ("sorvane-batch did not run");
+            else if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+                state.SkipWithError ("sorvane-batch failed");
+        }
+    }
+
+    // The note of one file, found by reading the RIFF header and then each chunk's header in turn,
+    // seeking over the bodies, as the least a reader could do.
+    int readNoteBySeeking (const std::string& path)
+    {
+        const auto fd = ::open (path.c_str(), O_RDONLY);
+        unsigned char header[12];
+        int note = -1;
+
+        if (fd >= 0 && ::pread (fd, header, 12, 0) == 12)
+        {
+            for (off_t position = 12;;)
+            {
+                unsigned char chunk[8 + 16];
+
+                if (::pread (fd, chunk, 8, position) != 8)
+                    break;
+
+                const auto size = (off_t) (chunk[4] | (chunk[5] << 8) | (chunk[6] << 16) | ((unsigned) chunk[7] << 24));
+
+                if (std::memcmp (chunk, "smpl", 4) == 0 && ::pread (fd, chunk + 8, 16, position + 8) == 16)
+                {
+                    note = chunk[8 + 12];
+                    break;
+                }
+
+                position += 8 + size + (size & 1);
+            }
+        }
+
+        ::close (fd);
+        return note;
+    }
+
+    void floorReadSeekAndReplace (benchmark::State& state)
+    {
+        // Every folder holds the same notes, so one document stands for all of them.
+        const auto first = juce::File (folderPath (0));
+        const auto plan = planMappedPreset (first, readFolderContents (first), { MapMode::files, MiddleC::c4, true }, readSampleFileNote);
+        const auto bytes = toCrLfUtf8 (buildPresetDocument (plan.entries, presetTemplateText).text);
+        const auto root = treeRoot.getFullPathName().toStdString();
+
+        const auto readFolder = [] (const std::string& path, bool readNotes)
+        {
+            int sum = 0;
+
+            if (auto* dir = ::opendir (path.c_str()))
+            {
+                while (auto* entry = ::readdir (dir))
+                    if (readNotes && entry->d_type == DT_REG)
+                        sum += readNoteBySeeking (path + "/" + entry->d_name);
+
+                ::closedir (dir);
+            }
+
+            return sum;
+        };
+
+        for (auto _ : state)
+        {
+            benchmark::DoNotOptimize (readFolder (root, false));
+
+            for (int folder = 0; folder < numFolders; ++folder)
+            {
+                const auto path = folderPath (folder);
+                benchmark::DoNotOptimize (readFolder (path, true));
+
+                // The safe replace: a new file, synced, renamed over the old one, the folder synced.
+                const auto temp = path + "/.floor.tmp";
+                const auto fd = ::open (temp.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+                benchmark::DoNotOptimize (::write (fd, bytes.getData(), bytes.getSize()));
+                ::fsync (fd);
+                ::close (fd);
+                ::rename (temp.c_str(), (path + "/floor.out").c_str());
+                const auto dirFd = ::open (path.c_str(), O_RDONLY | O_DIRECTORY);
+                ::fsync (dirFd);
+                ::close (dirFd);
+            }
+        }
+    }
+
+    BENCHMARK (batchProcess)->Unit (benchmark::kMillisecond)->Iterations (3);
+    BENCHMARK (floorReadSeekAndReplace)->Unit (benchmark::kMillisecond)->Iterations (3);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    auto benchRoot = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("sorvane-map-bench", {}, false);
+    treeRoot = benchRoot.getChildFile ("Orchestra");
+    treeRoot.createDirectory();
+    makeTree();
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    const auto work = reporter.realTimes["batchProcess/iterations:3"];
+    const auto floor = reporter.realTimes["floorReadSeekAndReplace/iterations:3"];
+
+    if (work > 0 && floor > 0)
+        std::printf ("\nRatio, measured side by side in this run (goal: within 2x of the floor):\n"
+                     "  sorvane-batch --recursive --map=files, %d folders of %d WAV files: %.1f ms, floor %.1f ms, ratio %.2fx\n",
+                     numFolders,
+                     filesPerFolder,
+                     work,
+                     floor,
+                     work / floor);
+
+    benchRoot.deleteRecursively();
+    benchmark::Shutdown();
+    return 0;
+}

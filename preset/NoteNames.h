@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+/** Which octave number middle C (MIDI note 60) carries in note names. */
+enum class MiddleC
+{
+    c3,
+    c4
+};
+
+/** A velocity layer named in a file name: "v2" or "vel2" (a number), or a dynamic marking from
+    "ppp" to "fff". Softer layers have lower ranks; numbers and markings are not comparable.
+*/
+struct VelocityLayer
+{
+    enum class Kind
+    {
+        none,
+        number,
+        marking
+    };
+
+    Kind kind = Kind::none;
+    int rank = 0; ///< the number, or the marking's place from ppp (0) to fff (7)
+    juce::String token; ///< as written in the name
+
+    bool isSameLayerAs (const VelocityLayer& other) const noexcept { return kind == other.kind && rank == other.rank; }
+};
+
+/** What a sample's file name says about its note and its velocity layer. */
+struct NameReading
+{
+    std::optional<int> note; ///< 0 to 127, when the name holds exactly one note
+    juce::String noteProblem; ///< why the name's note cannot be used, when it names one badly
+    VelocityLayer layer;
+    juce::String layerProblem; ///< set when the name holds two different layers
+};
+
+/** Reads the note and the velocity layer from a file name (its extension is ignored).
+
+    A note is a token of its own, bounded by the ends of the name or by one of " _-.()[]," (the
+    minus of a negative octave belongs to the note): a letter from A to G in either case, an
+    optional "#" or "b", and an octave from -2 to 9. Without a note name, a token of one to three
+    digits from 0 to 127 is the note, if it is the only such number.
+*/
+NameReading readSampleName (const juce::String& fileName, MiddleC middleC);
+
+/** The note a note name gives ("C#4"), or nothing if the text is not a note name; the result may
+    lie outside 0 to 127.
+*/
+std::optional<int> parseNoteName (const juce::String& token, MiddleC middleC);
+
+/** A note's name with sharps, such as "C#4" or "C-1". */
+juce::String getNoteName (int note, MiddleC middleC);

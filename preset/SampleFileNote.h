@@ -1,0 +1,19 @@
+#pragma once
+
+// Reading a sample's root note from the file itself, with the framework's WAV and AIFF readers.
+// This is the one part of the preset code that needs the audio-format module, so it is a library
+// of its own that the window does not link.
+#include "SampleMap.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** The root note a WAV file's smpl chunk (MIDI unity note) or inst chunk (unshifted note), or an
+    AIFF file's INST chunk (base note) gives, as the framework's readers hand it over. Only the
+    headers and chunks are read, never the audio, so the time taken does not grow with the file.
+*/
+FileNote readSampleFileNote (const juce::File& file);
+
+/** The same for a file's bytes given as a stream, such as one over memory. */
+FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream);

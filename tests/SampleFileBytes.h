@@ -1,0 +1,51 @@
+#pragma once
+
+// WAV and AIFF files laid out byte by byte, so that the framework's readers are checked against
+// the file formats rather than against the framework's own writers.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace SampleFileBytes
+{
+    /** A RIFF chunk: its id, its size (little-endian) or the one given, its body and a pad byte. */
+    std::string riffChunk (const std::string& id, const std::string& body, std::optional<unsigned> claimedSize = {});
+
+    /** "RIFF", the size of what follows, "WAVE" and the chunks. */
+    std::string wavFile (const std::vector<std::string>& chunks);
+
+    /** A format chunk for 16-bit mono PCM at 44.1 kHz. */
+    std::string wavFormatChunk();
+
+    /** A data chunk of silent 16-bit mono frames. */
+    std::string wavDataChunk (unsigned numFrames);
+
+    /** A sampler chunk whose MIDI unity note is the one given, without loops. */
+    std::string wavSamplerChunk (unsigned midiUnityNote);
+
+    /** An instrument chunk whose unshifted note is the one given. */
+    std::string wavInstrumentChunk (unsigned char unshiftedNote);
+
+    /** A WAV file of a few frames with its sampler chunk after the audio data. */
+    std::string wavWithNote (unsigned midiUnityNote);
+
+    /** An AIFF chunk: its id, its size (big-endian), its body and a pad byte. */
+    std::string aiffChunk (const std::string& id, const std::string& body);
+
+    /** "FORM", the size of what follows, "AIFF" and the chunks. */
+    std::string aiffFile (const std::vector<std::string>& chunks);
+
+    /** A common chunk for 16-bit mono at 44.1 kHz, and a sound data chunk of silent frames. */
+    std::string aiffCommonChunk (unsigned numFrames);
+    std::string aiffSoundChunk (unsigned numFrames);
+
+    /** An instrument chunk whose base note is the one given. */
+    std::string aiffInstrumentChunk (unsigned char baseNote);
+
+    /** An AIFF file of a few frames with its instrument chunk after the sound data. */
+    std::string aiffWithNote (unsigned char baseNote);
+
+    /** The bytes of a number, little- or big-endian. */
+    std::string littleEndian (unsigned value, int numBytes);
+    std::string bigEndian (unsigned value, int numBytes);
+} // namespace SampleFileBytes

@@ -1,0 +1,253 @@
+#include "TestHelpers.h"
+
+#include "preset/SampleMap.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr auto c4 = MiddleC::c4;
+    constexpr auto c3 = MiddleC::c3;
+    constexpr int none = -1;
+
+    PlacedSample placed (const char* name, int root, const char* layerName = "")
+    {
+        PlacedSample sample { name, root, {} };
+
+        if (*layerName != 0)
+            sample.layer = readSampleName (juce::String ("x ") + layerName + ".wav", c4).layer;
+
+        return sample;
+    }
+} // namespace
+
+TEST (NoteNames, ReadsTheNoteOfAFileNameAsItIsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        MiddleC middleC;
+        int note; // none for no note
+        const char* problemStart = "";
+    };
+
+    const Case cases[] = {
+        { "Cello C2.wav", c4, 36 },
+        { "Cello C2.wav", c3, 48 },
+        { "Cello D#2.wav", c4, 39 },
+        { "Cello-F#2-v2.aif", c4, 42 },
+        { "piano c4 soft.wav", c4, 60 },
+        { "Bb3.wav", c4, 58 },
+        { "bb3.wav", c4, 58 },
+        { "Cb3.wav", c4, 47 },
+        { "B#3.wav", c4, 60 },
+        { "E#3.wav", c4, 53 },
+        { "Fb3.wav", c4, 52 },
+        { "Low_C-1.wav", c4, 0 },
+        { "Low (C-2).wav", c3, 0 },
+        { "Low C-2.wav", c4, none, "the note C-2 is outside MIDI notes 0 to 127" },
+        { "Top G9.wav", c4, 127 },
+        { "Top G#9.wav", c4, none, "the note G#9 is outside" },
+        { "Top G9.wav", c3, none, "the note G9 is outside" },
+        { "Str [A3], ff.wav", c4, 57 },
+        { "Piano_060.wav", c4, 60 },
+        { "Kick 01.wav", c4, 1 },
+        { "Pad C4 72.wav", c4, 60 }, // a note name outweighs a number
+        { "Pad C4 (C4).wav", c4, 60 },
+        { "Pad C4 D4.wav", c4, none, "two different notes in the name (C4 and D4)" },
+        { "Piano F.wav", c4, none },
+        { "Chord3.wav", c4, none },
+        { "A440.wav", c4, none },
+        { "Hit v2 rr1.wav", c4, none },
+        { "Piano 128.wav", c4, none },
+        { "Loop 1 2.wav", c4, none },
+        { "Take A-12.wav", c4, 12 }, // the minus belongs to a note only where it makes one
+        { "C10.wav", c4, none },
+        { "Viola.C4.ff.wav", c4, 60 },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto reading = readSampleName (c.name, c.middleC);
+        EXPECT_EQ (reading.note.value_or (none), c.note) << c.name;
+        EXPECT_TRUE (reading.noteProblem.startsWith (c.problemStart) && (*c.problemStart == 0) == reading.noteProblem.isEmpty())
+            << c.name << ": " << reading.noteProblem;
+    }
+
+    for (int note = 0; note < 128; ++note)
+        for (auto middleC : { c3, c4 })
+            EXPECT_EQ (readSampleName ("Harp " + getNoteName (note, middleC) + ".wav", middleC).note.value_or (none), note)
+                << getNoteName (note, middleC);
+}
+
+TEST (NoteNames, ReadsVelocityLayersFromNumbersAndLowerCaseMarkings)
+{
+    struct Case
+    {
+        const char* name;
+        VelocityLayer::Kind kind;
+        int rank;
+        bool problem = false;
+    };
+
+    using Kind = VelocityLayer::Kind;
+    const Case cases[] = {
+        { "Cello C2 v1.wav", Kind::number, 1 },
+        { "Cello C2_V12.wav", Kind::number, 12 },
+        { "Cello C2 vel127.wav", Kind::number, 127 },
+        { "Cello C2 VEL3.wav", Kind::number, 3 },
+        { "Cello C2 ppp.wav", Kind::marking, 0 },
+        { "Cello C2 mf.wav", Kind::marking, 4 },
+        { "Cello C2 fff.wav", Kind::marking, 7 },
+        { "Cello C2 MF.wav", Kind::none, 0 },
+        { "Cello C2 v1000.wav", Kind::none, 0 },
+        { "Cello C2 velvet.wav", Kind::none, 0 },
+        { "Cello C2 v2 v02.wav", Kind::number, 2 },
+        { "Cello C2 v1 v2.wav", Kind::number, 1, true },
+        { "Cello C2 p v1.wav", Kind::marking, 2, true },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto reading = readSampleName (c.name, c4);
+        EXPECT_EQ (reading.layer.kind, c.kind) << c.name;
+        EXPECT_EQ (reading.layer.rank, c.rank) << c.name;
+        EXPECT_EQ (reading.layerProblem.isNotEmpty(), c.problem) << c.name;
+    }
+}
+
+TEST (SampleMap, SharesTheKeysOutBetweenRootsAndTheVelocitiesBetweenLayers)
+{
+    struct Expected
+    {
+        const char* name;
+        int loNote, hiNote, rootNote, loVel, hiVel;
+    };
+
+    struct Case
+    {
+        std::vector<PlacedSample> samples;
+        bool spread;
+        std::vector<Expected> expected;
+    };
+
+    const Case cases[] = {
+        { { placed ("a", 60) }, true, { { "a", 0, 127, 60, 1, 127 } } },
+        { { placed ("a", 40), placed ("b", 36) }, true, { { "b", 0, 38, 36, 1, 127 }, { "a", 39, 127, 40, 1, 127 } } },
+        { { placed ("a", 36), placed ("b", 39) }, true, { { "a", 0, 37, 36, 1, 127 }, { "b", 38, 127, 39, 1, 127 } } },
+        { { placed ("a", 0), placed ("b", 127) }, true, { { "a", 0, 63, 0, 1, 127 }, { "b", 64, 127, 127, 1, 127 } } },
+        { { placed ("a", 0), placed ("b", 1), placed ("c", 2) }, true, { { "a", 0, 0, 0, 1, 127 }, { "b", 1, 1, 1, 1, 127 }, { "c", 2, 127, 2, 1, 127 } } },
+        { { placed ("loud", 60, "v2"), placed ("soft", 60, "v1") }, true, { { "soft", 0, 127, 60, 1, 63 }, { "loud", 0, 127, 60, 64, 127 } } },
+        { { placed ("f", 60, "f"), placed ("mf", 60, "mf"), placed ("pp", 60, "pp") }, true, { { "pp", 0, 127, 60, 1, 42 }, { "mf", 0, 127, 60, 43, 84 }, { "f", 0, 127, 60, 85, 127 } } },
+        { { placed ("a1", 48, "v1"), placed ("a2", 48, "v9"), placed ("b", 60) }, true, { { "a1", 0, 54, 48, 1, 63 }, { "a2", 0, 54, 48, 64, 127 }, { "b", 55, 127, 60, 1, 127 } } },
+        { { placed ("a", 36), placed ("b", 48, "v1"), placed ("c", 48, "v2") }, false, { { "a", 36, 36, 36, 1, 127 }, { "b", 48, 48, 48, 1, 63 }, { "c", 48, 48, 48, 64, 127 } } },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto map = layOutSamples (c.samples, c.spread, c4);
+        EXPECT_TRUE (map.problems.empty());
+        ASSERT_EQ (map.entries.size(), c.expected.size());
+
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            const auto& entry = map.entries[i];
+            const auto& expected = c.expected[i];
+            EXPECT_EQ (entry.fileName, expected.name);
+            EXPECT_EQ (std::vector<int> ({ entry.loNote, entry.hiNote, entry.rootNote, entry.loVel, entry.hiVel }),
+                       std::vector<int> ({ expected.loNote, expected.hiNote, expected.rootNote, expected.loVel, expected.hiVel }))
+                << expected.name;
+        }
+    }
+}
+
+TEST (SampleMap, RefusesConflictsNamingBothFiles)
+{
+    struct Case
+    {
+        std::vector<PlacedSample> samples;
+        const char* file;
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { { placed ("a.wav", 60), placed ("b.wav", 60) }, "b.wav", "same note C4 (60) as a.wav, and neither name gives a velocity layer" },
+        { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60, "v01") }, "b.wav", "same note C4 (60) and velocity layer as a.wav (v1 and v01)" },
+        { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60) }, "b.wav", "no velocity layer in the name, but a.wav on the same note C4 (60) has one (v1)" },
+        { { placed ("a.wav", 60), placed ("b.wav", 60, "v1") }, "b.wav", "velocity layer v1 in the name, but a.wav on the same note C4 (60) has none" },
+        { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60, "mf") }, "b.wav", "velocity layer mf is a dynamic marking, but a.wav on the same note C4 (60) names its layer with a number (v1), so the two cannot be ordered" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto map = layOutSamples (c.samples, true, c4);
+        ASSERT_EQ (map.problems.size(), 1u) << c.reason;
+        EXPECT_EQ (map.problems[0].fileName, c.file);
+        EXPECT_EQ (map.problems[0].reason, c.reason);
+    }
+}
+
+namespace
+{
+    // Stands in for the audio reader: a.wav carries note 50, b.wav carries none, and anything
+    // else cannot be read.
+    FileNote fakeFileNote (const juce::File& file)
+    {
+        FileNote note;
+        note.opened = file.getFileName() != "junk C4.wav";
+        note.problem = note.opened ? "no note in the file" : "not a WAV or AIFF file that can be read";
+
+        if (file.getFileName().startsWith ("a"))
+            note.note = 50;
+
+        return note;
+    }
+} // namespace
+
+TEST (SampleMap, EachModeTakesTheRootFromWhereItSays)
+{
+    struct Case
+    {
+        MapMode mode;
+        juce::StringArray files;
+        std::vector<int> roots;
+        juce::StringArray problems;
+    };
+
+    const Case cases[] = {
+        { MapMode::names, { "/f/a C3.wav", "/f/b D3.wav" }, { 48, 50 }, {} },
+        { MapMode::names, { "/f/a.wav", "/f/b D3.wav" }, {}, { "a.wav: no note in the name" } },
+        { MapMode::files, { "/f/a C3.wav", "/f/b D3.wav" }, {}, { "b D3.wav: no note in the file" } },
+        { MapMode::files, { "/f/a C3.wav" }, { 50 }, {} },
+        { MapMode::automatic, { "/f/a C3.wav", "/f/b D4.wav" }, { 50, 62 }, {} },
+        { MapMode::automatic, { "/f/b.wav" }, {}, { "b.wav: no note in the file or in its name" } },
+        { MapMode::automatic, { "/f/junk C4.wav" }, {}, { "junk C4.wav: not a WAV or AIFF file that can be read" } },
+        { MapMode::names, { "/f/b C4 v1 v2.wav", "/f/b D4 E4.wav" }, {}, { "b C4 v1 v2.wav: two different velocity layers in the name (v1 and v2)", "b D4 E4.wav: two different notes in the name (D4 and E4)" } },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::StringArray paths;
+
+        for (auto& file : c.files)
+            paths.add (file.replace ("/", juce::File::getSeparatorString()));
+
+        const auto map = mapSamples (paths, { c.mode, c4, true }, fakeFileNote);
+        juce::StringArray problems;
+
+        for (auto& problem : map.problems)
+            problems.add (problem.fileName + ": " + problem.reason);
+
+        EXPECT_EQ (problems, c.problems) << c.files[0];
+
+        if (c.problems.isEmpty())
+        {
+            std::vector<int> roots;
+
+            for (auto& entry : map.entries)
+                roots.push_back (entry.rootNote);
+
+            EXPECT_EQ (roots, c.roots) << c.files[0];
+        }
+    }
+}
