@@ -159,7 +159,7 @@ TEST (PresetDocument, OnlyTheFirstGroupsEndTagTakesTheGroup)
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   "
                "<groups>\n</GROUPS>\n<group >\n   "
                    + makeSampleLine (SampleEntry::onKey ("a.wav", 1)) + "\n</group>\n\n</groups>\n</groups>"
-                                                       "\n</DecentSampler>\n");
+                                                                        "\n</DecentSampler>\n");
 
     EXPECT_EQ (buildPresetDocument (juce::StringArray ("a.wav"), 1, "<nothing/>").text,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   <nothing/>\n</DecentSampler>\n");
