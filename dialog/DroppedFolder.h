@@ -22,7 +22,8 @@ struct DroppedFolder
     On X11 the framework trims every path it receives from a drag, so a folder named "pad "
     arrives as "pad". When a path does not end in whitespace, every entry next to it whose name is the same
     once trailing whitespace is removed could have been the one dropped: a single such entry is
-    taken if it is a folder, and several are reported as ambiguous rather than guessed.
+    taken if it is a folder, and several are reported as ambiguous rather than guessed. A path
+    ending in "/" also names that folder itself.
 */
 DroppedFolder resolveDroppedFolder (const juce::StringArray& paths);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FolderPanelAnswer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
@@ -33,11 +35,6 @@ FolderPanel findFolderPanel();
     (0 for none), for choosing one folder.
 */
 juce::StringArray makeFolderPanelCommand (FolderPanel panel, const juce::String& title, const juce::File& startFolder, juce::uint64 parentWindow);
-
-/** The folder named by a panel's output: everything but a final line feed, which must leave an
-    absolute path. Nothing for anything else.
-*/
-std::optional<juce::File> folderFromPanelAnswer (const std::string& output);
 
 /** Runs a panel's command and waits for it, keeping the framework's events going while input to
     every window of the program is blocked, as for any modal box. Returns the chosen folder, or

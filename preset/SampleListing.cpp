@@ -194,6 +194,24 @@ namespace
     };
 } // namespace
 
+bool isListedSampleName (const char* name, size_t numBytes) noexcept
+{
+    return hasSampleExtension (name, numBytes) && isXmlCompatibleName (name, numBytes);
+}
+
+// Every path shares the folder part, so ordering the names orders the paths.
+static juce::StringArray toPaths (const juce::File& folder, const std::vector<std::string>& names)
+{
+    juce::StringArray paths;
+    paths.ensureStorageAllocated ((int) names.size());
+    const auto prefix = folder.getFullPathName() + juce::File::getSeparatorString();
+
+    for (auto& name : names)
+        paths.add (prefix + juce::String::fromUTF8 (name.data(), (int) name.size()));
+
+    return paths;
+}
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 
 // The directory is read here rather than through the framework's search because that search
@@ -355,17 +373,19 @@ FolderContents readFolderContents (const juce::File& folder, int maxFiles, bool 
     FirstNames firstNames ((size_t) std::max (0, maxFiles));
     listSampleNames (folder, firstNames, contents.readError, withSubFolders ? &contents.subFolderNames : nullptr);
     std::sort (contents.subFolderNames.begin(), contents.subFolderNames.end());
+    contents.samplePaths = toPaths (folder, firstNames.takeSorted());
+    return contents;
+}
 
-    // Every path shares the folder part, so ordering the names orders the paths.
-    const auto names = firstNames.takeSorted();
-    auto& paths = contents.samplePaths;
-    paths.ensureStorageAllocated ((int) names.size());
-    const auto prefix = folder.getFullPathName() + juce::File::getSeparatorString();
+juce::StringArray toSortedSamplePaths (const juce::File& folder, std::vector<std::string> names, int maxFiles)
+{
+    FirstNames firstNames ((size_t) std::max (0, maxFiles));
 
     for (auto& name : names)
-        paths.add (prefix + juce::String::fromUTF8 (name.data(), (int) name.size()));
+        if (firstNames.wouldKeep (name))
+            firstNames.keep (name);
 
-    return contents;
+    return toPaths (folder, firstNames.takeSorted());
 }
 
 juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles, juce::String* readError)

@@ -25,7 +25,8 @@ case "$purpose" in
             # the test and benchmark frameworks
             libgtest-dev libbenchmark-dev
             # desktop tests: a virtual display, a window manager, input and screenshots, a second XML parser
-            xvfb xauth openbox icewm wmctrl xdotool x11-utils imagemagick libxml2-utils
+            # (its program, and its library for the fuzz targets)
+            xvfb xauth openbox icewm wmctrl xdotool x11-utils imagemagick libxml2-utils libxml2-dev
             # packaging: dependency lookup, and the checks of the package, its desktop entry and its metadata
             dpkg-dev desktop-file-utils lintian appstream
             # the formatting check

@@ -33,7 +33,12 @@ TEST (DroppedFolder, OnlyASingleFolderIsChosenEvenWhenTrimmed)
         { { path ("Solo") }, Kind::folder, path ("Solo ") }, // the only entry it can have been
         { { path ("Solo ") }, Kind::folder, path ("Solo ") }, // not trimmed: taken as it is
         { { path ("Pad ") }, Kind::folder, path ("Pad ") },
-        { { path ("") }, Kind::folder, path ("   ") }, // a name of spaces leaves the folder's "/"
+        { { path ("") }, Kind::ambiguous, root.getFullPathName() }, // the folder itself, or its "   " trimmed
+        { { path ("Plain/") }, Kind::folder, path ("Plain") }, // a folder given with a final slash
+        { { path ("Plain//") }, Kind::folder, path ("Plain") },
+        { { path ("file.wav/") }, Kind::none, {} },
+        { { path ("Plain/..") }, Kind::none, {} }, // "." and ".." parts are never dropped
+        { { path ("./Plain") }, Kind::none, {} },
         { { path ("Pad") }, Kind::ambiguous, path ("Pad") },
         { { path ("x") }, Kind::ambiguous, path ("x") }, // the file "x" or the folder "x "
         { { path ("file.wav") }, Kind::none, {} },

@@ -71,6 +71,43 @@ TEST (FolderPanel, AnswerLosesOnlyItsFinalLineFeed)
         EXPECT_FALSE (folderFromPanelAnswer (nothing).has_value()) << nothing;
 }
 
+TEST (FolderPanel, AnswerNamesExactlyOneFolderOrNone)
+{
+    // Other spellings of the same folder are taken written plainly.
+    const std::pair<std::string, const char*> sameFolder[] = {
+        { "/tmp//pad/\n", "/tmp/pad" },
+        { "//tmp/pad\n", "/tmp/pad" },
+        { "/tmp/./pad/.\n", "/tmp/pad" },
+        { "/./.\n", "/" },
+        { "/\n", "/" },
+        { "/tmp/a./..b\n", "/tmp/a./..b" },
+    };
+
+    for (auto& [answer, expected] : sameFolder)
+    {
+        const auto folder = folderFromPanelAnswer (answer);
+        ASSERT_TRUE (folder.has_value()) << answer;
+        EXPECT_EQ (folder->getFullPathName(), juce::String::fromUTF8 (expected)) << answer;
+    }
+
+    // Bytes that text cannot carry, a home folder's "~" and ".." (which the framework would fold
+    // by the text, even to the current folder) name nothing that can be taken.
+    const std::string nothing[] = {
+        "/tmp/a\x80z\n",
+        "/tmp/Caf\xe9\n",
+        "/tmp/\xcb",
+        "/tmp/over\xc0\xaf\n",
+        std::string ("/tmp/a\0b\n", 8),
+        "~/Music\n",
+        "~root\n",
+        "/../x\n",
+        "/tmp/x/..\n",
+    };
+
+    for (auto& answer : nothing)
+        EXPECT_FALSE (folderFromPanelAnswer (answer).has_value()) << answer;
+}
+
 TEST (ProgramLookup, FindsTheFirstExecutableOnPathAsAShellWould)
 {
     ScopedTempFolder temp;

@@ -7,6 +7,14 @@
 
 DroppedFolder resolveDroppedPath (const juce::String& path)
 {
+    // A file manager drops paths without "." or ".." parts; in any other path the framework would
+    // fold them by the text, which can name another folder than the system does.
+    juce::StringArray parts;
+    parts.addTokens (path, "/", {});
+
+    if (parts.contains (".") || parts.contains (".."))
+        return {};
+
     // A name that still ends in whitespace was not trimmed, so it is exactly what was dropped.
     if (path != path.trimEnd())
     {
@@ -26,6 +34,11 @@ DroppedFolder resolveDroppedPath (const juce::String& path)
     for (const auto& entry : juce::RangedDirectoryIterator (parent, false, "*", juce::File::findFilesAndDirectories))
         if (entry.getFile().getFileName().trimEnd() == name)
             candidates.add (entry.getFile());
+
+    // A path ending in "/" names that folder too ("/" itself, or a folder given with a final
+    // slash), which a name of whitespace must not win over.
+    if (name.isEmpty())
+        candidates.add (parent);
 
     const auto numFolders = std::count_if (candidates.begin(), candidates.end(), [] (const juce::File& f)
                                            { return f.isDirectory(); });

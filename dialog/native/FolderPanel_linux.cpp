@@ -61,21 +61,6 @@ juce::StringArray makeFolderPanelCommand (FolderPanel panel, const juce::String&
     return command;
 }
 
-std::optional<juce::File> folderFromPanelAnswer (const std::string& output)
-{
-    auto path = output;
-
-    if (! path.empty() && path.back() == '\n')
-        path.pop_back();
-
-    const auto text = juce::String::fromUTF8 (path.data(), (int) path.size());
-
-    if (text.isEmpty() || ! juce::File::isAbsolutePath (text))
-        return std::nullopt;
-
-    return juce::File (text);
-}
-
 namespace
 {
     /** Stands in for the panel in the framework's modal stack, so that no window of the program
