@@ -1,0 +1,93 @@
+// Sample files through the framework's WAV and AIFF readers, as sorvane-batch --map=files reads
+// them, from memory: no crash, no read outside the input (the sanitizers watch a buffer of the
+// input's exact size), and either a note from 0 to 127 or a refusal that says why, never both.
+//
+// Input: the first byte says how the rest is used: as a whole file, or as the chunks of a WAV or
+// an AIFF file whose header and format chunk the target lays out, so that most inputs reach the
+// chunks where the notes are.
+//
+// With SORVANE_WRITE_SEEDS set to a folder, the target writes its seed files there and exits:
+// small WAV and AIFF files laid out by the tests' own helper.
+#include "FuzzChecks.h"
+#include "SampleFileBytes.h"
+
+#include "preset/SampleFileNote.h"
+
+#include <cstring>
+#include <memory>
+
+using namespace SampleFileBytes;
+
+namespace
+{
+    void writeSeeds (const juce::File& folder)
+    {
+        const std::pair<const char*, std::string> seeds[] = {
+            { "wav-smpl-after-data", wavWithNote (60) },
+            { "wav-smpl-note-200", wavWithNote (200) },
+            { "wav-inst", wavFile ({ wavFormatChunk(), wavDataChunk (2), wavInstrumentChunk (45) }) },
+            { "wav-both", wavFile ({ wavFormatChunk(), wavInstrumentChunk (45), wavDataChunk (2), wavSamplerChunk (50) }) },
+            { "wav-no-note", wavFile ({ wavFormatChunk(), wavDataChunk (2) }) },
+            { "wav-list-adtl", wavFile ({ wavFormatChunk(), wavDataChunk (1), riffChunk ("LIST", "adtllabl" + littleEndian (8, 4) + littleEndian (1, 4) + "abcd"), wavSamplerChunk (61) }) },
+            { "wav-list-info", wavFile ({ wavFormatChunk(), riffChunk ("LIST", "INFOINAM" + littleEndian (3, 4) + "abc"), wavDataChunk (1), wavSamplerChunk (62) }) },
+            { "aiff-inst", aiffWithNote (64) },
+            { "aiff-no-note", aiffFile ({ aiffCommonChunk (2), aiffSoundChunk (2) }) },
+            { "aiff-mark", aiffFile ({ aiffCommonChunk (2), aiffChunk ("MARK", bigEndian (1, 2) + bigEndian (1, 2) + bigEndian (0, 4) + "\x03"
+                                                                                                                                        "abc"),
+                                       aiffSoundChunk (2),
+                                       aiffInstrumentChunk (70) }) },
+        };
+
+        folder.createDirectory();
+
+        for (auto& [name, bytes] : seeds)
+            folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
+    }
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    if (auto* seedFolder = std::getenv ("SORVANE_WRITE_SEEDS"))
+    {
+        writeSeeds (juce::File (seedFolder));
+        std::exit (0);
+    }
+
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+
+    const std::string rest (reinterpret_cast<const char*> (data + 1), size - 1);
+    std::string file;
+
+    switch (data[0] % 3)
+    {
+        case 0:
+            file = rest;
+            break;
+        case 1:
+            file = wavFile ({ wavFormatChunk(), rest });
+            break;
+        default:
+            file = aiffFile ({ aiffCommonChunk (2), rest });
+            break;
+    }
+
+    // A heap copy of exactly the file's size, so that reading one byte past it is caught.
+    std::unique_ptr<char[]> bytes (new char[file.size()]);
+    std::memcpy (bytes.get(), file.data(), file.size());
+
+    const auto note = readSampleFileNote (std::make_unique<juce::MemoryInputStream> (bytes.get(), file.size(), false));
+    const auto shown = "file " + showBytes (file.substr (0, 256)) + (file.size() > 256 ? "..." : "") + " gave note "
+                       + std::to_string (note.note.value_or (-1)) + ", problem " + showBytes (note.problem.toStdString());
+
+    FUZZ_CHECK (note.note.has_value() != note.problem.isNotEmpty(), shown);
+    FUZZ_CHECK (! note.note.has_value() || (*note.note >= 0 && *note.note <= 127), shown);
+    FUZZ_CHECK (note.opened || ! note.note.has_value(), shown);
+    FUZZ_CHECK (! note.problem.containsAnyOf ("\r\n"), shown);
+    return 0;
+}
