@@ -38,6 +38,67 @@ bool hasSampleExtension (const char* name, size_t numBytes) noexcept
     return endsWith (".wav", 4) || endsWith (".aif", 4) || endsWith (".aiff", 5);
 }
 
+/** Decodes the code point at p, advancing p past it; false if the bytes there are not UTF-8 in
+    its shortest form, a surrogate or beyond U+10FFFF.
+*/
+static bool decodeUtf8 (const unsigned char*& p, const unsigned char* end, uint32_t& c) noexcept
+{
+    const auto lead = *p++;
+    int numTrailing = 0;
+    unsigned char lowest = 0x80, highest = 0xbf; // allowed range of the first trailing byte
+
+    if (lead < 0x80)
+    {
+        c = lead;
+    }
+    else if (lead >= 0xc2 && lead <= 0xdf)
+    {
+        c = lead & 0x1fu;
+        numTrailing = 1;
+    }
+    else if (lead >= 0xe0 && lead <= 0xef)
+    {
+        c = lead & 0x0fu;
+        numTrailing = 2;
+        lowest = lead == 0xe0 ? 0xa0 : 0x80;
+        highest = lead == 0xed ? 0x9f : 0xbf;
+    }
+    else if (lead >= 0xf0 && lead <= 0xf4)
+    {
+        c = lead & 0x07u;
+        numTrailing = 3;
+        lowest = lead == 0xf0 ? 0x90 : 0x80;
+        highest = lead == 0xf4 ? 0x8f : 0xbf;
+    }
+    else
+    {
+        return false;
+    }
+
+    for (int i = 0; i < numTrailing; ++i)
+    {
+        if (p == end || *p < (i == 0 ? lowest : 0x80) || *p > (i == 0 ? highest : 0xbf))
+            return false;
+
+        c = (c << 6) | (*p++ & 0x3fu);
+    }
+
+    return true;
+}
+
+bool isValidUtf8 (const char* bytes, size_t numBytes) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes);
+    const auto* end = p + numBytes;
+    uint32_t c = 0;
+
+    while (p < end)
+        if (! decodeUtf8 (p, end, c))
+            return false;
+
+    return true;
+}
+
 bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
 {
     const auto* p = reinterpret_cast<const unsigned char*> (utf8);
@@ -45,46 +106,10 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
 
     while (p < end)
     {
-        const auto lead = *p++;
         uint32_t c = 0;
-        int numTrailing = 0;
-        unsigned char lowest = 0x80, highest = 0xbf; // allowed range of the first trailing byte
 
-        if (lead < 0x80)
-        {
-            c = lead;
-        }
-        else if (lead >= 0xc2 && lead <= 0xdf)
-        {
-            c = lead & 0x1fu;
-            numTrailing = 1;
-        }
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            c = lead & 0x0fu;
-            numTrailing = 2;
-            lowest = lead == 0xe0 ? 0xa0 : 0x80;
-            highest = lead == 0xed ? 0x9f : 0xbf;
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            c = lead & 0x07u;
-            numTrailing = 3;
-            lowest = lead == 0xf0 ? 0x90 : 0x80;
-            highest = lead == 0xf4 ? 0x8f : 0xbf;
-        }
-        else
-        {
+        if (! decodeUtf8 (p, end, c))
             return false;
-        }
-
-        for (int i = 0; i < numTrailing; ++i)
-        {
-            if (p == end || *p < (i == 0 ? lowest : 0x80) || *p > (i == 0 ? highest : 0xbf))
-                return false;
-
-            c = (c << 6) | (*p++ & 0x3fu);
-        }
 
         // The characters of XML 1.0 (surrogates cannot occur here, the decoding rejects them).
         const bool isXmlChar = c == 0x9 || c == 0xa || c == 0xd
