@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -39,11 +40,27 @@ namespace
 
             const auto numRead = source.read (destBuffer, maxBytesToRead);
             bytesRead += juce::jmax (0, numRead);
+
+            if (numRead == 4)
+                hideUnsafeChunk (static_cast<char*> (destBuffer));
+
             return numRead;
         }
 
     private:
         static constexpr juce::int64 farBeyondAnyChunk = (juce::int64) 1 << 40;
+
+        // The readers take a chunk's id as one read of four bytes. A few chunks that hold no
+        // note are read by code of the framework's that trusts their contents: an AIFF "cate"
+        // chunk is scanned without a bound on its end, and the XML of "axml" and "iXML" chunks
+        // is parsed by recursion as deep as its nesting. Those ids are shown to the readers as
+        // "JUNK", a chunk that every reader skips.
+        static void hideUnsafeChunk (char* id) noexcept
+        {
+            for (auto* unsafe : { "cate", "axml", "iXML" })
+                if (std::memcmp (id, unsafe, 4) == 0)
+                    std::memcpy (id, "JUNK", 4);
+        }
 
         juce::InputStream& source;
         juce::int64 bytesRead = 0;

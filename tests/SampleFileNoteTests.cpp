@@ -42,6 +42,8 @@ TEST (SampleFileNote, TakesTheNoteFromTheSamplerOrInstrumentChunk)
         { "WAV, odd data length, padded", wavFile ({ wavFormatChunk(), riffChunk ("data", std::string (3, '\0')), wavSamplerChunk (61) }), 61 },
         { "WAV, unknown chunks around", wavFile ({ riffChunk ("JUNK", std::string (9, 'x')), wavFormatChunk(), wavDataChunk (2), riffChunk ("LIST", "INFOINAM" + littleEndian (2, 4) + "x"), wavSamplerChunk (70) }), 70 },
         { "AIFF, INST after the sound", aiffWithNote (62), 62 },
+        { "AIFF, a category chunk too short for its tags", aiffFile ({ aiffCommonChunk (3), aiffChunk ("cate", std::string (6, 'x')), aiffSoundChunk (3), aiffInstrumentChunk (63) }), 63 },
+        { "WAV, deeply nested iXML", wavFile ({ wavFormatChunk(), riffChunk ("iXML", juce::String ("<a>").repeatedString ("<a>", 100000).toStdString()), wavDataChunk (3), wavSamplerChunk (64) }), 64 },
         { "WAV without a note", wavWithout, none, "no note in the file (no smpl or inst chunk)" },
         { "AIFF without a note", aiffFile ({ aiffCommonChunk (3), aiffSoundChunk (3) }), none, "no note in the file (no smpl or inst chunk)" },
         { "WAV, note 200", wavWithNote (200), none, "the note in the file, 200, is outside MIDI notes 0 to 127" },
