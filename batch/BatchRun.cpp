@@ -7,6 +7,7 @@
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 #include "preset/SampleFileNote.h"
+#include "preset/SampleListing.h"
 
 #include <limits>
 
@@ -29,6 +30,36 @@ namespace
         juce::String unusableName;
     };
 
+    // A name that is not valid UTF-8, as a message can show it: its valid characters as they are
+    // and every other byte as \xNN. The framework's strings must never be made from such bytes
+    // themselves, which it reads wrongly and, for some, past the end of its buffer.
+    juce::String showInvalidName (const std::string& name)
+    {
+        std::string shown;
+
+        for (size_t i = 0; i < name.size();)
+        {
+            const auto lead = (unsigned char) name[i];
+            const size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4
+                                                : lead >= 0xe0   ? 3
+                                                                 : 2;
+
+            if (i + length <= name.size() && isValidUtf8 (name.data() + i, length) && name[i] != 0)
+            {
+                shown.append (name, i, length);
+                i += length;
+            }
+            else
+            {
+                static const char hex[] = "0123456789ABCDEF";
+                shown += { '\\', 'x', hex[lead >> 4], hex[lead & 15] };
+                ++i;
+            }
+        }
+
+        return juce::String::fromUTF8 (shown.data(), (int) shown.size());
+    }
+
     // The sub-folders to visit next. Names that are not valid UTF-8 cannot be turned into a
     // path here, so they are handed back as such.
     std::vector<FolderToVisit> toFoldersToVisit (const juce::File& folder, const std::vector<std::string>& names)
@@ -37,12 +68,10 @@ namespace
 
         for (auto& name : names)
         {
-            const auto text = juce::String::fromUTF8 (name.data(), (int) name.size());
-
-            if (juce::CharPointer_UTF8::isValidString (name.data(), (int) name.size()))
-                found.push_back ({ folder.getChildFile (text), {} });
+            if (isValidUtf8 (name.data(), name.size()))
+                found.push_back ({ folder.getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size())), {} });
             else
-                found.push_back ({ {}, folder.getFullPathName() + juce::File::getSeparatorString() + text });
+                found.push_back ({ {}, folder.getFullPathName() + juce::File::getSeparatorString() + showInvalidName (name) });
         }
 
         return found;
@@ -68,9 +97,9 @@ namespace
         {
             for (auto& argument : options.folders)
             {
-                if (! juce::CharPointer_UTF8::isValidString (argument.data(), (int) argument.size()))
+                if (! isValidUtf8 (argument.data(), argument.size()) || argument.find ('\0') != std::string::npos)
                 {
-                    problem (juce::String::fromUTF8 (argument.data(), (int) argument.size()), "the name is not valid UTF-8");
+                    problem (showInvalidName (argument), "the name is not valid UTF-8");
                     ++tally.failed;
                     continue;
                 }

@@ -423,3 +423,16 @@ TEST (Batch, DryRunShowsTheMapAndWritesNothing)
     EXPECT_EQ (run.out, path (getPresetFileFor (cello)) + ": 3 samples\n" + "  keys 0-53 (C-1 to F3), root 36 (C2), velocity 1-63: Cello C2 pp.wav\n" + "  keys 0-53 (C-1 to F3), root 36 (C2), velocity 64-127: Cello C2 f.wav\n" + "  keys 54-127 (F#3 to G9), root 70 (A#4), velocity 1-127: Cello A#4.wav\n");
     EXPECT_EQ (snapshot (temp.get()), before);
 }
+
+TEST (Batch, NamesThatAreNotUtf8AreShownByTheirBytesAndSkipped)
+{
+    ScopedTempFolder temp;
+    const auto library = temp.makeFolder ("Library");
+    createFiles (library, { "a.wav" });
+    ASSERT_EQ (::mkdir ((path (library) + "/caf\xc3\xa9 \xff\xc3").c_str(), 0755), 0);
+
+    const auto run = runBatchProcess ({ "--recursive", "Library", "bad\xe9" }, temp.get());
+    EXPECT_EQ (run.status, 1);
+    EXPECT_EQ (run.err, "sorvane-batch: " + path (library) + "/caf\xc3\xa9 \\xFF\\xC3: the name is not valid UTF-8, so the folder was skipped\n" + "sorvane-batch: bad\\xE9: the name is not valid UTF-8\n");
+    EXPECT_EQ (run.out, path (library) + "/Library.dspreset: 1 sample\n" + "1 preset written, 0 folders without samples, 2 failures\n");
+}
