@@ -8,6 +8,7 @@ bool HeldKeyFilter::isActivationKey (const juce::KeyPress& key) noexcept
 void HeldKeyFilter::takeKeysHeldNow()
 {
     usedKeys.clearQuick();
+    discardWaitingActivationKeyEvents();
 
     for (const auto keyCode : { juce::KeyPress::returnKey, juce::KeyPress::spaceKey })
         if (isKeyPhysicallyDown (keyCode))
@@ -46,5 +47,11 @@ bool HeldKeyFilter::keyStateChanged (bool, juce::Component*)
 bool isKeyPhysicallyDown (int keyCode)
 {
     return juce::KeyPress::isKeyCurrentlyDown (keyCode);
+}
+#endif
+
+#if ! (JUCE_LINUX || JUCE_BSD)
+void discardWaitingActivationKeyEvents()
+{
 }
 #endif

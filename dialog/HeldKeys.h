@@ -10,9 +10,11 @@
     after it. Added as a key listener to the controls of a window, this lets the first press of
     each key through and swallows the key, repeats included, until it is released.
 
-    takeKeysHeldNow() counts the keys that are down at that moment as used: call it when a box
-    opens, and when a window gets the keyboard back from a box or the folder panel, whose keys
-    it never saw.
+    takeKeysHeldNow() counts the keys that are down at that moment as used, and drops the
+    presses, repeats and releases of them that are still waiting to be read: they were made
+    before that moment, by a press that has already done its work, and a key released meanwhile
+    would otherwise have its waiting repeats taken for new presses. Call it when a box opens, and
+    when a window gets the keyboard back from a box or the folder panel, whose keys it never saw.
 */
 class HeldKeyFilter final : public juce::KeyListener
 {
@@ -41,3 +43,8 @@ private:
     X11 takes a repeat's release for a real one when the repeated press has not been read yet.
 */
 bool isKeyPhysicallyDown (int keyCode);
+
+/** Drops the presses and releases of Return and space that the system has sent and the program
+    has not yet read (on X11; elsewhere nothing).
+*/
+void discardWaitingActivationKeyEvents();

@@ -11,7 +11,60 @@
 namespace
 {
     using QueryKeymap = int (*) (::Display*, char[32]);
+    using CheckIfEvent = int (*) (::Display*, ::XEvent*, int (*) (::Display*, ::XEvent*, ::XPointer), ::XPointer);
+
+    struct ActivationKeyCodes
+    {
+        ::KeyCode codes[3] = {};
+    };
+
+    int isActivationKeyEvent (::Display*, ::XEvent* event, ::XPointer arg)
+    {
+        // X.h's KeyPress and KeyRelease, whose names the framework takes back for its own class.
+        constexpr int keyPressType = 2, keyReleaseType = 3;
+
+        if (event->type != keyPressType && event->type != keyReleaseType)
+            return False;
+
+        for (auto code : reinterpret_cast<const ActivationKeyCodes*> (arg)->codes)
+            if (code != 0 && event->xkey.keycode == code)
+                return True;
+
+        return False;
+    }
 } // namespace
+
+// The repeats of a key held while the program was busy (writing a preset, say) wait in the queue
+// with its release; read after the release, they would each pass for a new press. XCheckIfEvent
+// is not among the framework's X11 functions either.
+void discardWaitingActivationKeyEvents()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    static CheckIfEvent checkIfEvent = nullptr;
+
+    if (checkIfEvent == nullptr)
+        checkIfEvent = reinterpret_cast<CheckIfEvent> (findX11Function ("XCheckIfEvent"));
+
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || checkIfEvent == nullptr)
+        return;
+
+    auto* display = windowSystem->getDisplay();
+    auto& x11 = *juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+
+    ActivationKeyCodes keys;
+    keys.codes[0] = x11.xKeysymToKeycode (display, (KeySym) XK_Return);
+    keys.codes[1] = x11.xKeysymToKeycode (display, (KeySym) XK_KP_Enter);
+    keys.codes[2] = x11.xKeysymToKeycode (display, (KeySym) XK_space);
+
+    // Everything the server has sent so far, into the library's queue, then out of it again.
+    x11.xSync (display, False);
+    ::XEvent event;
+
+    while (checkIfEvent (display, &event, isActivationKeyEvent, reinterpret_cast<::XPointer> (&keys)) != False)
+    {
+    }
+}
 
 bool isKeyPhysicallyDown (int keyCode)
 {
