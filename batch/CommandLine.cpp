@@ -70,6 +70,16 @@ namespace
         { nullptr, 0, nullptr, 0 }
     };
 
+    // The long option with this id, or nothing for an id of none of them (a short option's).
+    const char* getOptionName (int optionId)
+    {
+        for (auto* option = longOptions; option->name != nullptr; ++option)
+            if (option->val == optionId)
+                return option->name;
+
+        return nullptr;
+    }
+
     // getopt_long says only that something was wrong with an argument; the message says what,
     // as the GNU tools word it.
     juce::String describeMistake (const std::string& argument, int optionId)
@@ -80,12 +90,9 @@ namespace
         const auto equals = argument.find ('=');
         const auto given = fromUtf8 (argument.substr (0, equals));
 
-        for (auto* option = longOptions; option->name != nullptr; ++option)
+        if (auto* optionName = getOptionName (optionId))
         {
-            if (option->val != optionId)
-                continue;
-
-            const auto name = "'--" + juce::String (option->name) + "'";
+            const auto name = "'--" + juce::String (optionName) + "'";
             return equals != std::string::npos ? "option " + name + " doesn't allow an argument"
                                                : "option " + name + " requires an argument";
         }
@@ -100,14 +107,6 @@ namespace
         return numMatches > 1 ? "option '" + given + "' is ambiguous" : "unrecognized option '" + given + "'";
     }
 
-    const char* getOptionName (int optionId)
-    {
-        for (auto* option = longOptions; option->name != nullptr; ++option)
-            if (option->val == optionId)
-                return option->name;
-
-        return "";
-    }
 } // namespace
 
 BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& arguments)
