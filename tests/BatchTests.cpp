@@ -43,7 +43,20 @@ namespace
                 environment.push_back (entry);
         }
 
-        std::vector<std::string> argumentStrings { SORVANE_BATCH_PROGRAM };
+        // The user nobody may not reach the build folder (a clone in a folder of mktemp's is
+        // for its owner alone), so it runs a copy of the program from a folder of the test's.
+        auto program = juce::File (SORVANE_BATCH_PROGRAM);
+        const bool dropsPrivileges = asNobody && ::geteuid() == 0;
+
+        if (dropsPrivileges)
+        {
+            const auto copy = outputs.get().getChildFile (program.getFileName());
+
+            if (program.copyFileTo (copy) && ::chmod (copy.getFullPathName().toRawUTF8(), 0755) == 0)
+                program = copy;
+        }
+
+        std::vector<std::string> argumentStrings { program.getFullPathName().toStdString() };
         argumentStrings.insert (argumentStrings.end(), arguments.begin(), arguments.end());
 
         const auto toPointers = [] (std::vector<std::string>& strings)
@@ -67,7 +80,7 @@ namespace
         {
             const auto out = ::open (outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
             const auto err = ::open (errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-            const bool dropped = ! asNobody || ::geteuid() != 0 || (::setgid (65534) == 0 && ::setuid (65534) == 0);
+            const bool dropped = ! dropsPrivileges || (::setgid (65534) == 0 && ::setuid (65534) == 0);
 
             if (out < 0 || err < 0 || ! dropped || ::dup2 (out, 1) < 0 || ::dup2 (err, 2) < 0 || ::chdir (folder.c_str()) != 0)
                 ::_exit (127);
