@@ -8,6 +8,7 @@
 #include "preset/PresetTemplate.h"
 #include "preset/SampleFileNote.h"
 #include "preset/SampleListing.h"
+#include "preset/Utf8.h"
 
 #include <limits>
 
@@ -30,33 +31,12 @@ namespace
         juce::String unusableName;
     };
 
-    // A name that is not valid UTF-8, as a message can show it: its valid characters as they are
-    // and every other byte as \xNN. The framework's strings must never be made from such bytes
-    // themselves, which it reads wrongly and, for some, past the end of its buffer.
+    // A name that is not valid UTF-8, as a message can show it. The framework's strings must
+    // never be made from such bytes themselves, which it reads wrongly and, for some, past the
+    // end of its buffer.
     juce::String showInvalidName (const std::string& name)
     {
-        std::string shown;
-
-        for (size_t i = 0; i < name.size();)
-        {
-            const auto lead = (unsigned char) name[i];
-            const size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4
-                                                : lead >= 0xe0   ? 3
-                                                                 : 2;
-
-            if (i + length <= name.size() && isValidUtf8 (name.data() + i, length) && name[i] != 0)
-            {
-                shown.append (name, i, length);
-                i += length;
-            }
-            else
-            {
-                static const char hex[] = "0123456789ABCDEF";
-                shown += { '\\', 'x', hex[lead >> 4], hex[lead & 15] };
-                ++i;
-            }
-        }
-
+        const auto shown = showWithInvalidBytesEscaped (name);
         return juce::String::fromUTF8 (shown.data(), (int) shown.size());
     }
 
@@ -113,6 +93,15 @@ namespace
                     ++numFoldersSeen;
                     ++tally.failed;
                     problem (text, error);
+                    continue;
+                }
+
+                // Below a volume's top, with --recursive, every other folder can still have its preset.
+                if (isVolumeTop (folder) && ! options.recursive)
+                {
+                    ++numFoldersSeen;
+                    ++tally.failed;
+                    problem (folder.getFullPathName(), volumeTopReason);
                     continue;
                 }
 
@@ -184,6 +173,22 @@ namespace
 
             if (subFolders != nullptr)
                 *subFolders = toFoldersToVisit (folder, contents.subFolderNames);
+
+            // What was read before a read failed is not the whole folder: its preset would lack
+            // the samples not read, so the old one stays. The sub-folders found are still visited.
+            if (! contents.readToEnd)
+            {
+                ++tally.failed;
+                problem (folder.getFullPathName(), "cannot read the folder: " + contents.readError);
+                return;
+            }
+
+            if (isVolumeTop (folder) && ! contents.samplePaths.isEmpty())
+            {
+                ++tally.failed;
+                problem (folder.getFullPathName(), volumeTopReason);
+                return;
+            }
 
             const auto plan = inOrder ? planPreset (folder, contents, options.startNote)
                                       : planMappedPreset (folder, contents, { options.map, options.middleC, options.spread }, readSampleFileNote);

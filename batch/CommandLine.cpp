@@ -1,9 +1,10 @@
 #include "CommandLine.h"
 
+#include "preset/SystemError.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
 #include <utility>
 
 #include <getopt.h>
@@ -258,7 +259,7 @@ juce::File resolveFolderArgument (const juce::String& argument, juce::String& er
         return juce::File (physical.isEmpty() ? juce::String ("/") : physical);
     }
 
-    error = std::generic_category().message (errno);
+    error = describeErrno (errno);
     return {};
 #endif
 }

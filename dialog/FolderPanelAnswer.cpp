@@ -1,6 +1,6 @@
 #include "FolderPanelAnswer.h"
 
-#include "preset/SampleListing.h"
+#include "preset/Utf8.h"
 
 #if JUCE_LINUX || JUCE_BSD
 

@@ -1,8 +1,8 @@
 #include "PresetDocument.h"
 
 #include <charconv>
-#include <cstring>
 #include <iterator>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -21,54 +21,29 @@ namespace
 
     std::string_view utf8Of (std::string_view text) { return text; }
 
-    // Every builder here appends to one buffer, so that a whole document is written with no text
-    // made for an attribute or a line on the way; the make... functions below return what the
-    // same builders append. Appending is an inlined copy after a check for room, which fails only
-    // for names that need much escaping, since the buffer is made as large as the text is expected
-    // to be; running out of memory throws, as it would for any string.
-    class TextBuffer
+    // Every builder here appends to one std::string, so that a whole document is written with no
+    // text made for an attribute or a line on the way; the make... functions below return what
+    // the same builders append. The string is reserved as large as the text is expected to be, so
+    // it grows only for names that need much escaping.
+    std::string reserved (size_t expectedBytes)
     {
-    public:
-        explicit TextBuffer (size_t expectedBytes)
-            : storage (juce::jmax (expectedBytes, (size_t) 64))
-            , capacity (juce::jmax (expectedBytes, (size_t) 64))
-        {
-        }
+        std::string text;
+        text.reserve (expectedBytes);
+        return text;
+    }
 
-        void append (std::string_view text)
-        {
-            if (text.size() > capacity - used)
-                grow (text.size());
+    // The framework's string copies the bytes with one memcpy.
+    juce::String toString (const std::string& text)
+    {
+        if (text.empty())
+            return {};
 
-            std::memcpy (storage + used, text.data(), text.size());
-            used += text.size();
-        }
-
-        /** The text as a string of the framework's, which copies it with one memcpy. */
-        juce::String toString() const
-        {
-            if (used == 0)
-                return {};
-
-            return { juce::CharPointer_UTF8 (storage.get()), juce::CharPointer_UTF8 (storage + used) };
-        }
-
-    private:
-        void grow (size_t extraBytes)
-        {
-            capacity = juce::jmax (capacity * 2, used + extraBytes);
-            storage.realloc (capacity);
-        }
-
-        juce::HeapBlock<char, true> storage;
-        size_t capacity = 0, used = 0;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextBuffer)
-    };
+        return { juce::CharPointer_UTF8 (text.data()), juce::CharPointer_UTF8 (text.data() + text.size()) };
+    }
 
     // The characters replaced are all ASCII, and no byte of a longer UTF-8 sequence is, so the
     // bytes can be looked at one by one and the runs between them copied whole.
-    void appendEscaped (TextBuffer& out, std::string_view value)
+    void appendEscaped (std::string& out, std::string_view value)
     {
         size_t runStart = 0;
 
@@ -108,14 +83,14 @@ namespace
         out.append (value.substr (runStart));
     }
 
-    void appendDecimal (TextBuffer& out, int value)
+    void appendDecimal (std::string& out, int value)
     {
         char digits[16];
         const auto end = std::to_chars (std::begin (digits), std::end (digits), value).ptr;
         out.append ({ digits, (size_t) (end - digits) });
     }
 
-    void appendAttribute (TextBuffer& out, std::string_view name, std::string_view value)
+    void appendAttribute (std::string& out, std::string_view name, std::string_view value)
     {
         out.append (name);
         out.append ("= \"");
@@ -123,7 +98,7 @@ namespace
         out.append ("\" ");
     }
 
-    void appendAttribute (TextBuffer& out, std::string_view name, int value)
+    void appendAttribute (std::string& out, std::string_view name, int value)
     {
         out.append (name);
         out.append ("= \"");
@@ -134,7 +109,7 @@ namespace
     // An element's start: "<tag ", the attribute texts joined by two spaces, and then either the
     // opening of its content or, for none, the end of the empty element.
     template <typename Attributes>
-    void appendElementStart (TextBuffer& out, std::string_view tag, const Attributes& attributes, bool hasContent)
+    void appendElementStart (std::string& out, std::string_view tag, const Attributes& attributes, bool hasContent)
     {
         out.append ("<");
         out.append (tag);
@@ -152,14 +127,14 @@ namespace
     }
 
     // What follows the content of an element that has one.
-    void appendElementEnd (TextBuffer& out, std::string_view tag)
+    void appendElementEnd (std::string& out, std::string_view tag)
     {
         out.append ("\n</");
         out.append (tag);
         out.append (">\n");
     }
 
-    void appendSampleLine (TextBuffer& out, const SampleEntry& entry)
+    void appendSampleLine (std::string& out, const SampleEntry& entry)
     {
         out.append ("<sample ");
         appendAttribute (out, "loNote", entry.loNote);
@@ -171,7 +146,7 @@ namespace
         out.append (" />");
     }
 
-    void appendGroup (TextBuffer& out, const std::vector<SampleEntry>& entries)
+    void appendGroup (std::string& out, const std::vector<SampleEntry>& entries)
     {
         const juce::StringArray noAttributes;
         appendElementStart (out, "group", noAttributes, ! entries.empty());
@@ -210,23 +185,23 @@ juce::String escapeAttributeValue (const juce::String& value)
         return value;
 
     const auto bytes = utf8Of (value);
-    TextBuffer escaped (bytes.size() + 32);
+    auto escaped = reserved (bytes.size() + 32);
     appendEscaped (escaped, bytes);
-    return escaped.toString();
+    return toString (escaped);
 }
 
 juce::String makeAttribute (const juce::String& name, const juce::String& value)
 {
     const auto bytes = utf8Of (value);
-    TextBuffer text (64 + bytes.size());
+    auto text = reserved (64 + bytes.size());
     appendAttribute (text, utf8Of (name), bytes);
-    return text.toString();
+    return toString (text);
 }
 
 juce::String makeElement (const juce::String& tag, const juce::StringArray& attributes, const juce::String& content)
 {
     const auto bytes = utf8Of (content);
-    TextBuffer text (256 + bytes.size());
+    auto text = reserved (256 + bytes.size());
     appendElementStart (text, utf8Of (tag), attributes, ! bytes.empty());
 
     if (! bytes.empty())
@@ -235,14 +210,14 @@ juce::String makeElement (const juce::String& tag, const juce::StringArray& attr
         appendElementEnd (text, utf8Of (tag));
     }
 
-    return text.toString();
+    return toString (text);
 }
 
 juce::String makeSampleLine (const SampleEntry& entry)
 {
-    TextBuffer text (256);
+    auto text = reserved (256);
     appendSampleLine (text, entry);
-    return text.toString();
+    return toString (text);
 }
 
 std::vector<SampleEntry> assignNotes (const juce::StringArray& sortedPaths, int startNote)
@@ -283,7 +258,7 @@ PresetDocument buildPresetDocument (const std::vector<SampleEntry>& entries, con
     const auto body = utf8Of (templateText);
     const auto groupPosition = body.find (groupsEnd);
 
-    TextBuffer text (declaration.size() + 256 + body.size() + maxBytesOfLines (entries));
+    auto text = reserved (declaration.size() + 256 + body.size() + maxBytesOfLines (entries));
     text.append (declaration);
     appendElementStart (text, rootTag, rootAttributes, ! body.empty());
 
@@ -304,7 +279,7 @@ PresetDocument buildPresetDocument (const std::vector<SampleEntry>& entries, con
         appendElementEnd (text, rootTag);
     }
 
-    return { text.toString(), (int) entries.size() };
+    return { toString (text), (int) entries.size() };
 }
 
 PresetDocument buildPresetDocument (const juce::StringArray& sortedPaths, int startNote, const juce::String& templateText)

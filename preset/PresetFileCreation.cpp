@@ -9,6 +9,13 @@ juce::File getPresetFileFor (const juce::File& folder)
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + folder.getFileName() + ".dspreset");
 }
 
+bool isVolumeTop (const juce::File& folder)
+{
+    return folder.getFileName().isEmpty();
+}
+
+const char* const volumeTopReason = "the top folder of a drive has no name to give its preset";
+
 int getMaxSamplesFrom (int startNote)
 {
     return std::max (1, 128 - startNote);
@@ -24,6 +31,7 @@ PresetPlan planPreset (const juce::File& folder, const FolderContents& contents,
     PresetPlan plan;
     plan.presetFile = getPresetFileFor (folder);
     plan.readError = contents.readError;
+    plan.readToEnd = contents.readToEnd;
     plan.foundSamples = ! contents.samplePaths.isEmpty();
     plan.entries = assignNotes (contents.samplePaths, startNote);
     return plan;
@@ -34,6 +42,7 @@ PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& con
     PresetPlan plan;
     plan.presetFile = getPresetFileFor (folder);
     plan.readError = contents.readError;
+    plan.readToEnd = contents.readToEnd;
     plan.foundSamples = ! contents.samplePaths.isEmpty();
 
     auto map = mapSamples (contents.samplePaths, options, readFileNote);
@@ -47,6 +56,14 @@ GenerationResult writePlannedPreset (const PresetPlan& plan, const juce::String&
     GenerationResult result;
     result.presetFile = plan.presetFile;
     result.failureReason = plan.readError;
+
+    // A listing cut short by a failing read is never written: it would replace the old preset
+    // with one that lacks the samples not yet read.
+    if (! plan.readToEnd)
+    {
+        result.outcome = GenerationResult::Outcome::readFailed;
+        return result;
+    }
 
     if (! plan.foundSamples || ! plan.problems.empty())
         return result;
@@ -62,5 +79,13 @@ GenerationResult writePlannedPreset (const PresetPlan& plan, const juce::String&
 
 GenerationResult createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText)
 {
+    if (isVolumeTop (folder))
+    {
+        GenerationResult refused;
+        refused.outcome = GenerationResult::Outcome::noFolderName;
+        refused.failureReason = volumeTopReason;
+        return refused;
+    }
+
     return writePlannedPreset (planPreset (folder, startNote), templateText);
 }

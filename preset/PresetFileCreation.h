@@ -17,6 +17,8 @@ struct GenerationResult
     {
         written, ///< the preset file holds the new document
         noAudioFiles, ///< nothing was found, so nothing was written
+        readFailed, ///< the folder could not be read to its end, so nothing was written
+        noFolderName, ///< the folder is the top of a volume, which has no name for a preset, so nothing was written
         writeFailed ///< the preset file could not be replaced and keeps what it had, or holds the new document that could not be made to last (its folder's sync failed)
     };
 
@@ -24,8 +26,9 @@ struct GenerationResult
     juce::File presetFile;
     int numEntries = 0;
 
-    /** The system's reason when the folder could not be read (the outcome is then noAudioFiles)
-        or the preset could not be written, such as "Permission denied"; empty otherwise.
+    /** The system's reason when the folder could not be opened (the outcome is then
+        noAudioFiles) or read to its end, or the preset could not be written, such as
+        "Permission denied"; empty otherwise.
     */
     juce::String failureReason;
 };
@@ -33,13 +36,22 @@ struct GenerationResult
 /** The preset's place: "<folder>/<folder name>.dspreset". */
 juce::File getPresetFileFor (const juce::File& folder);
 
+/** True for the top folder of a volume ("/", "D:\\"): a preset is named after its folder, and
+    such a folder has no name.
+*/
+bool isVolumeTop (const juce::File& folder);
+
+/** Why a volume's top folder gets no preset, as a message names it. */
+extern const char* const volumeTopReason;
+
 /** What the preset for a folder would hold, worked out without writing anything. */
 struct PresetPlan
 {
     juce::File presetFile;
     std::vector<SampleEntry> entries; ///< in order; empty when nothing was found or no note is left
     bool foundSamples = false; ///< false means there is nothing to write
-    juce::String readError; ///< the system's reason when the folder could not be read
+    bool readToEnd = true; ///< false means the listing is not the whole folder, and nothing may be written
+    juce::String readError; ///< the system's reason when the folder could not be opened or read to its end
     std::vector<MapProblem> problems; ///< files that keep a mapped folder from its preset
 };
 

@@ -1,9 +1,8 @@
 #include "PresetFileWriter.h"
 
+#include "SystemError.h"
+
 #include <cerrno>
-#include <cstring>
-#include <system_error>
-#include <type_traits>
 
 #if JUCE_WINDOWS
 #include <windows.h>
@@ -14,26 +13,11 @@
 
 juce::MemoryBlock toCrLfUtf8 (const juce::String& text)
 {
-    // The framework keeps its strings as UTF-8: its bytes are the text's, their number found with
-    // strlen rather than by decoding every character as getNumBytesAsUTF8() does.
-    static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>);
-    const auto* utf8 = text.getCharPointer().getAddress();
-    const auto* end = utf8 + text.getCharPointer().sizeInBytes() - 1;
-
-    juce::MemoryOutputStream out ((size_t) (end - utf8) + (size_t) (end - utf8) / 16 + 16);
-    const auto* runStart = utf8;
-
-    for (const auto* p = utf8; (p = static_cast<const char*> (std::memchr (p, '\n', (size_t) (end - p)))) != nullptr; ++p)
-    {
-        if (p == utf8 || p[-1] != '\r')
-        {
-            out.write (runStart, (size_t) (p - runStart));
-            out.write ("\r\n", 2);
-            runStart = p + 1;
-        }
-    }
-
-    out.write (runStart, (size_t) (end - runStart));
+    // Room for the text and a carriage return on every sixteenth byte, so that a document of
+    // short lines is written without the block growing.
+    const auto numBytes = text.getCharPointer().sizeInBytes();
+    juce::MemoryOutputStream out (numBytes + numBytes / 16 + 16);
+    out.writeText (text, false, false, "\r\n");
     return out.getMemoryBlock();
 }
 
@@ -57,7 +41,7 @@ static juce::String temporaryStemFor (const juce::File& target)
 
 static juce::Result failWithErrorCode (int errorCode)
 {
-    return juce::Result::fail (std::generic_category().message (errorCode));
+    return juce::Result::fail (describeErrno (errorCode));
 }
 
 #if JUCE_WINDOWS
@@ -106,13 +90,14 @@ static bool isMarkedReadOnly (const juce::File& file)
 // MOVEFILE_COPY_ALLOWED. Here the copy is left out, since the temporary file is always on the
 // target's volume and a copy would not replace the target in one step, and MOVEFILE_WRITE_THROUGH
 // is added so that the call returns only once the move is on the disk: Windows has no folder to
-// sync. The errors are reported as the runtime's rename reports them.
+// sync. A failure is told in the system's own words, such as the one for a preset that another
+// program holds open.
 static juce::Result moveOver (const juce::File& source, const juce::File& target)
 {
     if (MoveFileExW (source.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return juce::Result::ok();
 
-    return failWithErrorCode (GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
+    return juce::Result::fail (describeWindowsError (GetLastError()));
 }
 
 juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)

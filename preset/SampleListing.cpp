@@ -1,12 +1,15 @@
 #include "SampleListing.h"
 
+#include "FirstNames.h"
+#include "SampleNames.h"
+#include "SystemError.h"
+#include "Utf8.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cwchar>
-#include <limits>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -17,226 +20,6 @@
 #include <windows.h>
 #endif
 
-bool hasSampleExtension (const char* name, size_t numBytes) noexcept
-{
-    const auto endsWith = [name, numBytes] (const char* extension, size_t extensionLength)
-    {
-        if (numBytes < extensionLength)
-            return false;
-
-        for (size_t i = 0; i < extensionLength; ++i)
-        {
-            const auto c = name[numBytes - extensionLength + i];
-
-            if ((c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c) != extension[i])
-                return false;
-        }
-
-        return true;
-    };
-
-    return endsWith (".wav", 4) || endsWith (".aif", 4) || endsWith (".aiff", 5);
-}
-
-/** Decodes the code point at p, advancing p past it; false if the bytes there are not UTF-8 in
-    its shortest form, a surrogate or beyond U+10FFFF.
-*/
-static bool decodeUtf8 (const unsigned char*& p, const unsigned char* end, uint32_t& c) noexcept
-{
-    const auto lead = *p++;
-    int numTrailing = 0;
-    unsigned char lowest = 0x80, highest = 0xbf; // allowed range of the first trailing byte
-
-    if (lead < 0x80)
-    {
-        c = lead;
-    }
-    else if (lead >= 0xc2 && lead <= 0xdf)
-    {
-        c = lead & 0x1fu;
-        numTrailing = 1;
-    }
-    else if (lead >= 0xe0 && lead <= 0xef)
-    {
-        c = lead & 0x0fu;
-        numTrailing = 2;
-        lowest = lead == 0xe0 ? 0xa0 : 0x80;
-        highest = lead == 0xed ? 0x9f : 0xbf;
-    }
-    else if (lead >= 0xf0 && lead <= 0xf4)
-    {
-        c = lead & 0x07u;
-        numTrailing = 3;
-        lowest = lead == 0xf0 ? 0x90 : 0x80;
-        highest = lead == 0xf4 ? 0x8f : 0xbf;
-    }
-    else
-    {
-        return false;
-    }
-
-    for (int i = 0; i < numTrailing; ++i)
-    {
-        if (p == end || *p < (i == 0 ? lowest : 0x80) || *p > (i == 0 ? highest : 0xbf))
-            return false;
-
-        c = (c << 6) | (*p++ & 0x3fu);
-    }
-
-    return true;
-}
-
-bool isValidUtf8 (const char* bytes, size_t numBytes) noexcept
-{
-    const auto* p = reinterpret_cast<const unsigned char*> (bytes);
-    const auto* end = p + numBytes;
-    uint32_t c = 0;
-
-    while (p < end)
-        if (! decodeUtf8 (p, end, c))
-            return false;
-
-    return true;
-}
-
-bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
-{
-    const auto* p = reinterpret_cast<const unsigned char*> (utf8);
-    const auto* end = p + numBytes;
-
-    while (p < end)
-    {
-        uint32_t c = 0;
-
-        if (! decodeUtf8 (p, end, c))
-            return false;
-
-        // The characters of XML 1.0 (surrogates cannot occur here, the decoding rejects them).
-        const bool isXmlChar = c == 0x9 || c == 0xa || c == 0xd
-                               || (c >= 0x20 && c <= 0xfffd)
-                               || c >= 0x10000;
-
-        if (! isXmlChar)
-            return false;
-    }
-
-    return true;
-}
-
-namespace
-{
-    // Keeps the first names in code-point order out of all those offered, so that a folder of a
-    // hundred thousand samples costs little more than reading it. The names kept are copied into
-    // one block; whenever it holds twice as many as are wanted, it is thinned to the first ones,
-    // and the last of those is the mark a name must come before to be kept at all. Most names
-    // are then only compared with the mark, and only one that comes before it is checked further.
-    // Byte order of UTF-8 is code-point order.
-    class FirstNames
-    {
-    public:
-        explicit FirstNames (size_t maxNames)
-            : limit (maxNames)
-            , thinAt (maxNames < maxUnthinned ? 2 * maxNames + 64 : std::numeric_limits<size_t>::max())
-        {
-        }
-
-        /** True if a name would be among those kept; anything costly about it is worth checking. */
-        bool wouldKeep (std::string_view name) const
-        {
-            return limit > 0 && (! hasMark || name < viewOf (spans[limit - 1]));
-        }
-
-        /** Keeps a name for which wouldKeep() said true. */
-        void keep (std::string_view name)
-        {
-            spans.push_back ({ text.size(), name.size() });
-            text.append (name);
-
-            if (spans.size() >= thinAt)
-                thin();
-        }
-
-        /** The names kept, in order. */
-        std::vector<std::string> takeSorted()
-        {
-            if (spans.size() > limit)
-                thin();
-
-            std::sort (spans.begin(), spans.end(), ByName { this });
-
-            std::vector<std::string> names;
-            names.reserve (spans.size());
-
-            for (auto span : spans)
-                names.emplace_back (viewOf (span));
-
-            return names;
-        }
-
-    private:
-        struct Span
-        {
-            size_t start, length;
-        };
-
-        std::string_view viewOf (Span span) const { return { text.data() + span.start, span.length }; }
-
-        struct ByName
-        {
-            const FirstNames* names;
-            bool operator() (Span a, Span b) const { return names->viewOf (a) < names->viewOf (b); }
-        };
-
-        // Keeps only the first names, the last of them (the mark) at the end, as nth_element leaves it.
-        void thin()
-        {
-            const auto last = spans.begin() + (std::ptrdiff_t) (limit - 1);
-            std::nth_element (spans.begin(), last, spans.end(), ByName { this });
-            spans.resize (limit);
-
-            std::string kept;
-            kept.reserve (text.size());
-
-            for (auto& span : spans)
-            {
-                const auto name = viewOf (span);
-                span.start = kept.size();
-                kept.append (name);
-            }
-
-            text.swap (kept);
-            hasMark = true;
-        }
-
-        static constexpr size_t maxUnthinned = 1u << 20;
-
-        size_t limit, thinAt;
-        std::string text;
-        std::vector<Span> spans;
-        bool hasMark = false;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FirstNames)
-    };
-} // namespace
-
-bool isListedSampleName (const char* name, size_t numBytes) noexcept
-{
-    return hasSampleExtension (name, numBytes) && isXmlCompatibleName (name, numBytes);
-}
-
-// Every path shares the folder part, so ordering the names orders the paths.
-static juce::StringArray toPaths (const juce::File& folder, const std::vector<std::string>& names)
-{
-    juce::StringArray paths;
-    paths.ensureStorageAllocated ((int) names.size());
-    const auto prefix = folder.getFullPathName() + juce::File::getSeparatorString();
-
-    for (auto& name : names)
-        paths.add (prefix + juce::String::fromUTF8 (name.data(), (int) name.size()));
-
-    return paths;
-}
-
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 
 // The directory is read here rather than through the framework's search because that search
@@ -244,18 +27,35 @@ static juce::StringArray toPaths (const juce::File& folder, const std::vector<st
 // comes back altered (and a long overlong sequence can overrun the String it is copied into), so
 // it would be written as the name of a file that does not exist. Reading the raw names lets such
 // files be left out before they become text.
-static void listSampleNames (const juce::File& folder, FirstNames& names, juce::String& readError, std::vector<std::string>* subFolders)
+static void listSampleNames (const juce::File& folder, FirstNames& names, FolderContents& contents, std::vector<std::string>* subFolders)
 {
     auto* dir = opendir (folder.getFullPathName().toRawUTF8());
 
     if (dir == nullptr)
     {
-        readError = std::generic_category().message (errno);
+        contents.readError = describeErrno (errno);
         return;
     }
 
-    while (auto* entry = readdir (dir))
+    for (;;)
     {
+        // readdir() gives nothing both at the end and when the read fails; only errno tells them
+        // apart, so it is cleared before each call. A failing disk or a share that drops would
+        // otherwise look like a smaller folder.
+        errno = 0;
+        auto* entry = readdir (dir);
+
+        if (entry == nullptr)
+        {
+            if (errno != 0)
+            {
+                contents.readError = describeErrno (errno);
+                contents.readToEnd = false;
+            }
+
+            break;
+        }
+
         const std::string_view name (entry->d_name);
 
         // Sub-folders without following links, so that a walk down the tree always ends.
@@ -326,11 +126,11 @@ static bool isWellFormedUtf16 (const wchar_t* name) noexcept
     return true;
 }
 
-static void listSampleNames (const juce::File& folder, FirstNames& names, juce::String& readError, std::vector<std::string>* subFolders)
+static void listSampleNames (const juce::File& folder, FirstNames& names, FolderContents& contents, std::vector<std::string>* subFolders)
 {
     if (! folder.isDirectory())
     {
-        readError = std::generic_category().message (folder.exists() ? ENOTDIR : ENOENT);
+        contents.readError = describeErrno (folder.exists() ? ENOTDIR : ENOENT);
         return;
     }
 
@@ -340,7 +140,7 @@ static void listSampleNames (const juce::File& folder, FirstNames& names, juce::
 
     if (search == INVALID_HANDLE_VALUE)
     {
-        readError = std::generic_category().message (GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
+        contents.readError = describeWindowsError (GetLastError());
         return;
     }
 
@@ -363,16 +163,23 @@ static void listSampleNames (const juce::File& folder, FirstNames& names, juce::
             names.keep (name);
     } while (FindNextFileW (search, &entry));
 
+    // As with readdir(), the end of the folder and a failed read both end the loop.
+    if (const auto error = GetLastError(); error != ERROR_NO_MORE_FILES)
+    {
+        contents.readError = describeWindowsError (error);
+        contents.readToEnd = false;
+    }
+
     FindClose (search);
 }
 
 #else
 
-static void listSampleNames (const juce::File& folder, FirstNames& names, juce::String& readError, std::vector<std::string>* subFolders)
+static void listSampleNames (const juce::File& folder, FirstNames& names, FolderContents& contents, std::vector<std::string>* subFolders)
 {
     if (! folder.isDirectory())
     {
-        readError = std::generic_category().message (folder.exists() ? ENOTDIR : ENOENT);
+        contents.readError = describeErrno (folder.exists() ? ENOTDIR : ENOENT);
         return;
     }
 
@@ -396,21 +203,10 @@ FolderContents readFolderContents (const juce::File& folder, int maxFiles, bool 
 {
     FolderContents contents;
     FirstNames firstNames ((size_t) std::max (0, maxFiles));
-    listSampleNames (folder, firstNames, contents.readError, withSubFolders ? &contents.subFolderNames : nullptr);
+    listSampleNames (folder, firstNames, contents, withSubFolders ? &contents.subFolderNames : nullptr);
     std::sort (contents.subFolderNames.begin(), contents.subFolderNames.end());
-    contents.samplePaths = toPaths (folder, firstNames.takeSorted());
+    contents.samplePaths = toPathsInFolder (folder, firstNames.takeSorted());
     return contents;
-}
-
-juce::StringArray toSortedSamplePaths (const juce::File& folder, std::vector<std::string> names, int maxFiles)
-{
-    FirstNames firstNames ((size_t) std::max (0, maxFiles));
-
-    for (auto& name : names)
-        if (firstNames.wouldKeep (name))
-            firstNames.keep (name);
-
-    return toPaths (folder, firstNames.takeSorted());
 }
 
 juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles, juce::String* readError)

@@ -3,6 +3,7 @@
 
 #include "preset/PresetFileCreation.h"
 #include "preset/PresetTemplate.h"
+#include "preset/SampleNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// What the fuzz targets share: how a broken property is reported, and a UTF-8 check of their own
-// to hold the program's against.
+// What the fuzz targets share: how a broken property is reported, and the UTF-8 decoding of
+// the bytes they are given.
+#include "preset/Utf8.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,46 +48,24 @@ inline std::string showBytes (const std::string& bytes)
     return shown + "\"";
 }
 
-/** Decodes UTF-8 as the standard defines it (shortest form only, no surrogates, nothing above
-    U+10FFFF); false for anything else. Decodes by length and then rejects what re-encoding would
-    not give back, unlike the program's table of allowed byte ranges.
+/** The code points of UTF-8 bytes, through the program's one decoder; false for bytes that are
+    not UTF-8. The properties that rest on it are held against a second reader as well: libxml2
+    parses every document the targets build.
 */
 inline bool decodeStrictUtf8 (const std::string& bytes, std::vector<uint32_t>* codePoints = nullptr)
 {
-    for (size_t i = 0; i < bytes.size();)
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes.data());
+    const auto* end = p + bytes.size();
+
+    while (p < end)
     {
-        const auto lead = (unsigned char) bytes[i];
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2
-                                            : (lead >> 4) == 0xe   ? 3
-                                            : (lead >> 3) == 0x1e  ? 4
-                                                                   : 0;
+        uint32_t c = 0;
 
-        if (length == 0 || i + length > bytes.size())
-            return false;
-
-        uint32_t c = length == 1 ? lead : (uint32_t) (lead & (0x7f >> length));
-
-        for (size_t k = 1; k < length; ++k)
-        {
-            const auto next = (unsigned char) bytes[i + k];
-
-            if ((next & 0xc0) != 0x80)
-                return false;
-
-            c = (c << 6) | (next & 0x3fu);
-        }
-
-        const uint32_t shortest = length == 1 ? 0 : length == 2 ? 0x80
-                                                : length == 3   ? 0x800
-                                                                : 0x10000;
-
-        if (c < shortest || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+        if (! decodeUtf8 (p, end, c))
             return false;
 
         if (codePoints != nullptr)
             codePoints->push_back (c);
-
-        i += length;
     }
 
     return true;

@@ -10,7 +10,7 @@
 #include "FuzzChecks.h"
 
 #include "preset/NoteNames.h"
-#include "preset/SampleListing.h"
+#include "preset/SampleNames.h"
 
 namespace
 {

@@ -189,7 +189,9 @@ TEST (WindowsFiles, FolderPathLongerThan260CharactersWorksOrFailsVisibly)
             break;
 
         case Outcome::writeFailed:
+        case Outcome::readFailed:
         case Outcome::noAudioFiles:
+        case Outcome::noFolderName:
             std::cout << "A folder path of " << path.length() << " characters gives a failure here\n";
             EXPECT_EQ (bytes, "old\r\n");
             break;
