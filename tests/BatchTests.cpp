@@ -27,7 +27,7 @@ namespace
     /** Runs the real sorvane-batch in a folder, without any display in its environment, and
         as the unprivileged user nobody when asked to and running as root.
     */
-    ProcessResult runBatchProcess (const std::vector<std::string>& arguments, const juce::File& workingFolder, bool asNobody = false)
+    ProcessResult runBatchProcess (const std::vector<std::string>& arguments, const juce::File& workingFolder, bool asNobody = false, const std::vector<std::string>& extraEnvironment = {})
     {
         ScopedTempFolder outputs;
         const auto outPath = outputs.get().getChildFile ("out").getFullPathName().toStdString();
@@ -42,6 +42,8 @@ namespace
             if (entry.rfind ("DISPLAY=", 0) != 0 && entry.rfind ("WAYLAND_DISPLAY=", 0) != 0 && entry.rfind ("XAUTHORITY=", 0) != 0)
                 environment.push_back (entry);
         }
+
+        environment.insert (environment.end(), extraEnvironment.begin(), extraEnvironment.end());
 
         // The user nobody may not reach the build folder (a clone in a folder of mktemp's is
         // for its owner alone), so it runs a copy of the program from a folder of the test's.
@@ -103,6 +105,41 @@ namespace
     std::string path (const juce::File& file)
     {
         return file.getFullPathName().toStdString();
+    }
+
+    /** What the fault library counted and injected in one run of the program. */
+    struct FaultLog
+    {
+        std::map<std::string, int> counts;
+        std::vector<std::string> injected;
+    };
+
+    /** Runs sorvane-batch with the fault library in front of the C library, seeing the calls on
+        one folder only; faults as the library reads them ("readdir:3:EIO").
+    */
+    ProcessResult runWithFaults (const std::vector<std::string>& arguments, const juce::File& workingFolder, const juce::File& faultFolder, const std::string& faults, FaultLog* log = nullptr)
+    {
+        ScopedTempFolder logFolder;
+        const auto logFile = logFolder.get().getChildFile ("faults.log");
+
+        // The sanitizers' runtime wants to be loaded first; the fault library takes no part in what they check.
+        auto run = runBatchProcess (arguments, workingFolder, false, { "LD_PRELOAD=" SORVANE_FAILING_CALLS, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=1", "SORVANE_FAULTS_FOLDER=" + faultFolder.getFullPathName().toStdString(), "SORVANE_FAULTS=" + faults, "SORVANE_FAULTS_LOG=" + logFile.getFullPathName().toStdString() });
+
+        if (log != nullptr)
+        {
+            juce::StringArray lines;
+            lines.addLines (logFile.loadFileAsString());
+
+            for (auto& line : lines)
+            {
+                if (line.startsWith ("count "))
+                    log->counts[line.fromFirstOccurrenceOf (" ", false, false).upToLastOccurrenceOf (" ", false, false).toStdString()] = line.fromLastOccurrenceOf (" ", false, false).getIntValue();
+                else if (line.startsWith ("injected "))
+                    log->injected.push_back (line.fromFirstOccurrenceOf (" ", false, false).toStdString());
+            }
+        }
+
+        return run;
     }
 
     /** Every file and folder below a folder with its bytes, to show that nothing changed. */
@@ -448,4 +485,58 @@ TEST (Batch, NamesThatAreNotUtf8AreShownByTheirBytesAndSkipped)
     EXPECT_EQ (run.status, 1);
     EXPECT_EQ (run.err, "sorvane-batch: " + path (library) + "/caf\xc3\xa9 \\xFF\\xC3: the name is not valid UTF-8, so the folder was skipped\n" + "sorvane-batch: bad\\xE9: the name is not valid UTF-8\n");
     EXPECT_EQ (run.out, path (library) + "/Library.dspreset: 1 sample\n" + "1 preset written, 0 folders without samples, 2 failures\n");
+}
+
+TEST (Batch, AFolderReadThatFailsPartWayIsAFailedFolderThatKeepsItsPreset)
+{
+    ScopedTempFolder temp;
+    const auto piano = temp.makeFolder ("Piano");
+    createFiles (piano, { "d.wav", "a.wav", "c.wav", "b.wav" });
+    const auto preset = piano.getChildFile ("Piano.dspreset");
+    ASSERT_TRUE (preset.replaceWithText ("old preset\n"));
+
+    // A clean run first, to count the reads: ".", "..", the samples, the preset and the end.
+    FaultLog clean;
+    ASSERT_EQ (runWithFaults ({ "--dry-run", "Piano" }, temp.get(), piano, "", &clean).status, 0);
+    const auto numReads = clean.counts["readdir"];
+    ASSERT_EQ (numReads, 8) << "the fault library did not see the folder's reads";
+
+    for (int failing = 1; failing <= numReads; ++failing)
+    {
+        const auto fault = "readdir:" + std::to_string (failing) + ":EIO";
+        FaultLog log;
+        const auto run = runWithFaults ({ "Piano" }, temp.get(), piano, fault, &log);
+
+        EXPECT_EQ (log.injected, std::vector<std::string> { fault });
+        EXPECT_EQ (run.status, 1) << fault;
+        EXPECT_EQ (run.out, "") << fault;
+        EXPECT_EQ (run.err, "sorvane-batch: " + path (piano) + ": cannot read the folder: Input/output error\n") << fault;
+        EXPECT_EQ (readBytes (preset), "old preset\r\n") << fault;
+        EXPECT_EQ (listFolder (piano), juce::StringArray ({ "Piano.dspreset", "a.wav", "b.wav", "c.wav", "d.wav" })) << fault;
+    }
+
+    // With --recursive, the folder that cannot be read is counted as failed and the others go on.
+    const auto library = temp.makeFolder ("Library");
+    const auto strings = library.getChildFile ("Strings");
+
+    for (auto& name : { "Brass", "Strings", "Winds" })
+    {
+        ASSERT_TRUE (library.getChildFile (name).createDirectory());
+        createFiles (library.getChildFile (name), { "a.wav", "b.wav" });
+    }
+
+    const auto run = runWithFaults ({ "--recursive", "Library" }, temp.get(), strings, "readdir:2:EIO");
+    EXPECT_EQ (run.status, 1);
+    EXPECT_EQ (run.err, "sorvane-batch: " + path (strings) + ": cannot read the folder: Input/output error\n");
+    EXPECT_EQ (run.out, path (library) + "/Brass/Brass.dspreset: 2 samples\n" + path (library) + "/Winds/Winds.dspreset: 2 samples\n" + "2 presets written, 1 folder without samples, 1 failure\n");
+    EXPECT_EQ (listFolder (strings), juce::StringArray ({ "a.wav", "b.wav" }));
+}
+
+TEST (Batch, TopFolderOfADriveIsRefused)
+{
+    ScopedTempFolder temp;
+    const auto run = runBatchProcess ({ "--dry-run", "/" }, temp.get());
+    EXPECT_EQ (run.status, 1);
+    EXPECT_EQ (run.out, "");
+    EXPECT_EQ (run.err, "sorvane-batch: /: the top folder of a drive has no name to give its preset\n");
 }

@@ -116,3 +116,68 @@ TEST (Faults, FolderSyncThatFailsAfterTheRenameIsAFailedWrite)
     }
 }
 #endif
+
+// A directory read made to fail through the test program's own readdir(), as only Linux lets it be.
+#if JUCE_LINUX
+TEST (Faults, FolderReadThatFailsPartWayWritesNothing)
+{
+    // ".", "..", three samples and the old preset: six entries, then the read that ends the folder.
+    constexpr int numReads = 7;
+
+    for (const bool hasOldPreset : { true, false })
+    {
+        for (int entriesBefore = 0; entriesBefore <= numReads; ++entriesBefore)
+        {
+            ScopedTempFolder temp;
+            const auto piano = temp.makeFolder ("Piano");
+            createFiles (piano, { "c.wav", "a.wav", "b.wav" });
+            const auto preset = piano.getChildFile ("Piano.dspreset");
+
+            if (hasOldPreset)
+            {
+                ASSERT_TRUE (preset.replaceWithText ("old\n"));
+            }
+
+            const ScopedFailingDirectoryRead failing (entriesBefore, EIO);
+            const auto result = createPresetFile (piano, 60, presetTemplateText);
+            const auto where = "after " + std::to_string (entriesBefore) + " entries, " + (hasOldPreset ? "with" : "without") + " an old preset";
+
+            if (! failing.hasFailed())
+            {
+                // Every read went through: the folder was read to its end.
+                EXPECT_GE (entriesBefore, numReads - (hasOldPreset ? 0 : 1)) << where;
+                EXPECT_EQ (result.outcome, Outcome::written) << where;
+                EXPECT_EQ (readSamplePaths (preset), juce::StringArray ({ "a.wav", "b.wav", "c.wav" })) << where;
+                continue;
+            }
+
+            EXPECT_EQ (result.outcome, Outcome::readFailed) << where;
+            EXPECT_EQ (result.failureReason, "Input/output error") << where;
+            EXPECT_EQ (preset.existsAsFile(), hasOldPreset) << where;
+
+            if (hasOldPreset)
+            {
+                EXPECT_EQ (readBytes (preset), "old\r\n") << where;
+            }
+
+            auto expected = juce::StringArray ({ "a.wav", "b.wav", "c.wav" });
+
+            if (hasOldPreset)
+                expected.insert (0, "Piano.dspreset");
+
+            EXPECT_EQ (listFolder (piano), expected) << where;
+        }
+    }
+}
+#endif
+
+TEST (Faults, TopFolderOfADriveIsRefusedForItHasNoName)
+{
+    const auto top = juce::File::getCurrentWorkingDirectory().getChildFile ("/");
+    ASSERT_TRUE (top.getFileName().isEmpty()) << top.getFullPathName();
+
+    const auto result = createPresetFile (top, 60, presetTemplateText);
+    EXPECT_EQ (result.outcome, Outcome::noFolderName);
+    EXPECT_EQ (result.failureReason, "the top folder of a drive has no name to give its preset");
+    EXPECT_FALSE (top.getChildFile (".dspreset").exists());
+}

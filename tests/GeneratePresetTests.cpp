@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace
 {
     struct Run
@@ -97,6 +99,33 @@ TEST (GeneratePreset, NothingFoundWarnsAndOpensNothing)
     expectSingleBox (run, juce::MessageBoxIconType::WarningIcon, "No audio files (WAV or AIF) found in this folder.");
     EXPECT_FALSE (run.opened);
     EXPECT_EQ (listFolder (folder), juce::StringArray ("readme.txt"));
+}
+
+#if JUCE_LINUX
+TEST (GeneratePreset, FolderReadThatFailsPartWayWarnsWithTheReasonAndKeepsTheOldPreset)
+{
+    ScopedTempFolder temp;
+    const auto piano = temp.makeFolder ("Piano");
+    createFiles (piano, { "a.wav", "b.wav" });
+    const auto preset = piano.getChildFile ("Piano.dspreset");
+    ASSERT_TRUE (preset.replaceWithText ("old\n"));
+
+    const ScopedFailingDirectoryRead failing (3, EIO);
+    const auto run = runGeneratePreset (piano, 60);
+    EXPECT_TRUE (failing.hasFailed());
+
+    expectSingleBox (run, juce::MessageBoxIconType::WarningIcon, "Could not read the folder " + piano.getFullPathName() + ".\n\nInput/output error.");
+    EXPECT_EQ (readBytes (preset), "old\r\n");
+    EXPECT_EQ (listFolder (piano), juce::StringArray ({ "Piano.dspreset", "a.wav", "b.wav" }));
+}
+#endif
+
+TEST (GeneratePreset, TopFolderOfADriveIsRefusedAndOpensNothing)
+{
+    const auto top = juce::File::getCurrentWorkingDirectory().getChildFile ("/");
+    const auto run = runGeneratePreset (top, 60, false);
+    expectSingleBox (run, juce::MessageBoxIconType::WarningIcon, "Could not make a preset in " + top.getFullPathName() + ".\n\nThe top folder of a drive has no name to give its preset. Choose a folder inside it.");
+    EXPECT_FALSE (run.opened);
 }
 
 TEST (GeneratePreset, FailedWriteWarnsKeepsTheOldPresetAndStillOpens)

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -15,7 +17,38 @@
 namespace
 {
     std::atomic<int> folderSyncError { 0 }, numFailedFolderSyncs { 0 };
+    std::atomic<int> directoryReadError { 0 }, directoryReadsLeft { 0 };
+    std::atomic<bool> directoryReadFailed { false };
+
+    // True when this read is the one to fail.
+    bool failsThisDirectoryRead()
+    {
+        if (directoryReadError == 0 || directoryReadFailed || directoryReadsLeft-- > 0)
+            return false;
+
+        directoryReadFailed = true;
+        errno = directoryReadError;
+        return true;
+    }
+
+    template <typename Function>
+    Function nextDefinition (const char* name)
+    {
+        return reinterpret_cast<Function> (::dlsym (RTLD_NEXT, name));
+    }
 } // namespace
+
+extern "C" struct dirent* readdir (DIR* dir)
+{
+    static auto* const next = nextDefinition<struct dirent* (*) (DIR*)> ("readdir");
+    return failsThisDirectoryRead() ? nullptr : next (dir);
+}
+
+extern "C" struct dirent64* readdir64 (DIR* dir)
+{
+    static auto* const next = nextDefinition<struct dirent64* (*) (DIR*)> ("readdir64");
+    return failsThisDirectoryRead() ? nullptr : next (dir);
+}
 
 // Every fsync() of the test program, the framework's and the writer's included, comes here
 // instead of to the C library, and goes on to the system unless a folder's sync is to fail.
@@ -80,6 +113,23 @@ ScopedFailingFolderSync::~ScopedFailingFolderSync()
 int ScopedFailingFolderSync::getNumFailedSyncs() const noexcept
 {
     return numFailedFolderSyncs;
+}
+
+ScopedFailingDirectoryRead::ScopedFailingDirectoryRead (int numEntries, int errorCode)
+{
+    directoryReadFailed = false;
+    directoryReadsLeft = numEntries;
+    directoryReadError = errorCode;
+}
+
+ScopedFailingDirectoryRead::~ScopedFailingDirectoryRead()
+{
+    directoryReadError = 0;
+}
+
+bool ScopedFailingDirectoryRead::hasFailed() const noexcept
+{
+    return directoryReadFailed;
 }
 
 bool runAsUnprivilegedUser (const std::function<bool()>& function)

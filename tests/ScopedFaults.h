@@ -43,6 +43,24 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopedFailingFolderSync)
 };
 
+/** Makes one read of a directory fail while it lives, as a failing disk or a network share
+    that drops would: the first numEntries reads give their entries, and the next one gives
+    nothing with the given error. The test program's own readdir() stands in front of the C
+    library's to do it.
+*/
+class ScopedFailingDirectoryRead
+{
+public:
+    ScopedFailingDirectoryRead (int numEntries, int errorCode);
+    ~ScopedFailingDirectoryRead();
+
+    /** True once the read has been failed. */
+    bool hasFailed() const noexcept;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopedFailingDirectoryRead)
+};
+
 /** Runs a function in a child process as an unprivileged user (nobody) when running as root, so
     that file permissions apply; returns what the function returned.
 */
