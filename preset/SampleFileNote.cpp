@@ -251,7 +251,12 @@ FileNote readSampleFileNote (const juce::File& file)
         return result;
     }
 
+    return readSampleFileNote (bufferedForChunks (std::move (stream)));
+}
+
+std::unique_ptr<juce::InputStream> bufferedForChunks (std::unique_ptr<juce::InputStream> fileStream)
+{
     // The readers take the headers a few bytes at a time; one read of the file's start usually
     // holds every one of them, and a sampler chunk after a long recording takes one more.
-    return readSampleFileNote (std::make_unique<juce::BufferedInputStream> (stream.release(), 4096, true));
+    return std::make_unique<juce::BufferedInputStream> (fileStream.release(), 4096, true);
 }

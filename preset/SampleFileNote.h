@@ -17,3 +17,8 @@ FileNote readSampleFileNote (const juce::File& file);
 
 /** The same for a file's bytes given as a stream, such as one over memory. */
 FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream);
+
+/** The stream that the readers are given for a file's own stream: readSampleFileNote (file) reads
+    through this one, so a test that stands in for the file can read through it too.
+*/
+std::unique_ptr<juce::InputStream> bufferedForChunks (std::unique_ptr<juce::InputStream> fileStream);

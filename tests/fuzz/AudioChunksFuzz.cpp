@@ -1,6 +1,8 @@
 // Sample files through the framework's WAV and AIFF readers, as sorvane-batch --map=files reads
-// them, from memory: no crash, no read outside the input (the sanitizers watch a buffer of the
-// input's exact size), and either a note from 0 to 127 or a refusal that says why, never both.
+// them: no crash, no read outside the input (the sanitizers watch a buffer of the input's exact
+// size), and either a note from 0 to 127 or a refusal that says why, never both. The bytes reach
+// the readers through the same buffered stream that the program puts over a file, over a stream
+// that behaves as the framework's file stream does, past the end of the file too.
 //
 // Input: the first byte says how the rest is used: as a whole file, or as the chunks of a WAV or
 // an AIFF file whose header and format chunk the target lays out, so that most inputs reach the
@@ -20,6 +22,52 @@ using namespace SampleFileBytes;
 
 namespace
 {
+    /** A file's bytes in memory, as juce::FileInputStream hands them over: a seek past the end
+        succeeds and is where the stream then says it is, reads there give nothing, and a seek
+        before the start fails and leaves the position at -1 while the file's own offset stays
+        where it was. A memory stream would clamp every such position to the ends instead.
+    */
+    class FileLikeStream final : public juce::InputStream
+    {
+    public:
+        FileLikeStream (const char* bytes, size_t numBytes)
+            : data (bytes), size ((juce::int64) numBytes) {}
+
+        juce::int64 getTotalLength() override { return size; }
+        bool isExhausted() override { return position >= size; }
+        juce::int64 getPosition() override { return position; }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            if (newPosition != position)
+            {
+                position = newPosition >= 0 ? newPosition : -1;
+
+                if (newPosition >= 0)
+                    offset = newPosition;
+            }
+
+            return position == newPosition;
+        }
+
+        int read (void* destBuffer, int maxBytesToRead) override
+        {
+            const auto available = offset < size ? size - offset : 0;
+            const auto numRead = (int) juce::jmin ((juce::int64) juce::jmax (0, maxBytesToRead), available);
+
+            if (numRead > 0)
+                std::memcpy (destBuffer, data + offset, (size_t) numRead);
+
+            offset += numRead;
+            position += numRead;
+            return numRead;
+        }
+
+    private:
+        const char* data;
+        juce::int64 size, position = 0, offset = 0;
+    };
+
     void writeSeeds (const juce::File& folder)
     {
         const std::pair<const char*, std::string> seeds[] = {
@@ -81,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     std::unique_ptr<char[]> bytes (new char[file.size()]);
     std::memcpy (bytes.get(), file.data(), file.size());
 
-    const auto note = readSampleFileNote (std::make_unique<juce::MemoryInputStream> (bytes.get(), file.size(), false));
+    const auto note = readSampleFileNote (bufferedForChunks (std::make_unique<FileLikeStream> (bytes.get(), file.size())));
     const auto shown = "file " + showBytes (file.substr (0, 256)) + (file.size() > 256 ? "..." : "") + " gave note "
                        + std::to_string (note.note.value_or (-1)) + ", problem " + showBytes (note.problem.toStdString());
 

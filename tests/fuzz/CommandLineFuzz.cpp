@@ -1,7 +1,8 @@
 // Arbitrary argument vectors for sorvane-batch. Every one must give run, help, version or a usage
 // error; a usage error and only a usage error carries a message; a run has at least one folder,
-// each an argument exactly as given and in the order given, and a start note from 0 to 127; and
-// reading the same arguments again gives the same result.
+// a start note from 0 to 127, and as its folders exactly the operands, each as given and in the
+// order given (every argument that is neither an option nor the value of one, and everything
+// after "--"); and reading the same arguments again gives the same result.
 //
 // Input: the arguments after the program's name, each ended by a zero byte (the last one by the
 // end of the input), as the system hands them over.
@@ -24,15 +25,57 @@ namespace
         return text;
     }
 
-    bool isSubsequence (const std::vector<std::string>& part, const std::vector<std::string>& whole)
+    // The options that take a value, as the help lists them.
+    const char* const optionsWithValues[] = { "start-note", "map", "middle-c" };
+    const char* const optionsWithoutValues[] = { "no-spread", "recursive", "dry-run", "quiet", "help", "version" };
+
+    // True if a long option's name, as written (a whole name or a prefix of one), means an option
+    // that takes a value: an exact name, or a prefix of such names only. A run never holds an
+    // ambiguous or unknown option, so nothing else needs telling apart.
+    bool takesValue (const std::string& written)
     {
-        size_t next = 0;
+        for (auto* name : optionsWithValues)
+            if (written == name)
+                return true;
 
-        for (auto& item : whole)
-            if (next < part.size() && part[next] == item)
-                ++next;
+        for (auto* name : optionsWithoutValues)
+            if (written == name)
+                return false;
 
-        return next == part.size();
+        for (auto* name : optionsWithoutValues)
+            if (std::string (name).compare (0, written.size(), written) == 0)
+                return false;
+
+        return true;
+    }
+
+    // The operands of an argument vector, worked out from the options' grammar alone.
+    std::vector<std::string> operandsOf (const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> operands;
+
+        for (size_t i = 0; i < arguments.size(); ++i)
+        {
+            const auto& argument = arguments[i];
+
+            if (argument == "--")
+            {
+                operands.insert (operands.end(), arguments.begin() + (std::ptrdiff_t) i + 1, arguments.end());
+                break;
+            }
+
+            if (argument.size() < 2 || argument[0] != '-')
+            {
+                operands.push_back (argument);
+                continue;
+            }
+
+            // An option; without "=", one that takes a value takes the next argument, whatever it is.
+            if (argument.find ('=') == std::string::npos && takesValue (argument.substr (2)))
+                ++i;
+        }
+
+        return operands;
     }
 } // namespace
 
@@ -53,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         case BatchCommandLine::Action::run:
             FUZZ_CHECK (! options.folders.empty(), shown);
             FUZZ_CHECK (options.startNote >= 0 && options.startNote <= 127, shown);
-            FUZZ_CHECK (isSubsequence (options.folders, arguments), shown);
+            FUZZ_CHECK (options.folders == operandsOf (arguments), shown);
             FUZZ_CHECK (commandLine.error.isEmpty(), shown);
             break;
         case BatchCommandLine::Action::showHelp:

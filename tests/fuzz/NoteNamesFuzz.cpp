@@ -1,16 +1,22 @@
 // The note-name and velocity-layer grammar of sorvane-batch --map=names. Any file name must read
 // as a note from 0 to 127 or none, a layer of a known kind and range, and a problem only where it
-// leaves no note or no layer; and a name built around a note this target chose, with words that
-// cannot be notes on either side, must read back as that very note, under both middle-C settings
-// and however the note is spelled.
+// leaves no note or no layer; and a name built around a note this target chose must read back as
+// exactly what was built, under both middle-C settings and however the note is spelled: among
+// instrument names full of the letters A to G, with a velocity layer of either kind, and with a
+// second note (the same one, which changes nothing, or another, which is a problem) or a number
+// (which a note name outweighs).
 //
 // Input: the first byte picks the note (its low seven bits) and the middle C (its top bit), the
-// second how the note is spelled and set off; the rest is text around it: as it is for the first
-// property, turned into words that cannot hold a note for the second.
+// second how the note is spelled and set off, the third the layer and the fourth what else the
+// name holds; the rest is text around it: as it is for the first property, turned into words
+// for the second.
 #include "FuzzChecks.h"
 
 #include "preset/NoteNames.h"
 #include "preset/SampleNames.h"
+
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -37,16 +43,47 @@ namespace
         }
     }
 
-    // Letters and digits that cannot start a note name or a layer, and the separators.
-    std::string toSafeWords (const uint8_t* data, size_t size)
+    // Words of sample names, most with the letters A to G in them, none a note or a layer.
+    std::vector<std::string> toWords (const uint8_t* data, size_t size)
     {
-        static const std::string safe = "hijklmnoqrstuwxyzHIJKLMNOQRSTUWXYZ0123456789 _.()[],";
-        std::string words;
+        static const char* const words[] = { "Grand", "Piano", "Bass", "Cello", "Flute", "Guitar", "Bassoon", "Celesta", "Bells", "Dobro", "Banjo", "Oboe", "Choir", "Pad", "Deep", "Felt", "Electric", "Organ", "Harp", "Marimba", "Vibes", "Strings", "Brass", "Sax", "Tuba", "Glock", "Accordion", "Fade", "Decay", "Ebow", "Bed", "Dead", "Cafe", "Ace", "Bach", "Gb", "Abc", "DEF", "Velvet", "Vox", "Mellow", "Pluck", "Sustain", "Release", "Legato", "Staccato", "Long", "Short", "Take", "Room" };
+        std::vector<std::string> chosen;
 
-        for (size_t i = 0; i < size; ++i)
-            words += safe[data[i] % safe.size()];
+        for (size_t i = 0; i < size && chosen.size() < 6; ++i)
+            chosen.emplace_back (words[data[i] % std::size (words)]);
 
-        return words;
+        return chosen;
+    }
+
+    struct BuiltLayer
+    {
+        std::string token;
+        VelocityLayer::Kind kind = VelocityLayer::Kind::none;
+        int rank = 0;
+    };
+
+    // A velocity layer of either kind, or none.
+    BuiltLayer makeLayer (uint8_t choice)
+    {
+        static const char* const markings[] = { "ppp", "pp", "p", "mp", "mf", "f", "ff", "fff" };
+        static const char* const prefixes[] = { "v", "V", "vel", "VEL", "Vel" };
+
+        switch (choice % 3)
+        {
+            case 1:
+            {
+                const auto rank = (choice >> 2) % 8;
+                return { markings[rank], VelocityLayer::Kind::marking, rank };
+            }
+            case 2:
+            {
+                const auto number = ((choice >> 2) * 37) % 1000;
+                const auto digits = (choice & 0x80) != 0 && number < 100 ? (number < 10 ? "00" : "0") + std::to_string (number) : std::to_string (number);
+                return { prefixes[(choice >> 2) % 5] + digits, VelocityLayer::Kind::number, number };
+            }
+            default:
+                return {};
+        }
     }
 
     // The note spelled one of several ways: with a sharp, as the flat of the note above, in lower
@@ -72,7 +109,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size < 2)
+    if (size < 4)
         return 0;
 
     const auto note = data[0] & 0x7f;
@@ -88,16 +125,62 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         for (auto setting : { MiddleC::c3, MiddleC::c4 })
             checkReading (readSampleName (juce::String::fromUTF8 (raw.data(), (int) raw.size()), setting), "name " + showBytes (raw));
 
-    // A chosen note among words that cannot be notes reads back as itself.
-    const auto half = (size - 2) / 2;
-    const auto before = toSafeWords (data + 2, half), after = toSafeWords (data + 2 + half, size - 2 - half);
-    const auto spelled = spell (note, spelling, middleC);
-    const auto name = juce::String (before) + separator + spelled + separator + juce::String (after) + ".wav";
+    // A chosen note among words, with a layer and maybe a second note or a number, reads back as
+    // what was built.
+    auto tokens = toWords (data + 4, size - 4);
+    const auto spelled = spell (note, spelling, middleC).toStdString();
+    const auto layer = makeLayer (data[2]);
+    const auto extra = data[3];
+
+    const auto insertAt = [&tokens] (std::string token, size_t place)
+    { tokens.insert (tokens.begin() + (std::ptrdiff_t) (place % (tokens.size() + 1)), std::move (token)); };
+
+    insertAt (spelled, extra >> 4);
+
+    if (! layer.token.empty())
+        insertAt (layer.token, data[2] >> 3);
+
+    // The second note, spelled another way where it is the same one.
+    const auto other = (note + 1 + (extra >> 3) % 126) % 128;
+    bool expectProblem = false;
+
+    switch (extra % 4)
+    {
+        case 1:
+            tokens.push_back (spell (note, spelling ^ 3, middleC).toStdString());
+            break;
+        case 2:
+            tokens.push_back (getNoteName (other, middleC).toStdString());
+            expectProblem = true;
+            break;
+        case 3:
+            tokens.push_back (std::to_string ((extra >> 2) % 128));
+            break;
+        default:
+            break;
+    }
+
+    // A minus would join a note letter to a following number as a negative octave ("E-2"); the
+    // words never end in a note letter alone, and the others are set off by a space.
+    juce::String name;
+
+    for (size_t i = 0; i < tokens.size(); ++i)
+        name += juce::String (i == 0 ? "" : (i + 1 == tokens.size() && extra % 4 != 0 ? " " : separator)) + juce::String (tokens[i]);
+
+    name += ".wav";
     const auto reading = readSampleName (name, middleC);
-    const auto shown = "name " + showBytes (name.toStdString()) + " for note " + std::to_string (note);
+    const auto shown = "name " + showBytes (name.toStdString()) + " for note " + std::to_string (note) + ", layer " + showBytes (layer.token)
+                       + ", read as note " + std::to_string (reading.note.value_or (-1)) + " " + showBytes (reading.noteProblem.toStdString())
+                       + ", layer " + showBytes (reading.layer.token.toStdString()) + " " + std::to_string (reading.layer.rank);
 
     checkReading (reading, shown);
-    FUZZ_CHECK (reading.noteProblem.isEmpty() && reading.note == note, shown + ", read as " + std::to_string (reading.note.value_or (-1)) + " " + reading.noteProblem.toStdString());
+
+    if (expectProblem)
+        FUZZ_CHECK (! reading.note.has_value() && reading.noteProblem.isNotEmpty(), shown);
+    else
+        FUZZ_CHECK (reading.noteProblem.isEmpty() && reading.note == note, shown);
+
+    FUZZ_CHECK (reading.layer.kind == layer.kind && reading.layer.rank == layer.rank && reading.layerProblem.isEmpty(), shown);
     FUZZ_CHECK (parseNoteName (spelled, middleC) == note, shown);
     return 0;
 }

@@ -122,6 +122,37 @@ TEST (WindowsFiles, ReadOnlyPresetIsAFailedWriteThatKeepsIt)
     EXPECT_EQ (readSamplePaths (preset), juce::StringArray ("a.wav"));
 }
 
+TEST (WindowsFiles, PresetHeldOpenByAnotherProgramFailsInTheSystemsOwnWords)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.makeFolder ("Piano");
+    createFiles (folder, { "a.wav" });
+    const auto preset = folder.getChildFile ("Piano.dspreset");
+    ASSERT_TRUE (preset.replaceWithText ("old\n"));
+
+    // Held as an editor that shares nothing would hold it.
+    const auto held = CreateFileW (preset.getFullPathName().toWideCharPointer(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE (held, INVALID_HANDLE_VALUE) << GetLastError();
+    const auto result = createPresetFile (folder, 60, presetTemplateText);
+    CloseHandle (held);
+
+    // Windows says the file is in use, or that access is denied, depending on its version.
+    juce::StringArray expected;
+
+    for (const DWORD code : { ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED })
+    {
+        wchar_t text[512] = {};
+        FormatMessageW (FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK, nullptr, code, 0, text, 512, nullptr);
+        expected.add (juce::String (text).trim().trimCharactersAtEnd (".").trim());
+    }
+
+    EXPECT_EQ (result.outcome, Outcome::writeFailed);
+    EXPECT_TRUE (expected.contains (result.failureReason)) << result.failureReason << " is none of " << expected.joinIntoString (" | ");
+    EXPECT_FALSE (result.failureReason.containsAnyOf ("\r\n")) << result.failureReason;
+    EXPECT_EQ (readBytes (preset), "old\r\n");
+    EXPECT_EQ (listFolder (folder), juce::StringArray ({ "Piano.dspreset", "a.wav" }));
+}
+
 TEST (WindowsFiles, HiddenAndSystemFilesAreListedButFoldersAreNot)
 {
     ScopedTempFolder folder;
