@@ -1,6 +1,7 @@
 #include "PresetDocument.h"
 
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -83,26 +84,38 @@ namespace
         out.append (value.substr (runStart));
     }
 
-    void appendDecimal (std::string& out, int value)
+    // std::string's append is a call that the compiler cannot inline, and a line holds some
+    // thirty pieces, so the start of a sample line, its numbers and all, is put together here
+    // first and appended in one piece. An int takes at most eleven characters.
+    class LineStart
     {
-        char digits[16];
-        const auto end = std::to_chars (std::begin (digits), std::end (digits), value).ptr;
-        out.append ({ digits, (size_t) (end - digits) });
-    }
+    public:
+        void add (std::string_view piece) noexcept
+        {
+            std::memcpy (end, piece.data(), piece.size());
+            end += piece.size();
+        }
+
+        void addAttribute (std::string_view name, int value) noexcept
+        {
+            add (name);
+            add ("= \"");
+            end = std::to_chars (end, std::end (bytes), value).ptr;
+            add ("\" ");
+        }
+
+        std::string_view get() const noexcept { return { bytes, (size_t) (end - bytes) }; }
+
+    private:
+        char bytes[160];
+        char* end = bytes;
+    };
 
     void appendAttribute (std::string& out, std::string_view name, std::string_view value)
     {
         out.append (name);
         out.append ("= \"");
         appendEscaped (out, value);
-        out.append ("\" ");
-    }
-
-    void appendAttribute (std::string& out, std::string_view name, int value)
-    {
-        out.append (name);
-        out.append ("= \"");
-        appendDecimal (out, value);
         out.append ("\" ");
     }
 
@@ -134,16 +147,20 @@ namespace
         out.append (">\n");
     }
 
-    void appendSampleLine (std::string& out, const SampleEntry& entry)
+    // A line after another starts with the line feed between them.
+    void appendSampleLine (std::string& out, const SampleEntry& entry, bool afterAnother = false)
     {
-        out.append ("<sample ");
-        appendAttribute (out, "loNote", entry.loNote);
-        appendAttribute (out, "hiNote", entry.hiNote);
-        appendAttribute (out, "loVel", entry.loVel);
-        appendAttribute (out, "hiVel", entry.hiVel);
-        appendAttribute (out, "rootNote", entry.rootNote);
-        appendAttribute (out, "path", utf8Of (entry.fileName));
-        out.append (" />");
+        LineStart start;
+        start.add (afterAnother ? "\n<sample " : "<sample ");
+        start.addAttribute ("loNote", entry.loNote);
+        start.addAttribute ("hiNote", entry.hiNote);
+        start.addAttribute ("loVel", entry.loVel);
+        start.addAttribute ("hiVel", entry.hiVel);
+        start.addAttribute ("rootNote", entry.rootNote);
+        start.add ("path= \"");
+        out.append (start.get());
+        appendEscaped (out, utf8Of (entry.fileName));
+        out.append ("\"  />");
     }
 
     void appendGroup (std::string& out, const std::vector<SampleEntry>& entries)
@@ -155,12 +172,7 @@ namespace
             return;
 
         for (size_t i = 0; i < entries.size(); ++i)
-        {
-            if (i > 0)
-                out.append ("\n");
-
-            appendSampleLine (out, entries[i]);
-        }
+            appendSampleLine (out, entries[i], i > 0);
 
         appendElementEnd (out, "group");
     }
