@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include <fcntl.h>
@@ -43,7 +44,15 @@ namespace
                 environment.push_back (entry);
         }
 
-        environment.insert (environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        // A variable given here takes the place of the one the tests run with.
+        for (auto& extra : extraEnvironment)
+        {
+            const auto name = extra.substr (0, extra.find ('=') + 1);
+            environment.erase (std::remove_if (environment.begin(), environment.end(), [&name] (const std::string& entry)
+                                               { return entry.rfind (name, 0) == 0; }),
+                               environment.end());
+            environment.push_back (extra);
+        }
 
         // The user nobody may not reach the build folder (a clone in a folder of mktemp's is
         // for its owner alone), so it runs a copy of the program from a folder of the test's.
@@ -497,7 +506,8 @@ TEST (Batch, AFolderReadThatFailsPartWayIsAFailedFolderThatKeepsItsPreset)
 
     // A clean run first, to count the reads: ".", "..", the samples, the preset and the end.
     FaultLog clean;
-    ASSERT_EQ (runWithFaults ({ "--dry-run", "Piano" }, temp.get(), piano, "", &clean).status, 0);
+    const auto cleanRun = runWithFaults ({ "--dry-run", "Piano" }, temp.get(), piano, "", &clean);
+    ASSERT_EQ (cleanRun.status, 0) << cleanRun.err;
     const auto numReads = clean.counts["readdir"];
     ASSERT_EQ (numReads, 8) << "the fault library did not see the folder's reads";
 
@@ -508,7 +518,7 @@ TEST (Batch, AFolderReadThatFailsPartWayIsAFailedFolderThatKeepsItsPreset)
         const auto run = runWithFaults ({ "Piano" }, temp.get(), piano, fault, &log);
 
         EXPECT_EQ (log.injected, std::vector<std::string> { fault });
-        EXPECT_EQ (run.status, 1) << fault;
+        EXPECT_EQ (run.status, 1) << fault << ": " << run.err;
         EXPECT_EQ (run.out, "") << fault;
         EXPECT_EQ (run.err, "sorvane-batch: " + path (piano) + ": cannot read the folder: Input/output error\n") << fault;
         EXPECT_EQ (readBytes (preset), "old preset\r\n") << fault;
@@ -526,7 +536,7 @@ TEST (Batch, AFolderReadThatFailsPartWayIsAFailedFolderThatKeepsItsPreset)
     }
 
     const auto run = runWithFaults ({ "--recursive", "Library" }, temp.get(), strings, "readdir:2:EIO");
-    EXPECT_EQ (run.status, 1);
+    EXPECT_EQ (run.status, 1) << run.err;
     EXPECT_EQ (run.err, "sorvane-batch: " + path (strings) + ": cannot read the folder: Input/output error\n");
     EXPECT_EQ (run.out, path (library) + "/Brass/Brass.dspreset: 2 samples\n" + path (library) + "/Winds/Winds.dspreset: 2 samples\n" + "2 presets written, 1 folder without samples, 1 failure\n");
     EXPECT_EQ (listFolder (strings), juce::StringArray ({ "a.wav", "b.wav" }));
