@@ -4,6 +4,7 @@
 #include "FolderPanel.h"
 #include "GeneratePreset.h"
 #include "MessageBoxes.h"
+#include "PageLaunches.h"
 
 #include "preset/PresetTemplate.h"
 
@@ -65,8 +66,12 @@ DialogComponent::DialogComponent()
 
     // The keyboard stops once at the number box, in its text; the step buttons are for the mouse.
     for (auto* child : sliderStartKey->getChildren())
+    {
         if (auto* stepButton = dynamic_cast<juce::Button*> (child))
             stepButton->setWantsKeyboardFocus (false);
+        else if (auto* numberText = dynamic_cast<juce::Label*> (child))
+            numberText->addListener (this);
+    }
 
     labelStartKey = std::make_unique<juce::Label> ("labelStartKey", TRANS ("Note number for first sample"));
     addAndMakeVisible (labelStartKey.get());
@@ -83,6 +88,7 @@ DialogComponent::DialogComponent()
     linkPromo->setButtonText (juce::String());
     linkPromo->setColour (juce::HyperlinkButton::textColourId, juce::Colours::white);
     linkPromo->setBounds (8, 268, 480, 24);
+    linkPromo->addListener (this);
 
     btnHelp = std::make_unique<juce::TextButton> ("btnHelp");
     addAndMakeVisible (btnHelp.get());
@@ -94,6 +100,7 @@ DialogComponent::DialogComponent()
     linkDownload->setTooltip (TRANS (downloadPage.toString (false)));
     linkDownload->setButtonText (TRANS ("Download Decent Sampler"));
     linkDownload->setBounds (392, 123, 200, 24);
+    linkDownload->addListener (this);
 
     labelFolder = std::make_unique<juce::Label> ("labelFolder");
     addAndMakeVisible (labelFolder.get());
@@ -219,7 +226,9 @@ void DialogComponent::buttonClicked (juce::Button* button)
     else if (button == btnHelp.get())
         showMessageBox (juce::AlertWindow::InfoIcon, helpText);
     else if (button == btnLicense.get())
-        getLicenceAgreementUrl().launchInDefaultBrowser();
+        openPageInBrowser (getLicenceAgreementUrl());
+    else if (button == linkPromo.get() || button == linkDownload.get())
+        reapPageLaunches(); // the link has opened its page itself
 
     // A box or the panel may have had the keyboard meanwhile: a key still held from it is no new
     // press here.
@@ -228,6 +237,20 @@ void DialogComponent::buttonClicked (juce::Button* button)
 
 void DialogComponent::sliderValueChanged (juce::Slider*)
 {
+}
+
+void DialogComponent::labelTextChanged (juce::Label*)
+{
+}
+
+void DialogComponent::editorHidden (juce::Label* label, juce::TextEditor& editor)
+{
+    // Return or Escape ends the typing with the editor still focused, and the editor goes with
+    // the focus, so that Tab would do nothing: the number box takes it back, outlined, and Tab
+    // goes on from there. Taken directly, not by Tab, the focus opens no new editor. An editor
+    // hidden because the focus went elsewhere (Tab, a click) leaves the focus where it went.
+    if (label->getParentComponent() == sliderStartKey.get() && editor.hasKeyboardFocus (true) && label->isShowing())
+        label->grabKeyboardFocus();
 }
 
 bool DialogComponent::isInterestedInFileDrag (const juce::StringArray& files)

@@ -29,6 +29,7 @@ extern const char* const helpText;
 class DialogComponent final : public juce::Component,
                               public juce::Button::Listener,
                               public juce::Slider::Listener,
+                              public juce::Label::Listener,
                               public juce::FileDragAndDropTarget,
                               public juce::FocusChangeListener
 {
@@ -42,6 +43,8 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
+    void labelTextChanged (juce::Label* label) override;
+    void editorHidden (juce::Label* label, juce::TextEditor& editor) override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void globalFocusChanged (juce::Component* focusedComponent) override;

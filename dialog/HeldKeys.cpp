@@ -1,5 +1,10 @@
 #include "HeldKeys.h"
 
+HeldKeyFilter::HeldKeyFilter (KeyStateQuery keyStateQuery) noexcept
+    : isKeyDown (keyStateQuery != nullptr ? keyStateQuery : isKeyPhysicallyDown)
+{
+}
+
 bool HeldKeyFilter::isActivationKey (const juce::KeyPress& key) noexcept
 {
     return key.getKeyCode() == juce::KeyPress::returnKey || key.getKeyCode() == juce::KeyPress::spaceKey;
@@ -11,7 +16,7 @@ void HeldKeyFilter::takeKeysHeldNow()
     discardWaitingActivationKeyEvents();
 
     for (const auto keyCode : { juce::KeyPress::returnKey, juce::KeyPress::spaceKey })
-        if (isKeyPhysicallyDown (keyCode))
+        if (isKeyDown (keyCode))
             usedKeys.add (keyCode);
 }
 
@@ -35,8 +40,8 @@ bool HeldKeyFilter::keyStateChanged (bool, juce::Component*)
     // The system's own state, not the framework's record: a repeat comes as a release and a new
     // press, and the framework takes the release for a real one when the press has not yet been
     // read with it.
-    usedKeys.removeIf ([] (int keyCode)
-                       { return ! isKeyPhysicallyDown (keyCode); });
+    usedKeys.removeIf ([this] (int keyCode)
+                       { return ! isKeyDown (keyCode); });
 
     // A button pressed from the keyboard by a shortcut goes on its key's release: while a used key
     // is down, no control is to take its state as a press of its own.

@@ -19,7 +19,12 @@
 class HeldKeyFilter final : public juce::KeyListener
 {
 public:
-    HeldKeyFilter() = default;
+    /** Asks whether the keyboard holds a key down now; the system's answer (isKeyPhysicallyDown)
+        unless a test stands in for it.
+    */
+    using KeyStateQuery = bool (*) (int keyCode);
+
+    explicit HeldKeyFilter (KeyStateQuery keyStateQuery = nullptr) noexcept;
 
     /** Return and space, for the controls they press. */
     static bool isActivationKey (const juce::KeyPress& key) noexcept;
@@ -33,6 +38,7 @@ public:
     bool isHoldingUsedKey() const noexcept { return ! usedKeys.isEmpty(); }
 
 private:
+    KeyStateQuery isKeyDown;
     juce::Array<int> usedKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeldKeyFilter)

@@ -268,6 +268,55 @@ TEST_F (DialogTest, LinksPointAtTheMakersPages)
     EXPECT_EQ (download->getBounds(), juce::Rectangle<int> (392, 123, 200, 24));
 }
 
+#if JUCE_LINUX
+namespace
+{
+    /** The children of this process that have ended and not been waited for. */
+    int countZombieChildren()
+    {
+        int zombies = 0;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        {
+            const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+
+            if (fields.size() > 2 && fields[1] == "Z" && fields[2].getIntValue() == (int) getpid())
+                ++zombies;
+        }
+
+        return zombies;
+    }
+} // namespace
+
+TEST_F (DialogTest, OpeningPagesLeavesNoFinishedProcessBehind)
+{
+    auto* promo = findChild<juce::HyperlinkButton> (dialog, "");
+    auto* download = findChild<juce::HyperlinkButton> (dialog, "Download Decent Sampler");
+    ASSERT_NE (promo, nullptr);
+    ASSERT_NE (download, nullptr);
+
+    for (int i = 0; i < 50; ++i)
+        click (i % 3 == 0 ? *promo : i % 3 == 1 ? static_cast<juce::Button&> (*download)
+                                                : button ("btnLicense"));
+
+    // The stand-in opener has run for the pages; each process it ran in is waited for as it ends.
+    bool opened = false;
+    opener.waitForArguments (opened);
+    EXPECT_TRUE (opened);
+
+    int zombies = countZombieChildren();
+
+    for (int i = 0; i < 100 && zombies > 0; ++i)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        zombies = countZombieChildren();
+    }
+
+    EXPECT_EQ (zombies, 0) << "finished processes left after 50 pages were opened";
+}
+#endif
+
 TEST_F (DialogTest, ReturnsToItsFixedSize)
 {
     for (auto size : { juce::Point<int> (800, 400), juce::Point<int> (300, 100), juce::Point<int> (600, 301) })
@@ -614,6 +663,27 @@ TEST_F (DialogTest, KeyboardFollowsTheWorkFromBrowseToTheLinks)
 
     window.press (returnKey);
     EXPECT_EQ (slider().getValue(), 42.0);
+
+    // The number box keeps the focus once the typing ends, so Tab goes on from there: after
+    // Return and after Escape alike.
+    EXPECT_EQ (focusedName(), "sliderStartKey") << "after Return";
+    window.press (tabKey);
+    EXPECT_EQ (focusedName(), "btnCreate") << "Tab after Return";
+
+    window.press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    ASSERT_NE (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()), nullptr);
+    window.press (juce::KeyPress ('7', {}, '7'));
+    window.press (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (slider().getValue(), 42.0) << "Escape keeps the number that was there";
+    EXPECT_EQ (focusedName(), "sliderStartKey") << "after Escape";
+    window.press (tabKey);
+    EXPECT_EQ (focusedName(), "btnCreate") << "Tab after Escape";
+
+    // Leaving the text by Tab leaves the focus where Tab took it.
+    window.press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    window.press (juce::KeyPress ('5', {}, '5'));
+    window.press (tabKey);
+    EXPECT_EQ (focusedName(), "btnCreate") << "Tab out of the typing";
 }
 
 TEST_F (DialogTest, FocusedControlIsOutlined)

@@ -3,20 +3,73 @@
 // takes a repeat's release for a real one when the repeated press has not been read with it
 // (XWindowSystem::handleKeyReleaseEvent, juce_linux_XWindowSystem.cpp). On a framework upgrade,
 // check whether that record has become exact.
+//
+// More than one physical key can reach the program as Return or space: handleKeyPressEvent turns
+// the keypad's Enter (XK_KP_Enter) into Return, and the keypad's space (XK_KP_Space) types a
+// space as the space bar does; a keyboard map may also put these symbols on further keys. So the
+// keys asked about are every key that the map gives one of those symbols, at any level and in
+// any group. On a framework upgrade, check handleKeyPressEvent's keypad table for others.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
 #include "dialog/HeldKeys.h"
 #include "dialog/native/X11Library_linux.h"
+
+#include <initializer_list>
+#include <iterator>
 
 namespace
 {
     using QueryKeymap = int (*) (::Display*, char[32]);
     using CheckIfEvent = int (*) (::Display*, ::XEvent*, int (*) (::Display*, ::XEvent*, ::XPointer), ::XPointer);
 
+    // The X key codes that reach the framework as one of the activation keys; at most a few.
     struct ActivationKeyCodes
     {
-        ::KeyCode codes[3] = {};
+        ::KeyCode codes[16] = {};
+        int numCodes = 0;
+
+        void add (::KeyCode code) noexcept
+        {
+            for (int i = 0; i < numCodes; ++i)
+                if (codes[i] == code)
+                    return;
+
+            if (numCodes < (int) std::size (codes))
+                codes[numCodes++] = code;
+        }
+
+        bool contains (unsigned int code) const noexcept
+        {
+            for (int i = 0; i < numCodes; ++i)
+                if (codes[i] == code)
+                    return true;
+
+            return false;
+        }
     };
+
+    // The keys whose symbols, at any level of the first four groups, are among these. The map is
+    // the library's copy, so this makes no round trip to the server.
+    ActivationKeyCodes findKeysFor (::Display* display, std::initializer_list<KeySym> symbols)
+    {
+        auto& x11 = *juce::X11Symbols::getInstance();
+        ActivationKeyCodes keys;
+
+        for (int code = 8; code < 256; ++code)
+            for (unsigned int group = 0; group < 4; ++group)
+                for (unsigned int level = 0; level < 4; ++level)
+                    for (auto symbol : symbols)
+                        if (x11.xkbKeycodeToKeysym (display, (::KeyCode) code, group, level) == symbol)
+                            keys.add ((::KeyCode) code);
+
+        return keys;
+    }
+
+    ActivationKeyCodes findKeysFor (::Display* display, int juceKeyCode)
+    {
+        return juceKeyCode == juce::KeyPress::spaceKey ? findKeysFor (display, { XK_space, XK_KP_Space })
+                                                       : findKeysFor (display, { XK_Return, XK_KP_Enter });
+    }
 
     int isActivationKeyEvent (::Display*, ::XEvent* event, ::XPointer arg)
     {
@@ -26,11 +79,7 @@ namespace
         if (event->type != keyPressType && event->type != keyReleaseType)
             return False;
 
-        for (auto code : reinterpret_cast<const ActivationKeyCodes*> (arg)->codes)
-            if (code != 0 && event->xkey.keycode == code)
-                return True;
-
-        return False;
+        return reinterpret_cast<const ActivationKeyCodes*> (arg)->contains (event->xkey.keycode) ? True : False;
     }
 } // namespace
 
@@ -52,10 +101,7 @@ void discardWaitingActivationKeyEvents()
     auto& x11 = *juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
 
-    ActivationKeyCodes keys;
-    keys.codes[0] = x11.xKeysymToKeycode (display, (KeySym) XK_Return);
-    keys.codes[1] = x11.xKeysymToKeycode (display, (KeySym) XK_KP_Enter);
-    keys.codes[2] = x11.xKeysymToKeycode (display, (KeySym) XK_space);
+    auto keys = findKeysFor (display, { XK_Return, XK_KP_Enter, XK_space, XK_KP_Space });
 
     // Everything the server has sent so far, into the library's queue, then out of it again.
     x11.xSync (display, False);
@@ -80,19 +126,20 @@ bool isKeyPhysicallyDown (int keyCode)
         return juce::KeyPress::isKeyCurrentlyDown (keyCode);
 
     auto* display = windowSystem->getDisplay();
-    auto& x11 = *juce::X11Symbols::getInstance();
-    const auto keySym = keyCode == juce::KeyPress::spaceKey ? XK_space : XK_Return;
-
     char keys[32] = {};
-    ::KeyCode x11KeyCode = 0;
+    ActivationKeyCodes codes;
 
     // Events that this round trip reads into the library's queue are handed to the framework by
     // the program's StrandedEventWaker, as for any other round trip.
     {
         juce::XWindowSystemUtilities::ScopedXLock lock;
-        x11KeyCode = x11.xKeysymToKeycode (display, (KeySym) keySym);
+        codes = findKeysFor (display, keyCode);
         queryKeymap (display, keys);
     }
 
-    return x11KeyCode != 0 && (keys[x11KeyCode >> 3] & (1 << (x11KeyCode & 7))) != 0;
+    for (int i = 0; i < codes.numCodes; ++i)
+        if ((keys[codes.codes[i] >> 3] & (1 << (codes.codes[i] & 7))) != 0)
+            return true;
+
+    return false;
 }
