@@ -5,18 +5,24 @@
 #  2. In one running program, rounds of Browse (the stand-in panel answering at once, after a
 #     while, failing at once or killed), now and then a start note typed, and Create by mouse or
 #     by Tab and Return, its box closed with Return or with a click on OK, now and then License
-#     after it; Return is held now and then until the desktop repeats it. Every Browse press runs
-#     the panel once, every Create press brings one box, and every preset holds the bytes that
-#     sorvane-batch writes for the note typed.
-#  3. The program left idle uses less than 5% of a core, and Ctrl+Q ends it with status 0.
+#     after it. Keys come through the keyboard (Return, or the keypad's Enter, now and then held
+#     until the desktop repeats it) or as events sent to the window, as other programs send them.
+#     After a start note is typed, the number box keeps the focus and Tab goes on to Create.
+#     Every Browse press runs the panel once, every Create press brings one box, each checked
+#     right after its press, and every preset holds the bytes that sorvane-batch writes for the
+#     note typed.
+#  3. The program left idle uses less than 5% of a core, has left no finished process behind,
+#     and Ctrl+Q ends it with status 0.
 # Keys go out as a press and a release of their own, so that no key is left held down when
 # xdotool gives up on a window that has gone (a held key repeats).
-# Usage: soak.sh <path to Sorvane> <path to sorvane-batch> <folder for artefacts>
+# It ends only the processes it started, by their ids.
+# Usage: soak.sh <path to Sorvane> <path to sorvane-batch> <folder for artefacts> <path to SendKey>
 set -euo pipefail
 
 program=$1
 batch=$2
 artefacts=$3
+sendKeyTool=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mkdir -p "$artefacts"
 rm -f "$artefacts"/soak-*
@@ -60,6 +66,18 @@ key() { # key <key> [seconds held]: one press and one release, sent whatever bec
 # Now and then a key is held past the point where the desktop starts repeating it, as a slow
 # finger does: it is still one press.
 holdTime() { [ $((RANDOM % 3)) = 0 ] && echo 0.9 || echo 0; }
+sendKey() { # sendKey <window> <key>: a press and a release sent to the window as events
+    did+="sent $2 to $1; "
+    sentKeys=$((sentKeys + 1))
+    "$sendKeyTool" "$1" "$2" || true
+}
+pressKey() { # pressKey <window>: Return or the keypad's Enter, by keyboard or sent, now and then held
+    case $((RANDOM % 4)) in
+        0) sendKey "$1" Return ;;
+        1) keypadEnters=$((keypadEnters + 1)); key KP_Enter "$( [ $((RANDOM % 2)) = 0 ] && echo 1.5 || echo 0)" ;;
+        *) key Return "$(holdTime)" ;;
+    esac
+}
 click() {
     did+="click $2,$3 in $1; "
     xdo mousemove --window "$1" "$2" "$3" && xdo click 1
@@ -128,7 +146,7 @@ geometry() {
 }
 
 #### 1. Every start centred and 600 x 300.
-browses=0 creates=0 boxesSeen=0 heldKeys=0
+browses=0 creates=0 boxesSeen=0 heldKeys=0 sentKeys=0 keypadEnters=0
 panelRuns() { [ -f "$work/panel-runs" ] && wc -l < "$work/panel-runs" || echo 0; }
 
 checkStarts() { # checkStarts <window manager> <number of starts>
@@ -206,8 +224,9 @@ tabTo() { # tabTo <y>: Tab until the control of the left column at y has the foc
 boxList() { xdo search --onlyvisible --name '^Sorvane$' | grep -vx "$window" || true; }
 oneBox() { box=$(boxList); [ -n "$box" ] && [ "$(wc -l <<< "$box")" = 1 ]; }
 noBox() { [ -z "$(boxList)" ]; }
+# The stand-in panel runs as the program's child: only that one is looked at, or ended.
 settled() { # the panel has run as often as Browse was pressed, and is not running
-    [ "$(panelRuns)" = "$browses" ] && ! pgrep -x zenity > /dev/null
+    [ "$(panelRuns)" = "$browses" ] && ! pgrep -P "$appPid" -x zenity > /dev/null
 }
 
 RANDOM=17 # the same rounds on every run
@@ -228,14 +247,14 @@ for round in $(seq 1 30); do
     if [ "$round" -gt 1 ] && [ $((RANDOM % 3)) = 0 ]; then
         # From the keyboard: Tab to Browse, then Return.
         tabTo 98 || fail "Tab did not bring the focus to Browse"
-        key Return "$(holdTime)"
+        pressKey "$window"
     else
         click "$window" 72 98
     fi
     if [ $mode = 3 ]; then
         # The panel is killed while it is open, as when its desktop session ends.
         waitFor 10 test -e "$work/hold.open" || fail "Browse did not open the panel"
-        pkill -x zenity || true
+        pkill -P "$appPid" -x zenity || true
     fi
     waitFor 10 settled || fail "Browse pressed $browses times ran the panel $(panelRuns) times"
     case $mode in 0 | 1) labelHasFolder=yes ;; *) labelHasFolder=no ;; esac
@@ -250,7 +269,7 @@ for round in $(seq 1 30); do
         xdo keyup ctrl || true
         for ((i = 0; i < ${#note}; i++)); do key "${note:i:1}"; done
         key Return
-        sleep 0.2
+        waitFor 2 hasFocusOutlineAt 136 || fail "after a start note was typed and Return pressed, the number box lost the focus"
         typed=yes
     else
         typed=no
@@ -259,10 +278,14 @@ for round in $(seq 1 30); do
     # Create, by mouse or from the keyboard (Browse has the focus after its press).
     rm -f "$folder/ Cello .dspreset" "$SORVANE_TEST_OPENER_LOG"
     creates=$((creates + 1))
-    # (Not after typing: Return in the number box leaves no control with the focus.)
-    if [ $typed = no ] && [ $((RANDOM % 2)) = 0 ]; then
+    if [ $typed = yes ] && [ $((RANDOM % 2)) = 0 ]; then
+        # One Tab from the number box that kept the focus.
+        key Tab
+        waitFor 2 hasFocusOutlineAt 173 || fail "Tab after typing a start note did not go on to Create"
+        pressKey "$window"
+    elif [ $((RANDOM % 2)) = 0 ]; then
         tabTo 173 || fail "Tab did not bring the focus to Create"
-        key Return "$(holdTime)"
+        pressKey "$window"
     else
         click "$window" 72 173
     fi
@@ -278,10 +301,11 @@ for round in $(seq 1 30); do
         [ ! -e "$folder/ Cello .dspreset" ] || fail "a preset was written with no folder chosen"
     fi
 
-    # The box goes with Return or with a click on its button.
+    # The box goes with Return (or the keypad's Enter, or a Return sent to it) or with a click
+    # on its button.
     if [ $((RANDOM % 2)) = 0 ]; then
         xdo windowactivate --sync "$box" || true
-        key Return "$(holdTime)"
+        pressKey "$box"
     else
         read -r bw bh < <(xwininfo -id "$box" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
         click "$box" $((bw / 2)) $((bh - 38))
@@ -302,7 +326,7 @@ for round in $(seq 1 30); do
     fi
 done
 round="(after the rounds)"
-echo "soak: 30 rounds, $browses Browse presses and $(panelRuns) panel runs, $creates Create presses and $boxesSeen boxes, $heldKeys keys held until they repeated"
+echo "soak: 30 rounds, $browses Browse presses and $(panelRuns) panel runs, $creates Create presses and $boxesSeen boxes, $heldKeys keys held until they repeated, $keypadEnters presses of the keypad's Enter, $sentKeys keys sent as events"
 
 #### 3. Idle, then Ctrl+Q.
 cpuTicks() { awk '{ print $14 + $15 }' "/proc/$appPid/stat"; }
@@ -315,5 +339,7 @@ percent=$(((after - before) * 100 / (10 * ticksPerSecond)))
 echo "soak: idle for 10 s, the program used $((after - before)) ticks of CPU time ($percent% of a core)"
 [ $percent -lt 5 ] || fail "the idle program used $percent% of a core"
 [ "$(panelRuns)" = "$browses" ] || fail "the panel ran by itself while the program was idle"
+zombies=$(ps --ppid "$appPid" -o stat= | grep -c '^Z' || true)
+[ "$zombies" = 0 ] || fail "the program has $zombies finished processes that nobody waited for"
 finish rounds
 echo "soak: passed"
