@@ -116,27 +116,39 @@ TEST (BatchCommandLine, UsageErrorsNameWhatIsWrong)
 
 TEST (BatchCommandLine, HelpAndVersionGoToStandardOutputAndActAtOnce)
 {
+    // What each row expects on both outputs: the start of standard output, or nothing at all
+    // where it is empty, and a part of standard error, or nothing at all.
     struct Case
     {
         std::vector<std::string> arguments;
         int status;
         const char* outputStart;
+        const char* errorPart;
     };
 
     const Case cases[] = {
-        { { "--help" }, batchSucceeded, "Usage: sorvane-batch [OPTION]... FOLDER...\n" },
-        { { "--he", "--start-note=999", "missing" }, batchSucceeded, "Usage: sorvane-batch [OPTION]... FOLDER...\n" },
-        { { "--version" }, batchSucceeded, "sorvane-batch (Sorvane) 1.0.0\n" },
-        { { "--start-note=999", "--help" }, batchUsageError, "" },
-        { { "--", "--help" }, batchSomeFolderFailed, "" }, // a folder named --help, which is not there
+        { { "--help" }, batchSucceeded, "Usage: sorvane-batch [OPTION]... FOLDER...\n", "" },
+        { { "--he", "--start-note=999", "missing" }, batchSucceeded, "Usage: sorvane-batch [OPTION]... FOLDER...\n", "" },
+        { { "--version" }, batchSucceeded, "sorvane-batch (Sorvane) 1.0.0\n", "" },
+        { { "--start-note=999", "--help" }, batchUsageError, "", "sorvane-batch: invalid start note '999': expected a whole number from 0 to 127\n" },
+        { { "--", "--help" }, batchSomeFolderFailed, "", "/--help: No such file or directory\n" }, // a folder named --help, which is not there
     };
 
     for (auto& c : cases)
     {
         std::ostringstream out, err;
-        EXPECT_EQ (runBatch (c.arguments, out, err), c.status) << c.arguments[0];
-        EXPECT_EQ (out.str().rfind (c.outputStart, 0), 0u) << out.str();
-        EXPECT_EQ (err.str().empty(), c.status == batchSucceeded) << err.str();
+        const auto shown = c.arguments[0] + " ...";
+        EXPECT_EQ (runBatch (c.arguments, out, err), c.status) << shown;
+
+        if (*c.outputStart == 0)
+            EXPECT_EQ (out.str(), "") << shown;
+        else
+            EXPECT_EQ (out.str().rfind (c.outputStart, 0), 0u) << shown << ": " << out.str();
+
+        if (*c.errorPart == 0)
+            EXPECT_EQ (err.str(), "") << shown;
+        else
+            EXPECT_NE (err.str().find (c.errorPart), std::string::npos) << shown << ": " << err.str();
     }
 
     std::ostringstream help, err;
