@@ -121,6 +121,25 @@ namespace
 
         bool hasKeyboard() const { return window.getPeer() != nullptr && window.getPeer()->isFocused() && window.hasKeyboardFocus (true); }
 
+        /** What a failing test saw of the keyboard: whether the window's peer had it, and which
+            component held the focus.
+        */
+        juce::String describeKeyboard() const
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            juce::String focusedName = "nothing";
+
+            if (focused != nullptr)
+                focusedName = focused->getName().isNotEmpty() ? "'" + focused->getName() + "'" : "a component without a name";
+
+            if (focused != nullptr && focused->getParentComponent() != nullptr)
+                focusedName << " in '" << focused->getParentComponent()->getName() << "'";
+
+            return juce::String ("window peer ") + (window.getPeer() == nullptr ? "missing" : window.getPeer()->isFocused() ? "focused"
+                                                                                                                            : "not focused")
+                   + ", focus on " + focusedName;
+        }
+
         /** Delivers a key press as the display would, and lets what it started run. */
         void press (const juce::KeyPress& key)
         {
@@ -633,7 +652,7 @@ TEST (FrameworkChooser, BrowseWorksWithoutANativePanel)
 TEST_F (DialogTest, KeyboardFollowsTheWorkFromBrowseToTheLinks)
 {
     ScopedDialogWindow window (dialog);
-    ASSERT_TRUE (window.hasKeyboard());
+    ASSERT_TRUE (window.hasKeyboard()) << window.describeKeyboard();
 
     const auto focusedName = [&]
     { return dialog.getFocusedControl() != nullptr ? dialog.getFocusedControl()->getName() : juce::String ("(none)"); };
@@ -714,6 +733,7 @@ TEST_F (DialogTest, FocusedControlIsOutlined)
 TEST_F (DialogTest, ReturnAndSpacePressTheFocusedButton)
 {
     ScopedDialogWindow window (dialog);
+    ASSERT_TRUE (window.hasKeyboard()) << window.describeKeyboard();
 
     const auto pressAndWatch = [&] (const juce::KeyPress& key)
     {
@@ -724,7 +744,7 @@ TEST_F (DialogTest, ReturnAndSpacePressTheFocusedButton)
 
     window.press (tabKey);
     window.press (tabKey);
-    ASSERT_EQ (dialog.getFocusedControl(), &button ("btnCreate"));
+    ASSERT_EQ (dialog.getFocusedControl(), &button ("btnCreate")) << window.describeKeyboard();
 
     // A closed box hands the focus back through the window manager, and there is none here: the
     // button is given the focus again directly.
@@ -732,7 +752,7 @@ TEST_F (DialogTest, ReturnAndSpacePressTheFocusedButton)
     {
         button ("btnCreate").grabKeyboardFocus();
         const auto boxes = pressAndWatch (key);
-        ASSERT_EQ (boxes.size(), (size_t) 1) << key.getTextDescription();
+        ASSERT_EQ (boxes.size(), (size_t) 1) << key.getTextDescription() << "; " << window.describeKeyboard();
         EXPECT_EQ (boxes[0].message, "Please browse to a folder containing audio files");
     }
 
@@ -744,7 +764,7 @@ TEST_F (DialogTest, ReturnAndSpacePressTheFocusedButton)
     // A space typed into the number box is text, not a press of anything.
     button ("btnCreate").grabKeyboardFocus();
     window.press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
-    ASSERT_EQ (dialog.getFocusedControl(), &slider());
+    ASSERT_EQ (dialog.getFocusedControl(), &slider()) << window.describeKeyboard();
     EXPECT_TRUE (pressAndWatch (spaceKey).empty());
 }
 
@@ -854,7 +874,7 @@ TEST_F (DialogTest, PanelBlocksTheWindowUntilItAnswers)
     const auto hold = temp.get().getChildFile ("hold");
     setenv ("SORVANE_TEST_PANEL_HOLD", hold.getFullPathName().toRawUTF8(), 1);
 
-    ASSERT_EQ (dialog.getFocusedControl(), &button ("btnBrowse"));
+    ASSERT_EQ (dialog.getFocusedControl(), &button ("btnBrowse")) << window.describeKeyboard();
     const auto probe = std::make_shared<PanelProbe> (PanelProbe { hold, &button ("btnCreate") });
     poll (probe);
     window.press (returnKey);

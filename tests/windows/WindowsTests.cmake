@@ -31,6 +31,13 @@ add_test(NAME Windows.EndToEndCreatesPresetFromTheWindow
             "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:Sorvane> "${CMAKE_CURRENT_SOURCE_DIR}/fixtures" "${CMAKE_CURRENT_BINARY_DIR}/artefacts/end-to-end")
 set_tests_properties(Windows.EndToEndCreatesPresetFromTheWindow PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine-display)
 
+# The real program used for many rounds in one run, counting every press, as tests/soak.sh does
+# on Linux.
+add_test(NAME Windows.SoakEveryPressCountsOnce
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/soak.sh"
+            "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:Sorvane> "${CMAKE_CURRENT_BINARY_DIR}/artefacts/soak")
+set_tests_properties(Windows.SoakEveryPressCountsOnce PROPERTIES TIMEOUT 420 RESOURCE_LOCK wine-display)
+
 # The installer and the zip: made, installed silently, started, uninstalled silently.
 add_test(NAME Windows.InstallerInstallsStartsAndUninstallsCleanly
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.sh" "${SORVANE_WINE_PREFIX}" "${PROJECT_BINARY_DIR}")

@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# Uses the real Sorvane.exe under Wine for a while, as a user would, and counts exactly, as
+# tests/soak.sh does on Linux: rounds of Browse (by mouse, or by Return or the keypad's Enter,
+# now and then held until the desktop repeats it) answered in the system's folder panel or
+# cancelled there, Create and its box closed by a click, Return, the keypad's Enter or a held
+# key, and now and then License. Each press is counted right after it: one panel per Browse
+# press, one box per Create press, none coming back, the page opened once per License press.
+# Usage: soak.sh <Wine prefix> <Sorvane.exe> <folder for artefacts>
+#
+# It ends only the processes it started, by their ids.
+set -euo pipefail
+
+prefix=$(realpath -m "$1")
+program=$2
+artefacts=$3
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+wine="$here/wine.sh"
+mkdir -p "$artefacts"
+rm -f "$artefacts"/soak-*
+
+if [ -z "${DISPLAY:-}" ]; then
+    [ -s "$prefix/sorvane-session/display" ] || { echo "soak: no display: run through scripts/windows.sh, which starts the Wine session" >&2; exit 1; }
+    DISPLAY=$(cat "$prefix/sorvane-session/display")
+    export DISPLAY
+fi
+
+work=$(mktemp -d)
+appPid=
+cleanup() {
+    if [ -n "$appPid" ]; then kill "$appPid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+round="(none)"
+did=
+browses=0 panels=0 creates=0 boxes=0 licences=0 held=0 keypad=0
+fail() { # leaves a picture of the whole screen as it was, and the counts
+    import -window root "$artefacts/soak-failure.png" 2>/dev/null || true
+    echo "soak: $*" >&2
+    echo "soak: round $round did: $did" >&2
+    echo "soak: Browse presses $browses, panels $panels; Create presses $creates, boxes $boxes; License presses $licences" >&2
+    exit 1
+}
+log() { echo "soak: $*"; }
+
+waitFor() { # waitFor <seconds> <command...>: retries the command until it succeeds
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" 2> /dev/null; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+windowsOf() { # windowsOf <title>: the visible windows of Sorvane.exe with that title
+    local window
+    for window in $(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null); do
+        if xprop -id "$window" WM_CLASS 2> /dev/null | grep -q '"sorvane.exe"'; then
+            echo "$window"
+        fi
+    done
+}
+countWindows() { windowsOf "$1" | wc -l; }
+panelOpen() { [ "$(countWindows "Open Folder")" -ge 1 ]; }
+panelClosed() { [ "$(countWindows "Open Folder")" -eq 0 ]; }
+boxOpen() { [ "$(countWindows Sorvane)" -ge 2 ]; }
+boxClosed() { [ "$(countWindows Sorvane)" -eq 1 ]; }
+
+# Keys go out as a press and a release of their own; a held one is held past the point where the
+# desktop starts repeating it.
+key() { # key <key> [seconds held]
+    did+="key $1${2:+ held $2}; "
+    if [ "${2:-0}" != 0 ]; then held=$((held + 1)); fi
+    if [ "$1" = KP_Enter ]; then keypad=$((keypad + 1)); fi
+    xdotool keydown "$1" 2>/dev/null || true
+    [ -z "${2:-}" ] || sleep "$2"
+    xdotool keyup "$1" 2>/dev/null || true
+}
+pressKey() { # Return or the keypad's Enter, now and then held
+    case $((RANDOM % 4)) in
+        0) key KP_Enter 1.5 ;;
+        1) key KP_Enter ;;
+        2) key Return 0.9 ;;
+        *) key Return ;;
+    esac
+}
+
+# Wine hands the pages to the desktop's browser through xdg-open; a stand-in records them.
+export PATH="$here/../stubs:$PATH"
+export SORVANE_TEST_OPENER_LOG="$work/browser.log"
+
+empty="$work/Empty"
+mkdir "$empty"
+windowsEmpty=$("$wine" "$prefix" winepath.exe -w "$empty" 2> /dev/null | tr -d '\r')
+[ -n "$windowsEmpty" ] || fail "winepath gave no Windows path for $empty"
+
+"$wine" "$prefix" "$program" > "$artefacts/soak-output.txt" 2>&1 &
+appPid=$!
+waitFor 60 eval '[ "$(countWindows Sorvane)" = 1 ]' || fail "no window titled Sorvane"
+window=$(windowsOf Sorvane | head -n 1)
+geometry=$(xwininfo -id "$window")
+left=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$geometry")
+top=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$geometry")
+
+pixel() { # pixel <x> <y>: the main window's colour there, as #RRGGBB
+    import -window "$window" "$work/shot.png" 2>/dev/null && convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'
+}
+hasFocusMarkAt() { [ "$(pixel 7 "$1")" = '#00C4FF' ]; } # left of a control of the first column
+tabTo() { # tabTo <y>: Tab until the control of the first column at y has the focus
+    for _ in 1 2 3 4 5 6 7 8; do
+        hasFocusMarkAt "$1" && return 0
+        key Tab
+        sleep 0.3
+    done
+    return 1
+}
+# Under Wine the first click right after a modal window has closed is sometimes lost; such a
+# click is repeated, and logged, until what it brings about has happened, and counted once.
+clickUntil() { # clickUntil <x> <y> <what> <command...>
+    local x=$1 y=$2 what=$3
+    shift 3
+    for attempt in 1 2 3; do
+        did+="click $what; "
+        xdotool mousemove $((left + x)) $((top + y)) sleep 0.3 click 1
+        waitFor 15 "$@" && return 0
+        log "round $round: the click on $what was lost (attempt $attempt); clicking again"
+    done
+    fail "clicking $what did nothing"
+}
+RANDOM=23 # the same rounds on every run
+for round in $(seq 1 12); do
+    did=
+
+    # Browse: by mouse, or from the keyboard.
+    browses=$((browses + 1))
+    if [ $((RANDOM % 2)) = 0 ]; then
+        xdotool mousemove $((left + 300)) $((top + 210)) click 1 # the window has the keyboard
+        sleep 0.3
+        tabTo 98 || fail "Tab did not bring the focus to Browse"
+        pressKey
+        waitFor 15 panelOpen || fail "Browse press $browses brought no panel"
+    else
+        clickUntil 72 98 "Browse" panelOpen
+    fi
+    panels=$((panels + 1))
+    sleep 1.5
+    [ "$(countWindows "Open Folder")" = 1 ] || fail "Browse press $browses brought $(countWindows "Open Folder") panels"
+    panel=$(windowsOf "Open Folder" | head -n 1)
+
+    # The panel: the empty folder's path typed into its name field, or cancelled.
+    if [ $((RANDOM % 2)) = 0 ]; then
+        panelGeometry=$(xwininfo -id "$panel")
+        panelLeft=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$panelGeometry")
+        panelTop=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$panelGeometry")
+        panelHeight=$(awk '/Height:/ { print $2 }' <<< "$panelGeometry")
+        xdotool mousemove $((panelLeft + 450)) $((panelTop + panelHeight - 41)) click 1
+        sleep 0.3
+        xdotool type --delay 20 "$windowsEmpty"
+        did+="typed the folder; "
+        expected="No audio files"
+    else
+        did+="cancelled the panel; "
+        expected="no folder"
+    fi
+    key "$([ "$expected" = "no folder" ] && echo Escape || echo Return)"
+    waitFor 15 panelClosed || fail "the panel of Browse press $browses did not close"
+    sleep 1.5
+    panelClosed || fail "a panel came back after Browse press $browses"
+
+    # Create: by mouse, or from the keyboard; either way one box, which stays until it is closed.
+    creates=$((creates + 1))
+    if [ $((RANDOM % 2)) = 0 ]; then
+        xdotool mousemove $((left + 300)) $((top + 210)) click 1
+        sleep 0.3
+        tabTo 173 || fail "Tab did not bring the focus to Create"
+        pressKey
+        waitFor 15 boxOpen || fail "Create press $creates brought no box"
+    else
+        clickUntil 72 173 "Create" boxOpen
+    fi
+    boxes=$((boxes + 1))
+    sleep 1.5
+    [ "$(countWindows Sorvane)" = 2 ] || fail "Create press $creates brought $(($(countWindows Sorvane) - 1)) boxes, or its box closed by itself"
+    box=$(windowsOf Sorvane | grep -vx "$window" | head -n 1)
+
+    # The box goes with a click on its button or with a key, and no other box follows.
+    if [ $((RANDOM % 3)) = 0 ]; then
+        boxGeometry=$(xwininfo -id "$box")
+        boxWidth=$(awk '/Width:/ { print $2 }' <<< "$boxGeometry")
+        boxHeight=$(awk '/Height:/ { print $2 }' <<< "$boxGeometry")
+        boxLeft=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$boxGeometry")
+        boxTop=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$boxGeometry")
+        for attempt in 1 2 3; do
+            did+="click OK; "
+            xdotool mousemove $((boxLeft + boxWidth / 2)) $((boxTop + boxHeight - 38)) sleep 0.3 click 1
+            waitFor 5 boxClosed && break
+            log "round $round: the click on OK was lost (attempt $attempt); clicking again"
+        done
+    else
+        pressKey
+    fi
+    waitFor 15 boxClosed || fail "the box of Create press $creates did not close"
+    sleep 1.5
+    boxClosed || fail "a box came back after Create press $creates"
+    panelClosed || fail "a panel opened after Create press $creates"
+
+    # Now and then License: its page opens once.
+    if [ $((RANDOM % 3)) = 0 ]; then
+        licences=$((licences + 1))
+        rm -f "$SORVANE_TEST_OPENER_LOG"
+        clickUntil 440 168 "License" test -s "$SORVANE_TEST_OPENER_LOG"
+        printf '1\0%s\0' "https://brimwell.example/dslicenseagreement" | cmp -s - "$SORVANE_TEST_OPENER_LOG" || fail "License press $licences did not open the licence page once"
+    fi
+done
+round="(after the rounds)"
+log "12 rounds: $browses Browse presses and $panels panels, $creates Create presses and $boxes boxes, $licences License presses, $held keys held until they repeated, $keypad presses of the keypad's Enter"
+
+# Close the window as a user would; exit status 0.
+xdotool mousemove $((left + 300)) $((top + 210)) click 1 sleep 0.3 key alt+F4
+status=0
+programEnded() { ! kill -0 "$appPid"; }
+waitFor 20 programEnded || fail "the program did not end after its window was closed"
+wait "$appPid" || status=$?
+appPid=
+[ "$status" = 0 ] || fail "exit status $status after closing the window"
+log "passed"
