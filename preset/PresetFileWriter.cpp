@@ -205,11 +205,22 @@ juce::Result replaceFileWithText (const juce::File& target, const juce::String& 
 
         if (error != 0)
         {
-            ::unlink (tempPath.toRawUTF8());
-            return failWithErrorCode (error);
+            auto message = describeErrno (error);
+
+            // A temporary file that cannot be removed is named, so that nobody wonders where it
+            // came from; its name is never used again, as every attempt draws a new one.
+            if (::unlink (tempPath.toRawUTF8()) != 0 && errno != ENOENT)
+                message << "; the temporary file " << juce::File (tempPath).getFileName() << " could not be removed ("
+                        << describeErrno (errno) << ") and is left in the folder";
+
+            return juce::Result::fail (message);
         }
 
-        return syncFolder (target.getParentDirectory());
+        // The new preset is in place whatever the folder's sync says; the message says so.
+        if (const auto synced = syncFolder (target.getParentDirectory()); synced.failed())
+            return juce::Result::fail (synced.getErrorMessage() + " when syncing the folder: the new preset is in place, but a power cut could still undo it");
+
+        return juce::Result::ok();
     }
 
     return failWithErrorCode (EEXIST);

@@ -15,7 +15,8 @@ juce::MemoryBlock toCrLfUtf8 (const juce::String& text);
     so that the replacement survives a power cut. Fails, leaving the target untouched and no
     temporary file behind, when any step before the rename fails or when the target's name is
     taken by a directory; the failure carries the system's reason, such as "Permission denied" or
-    "No space left on device". When only the folder's sync fails, the target already holds the new
-    content, but the failure is reported all the same, since it may not be on the disk.
+    "No space left on device". Should the temporary file itself then refuse to be removed, the
+    failure says so and names it. When only the folder's sync fails, the target already holds the
+    new content, but the failure is reported all the same, since it may not be on the disk.
 */
 juce::Result replaceFileWithText (const juce::File& target, const juce::String& text);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <iterator>
 #include <map>
 
 #include <fcntl.h>
@@ -28,7 +30,7 @@ namespace
     /** Runs the real sorvane-batch in a folder, without any display in its environment, and
         as the unprivileged user nobody when asked to and running as root.
     */
-    ProcessResult runBatchProcess (const std::vector<std::string>& arguments, const juce::File& workingFolder, bool asNobody = false, const std::vector<std::string>& extraEnvironment = {})
+    ProcessResult runBatchProcess (const std::vector<std::string>& arguments, const juce::File& workingFolder, bool asNobody = false, const std::vector<std::string>& extraEnvironment = {}, const char* programPath = SORVANE_BATCH_PROGRAM)
     {
         ScopedTempFolder outputs;
         const auto outPath = outputs.get().getChildFile ("out").getFullPathName().toStdString();
@@ -56,7 +58,7 @@ namespace
 
         // The user nobody may not reach the build folder (a clone in a folder of mktemp's is
         // for its owner alone), so it runs a copy of the program from a folder of the test's.
-        auto program = juce::File (SORVANE_BATCH_PROGRAM);
+        auto program = juce::File (programPath);
         const bool dropsPrivileges = asNobody && ::geteuid() == 0;
 
         if (dropsPrivileges)
@@ -121,18 +123,19 @@ namespace
     {
         std::map<std::string, int> counts;
         std::vector<std::string> injected;
+        std::vector<std::string> calls; ///< in the order they were made, as "<call>:<number>"
     };
 
     /** Runs sorvane-batch with the fault library in front of the C library, seeing the calls on
         one folder only; faults as the library reads them ("readdir:3:EIO").
     */
-    ProcessResult runWithFaults (const std::vector<std::string>& arguments, const juce::File& workingFolder, const juce::File& faultFolder, const std::string& faults, FaultLog* log = nullptr)
+    ProcessResult runWithFaults (const std::vector<std::string>& arguments, const juce::File& workingFolder, const juce::File& faultFolder, const std::string& faults, FaultLog* log = nullptr, const char* programPath = SORVANE_BATCH_PROGRAM)
     {
         ScopedTempFolder logFolder;
         const auto logFile = logFolder.get().getChildFile ("faults.log");
 
         // The sanitizers' runtime wants to be loaded first; the fault library takes no part in what they check.
-        auto run = runBatchProcess (arguments, workingFolder, false, { "LD_PRELOAD=" SORVANE_FAILING_CALLS, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=1", "SORVANE_FAULTS_FOLDER=" + faultFolder.getFullPathName().toStdString(), "SORVANE_FAULTS=" + faults, "SORVANE_FAULTS_LOG=" + logFile.getFullPathName().toStdString() });
+        auto run = runBatchProcess (arguments, workingFolder, false, { "LD_PRELOAD=" SORVANE_FAILING_CALLS, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=1", "SORVANE_FAULTS_FOLDER=" + faultFolder.getFullPathName().toStdString(), "SORVANE_FAULTS=" + faults, "SORVANE_FAULTS_LOG=" + logFile.getFullPathName().toStdString() }, programPath);
 
         if (log != nullptr)
         {
@@ -145,6 +148,8 @@ namespace
                     log->counts[line.fromFirstOccurrenceOf (" ", false, false).upToLastOccurrenceOf (" ", false, false).toStdString()] = line.fromLastOccurrenceOf (" ", false, false).getIntValue();
                 else if (line.startsWith ("injected "))
                     log->injected.push_back (line.fromFirstOccurrenceOf (" ", false, false).toStdString());
+                else if (line.startsWith ("call "))
+                    log->calls.push_back (line.fromFirstOccurrenceOf (" ", false, false).replaceCharacter (' ', ':').toStdString());
             }
         }
 
@@ -549,4 +554,164 @@ TEST (Batch, TopFolderOfADriveIsRefused)
     EXPECT_EQ (run.status, 1);
     EXPECT_EQ (run.out, "");
     EXPECT_EQ (run.err, "sorvane-batch: /: the top folder of a drive has no name to give its preset\n");
+}
+
+namespace
+{
+    /** One program the sweep runs on a folder: sorvane-batch, or the window's generation code. */
+    struct SweptProgram
+    {
+        const char* name;
+        const char* path;
+        bool takesFolderPath; ///< the window's code gets the folder's full path, sorvane-batch its name
+    };
+
+    const char* const errnoTexts[] = { "Input/output error", "No space left on device", "Interrupted system call" };
+
+    /** What a run must have left: the promise of the writer and the listing, checked after every
+        fault. Returns what broke it, or nothing.
+    */
+    std::string checkPromise (const ProcessResult& run, const juce::File& folder, const juce::StringArray& samples, const std::string& oldBytes, const std::string& cleanBytes, bool hasOldPreset)
+    {
+        const auto preset = folder.getChildFile (folder.getFileName() + ".dspreset");
+        auto left = listFolder (folder);
+        left.removeString (preset.getFileName());
+
+        for (auto& sample : samples)
+            left.removeString (sample);
+
+        const auto bytes = preset.existsAsFile() ? readBytes (preset) : std::string();
+
+        if (run.status == 0)
+        {
+            if (! preset.existsAsFile() || bytes != cleanBytes)
+                return "exit 0, but the preset is not what a clean run writes";
+
+            if (! left.isEmpty())
+                return "exit 0, but " + left.joinIntoString (", ").toStdString() + " was left in the folder";
+
+            return {};
+        }
+
+        if (run.status != 1)
+            return "exit status " + std::to_string (run.status);
+
+        const bool old = hasOldPreset ? preset.existsAsFile() && bytes == oldBytes : ! preset.exists();
+        const bool replaced = preset.existsAsFile() && bytes == cleanBytes;
+
+        if (! old && ! replaced)
+            return "exit 1, and the preset is neither the old one nor the new one";
+
+        if (replaced && run.err.find ("the new preset is in place") == std::string::npos)
+            return "exit 1 with the new preset in place, and the message does not say so";
+
+        const auto namesWhere = run.err.find (folder.getFullPathName().toStdString()) != std::string::npos;
+        const auto hasReason = std::any_of (std::begin (errnoTexts), std::end (errnoTexts), [&run] (const char* text)
+                                            { return run.err.find (text) != std::string::npos; });
+
+        if (! namesWhere || ! hasReason)
+            return "exit 1, and the message does not name the folder or preset with the system's reason";
+
+        for (auto& name : left)
+            if (run.err.find (name.toStdString()) == std::string::npos)
+                return "exit 1, and " + name.toStdString() + " was left in the folder without a word";
+
+        return {};
+    }
+} // namespace
+
+// Every call that the listing and the writer make on a folder is made to fail in turn, and then
+// every call of the error path after each fault that was handled, as the most trusted storage
+// code is tested; the promise is checked after every run.
+TEST (FaultSweep, EveryCallOfTheListingAndTheWriterFailsInTurnAndThePromiseHolds)
+{
+    const SweptProgram programs[] = {
+        { "sorvane-batch", SORVANE_BATCH_PROGRAM, false },
+        { "the window's generation", SORVANE_GENERATE_ONCE, true },
+    };
+
+    int numRuns = 0, numFaults = 0, numCalls = 0;
+
+    for (auto& program : programs)
+    {
+        for (const bool hasOldPreset : { true, false })
+        {
+            ScopedTempFolder temp;
+            const auto piano = temp.makeFolder ("Piano");
+            juce::StringArray samples;
+
+            for (int i = 0; i < 30; ++i)
+                samples.add ("s" + juce::String (i).paddedLeft ('0', 2) + ".wav");
+
+            createFiles (piano, samples);
+            const auto preset = piano.getChildFile ("Piano.dspreset");
+            const std::string oldBytes = "old preset\r\n";
+            const std::vector<std::string> arguments { program.takesFolderPath ? path (piano) : std::string ("Piano") };
+
+            const auto restore = [&]
+            {
+                for (auto& name : listFolder (piano))
+                    if (! samples.contains (name))
+                        piano.getChildFile (name).deleteFile();
+
+                if (hasOldPreset)
+                    preset.replaceWithData (oldBytes.data(), oldBytes.size());
+            };
+
+            const auto where = [&] (const std::string& faults)
+            { return std::string (program.name) + (hasOldPreset ? ", old preset" : ", no preset") + ", faults " + faults; };
+
+            // A clean run counts the calls and gives the bytes every other run is held to.
+            restore();
+            FaultLog clean;
+            const auto cleanRun = runWithFaults (arguments, temp.get(), piano, "", &clean, program.path);
+            ASSERT_EQ (cleanRun.status, 0) << where ("none") << ": " << cleanRun.err;
+            ASSERT_GT (clean.calls.size(), 30u) << "the fault library did not see the folder's calls";
+            const auto cleanBytes = readBytes (preset);
+            numCalls += (int) clean.calls.size();
+
+            const auto runAndCheck = [&] (const std::string& faults, FaultLog& log)
+            {
+                restore();
+                const auto run = runWithFaults (arguments, temp.get(), piano, faults, &log, program.path);
+                ++numRuns;
+                const auto broken = checkPromise (run, piano, samples, oldBytes, cleanBytes, hasOldPreset);
+                EXPECT_EQ (broken, "") << where (faults) << "\nstandard error: " << run.err;
+                return run.status;
+            };
+
+            for (auto& call : clean.calls)
+            {
+                const auto kind = call.substr (0, call.find (':'));
+                std::vector<std::string> faults { "EIO", "ENOSPC" };
+
+                if (kind == "read" || kind == "write")
+                    faults.insert (faults.end(), { "EINTR", "short" });
+
+                for (auto& fault : faults)
+                {
+                    const auto first = call + ":" + fault;
+                    FaultLog log;
+                    const auto status = runAndCheck (first, log);
+                    ++numFaults;
+
+                    if (status != 1 || log.injected != std::vector<std::string> { first })
+                        continue;
+
+                    // The calls made after the fault: the error path, each failed in its turn.
+                    const auto injectedAt = std::find (log.calls.begin(), log.calls.end(), call);
+
+                    for (auto next = injectedAt == log.calls.end() ? injectedAt : std::next (injectedAt); next != log.calls.end(); ++next)
+                    {
+                        FaultLog second;
+                        runAndCheck (first + "," + *next + ":EIO", second);
+                        numFaults += 2;
+                    }
+                }
+            }
+        }
+    }
+
+    std::cout << "fault sweep: " << numCalls << " calls counted in the clean runs, " << numFaults << " faults injected in " << numRuns << " runs"
+              << (::testing::Test::HasFailure() ? ", and some broke the promise\n" : ", and every one held the promise\n");
 }

@@ -93,7 +93,7 @@ TEST (Faults, FolderSyncThatFailsAfterTheRenameIsAFailedWrite)
 
     // EINVAL is how a file system says it cannot sync folders at all: nothing more can be done.
     const Case cases[] = {
-        { EIO, Outcome::writeFailed, "Input/output error" },
+        { EIO, Outcome::writeFailed, "Input/output error when syncing the folder: the new preset is in place, but a power cut could still undo it" },
         { EINVAL, Outcome::written, "" },
     };
 

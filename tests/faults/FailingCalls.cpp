@@ -6,9 +6,10 @@
 // counted on its own, and SORVANE_FAULTS asks for faults as a comma-separated list of
 // "<call>:<number>:<fault>", such as "readdir:3:EIO" (the third readdir fails with EIO) or
 // "write:1:short" (the first write writes half of what it was given). A fault is an errno name
-// or "short". With SORVANE_FAULTS_LOG set to a file, the counts of every kind of call and the
-// faults that were injected are written there when the program ends, one per line:
-// "count <call> <n>" and "injected <call> <number> <fault>".
+// or "short". With SORVANE_FAULTS_LOG set to a file, the counts of every kind of call, the calls
+// in the order they were made and the faults that were injected are written there when the
+// program ends, one per line: "count <call> <n>", "call <call> <number>" and
+// "injected <call>:<number>:<fault>".
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -66,7 +67,7 @@ namespace
     std::mutex trackedMutex;
     std::vector<int> trackedDescriptors;
     std::vector<DIR*> trackedStreams;
-    std::vector<std::string> injected;
+    std::vector<std::string> injected, sequence;
 
     int errnoFromName (const std::string& name)
     {
@@ -191,6 +192,11 @@ namespace
     {
         const auto number = ++counts[call];
 
+        {
+            const std::lock_guard lock (trackedMutex);
+            sequence.push_back (std::string (callNames[call]) + " " + std::to_string (number));
+        }
+
         for (auto& fault : settings().faults)
         {
             if (fault.call == call && fault.number == number)
@@ -218,6 +224,9 @@ namespace
 
             for (int c = 0; c < numCalls; ++c)
                 text += "count " + std::string (callNames[c]) + " " + std::to_string (counts[c].load()) + "\n";
+
+            for (auto& item : sequence)
+                text += "call " + item + "\n";
 
             for (auto& item : injected)
                 text += "injected " + item + "\n";

@@ -1,0 +1,42 @@
+// The window's half of making a preset without the window: createPresetFile, as Create calls it,
+// in a process of its own, so that the fault library can stand in front of its system calls.
+// Prints the outcome and the reason on standard error, as the window's box would tell them.
+// Usage: GenerateOnce <folder>
+// Exit status: 0 when the preset was written, 1 otherwise, 2 for bad usage.
+#include "preset/PresetFileCreation.h"
+#include "preset/PresetTemplate.h"
+
+#include <iostream>
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: GenerateOnce <folder>\n";
+        return 2;
+    }
+
+    const auto folder = juce::File (juce::String::fromUTF8 (argv[1]));
+    const auto result = createPresetFile (folder, 60, presetTemplateText);
+
+    switch (result.outcome)
+    {
+        case GenerationResult::Outcome::written:
+            std::cerr << "written " << result.presetFile.getFullPathName() << ": " << result.numEntries << " samples\n";
+            return 0;
+        case GenerationResult::Outcome::noAudioFiles:
+            std::cerr << "no audio files " << folder.getFullPathName() << ": " << result.failureReason << "\n";
+            return 1;
+        case GenerationResult::Outcome::readFailed:
+            std::cerr << "could not read the folder " << folder.getFullPathName() << ": " << result.failureReason << "\n";
+            return 1;
+        case GenerationResult::Outcome::noFolderName:
+            std::cerr << "no name " << folder.getFullPathName() << ": " << result.failureReason << "\n";
+            return 1;
+        case GenerationResult::Outcome::writeFailed:
+            std::cerr << "could not write the preset file " << result.presetFile.getFullPathName() << ": " << result.failureReason << "\n";
+            return 1;
+    }
+
+    return 1;
+}
