@@ -11,7 +11,10 @@ juce::File getPresetFileFor (const juce::File& folder)
 
 bool isVolumeTop (const juce::File& folder)
 {
-    return folder.getFileName().isEmpty();
+    // "/" has no name, and the framework names a Windows drive's top "D:" (a colon, which no
+    // Windows file name may hold).
+    const auto name = folder.getFileName();
+    return name.isEmpty() || folder.getParentDirectory() == folder || (JUCE_WINDOWS && name.endsWithChar (':'));
 }
 
 const char* const volumeTopReason = "the top folder of a drive has no name to give its preset";

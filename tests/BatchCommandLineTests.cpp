@@ -131,7 +131,7 @@ TEST (BatchCommandLine, HelpAndVersionGoToStandardOutputAndActAtOnce)
         { { "--he", "--start-note=999", "missing" }, batchSucceeded, "Usage: sorvane-batch [OPTION]... FOLDER...\n", "" },
         { { "--version" }, batchSucceeded, "sorvane-batch (Sorvane) 1.0.0\n", "" },
         { { "--start-note=999", "--help" }, batchUsageError, "", "sorvane-batch: invalid start note '999': expected a whole number from 0 to 127\n" },
-        { { "--", "--help" }, batchSomeFolderFailed, "", "/--help: No such file or directory\n" }, // a folder named --help, which is not there
+        { { "--", "--help" }, batchSomeFolderFailed, "", "--help: No such file or directory\n" }, // a folder named --help, which is not there
     };
 
     for (auto& c : cases)

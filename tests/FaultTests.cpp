@@ -174,7 +174,8 @@ TEST (Faults, FolderReadThatFailsPartWayWritesNothing)
 TEST (Faults, TopFolderOfADriveIsRefusedForItHasNoName)
 {
     const auto top = juce::File::getCurrentWorkingDirectory().getChildFile ("/");
-    ASSERT_TRUE (top.getFileName().isEmpty()) << top.getFullPathName();
+    ASSERT_TRUE (isVolumeTop (top)) << top.getFullPathName();
+    EXPECT_FALSE (isVolumeTop (juce::File::getCurrentWorkingDirectory())) << juce::File::getCurrentWorkingDirectory().getFullPathName();
 
     const auto result = createPresetFile (top, 60, presetTemplateText);
     EXPECT_EQ (result.outcome, Outcome::noFolderName);
