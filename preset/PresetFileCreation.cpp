@@ -14,7 +14,13 @@ bool isVolumeTop (const juce::File& folder)
     // "/" has no name, and the framework names a Windows drive's top "D:" (a colon, which no
     // Windows file name may hold).
     const auto name = folder.getFileName();
-    return name.isEmpty() || folder.getParentDirectory() == folder || (JUCE_WINDOWS && name.endsWithChar (':'));
+
+#if JUCE_WINDOWS
+    if (name.endsWithChar (':'))
+        return true;
+#endif
+
+    return name.isEmpty() || folder.getParentDirectory() == folder;
 }
 
 const char* const volumeTopReason = "the top folder of a drive has no name to give its preset";
