@@ -34,8 +34,12 @@ namespace
 
     bool parseMiddleC (const std::string& text, MiddleC& middleC)
     {
-        if (text == "C3" || text == "c3" || text == "C4" || text == "c4")
-            return (middleC = text[1] == '3' ? MiddleC::c3 : MiddleC::c4, true);
+        const std::pair<char, MiddleC> settings[] = { { '3', MiddleC::c3 }, { '4', MiddleC::c4 }, { '5', MiddleC::c5 } };
+
+        if (text.size() == 2 && (text[0] == 'C' || text[0] == 'c'))
+            for (auto& [octave, setting] : settings)
+                if (text[1] == octave)
+                    return (middleC = setting, true);
 
         return false;
     }
@@ -171,7 +175,7 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
 
             case middleCOption:
                 if (! parseMiddleC (value, options.middleC))
-                    return usageError ("invalid middle C '" + fromUtf8 (value) + "': expected C3 or C4");
+                    return usageError ("invalid middle C '" + fromUtf8 (value) + "': expected C3, C4 or C5");
 
                 givenOnlyFor[1].push_back (option);
                 break;

@@ -19,8 +19,9 @@ namespace
 
     bool isNoteLetter (juce::juce_wchar c) noexcept { return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g'); }
 
-    // The octave of a note name: one digit, or -1 or -2.
-    std::optional<int> parseOctave (const juce::String& text)
+    // The octave of a note name: one digit, or -1 or -2; and 10, where middle C is C5 and the
+    // top octave needs two digits.
+    std::optional<int> parseOctave (const juce::String& text, MiddleC middleC)
     {
         if (text.length() == 1 && isDigit (text[0]))
             return (int) (text[0] - '0');
@@ -28,8 +29,20 @@ namespace
         if (text == "-1" || text == "-2")
             return -(int) (text[1] - '0');
 
+        if (text == "10" && middleC == MiddleC::c5)
+            return 10;
+
         return {};
     }
+
+    // How many octaves lie below the one that the name numbers 0.
+    int octaveOffset (MiddleC middleC) noexcept
+    {
+        return middleC == MiddleC::c3 ? 2 : middleC == MiddleC::c4 ? 1
+                                                                   : 0;
+    }
+
+    constexpr juce::juce_wchar musicSharp = 0x266f, musicFlat = 0x266d;
 
     // A token of one to three digits whose value is a MIDI note.
     std::optional<int> parseNoteNumber (const juce::String& token)
@@ -112,24 +125,25 @@ std::optional<int> parseNoteName (const juce::String& token, MiddleC middleC)
         return {};
 
     auto note = getPitchClass (token[0]);
-    auto octave = parseOctave (token.substring (1));
+    auto octave = parseOctave (token.substring (1), middleC);
+    const auto accidental = token[1];
 
-    if (! octave.has_value() && (token[1] == '#' || token[1] == 'b'))
+    if (! octave.has_value() && (accidental == '#' || accidental == musicSharp || accidental == 'b' || accidental == musicFlat))
     {
-        note += token[1] == '#' ? 1 : -1;
-        octave = parseOctave (token.substring (2));
+        note += accidental == '#' || accidental == musicSharp ? 1 : -1;
+        octave = parseOctave (token.substring (2), middleC);
     }
 
     if (! octave.has_value())
         return {};
 
-    return note + 12 * (*octave + (middleC == MiddleC::c4 ? 1 : 2));
+    return note + 12 * (*octave + octaveOffset (middleC));
 }
 
 juce::String getNoteName (int note, MiddleC middleC)
 {
     static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    const auto octave = (note < 0 ? (note - 11) / 12 : note / 12) - (middleC == MiddleC::c4 ? 1 : 2);
+    const auto octave = (note < 0 ? (note - 11) / 12 : note / 12) - octaveOffset (middleC);
     return juce::String (names[((note % 12) + 12) % 12]) + juce::String (octave);
 }
 

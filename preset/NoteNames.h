@@ -4,11 +4,14 @@
 
 #include <optional>
 
-/** Which octave number middle C (MIDI note 60) carries in note names. */
+/** Which octave number middle C (MIDI note 60) carries in note names: C4 in scientific pitch
+    notation, C3 as Decent Sampler and several DAWs count, C5 as some DAWs and older samplers do.
+*/
 enum class MiddleC
 {
     c3,
-    c4
+    c4,
+    c5
 };
 
 /** A velocity layer named in a file name: "v2" or "vel2" (a number), or a dynamic marking from
@@ -43,8 +46,9 @@ struct NameReading
 
     A note is a token of its own, bounded by the ends of the name or by one of " _-.()[]," (the
     minus of a negative octave belongs to the note): a letter from A to G in either case, an
-    optional "#" or "b", and an octave from -2 to 9. Without a note name, a token of one to three
-    digits from 0 to 127 is the note, if it is the only such number.
+    optional sharp ("#" or U+266F) or flat ("b" or U+266D), and an octave: -2 to 9, or with
+    middle C as C5, 0 to 10. Without a note name, a token of one to three digits from 0 to 127 is
+    the note, if it is the only such number.
 */
 NameReading readSampleName (const juce::String& fileName, MiddleC middleC);
 

@@ -56,6 +56,7 @@ TEST (BatchCommandLine, ReadsTheMapOptions)
         { { "--map", "files", "--no-spread", "A" }, MapMode::files, MiddleC::c4, false },
         { { "A", "--ma=auto", "--mid", "c3", "--no" }, MapMode::automatic, MiddleC::c3, false },
         { { "--middle-c=C4", "--map=names", "A" }, MapMode::names, MiddleC::c4, true },
+        { { "--middle-c", "c5", "--map=files", "A" }, MapMode::files, MiddleC::c5, true },
     };
 
     for (auto& c : cases)
@@ -94,7 +95,7 @@ TEST (BatchCommandLine, UsageErrorsNameWhatIsWrong)
         { { "--m=names", "A" }, "option '--m' is ambiguous" },
         { { "--map=notes", "A" }, "invalid map mode 'notes': expected order, names, files or auto" },
         { { "A", "--map" }, "option '--map' requires an argument" },
-        { { "--middle-c=C5", "--map=names", "A" }, "invalid middle C 'C5': expected C3 or C4" },
+        { { "--middle-c=C6", "--map=names", "A" }, "invalid middle C 'C6': expected C3, C4 or C5" },
         { { "--start-note=40", "--map=names", "A" }, "option '--start-note' goes only with --map=order" },
         { { "--map=auto", "A", "--start=40" }, "option '--start-note' goes only with --map=order" },
         { { "--no-spread", "A" }, "option '--no-spread' needs --map=names, files or auto" },

@@ -8,6 +8,7 @@ namespace
 {
     constexpr auto c4 = MiddleC::c4;
     constexpr auto c3 = MiddleC::c3;
+    constexpr auto c5 = MiddleC::c5;
     constexpr int none = -1;
 
     PlacedSample placed (const char* name, int root, const char* layerName = "")
@@ -64,18 +65,29 @@ TEST (NoteNames, ReadsTheNoteOfAFileNameAsItIsWritten)
         { "Take A-12.wav", c4, 12 }, // the minus belongs to a note only where it makes one
         { "C10.wav", c4, none },
         { "Viola.C4.ff.wav", c4, 60 },
+        // Middle C as C5: octaves 0 to 10, none below.
+        { "Cello C5.wav", c5, 60 },
+        { "Low C0.wav", c5, 0 },
+        { "Top G10.wav", c5, 127 },
+        { "Top G#10.wav", c5, none, "the note G#10 is outside" },
+        { "Low C-1.wav", c5, none, "the note C-1 is outside" },
+        { "Top G10.wav", c4, none }, // two digits make an octave only where middle C is C5
+        // The sharp and flat signs of music as well as # and b.
+        { "Cello C\u266f2.wav", c4, 37 },
+        { "Cello D\u266d2.wav", c4, 37 },
+        { "Horn B\u266d3 v2.wav", c5, 46 },
     };
 
     for (auto& c : cases)
     {
-        const auto reading = readSampleName (c.name, c.middleC);
+        const auto reading = readSampleName (juce::String::fromUTF8 (c.name), c.middleC);
         EXPECT_EQ (reading.note.value_or (none), c.note) << c.name;
         EXPECT_TRUE (reading.noteProblem.startsWith (c.problemStart) && (*c.problemStart == 0) == reading.noteProblem.isEmpty())
             << c.name << ": " << reading.noteProblem;
     }
 
     for (int note = 0; note < 128; ++note)
-        for (auto middleC : { c3, c4 })
+        for (auto middleC : { c3, c4, c5 })
             EXPECT_EQ (readSampleName ("Harp " + getNoteName (note, middleC) + ".wav", middleC).note.value_or (none), note)
                 << getNoteName (note, middleC);
 }

@@ -1,15 +1,16 @@
 // The note-name and velocity-layer grammar of sorvane-batch --map=names. Any file name must read
 // as a note from 0 to 127 or none, a layer of a known kind and range, and a problem only where it
 // leaves no note or no layer; and a name built around a note this target chose must read back as
-// exactly what was built, under both middle-C settings and however the note is spelled: among
+// exactly what was built, under each of the three middle-C settings and however the note is
+// spelled (with # and b or the sharp and flat signs of music): among
 // instrument names full of the letters A to G, with a velocity layer of either kind, and with a
 // second note (the same one, which changes nothing, or another, which is a problem) or a number
 // (which a note name outweighs).
 //
-// Input: the first byte picks the note (its low seven bits) and the middle C (its top bit), the
-// second how the note is spelled and set off, the third the layer and the fourth what else the
-// name holds; the rest is text around it: as it is for the first property, turned into words
-// for the second.
+// Input: the first byte picks the note (its low seven bits) and, with the fourth's top bit, the
+// middle C; the second how the note is spelled and set off, the third the layer and the fourth
+// what else the name holds; the input's length whether the sharp and flat signs are used. The
+// rest is text around it: as it is for the first property, turned into words for the second.
 #include "FuzzChecks.h"
 
 #include "preset/NoteNames.h"
@@ -105,6 +106,18 @@ namespace
 
         return (spelling & 2) != 0 ? name.substring (0, 1).toLowerCase() + name.substring (1) : name;
     }
+
+    // The same with the sharp and flat signs of music in place of # and b.
+    juce::String withMusicSigns (const juce::String& name)
+    {
+        if (name[1] == '#')
+            return name.substring (0, 1) + juce::String::charToString (0x266f) + name.substring (2);
+
+        if (name[1] == 'b')
+            return name.substring (0, 1) + juce::String::charToString (0x266d) + name.substring (2);
+
+        return name;
+    }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -113,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     const auto note = data[0] & 0x7f;
-    const auto middleC = (data[0] & 0x80) != 0 ? MiddleC::c3 : MiddleC::c4;
+    const MiddleC settings[] = { MiddleC::c3, MiddleC::c4, MiddleC::c5 };
+    const auto middleC = settings[((data[0] >> 7) | ((data[3] & 0x80) >> 6)) % 3];
     const auto spelling = data[1] & 7;
     const auto separator = std::string (" _-.()[],").substr ((size_t) (data[1] >> 3) % 9, 1);
 
@@ -122,13 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const std::string raw (reinterpret_cast<const char*> (data + 2), size - 2);
 
     if (isXmlCompatibleName (raw.data(), raw.size()))
-        for (auto setting : { MiddleC::c3, MiddleC::c4 })
+        for (auto setting : settings)
             checkReading (readSampleName (juce::String::fromUTF8 (raw.data(), (int) raw.size()), setting), "name " + showBytes (raw));
 
     // A chosen note among words, with a layer and maybe a second note or a number, reads back as
     // what was built.
     auto tokens = toWords (data + 4, size - 4);
-    const auto spelled = spell (note, spelling, middleC).toStdString();
+    const auto spelled = (size % 2 == 0 ? spell (note, spelling, middleC) : withMusicSigns (spell (note, spelling, middleC))).toStdString();
     const auto layer = makeLayer (data[2]);
     const auto extra = data[3];
 
@@ -165,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::String name;
 
     for (size_t i = 0; i < tokens.size(); ++i)
-        name += juce::String (i == 0 ? "" : (i + 1 == tokens.size() && extra % 4 != 0 ? " " : separator)) + juce::String (tokens[i]);
+        name += juce::String (i == 0 ? "" : (i + 1 == tokens.size() && extra % 4 != 0 ? " " : separator)) + juce::String::fromUTF8 (tokens[i].data(), (int) tokens[i].size());
 
     name += ".wav";
     const auto reading = readSampleName (name, middleC);
@@ -181,6 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         FUZZ_CHECK (reading.noteProblem.isEmpty() && reading.note == note, shown);
 
     FUZZ_CHECK (reading.layer.kind == layer.kind && reading.layer.rank == layer.rank && reading.layerProblem.isEmpty(), shown);
-    FUZZ_CHECK (parseNoteName (spelled, middleC) == note, shown);
+    FUZZ_CHECK (parseNoteName (juce::String::fromUTF8 (spelled.data(), (int) spelled.size()), middleC) == note, shown);
     return 0;
 }
