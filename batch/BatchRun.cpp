@@ -266,6 +266,9 @@ namespace
                 const auto where = options.map == MapMode::order ? juce::String (entry.rootNote) : describeKeys (entry, options.middleC);
                 out << ("  " + where + (options.map == MapMode::order ? " " : ": ") + entry.fileName + "\n").toStdString();
             }
+
+            for (auto& name : plan.skipped)
+                out << ("  skipped, a macOS companion file: " + name + "\n").toStdString();
         }
 
         const BatchOptions& options;

@@ -57,6 +57,10 @@ PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& con
     auto map = mapSamples (contents.samplePaths, options, readFileNote);
     plan.entries = std::move (map.entries);
     plan.problems = std::move (map.problems);
+    plan.skipped = std::move (map.skipped);
+
+    // A folder of companion files alone has no samples.
+    plan.foundSamples = ! plan.entries.empty() || ! plan.problems.empty();
     return plan;
 }
 

@@ -93,6 +93,13 @@ SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC
 
         const auto numLayers = (int) layers.size();
 
+        // Each layer needs a velocity of its own, and there are 127.
+        if (numLayers > 127)
+        {
+            map.problems.push_back ({ layers.front().fileName, juce::String (numLayers) + " velocity layers on the note " + describeNote (rootNote, middleC) + ", more than the 127 velocities can share" });
+            continue;
+        }
+
         for (int j = 0; j < numLayers; ++j)
             map.entries.push_back ({ layers[(size_t) j].fileName, rootNote, loNote, hiNote, j * 127 / numLayers + 1, (j + 1) * 127 / numLayers });
     }
@@ -101,14 +108,29 @@ SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC
     return map;
 }
 
+bool isMacCompanionFile (const juce::String& fileName)
+{
+    return fileName.startsWith ("._");
+}
+
 SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, FileNoteReader readFileNote)
 {
     std::vector<PlacedSample> placed;
     std::vector<MapProblem> problems;
+    juce::StringArray skipped;
 
     for (auto& path : sortedPaths)
     {
         const auto fileName = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+
+        // The companion files that macOS writes beside every file on FAT and exFAT drives carry
+        // a sample's name but no audio to play.
+        if (isMacCompanionFile (fileName))
+        {
+            skipped.add (fileName);
+            continue;
+        }
+
         const auto name = readSampleName (fileName, options.middleC);
         const auto problem = [&problems, &fileName] (const juce::String& reason)
         { problems.push_back ({ fileName, reason }); };
@@ -146,6 +168,7 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
     }
 
     auto map = layOutSamples (std::move (placed), options.spread, options.middleC);
+    map.skipped = std::move (skipped);
     map.problems.insert (map.problems.end(), problems.begin(), problems.end());
     sortProblems (map.problems);
     return map;

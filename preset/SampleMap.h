@@ -59,17 +59,25 @@ struct SampleMap
 {
     std::vector<SampleEntry> entries;
     std::vector<MapProblem> problems;
+    juce::StringArray skipped; ///< files left out as macOS companion files, in name order
 };
+
+/** True for the "._" companion files that macOS writes beside every file on FAT and exFAT
+    drives: they carry a sample's name, but no audio.
+*/
+bool isMacCompanionFile (const juce::String& fileName);
 
 /** Gives the placed samples their key and velocity ranges. Between two neighbouring roots each
     key goes to the nearer one (a key in the middle to the lower); the lowest root reaches down to
     0 and the highest up to 127. The layers at one root share its keys and split the velocities
-    1 to 127 evenly, softest first. Two samples on one root and one layer, and a root where the
-    layers are named in different ways (or some not at all), are problems instead.
+    1 to 127 evenly, softest first. Two samples on one root and one layer, a root where the
+    layers are named in different ways (or some not at all), and more than 127 layers at one root
+    are problems instead.
 */
 SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC middleC);
 
-/** Reads every sample's root and layer as the mode says and lays them out. The paths are full
-    paths in code-point order; readFileNote is used by the files and automatic modes only.
+/** Reads every sample's root and layer as the mode says and lays them out, leaving out macOS
+    companion files. The paths are full paths in code-point order; readFileNote is used by the
+    files and automatic modes only.
 */
 SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, FileNoteReader readFileNote);

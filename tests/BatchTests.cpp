@@ -479,12 +479,13 @@ TEST (Batch, DryRunShowsTheMapAndWritesNothing)
 {
     ScopedTempFolder temp;
     const auto cello = temp.makeFolder ("Cello");
-    createFiles (cello, { "Cello C2 pp.wav", "Cello C2 f.wav", "Cello A#4.wav" });
+    // With the companion files a FAT drive gets from macOS, which name a note but hold no audio.
+    createFiles (cello, { "Cello C2 pp.wav", "Cello C2 f.wav", "Cello A#4.wav", "._Cello A#4.wav" });
     const auto before = snapshot (temp.get());
 
     const auto run = runBatchProcess ({ "--map=names", "--dry-run", "Cello" }, temp.get());
     EXPECT_EQ (run.status, 0) << run.err;
-    EXPECT_EQ (run.out, path (getPresetFileFor (cello)) + ": 3 samples\n" + "  keys 0-53 (C-1 to F3), root 36 (C2), velocity 1-63: Cello C2 pp.wav\n" + "  keys 0-53 (C-1 to F3), root 36 (C2), velocity 64-127: Cello C2 f.wav\n" + "  keys 54-127 (F#3 to G9), root 70 (A#4), velocity 1-127: Cello A#4.wav\n");
+    EXPECT_EQ (run.out, path (getPresetFileFor (cello)) + ": 3 samples\n" + "  keys 0-53 (C-1 to F3), root 36 (C2), velocity 1-63: Cello C2 pp.wav\n" + "  keys 0-53 (C-1 to F3), root 36 (C2), velocity 64-127: Cello C2 f.wav\n" + "  keys 54-127 (F#3 to G9), root 70 (A#4), velocity 1-127: Cello A#4.wav\n" + "  skipped, a macOS companion file: ._Cello A#4.wav\n");
     EXPECT_EQ (snapshot (temp.get()), before);
 }
 

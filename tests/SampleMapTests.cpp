@@ -263,3 +263,41 @@ TEST (SampleMap, EachModeTakesTheRootFromWhereItSays)
         }
     }
 }
+
+TEST (SampleMap, LeavesOutMacCompanionFilesAndRefusesMoreLayersThanVelocities)
+{
+    // A companion file names the same note as its sample, which would be a conflict.
+    const auto map = mapSamples ({ "/f/._Harp C4.wav", "/f/Harp C4.wav", "/f/._notes.wav" }, { MapMode::names, c4, true }, nullptr);
+    EXPECT_TRUE (map.problems.empty()) << map.problems[0].reason;
+    ASSERT_EQ (map.entries.size(), 1u);
+    EXPECT_EQ (map.entries[0].fileName, "Harp C4.wav");
+    EXPECT_EQ (map.skipped, juce::StringArray ({ "._Harp C4.wav", "._notes.wav" }));
+
+    for (const int numLayers : { 127, 128 })
+    {
+        std::vector<PlacedSample> layers;
+
+        for (int i = 1; i <= numLayers; ++i)
+            layers.push_back (placed (("Hit v" + std::to_string (i) + ".wav").c_str(), 60, ("v" + std::to_string (i)).c_str()));
+
+        const auto laidOut = layOutSamples (layers, true, c4);
+
+        if (numLayers == 127)
+        {
+            ASSERT_TRUE (laidOut.problems.empty());
+            ASSERT_EQ (laidOut.entries.size(), 127u);
+            EXPECT_EQ (laidOut.entries[0].loVel, 1);
+            EXPECT_EQ (laidOut.entries[126].hiVel, 127);
+
+            for (auto& entry : laidOut.entries)
+                EXPECT_EQ (entry.loVel, entry.hiVel) << entry.fileName;
+        }
+        else
+        {
+            ASSERT_EQ (laidOut.problems.size(), 1u);
+            EXPECT_EQ (laidOut.problems[0].fileName, "Hit v1.wav");
+            EXPECT_EQ (laidOut.problems[0].reason, "128 velocity layers on the note C4 (60), more than the 127 velocities can share");
+            EXPECT_TRUE (laidOut.entries.empty());
+        }
+    }
+}
