@@ -267,7 +267,13 @@ TEST (SampleMap, EachModeTakesTheRootFromWhereItSays)
 TEST (SampleMap, LeavesOutMacCompanionFilesAndRefusesMoreLayersThanVelocities)
 {
     // A companion file names the same note as its sample, which would be a conflict.
-    const auto map = mapSamples ({ "/f/._Harp C4.wav", "/f/Harp C4.wav", "/f/._notes.wav" }, { MapMode::names, c4, true }, nullptr);
+    const auto folder = juce::File::getCurrentWorkingDirectory();
+    juce::StringArray paths;
+
+    for (auto* name : { "._Harp C4.wav", "Harp C4.wav", "._notes.wav" })
+        paths.add (folder.getChildFile (name).getFullPathName());
+
+    const auto map = mapSamples (paths, { MapMode::names, c4, true }, nullptr);
     EXPECT_TRUE (map.problems.empty()) << map.problems[0].reason;
     ASSERT_EQ (map.entries.size(), 1u);
     EXPECT_EQ (map.entries[0].fileName, "Harp C4.wav");
