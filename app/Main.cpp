@@ -1,3 +1,4 @@
+#include "app/EventLoopReentry.h"
 #include "app/NativeWindowSize.h"
 #include "app/StrandedEventWaker.h"
 #include "app/WineCompatibility.h"
@@ -18,6 +19,8 @@ public:
 
     void initialise (const juce::String&) override
     {
+        prepareEventLoopForModalLoops();
+
         // Shows the tooltips that the dialog's controls carry.
         tooltipWindow = std::make_unique<juce::TooltipWindow>();
         wineRepaintFix = std::make_unique<WineRepaintFix>();

@@ -1,3 +1,5 @@
+#include "app/EventLoopReentry.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -21,5 +23,6 @@ int main (int argc, char** argv)
 #endif
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    prepareEventLoopForModalLoops();
     return RUN_ALL_TESTS();
 }
