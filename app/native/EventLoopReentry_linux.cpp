@@ -38,7 +38,9 @@ void prepareEventLoopForModalLoops()
                                                       [[maybe_unused]] const auto numRead = ::read (ready, &value, sizeof (value)); });
     }
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    // No time given: one turn of the loop, which takes every descriptor that is ready, and no
+    // waiting at the start for anything more.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
 
     for (const auto fd : descriptors)
     {

@@ -28,16 +28,6 @@ namespace
         ::KeyCode codes[16] = {};
         int numCodes = 0;
 
-        void add (::KeyCode code) noexcept
-        {
-            for (int i = 0; i < numCodes; ++i)
-                if (codes[i] == code)
-                    return;
-
-            if (numCodes < (int) std::size (codes))
-                codes[numCodes++] = code;
-        }
-
         bool contains (unsigned int code) const noexcept
         {
             for (int i = 0; i < numCodes; ++i)
@@ -45,6 +35,12 @@ namespace
                     return true;
 
             return false;
+        }
+
+        void add (::KeyCode code) noexcept
+        {
+            if (! contains (code) && numCodes < (int) std::size (codes))
+                codes[numCodes++] = code;
         }
     };
 
