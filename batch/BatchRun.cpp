@@ -57,12 +57,33 @@ namespace
         return found;
     }
 
+    // What a line adds to its keys, in the order the line gives it.
+    juce::String describeInstrument (const SampleEntry& entry)
+    {
+        juce::String text;
+
+        if (entry.tuningCents != 0)
+            text << ", tuning " << formatTuning (entry.tuningCents);
+
+        if (entry.loop.has_value())
+            text << ", loop " << entry.loop->start << "-" << entry.loop->end;
+
+        if (entry.seqPosition != 0)
+            text << ", round robin " << entry.seqPosition;
+
+        if (entry.pan != 0)
+            text << (entry.pan < 0 ? ", left" : ", right");
+
+        return text;
+    }
+
     juce::String describeKeys (const SampleEntry& entry, MiddleC middleC)
     {
         const auto name = [middleC] (int note)
         { return getNoteName (note, middleC); };
         return "keys " + juce::String (entry.loNote) + "-" + juce::String (entry.hiNote) + " (" + name (entry.loNote) + " to " + name (entry.hiNote) + "), root "
-               + juce::String (entry.rootNote) + " (" + name (entry.rootNote) + "), velocity " + juce::String (entry.loVel) + "-" + juce::String (entry.hiVel);
+               + juce::String (entry.rootNote) + " (" + name (entry.rootNote) + "), velocity " + juce::String (entry.loVel) + "-" + juce::String (entry.hiVel)
+               + describeInstrument (entry);
     }
 
     class BatchRun
@@ -191,13 +212,16 @@ namespace
             }
 
             const auto plan = inOrder ? planPreset (folder, contents, options.startNote)
-                                      : planMappedPreset (folder, contents, { options.map, options.middleC, options.spread }, readSampleFileNote);
+                                      : planMappedPreset (folder, contents, { options.map, options.middleC, options.spread, options.loops }, readSampleFileNote);
 
             if (! plan.foundSamples)
             {
                 noSamples (folder, plan.readError);
                 return;
             }
+
+            for (auto& notice : plan.notices)
+                problem (folder.getFullPathName() + juce::File::getSeparatorString() + notice.fileName, notice.reason);
 
             // A folder with any problem gets no preset, and its old one stays as it was.
             if (! plan.problems.empty())

@@ -55,6 +55,7 @@ namespace
         mapOption,
         middleCOption,
         noSpreadOption,
+        noLoopsOption,
         recursiveOption,
         dryRunOption,
         quietOption,
@@ -67,6 +68,7 @@ namespace
         { "map", required_argument, nullptr, mapOption },
         { "middle-c", required_argument, nullptr, middleCOption },
         { "no-spread", no_argument, nullptr, noSpreadOption },
+        { "no-loops", no_argument, nullptr, noLoopsOption },
         { "recursive", no_argument, nullptr, recursiveOption },
         { "dry-run", no_argument, nullptr, dryRunOption },
         { "quiet", no_argument, nullptr, quietOption },
@@ -182,6 +184,11 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
 
             case noSpreadOption:
                 options.spread = false;
+                givenOnlyFor[1].push_back (option);
+                break;
+
+            case noLoopsOption:
+                options.loops = false;
                 givenOnlyFor[1].push_back (option);
                 break;
 

@@ -14,6 +14,7 @@ struct BatchOptions
     int startNote = 60; ///< for the order mode
     MiddleC middleC = MiddleC::c4; ///< for the other modes
     bool spread = true; ///< for the other modes
+    bool loops = true; ///< for the other modes
     bool recursive = false;
     bool dryRun = false;
     bool quiet = false;

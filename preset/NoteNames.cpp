@@ -76,6 +76,27 @@ namespace
         return {};
     }
 
+    std::optional<RoundRobinTake> parseTake (const juce::String& token)
+    {
+        const auto digits = token.substring (2);
+
+        if (! token.startsWithIgnoreCase ("rr") || digits.isEmpty() || digits.length() > 3 || ! digits.containsOnly ("0123456789"))
+            return {};
+
+        return RoundRobinTake { digits.getIntValue(), token };
+    }
+
+    StereoSide parseSide (const juce::String& token)
+    {
+        if (token.equalsIgnoreCase ("L"))
+            return StereoSide::left;
+
+        if (token.equalsIgnoreCase ("R"))
+            return StereoSide::right;
+
+        return StereoSide::none;
+    }
+
     // The name split at the separators, except that a minus between a note letter (with its
     // accidental) and the octave 1 or 2 stays inside the token: "C-1" is one note.
     std::vector<juce::String> splitIntoTokens (const juce::String& stem)
@@ -190,6 +211,25 @@ NameReading readSampleName (const juce::String& fileName, MiddleC middleC)
                 reading.layer = *layer;
             else if (! reading.layer.isSameLayerAs (*layer) && reading.layerProblem.isEmpty())
                 reading.layerProblem = "two different velocity layers in the name (" + reading.layer.token + " and " + token + ")";
+        }
+        else if (const auto take = parseTake (token))
+        {
+            if (! reading.take.has_value())
+                reading.take = take;
+            else if (reading.take->number != take->number && reading.takeProblem.isEmpty())
+                reading.takeProblem = "two different round-robin takes in the name (" + reading.take->token + " and " + token + ")";
+        }
+        else if (const auto side = parseSide (token); side != StereoSide::none)
+        {
+            if (reading.side == StereoSide::none)
+            {
+                reading.side = side;
+                reading.sideToken = token;
+            }
+            else if (reading.side != side && reading.takeProblem.isEmpty())
+            {
+                reading.takeProblem = "both sides of a stereo pair in the name (" + reading.sideToken + " and " + token + ")";
+            }
         }
     }
 

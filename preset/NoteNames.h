@@ -33,16 +33,39 @@ struct VelocityLayer
     bool isSameLayerAs (const VelocityLayer& other) const noexcept { return kind == other.kind && rank == other.rank; }
 };
 
-/** What a sample's file name says about its note and its velocity layer. */
+/** A round-robin take named in a file name: "rr1", "RR02". */
+struct RoundRobinTake
+{
+    int number = 0;
+    juce::String token; ///< as written in the name
+};
+
+/** The half of a stereo pair that a file name marks with a token "L" or "R". */
+enum class StereoSide
+{
+    none,
+    left,
+    right
+};
+
+/** What a sample's file name says about its note, its velocity layer, its round-robin take and
+    its side of a stereo pair.
+*/
 struct NameReading
 {
     std::optional<int> note; ///< 0 to 127, when the name holds exactly one note
     juce::String noteProblem; ///< why the name's note cannot be used, when it names one badly
     VelocityLayer layer;
     juce::String layerProblem; ///< set when the name holds two different layers
+    std::optional<RoundRobinTake> take {};
+    StereoSide side = StereoSide::none;
+    juce::String sideToken; ///< as written in the name
+    juce::String takeProblem; ///< set when the name holds two different takes, or both sides
 };
 
-/** Reads the note and the velocity layer from a file name (its extension is ignored).
+/** Reads the note, the velocity layer, the round-robin take and the stereo side from a file
+    name (its extension is ignored). A take is a token "rr" followed by one to three digits, and
+    a side a token "L" or "R", in either case.
 
     A note is a token of its own, bounded by the ends of the name or by one of " _-.()[]," (the
     minus of a negative octave belongs to the note): a letter from A to G in either case, an

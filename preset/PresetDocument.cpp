@@ -1,6 +1,7 @@
 #include "PresetDocument.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -147,6 +148,29 @@ namespace
         out.append (">\n");
     }
 
+    // What a mapped instrument adds after the six attributes, each only where it applies.
+    void appendInstrumentAttributes (std::string& out, const SampleEntry& entry)
+    {
+        const auto add = [&out] (std::string_view name, const juce::String& value)
+        { appendAttribute (out, name, utf8Of (value)); };
+
+        if (entry.tuningCents != 0)
+            add ("tuning", formatTuning (entry.tuningCents));
+
+        if (entry.loop.has_value())
+        {
+            add ("loopStart", juce::String (entry.loop->start));
+            add ("loopEnd", juce::String (entry.loop->end));
+            add ("loopEnabled", "true");
+        }
+
+        if (entry.seqPosition != 0)
+            add ("seqPosition", juce::String (entry.seqPosition));
+
+        if (entry.pan != 0)
+            add ("pan", juce::String (entry.pan));
+    }
+
     // A line after another starts with the line feed between them.
     void appendSampleLine (std::string& out, const SampleEntry& entry, bool afterAnother = false)
     {
@@ -160,13 +184,29 @@ namespace
         start.add ("path= \"");
         out.append (start.get());
         appendEscaped (out, utf8Of (entry.fileName));
-        out.append ("\"  />");
+        out.append ("\" ");
+        appendInstrumentAttributes (out, entry);
+        out.append (" />");
+    }
+
+    int getRoundRobinLength (const std::vector<SampleEntry>& entries)
+    {
+        int length = 0;
+
+        for (auto& entry : entries)
+            length = juce::jmax (length, entry.seqPosition);
+
+        return length;
     }
 
     void appendGroup (std::string& out, const std::vector<SampleEntry>& entries)
     {
-        const juce::StringArray noAttributes;
-        appendElementStart (out, "group", noAttributes, ! entries.empty());
+        juce::StringArray attributes;
+
+        if (const auto roundRobins = getRoundRobinLength (entries); roundRobins > 0)
+            attributes = { makeAttribute ("seqMode", "round_robin"), makeAttribute ("seqLength", juce::String (roundRobins)) };
+
+        appendElementStart (out, "group", attributes, ! entries.empty());
 
         if (entries.empty())
             return;
@@ -181,7 +221,7 @@ namespace
     // that need escaping.
     size_t maxBytesOfLines (const std::vector<SampleEntry>& entries)
     {
-        constexpr size_t maxLineWithoutName = 160;
+        constexpr size_t maxLineWithoutName = 160 + 160; // the six attributes, and those of an instrument
         size_t numBytes = 0;
 
         for (auto& entry : entries)
@@ -223,6 +263,12 @@ juce::String makeElement (const juce::String& tag, const juce::StringArray& attr
     }
 
     return toString (text);
+}
+
+juce::String formatTuning (int cents)
+{
+    const auto magnitude = std::abs ((juce::int64) cents);
+    return (cents < 0 ? "-" : "") + juce::String (magnitude / 100) + "." + juce::String (magnitude % 100).paddedLeft ('0', 2);
 }
 
 juce::String makeSampleLine (const SampleEntry& entry)

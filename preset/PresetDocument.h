@@ -2,10 +2,20 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
+/** A sustain loop: the first and the last frame it plays, both included, as Decent Sampler counts. */
+struct SampleLoop
+{
+    juce::int64 start = 0, end = 0;
+
+    bool operator== (const SampleLoop& other) const noexcept { return start == other.start && end == other.end; }
+};
+
 /** One sample of the preset: its file name (no folder part), the note at which it sounds at its
-    own pitch, and the keys and velocities it plays on.
+    own pitch, and the keys and velocities it plays on; and, for a mapped instrument, how it is
+    tuned, looped, taken in turn and panned, each left out of its line where it does not apply.
 */
 struct SampleEntry
 {
@@ -13,6 +23,10 @@ struct SampleEntry
     int rootNote = 0;
     int loNote = 0, hiNote = 0;
     int loVel = 1, hiVel = 127;
+    int tuningCents = 0; ///< the correction that brings the sample in tune; 0 for none
+    std::optional<SampleLoop> loop {};
+    int seqPosition = 0; ///< its place among a note's round robins, from 1; 0 for none
+    int pan = 0; ///< -100 for a left half, 100 for a right half, 0 for none
 
     /** A sample on one key only, at every velocity: how the window maps samples. */
     static SampleEntry onKey (const juce::String& fileName, int note) { return { fileName, note, note, note, 1, 127 }; }
@@ -40,7 +54,14 @@ juce::String makeAttribute (const juce::String& name, const juce::String& value)
 */
 juce::String makeElement (const juce::String& tag, const juce::StringArray& attributes, const juce::String& content);
 
-/** One <sample .../> line, without a line feed. */
+/** A tuning in cents as Decent Sampler's tuning attribute takes it: semitones with two decimals,
+    such as "-0.20" or "1.05".
+*/
+juce::String formatTuning (int cents);
+
+/** One <sample .../> line, without a line feed: the six attributes every line has, then tuning,
+    loopStart, loopEnd, loopEnabled, seqPosition and pan where they apply.
+*/
 juce::String makeSampleLine (const SampleEntry& entry);
 
 /** Puts the sorted files on consecutive notes from startNote upwards, each entry taking the name
@@ -51,7 +72,8 @@ std::vector<SampleEntry> assignNotes (const juce::StringArray& sortedPaths, int 
 
 /** Builds the whole preset document from the entries and the template text. The group element
     takes the place of the template's first "</groups>" and is followed by it; a template without
-    one is used unchanged.
+    one is used unchanged. Where the entries take turns (seqPosition), the group plays them as
+    round robins as many as the highest position.
 */
 PresetDocument buildPresetDocument (const std::vector<SampleEntry>& entries, const juce::String& templateText);
 

@@ -58,6 +58,7 @@ PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& con
     plan.entries = std::move (map.entries);
     plan.problems = std::move (map.problems);
     plan.skipped = std::move (map.skipped);
+    plan.notices = std::move (map.notices);
 
     // A folder of companion files alone has no samples.
     plan.foundSamples = ! plan.entries.empty() || ! plan.problems.empty();

@@ -53,6 +53,7 @@ struct PresetPlan
     bool readToEnd = true; ///< false means the listing is not the whole folder, and nothing may be written
     juce::String readError; ///< the system's reason when the folder could not be opened or read to its end
     std::vector<MapProblem> problems; ///< files that keep a mapped folder from its preset
+    std::vector<MapProblem> notices; ///< what a mapped folder leaves out of files that keep their place
     juce::StringArray skipped; ///< files a mapped folder leaves out (macOS companion files)
 };
 

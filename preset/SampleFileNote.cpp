@@ -3,6 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace
@@ -86,12 +88,22 @@ namespace
         return stream.setPosition (position) && stream.read (dest, numBytes) == numBytes;
     }
 
+    /** The roots that a WAV file's smpl and inst chunks give, each read on its own: the
+        framework's reader keeps only the later one.
+    */
+    struct ChunkRoots
+    {
+        std::optional<juce::int64> sampler;
+        std::optional<int> instrument;
+    };
+
     // The framework's readers allocate a zeroed buffer of the size that a chunk's header claims
     // before reading it, and take the fields of a chunk that is too short for them from that
     // zeroed buffer. So before they see the file, its chunk headers are checked: every chunk but
     // the audio data must lie inside the file, and the chunks that carry a note must be long
-    // enough to hold one. Returns why the file is refused, or nothing.
-    juce::String checkChunkHeaders (juce::InputStream& stream)
+    // enough to hold one. Returns why the file is refused, or nothing; notes down the roots a
+    // WAV file's chunks give on the way.
+    juce::String checkChunkHeaders (juce::InputStream& stream, ChunkRoots& roots)
     {
         const auto fileLength = stream.getTotalLength();
         char header[12] = {};
@@ -158,6 +170,21 @@ namespace
             if (size < minimumSize)
                 return "its " + describeChunkId (chunkHeader) + " chunk is too short to hold a note";
 
+            if (isWave && chunkId == "smpl")
+            {
+                unsigned char unityNote[4];
+
+                if (readBytesAt (stream, position + 8 + 12, unityNote, 4))
+                    roots.sampler = (juce::int64) juce::ByteOrder::littleEndianInt (unityNote);
+            }
+            else if (isWave && (chunkId == "inst" || chunkId == "INST"))
+            {
+                signed char unshiftedNote;
+
+                if (readBytesAt (stream, position + 8, &unshiftedNote, 1))
+                    roots.instrument = unshiftedNote;
+            }
+
             // The AIFF reader loops over as many markers or comments as the count at the start
             // of these chunks says, up to 65535, whatever the chunk holds; each takes at least 8
             // bytes, so a count that the chunk cannot hold is refused before it costs that loop.
@@ -175,24 +202,190 @@ namespace
         return {};
     }
 
-    FileNote noteFromMetadata (const juce::StringPairArray& metadata)
+    // Half a cent away from zero, in integers: a magnitude of 100 * fraction / 2^32 cents.
+    int centsFromPitchFraction (juce::int64 fraction)
     {
+        return -(int) ((100 * fraction + ((juce::int64) 1 << 31)) >> 32);
+    }
+
+    /** The metadata that the framework's readers hand over, kept as a map: a file's chunks can
+        give millions of entries, which a StringPairArray would search one by one for each key.
+    */
+    class Metadata
+    {
+    public:
+        explicit Metadata (const juce::StringPairArray& values)
+        {
+            const auto& keys = values.getAllKeys();
+            const auto& texts = values.getAllValues();
+
+            for (int i = 0; i < keys.size(); ++i)
+                entries.emplace (keys[i], texts[i]);
+        }
+
+        bool contains (const juce::String& key) const { return entries.count (key) > 0; }
+
+        std::optional<juce::int64> getNumber (const juce::String& key) const
+        {
+            const auto found = entries.find (key);
+
+            if (found == entries.end())
+                return {};
+
+            return found->second.getLargeIntValue();
+        }
+
+        juce::String getText (const juce::String& key) const
+        {
+            const auto found = entries.find (key);
+            return found == entries.end() ? juce::String() : found->second;
+        }
+
+    private:
+        std::map<juce::String, juce::String> entries;
+    };
+
+    juce::String checkLoop (const SampleLoop& loop, juce::int64 numFrames)
+    {
+        if (loop.start >= loop.end)
+            return "its loop starts at frame " + juce::String (loop.start) + " and ends at frame " + juce::String (loop.end) + ", not after it";
+
+        if (loop.end >= numFrames)
+            return "its loop ends at frame " + juce::String (loop.end) + ", past the end of its audio (" + juce::String (numFrames) + " frames)";
+
+        return {};
+    }
+
+    const char* describeWavLoopType (juce::int64 type)
+    {
+        return type == 1 ? "a forward/backward loop" : type == 2 ? "a backward loop"
+                                                                 : "a loop of a kind of its own";
+    }
+
+    // A WAV file's first forward loop from its smpl chunk, whose loop records count the end
+    // frame in.
+    void takeWavLoop (const Metadata& metadata, juce::int64 numFrames, FileNote& result)
+    {
+        std::optional<juce::int64> firstOtherType;
+
+        for (int i = 0;; ++i)
+        {
+            const auto prefix = "Loop" + juce::String (i);
+            const auto type = metadata.getNumber (prefix + "Type");
+            const auto start = metadata.getNumber (prefix + "Start"), end = metadata.getNumber (prefix + "End");
+
+            if (! type.has_value() || ! start.has_value() || ! end.has_value())
+                break;
+
+            if (*type != 0)
+            {
+                if (! firstOtherType.has_value())
+                    firstOtherType = type;
+
+                continue;
+            }
+
+            const SampleLoop loop { *start, *end };
+
+            if (const auto problem = checkLoop (loop, numFrames); problem.isNotEmpty())
+                result.loopProblem = problem;
+            else
+                result.loop = loop;
+
+            return;
+        }
+
+        if (firstOtherType.has_value())
+            result.loopLeftOut = "its loop is " + juce::String (describeWavLoopType (*firstOtherType)) + ", left out: only forward loops are kept";
+    }
+
+    // An AIFF file's sustain loop from its INST chunk: its begin and end markers sit between
+    // frames, so the last frame it plays is the one before the end marker.
+    void takeAiffLoop (const Metadata& metadata, juce::int64 numFrames, FileNote& result)
+    {
+        const auto playMode = metadata.getNumber ("Loop0Type").value_or (0);
+
+        if (playMode == 0)
+            return;
+
+        if (playMode != 1)
+        {
+            result.loopLeftOut = juce::String ("its sustain loop is ") + (playMode == 2 ? "a forward/backward loop" : "a loop of a kind of its own") + ", left out: only forward loops are kept";
+            return;
+        }
+
+        const auto findMarker = [&metadata] (juce::int64 id) -> std::optional<juce::int64>
+        {
+            for (int i = 0;; ++i)
+            {
+                const auto prefix = "Cue" + juce::String (i);
+                const auto identifier = metadata.getNumber (prefix + "Identifier");
+
+                if (! identifier.has_value())
+                    return {};
+
+                if (*identifier == id)
+                    return metadata.getNumber (prefix + "Offset");
+            }
+        };
+
+        const auto beginId = metadata.getNumber ("Loop0StartIdentifier").value_or (0);
+        const auto endId = metadata.getNumber ("Loop0EndIdentifier").value_or (0);
+        const auto begin = findMarker (beginId), end = findMarker (endId);
+
+        if (! begin.has_value() || ! end.has_value())
+        {
+            result.loopProblem = "its sustain loop names marker " + juce::String (begin.has_value() ? endId : beginId) + ", which is not in the file";
+            return;
+        }
+
+        const SampleLoop loop { *begin, *end - 1 };
+
+        if (const auto problem = checkLoop (loop, numFrames); problem.isNotEmpty())
+            result.loopProblem = problem;
+        else
+            result.loop = loop;
+    }
+
+    FileNote readChunks (const juce::AudioFormatReader& reader, bool isAiff, const ChunkRoots& roots)
+    {
+        const Metadata metadata (reader.metadataValues);
         FileNote result;
         result.opened = true;
 
-        if (! metadata.containsKey ("MidiUnityNote"))
+        if (isAiff)
+            takeAiffLoop (metadata, reader.lengthInSamples, result);
+        else
+            takeWavLoop (metadata, reader.lengthInSamples, result);
+
+        if (roots.sampler.has_value() && roots.instrument.has_value() && *roots.sampler != *roots.instrument)
+        {
+            result.disagreeingRoots = FileNote::DisagreeingRoots { *roots.sampler, *roots.instrument };
+            return result;
+        }
+
+        const auto note = metadata.getNumber ("MidiUnityNote");
+
+        if (! note.has_value())
         {
             result.problem = "no note in the file (no smpl or inst chunk)";
             return result;
         }
 
-        const auto text = metadata["MidiUnityNote"];
-        const auto value = text.getLargeIntValue();
+        if (*note < 0 || *note > 127)
+        {
+            result.problem = "the note in the file, " + metadata.getText ("MidiUnityNote") + ", is outside MIDI notes 0 to 127";
+            return result;
+        }
 
-        if (value < 0 || value > 127)
-            result.problem = "the note in the file, " + text + ", is outside MIDI notes 0 to 127";
+        result.note = (int) *note;
+
+        // A WAV smpl chunk says how far above its note the sample sounds; the inst chunks of
+        // either format carry the correction itself.
+        if (const auto fraction = metadata.getNumber ("MidiPitchFraction"); fraction.has_value() && ! isAiff)
+            result.tuningCents = centsFromPitchFraction (*fraction);
         else
-            result.note = (int) value;
+            result.tuningCents = (int) metadata.getNumber ("Detune").value_or (0);
 
         return result;
     }
@@ -206,7 +399,9 @@ FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream)
     if (stream == nullptr)
         return refused;
 
-    if (const auto problem = checkChunkHeaders (*stream); problem.isNotEmpty())
+    ChunkRoots roots;
+
+    if (const auto problem = checkChunkHeaders (*stream, roots); problem.isNotEmpty())
     {
         refused.problem = problem;
         return refused;
@@ -233,7 +428,7 @@ FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream)
             return refused;
         }
 
-        return noteFromMetadata (reader->metadataValues);
+        return readChunks (*reader, format == &aiff, roots);
     }
 
     return refused;

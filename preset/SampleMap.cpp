@@ -14,40 +14,234 @@ namespace
         return kind == VelocityLayer::Kind::number ? "a number" : "a dynamic marking";
     }
 
-    // Why a sample cannot join the others on its root, or nothing if it can. The first sample in
-    // name order sets how the root's layers are named.
-    juce::String findConflict (const std::vector<PlacedSample>& samplesOnRoot, size_t index, MiddleC middleC)
+    const char* describeSide (StereoSide side)
     {
-        const auto& sample = samplesOnRoot[index];
-        const auto& first = samplesOnRoot.front();
+        return side == StereoSide::left ? "left" : "right";
+    }
+
+    // Where a sample sits, in words: "note C4 (60)", then its velocity layer, its round-robin
+    // take and its side where they are asked for and named.
+    juce::String describeSpot (const PlacedSample& sample, MiddleC middleC, bool withTake, bool withSide = false)
+    {
+        juce::StringArray parts { "note " + describeNote (sample.rootNote, middleC) };
+
+        if (sample.layer.kind != VelocityLayer::Kind::none)
+            parts.add ("velocity layer " + sample.layer.token);
+
+        if (withTake && sample.take.has_value())
+            parts.add ("round-robin take " + juce::String (sample.take->number));
+
+        if (withSide && sample.side != StereoSide::none)
+            parts.add (juce::String (describeSide (sample.side)) + " side");
+
+        const auto last = parts[parts.size() - 1];
+        parts.remove (parts.size() - 1);
+        return parts.isEmpty() ? last : parts.joinIntoString (", ") + " and " + last;
+    }
+
+    // Why a sample cannot join the first one on its root, as far as their layers are named, or
+    // nothing if it can. The first sample in name order sets how the root's layers are named.
+    juce::String findLayerNamingConflict (const PlacedSample& sample, const PlacedSample& first, MiddleC middleC)
+    {
+        if (sample.layer.kind == first.layer.kind)
+            return {};
+
         const auto onNote = " on the same note " + describeNote (sample.rootNote, middleC);
 
-        if (sample.layer.kind != first.layer.kind)
-        {
-            if (sample.layer.kind == VelocityLayer::Kind::none)
-                return "no velocity layer in the name, but " + first.fileName + onNote + " has one (" + first.layer.token + ")";
+        if (sample.layer.kind == VelocityLayer::Kind::none)
+            return "no velocity layer in the name, but " + first.fileName + onNote + " has one (" + first.layer.token + ")";
 
-            if (first.layer.kind == VelocityLayer::Kind::none)
-                return "velocity layer " + sample.layer.token + " in the name, but " + first.fileName + onNote + " has none";
+        if (first.layer.kind == VelocityLayer::Kind::none)
+            return "velocity layer " + sample.layer.token + " in the name, but " + first.fileName + onNote + " has none";
 
-            return "velocity layer " + sample.layer.token + " is " + describeKind (sample.layer.kind) + ", but "
-                   + first.fileName + onNote + " names its layer with " + describeKind (first.layer.kind) + " ("
-                   + first.layer.token + "), so the two cannot be ordered";
-        }
-
-        for (size_t i = 0; i < index; ++i)
-        {
-            const auto& earlier = samplesOnRoot[i];
-
-            if (earlier.layer.isSameLayerAs (sample.layer))
-                return sample.layer.kind == VelocityLayer::Kind::none
-                           ? "same note " + describeNote (sample.rootNote, middleC) + " as " + earlier.fileName + ", and neither name gives a velocity layer"
-                           : "same note " + describeNote (sample.rootNote, middleC) + " and velocity layer as " + earlier.fileName
-                                 + " (" + earlier.layer.token + " and " + sample.layer.token + ")";
-        }
-
-        return {};
+        return "velocity layer " + sample.layer.token + " is " + describeKind (sample.layer.kind) + ", but "
+               + first.fileName + onNote + " names its layer with " + describeKind (first.layer.kind) + " ("
+               + first.layer.token + "), so the two cannot be ordered";
     }
+
+    // The same for the takes of one root and layer.
+    juce::String findTakeNamingConflict (const PlacedSample& sample, const PlacedSample& first, MiddleC middleC)
+    {
+        if (sample.take.has_value() == first.take.has_value())
+            return {};
+
+        const auto onSpot = " on the same " + describeSpot (first, middleC, false);
+
+        if (! sample.take.has_value())
+            return "no round-robin take in the name, but " + first.fileName + onSpot + " has one (" + first.take->token + ")";
+
+        return "round-robin take " + sample.take->token + " in the name, but " + first.fileName + onSpot + " has none";
+    }
+
+    // The same for the sides of one take.
+    juce::String findSideNamingConflict (const PlacedSample& sample, const PlacedSample& first, MiddleC middleC)
+    {
+        if ((sample.side == StereoSide::none) == (first.side == StereoSide::none))
+            return {};
+
+        const auto onSpot = " on the same " + describeSpot (first, middleC, true);
+
+        if (sample.side == StereoSide::none)
+            return "no side of a stereo pair (L or R) in the name, but " + first.fileName + onSpot + " has one";
+
+        return "side " + juce::String (describeSide (sample.side)) + " of a stereo pair in the name, but " + first.fileName + onSpot + " has none";
+    }
+
+    juce::String describeSameSpot (const PlacedSample& sample, const PlacedSample& earlier, MiddleC middleC)
+    {
+        const auto note = describeNote (sample.rootNote, middleC);
+
+        if (! sample.take.has_value() && sample.side == StereoSide::none)
+            return sample.layer.kind == VelocityLayer::Kind::none
+                       ? "same note " + note + " as " + earlier.fileName + ", and neither name gives a velocity layer"
+                       : "same note " + note + " and velocity layer as " + earlier.fileName + " (" + earlier.layer.token + " and " + sample.layer.token + ")";
+
+        return "same " + describeSpot (sample, middleC, true, true) + " as " + earlier.fileName;
+    }
+
+    // Samples grouped by what makes them the same, keeping the order in which each group first
+    // appears.
+    template <typename SameGroup>
+    std::vector<std::vector<PlacedSample>> groupBy (const std::vector<PlacedSample>& samples, SameGroup sameGroup)
+    {
+        std::vector<std::vector<PlacedSample>> groups;
+
+        for (auto& sample : samples)
+        {
+            const auto group = std::find_if (groups.begin(), groups.end(), [&] (const std::vector<PlacedSample>& g)
+                                             { return sameGroup (g.front(), sample); });
+
+            if (group == groups.end())
+                groups.push_back ({ sample });
+            else
+                group->push_back (sample);
+        }
+
+        return groups;
+    }
+
+    /** One take of a note: a mono sample, or a stereo pair's left and right halves. */
+    using Take = std::vector<PlacedSample>;
+
+    struct Layer
+    {
+        std::vector<Take> takes; // in the order of their numbers
+    };
+
+    struct Root
+    {
+        int note = 0;
+        std::vector<Layer> layers; // softest first
+    };
+
+    class Layout
+    {
+    public:
+        Layout (MiddleC m, std::vector<MapProblem>& p)
+            : middleC (m), problems (p) {}
+
+        // The samples on one root, in name order.
+        Root makeRoot (const std::vector<PlacedSample>& onRoot)
+        {
+            Root root;
+            root.note = onRoot.front().rootNote;
+
+            auto layers = groupBy (accepted (onRoot, findLayerNamingConflict), [] (const PlacedSample& a, const PlacedSample& b)
+                                   { return a.layer.isSameLayerAs (b.layer); });
+
+            std::stable_sort (layers.begin(), layers.end(), [] (const auto& a, const auto& b)
+                              { return a.front().layer.rank < b.front().layer.rank; });
+
+            // Each layer needs a velocity of its own, and there are 127.
+            if (layers.size() > 127)
+            {
+                problem (onRoot.front(), juce::String ((int) layers.size()) + " velocity layers on the note " + describeNote (root.note, middleC) + ", more than the 127 velocities can share");
+                return root;
+            }
+
+            for (auto& layer : layers)
+                root.layers.push_back (makeLayer (layer));
+
+            return root;
+        }
+
+    private:
+        Layer makeLayer (const std::vector<PlacedSample>& onLayer)
+        {
+            auto takes = groupBy (accepted (onLayer, findTakeNamingConflict), [] (const PlacedSample& a, const PlacedSample& b)
+                                  { return a.take.has_value() == b.take.has_value() && (! a.take.has_value() || a.take->number == b.take->number); });
+
+            // Every take of a layer is named, or it has one take only.
+            const auto number = [] (const Take& take)
+            { return take.front().take.has_value() ? take.front().take->number : 0; };
+
+            std::stable_sort (takes.begin(), takes.end(), [&number] (const Take& a, const Take& b)
+                              { return number (a) < number (b); });
+
+            Layer layer;
+
+            for (auto& take : takes)
+                if (auto halves = makeTake (take); ! halves.empty())
+                    layer.takes.push_back (std::move (halves));
+
+            return layer;
+        }
+
+        // A mono sample, or a left and a right half; nothing when the take cannot be played.
+        Take makeTake (const std::vector<PlacedSample>& onTake)
+        {
+            const auto samples = accepted (onTake, findSideNamingConflict);
+            Take halves;
+
+            for (auto& sample : samples)
+            {
+                const auto earlier = std::find_if (halves.begin(), halves.end(), [&sample] (const PlacedSample& half)
+                                                   { return half.side == sample.side; });
+
+                if (earlier != halves.end())
+                    problem (sample, describeSameSpot (sample, *earlier, middleC));
+                else
+                    halves.push_back (sample);
+            }
+
+            if (halves.size() == 1 && halves.front().side != StereoSide::none)
+            {
+                const auto& half = halves.front();
+                const auto other = half.side == StereoSide::left ? "right" : "left";
+                problem (half, "the " + juce::String (describeSide (half.side)) + " half of a stereo pair, but no " + other + " half on the same " + describeSpot (half, middleC, true));
+                return {};
+            }
+
+            std::stable_sort (halves.begin(), halves.end(), [] (const PlacedSample& a, const PlacedSample& b)
+                              { return a.side == StereoSide::left && b.side != StereoSide::left; });
+            return halves;
+        }
+
+        // The samples that join the first one, each other one being a problem.
+        template <typename FindConflict>
+        std::vector<PlacedSample> accepted (const std::vector<PlacedSample>& samples, FindConflict findConflict)
+        {
+            std::vector<PlacedSample> joined;
+
+            for (auto& sample : samples)
+            {
+                if (auto conflict = joined.empty() ? juce::String() : findConflict (sample, samples.front(), middleC); conflict.isNotEmpty())
+                    problem (sample, conflict);
+                else
+                    joined.push_back (sample);
+            }
+
+            return joined;
+        }
+
+        void problem (const PlacedSample& sample, const juce::String& reason)
+        {
+            problems.push_back ({ sample.fileName, reason });
+        }
+
+        MiddleC middleC;
+        std::vector<MapProblem>& problems;
+    };
 
     void sortProblems (std::vector<MapProblem>& problems)
     {
@@ -62,46 +256,59 @@ SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC
     std::stable_sort (samples.begin(), samples.end(), [] (const PlacedSample& a, const PlacedSample& b)
                       { return a.rootNote < b.rootNote; });
 
-    std::vector<std::vector<PlacedSample>> roots;
+    SampleMap map;
+    Layout layout (middleC, map.problems);
+    std::vector<Root> roots;
 
-    for (auto& sample : samples)
+    for (size_t start = 0, end = 0; start < samples.size(); start = end)
     {
-        if (roots.empty() || roots.back().front().rootNote != sample.rootNote)
-            roots.emplace_back();
+        while (end < samples.size() && samples[end].rootNote == samples[start].rootNote)
+            ++end;
 
-        roots.back().push_back (sample);
+        roots.push_back (layout.makeRoot ({ samples.begin() + (std::ptrdiff_t) start, samples.begin() + (std::ptrdiff_t) end }));
     }
 
-    SampleMap map;
+    // Where any sample is a round robin, every note takes as many turns as the one with most.
+    const auto hasRoundRobins = std::any_of (samples.begin(), samples.end(), [] (const PlacedSample& s)
+                                             { return s.take.has_value(); });
+    size_t numTurns = 1;
+
+    for (auto& root : roots)
+        for (auto& layer : root.layers)
+            numTurns = std::max (numTurns, layer.takes.size());
 
     for (size_t r = 0; r < roots.size(); ++r)
     {
-        auto& layers = roots[r];
-
-        for (size_t i = 1; i < layers.size(); ++i)
-            if (auto conflict = findConflict (layers, i, middleC); conflict.isNotEmpty())
-                map.problems.push_back ({ layers[i].fileName, conflict });
-
-        const auto rootNote = layers.front().rootNote;
+        const auto rootNote = roots[r].note;
         const auto loNote = ! spread ? rootNote : r == 0 ? 0
-                                                         : (roots[r - 1].front().rootNote + rootNote) / 2 + 1;
+                                                         : (roots[r - 1].note + rootNote) / 2 + 1;
         const auto hiNote = ! spread ? rootNote : r + 1 == roots.size() ? 127
-                                                                        : (rootNote + roots[r + 1].front().rootNote) / 2;
+                                                                        : (rootNote + roots[r + 1].note) / 2;
 
-        std::stable_sort (layers.begin(), layers.end(), [] (const PlacedSample& a, const PlacedSample& b)
-                          { return a.layer.rank < b.layer.rank; });
-
+        const auto& layers = roots[r].layers;
         const auto numLayers = (int) layers.size();
 
-        // Each layer needs a velocity of its own, and there are 127.
-        if (numLayers > 127)
-        {
-            map.problems.push_back ({ layers.front().fileName, juce::String (numLayers) + " velocity layers on the note " + describeNote (rootNote, middleC) + ", more than the 127 velocities can share" });
-            continue;
-        }
-
         for (int j = 0; j < numLayers; ++j)
-            map.entries.push_back ({ layers[(size_t) j].fileName, rootNote, loNote, hiNote, j * 127 / numLayers + 1, (j + 1) * 127 / numLayers });
+        {
+            const auto& takes = layers[(size_t) j].takes;
+
+            if (takes.empty())
+                continue;
+
+            for (size_t turn = 0; turn < (hasRoundRobins ? numTurns : 1); ++turn)
+            {
+                for (auto& half : takes[turn % takes.size()])
+                {
+                    SampleEntry entry { half.fileName, rootNote, loNote, hiNote, j * 127 / numLayers + 1, (j + 1) * 127 / numLayers };
+                    entry.tuningCents = half.tuningCents;
+                    entry.loop = half.loop;
+                    entry.seqPosition = hasRoundRobins ? (int) turn + 1 : 0;
+                    entry.pan = half.side == StereoSide::left ? -100 : half.side == StereoSide::right ? 100
+                                                                                                      : 0;
+                    map.entries.push_back (entry);
+                }
+            }
+        }
     }
 
     sortProblems (map.problems);
@@ -116,7 +323,7 @@ bool isMacCompanionFile (const juce::String& fileName)
 SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, FileNoteReader readFileNote)
 {
     std::vector<PlacedSample> placed;
-    std::vector<MapProblem> problems;
+    std::vector<MapProblem> problems, notices;
     juce::StringArray skipped;
 
     for (auto& path : sortedPaths)
@@ -132,28 +339,42 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
         }
 
         const auto name = readSampleName (fileName, options.middleC);
+        const auto numProblemsBefore = problems.size();
         const auto problem = [&problems, &fileName] (const juce::String& reason)
         { problems.push_back ({ fileName, reason }); };
 
-        if (name.layerProblem.isNotEmpty())
-            problem (name.layerProblem);
+        for (auto* nameProblem : { &name.layerProblem, &name.takeProblem })
+            if (nameProblem->isNotEmpty())
+                problem (*nameProblem);
 
-        std::optional<int> rootNote;
-        bool useName = options.mode == MapMode::names;
-
-        // A file that cannot be read as audio at all is refused in either mode; one that can but
+        // Every file is read for its loop and tuning. One that cannot be read as audio at all is
+        // refused in every mode, as Decent Sampler could not play it either; one that can but
         // carries no note leaves the automatic mode to its name.
-        if (options.mode == MapMode::files || options.mode == MapMode::automatic)
+        const auto fileNote = readFileNote (juce::File (path));
+        std::optional<int> rootNote;
+        auto useName = options.mode == MapMode::names;
+
+        if (! fileNote.opened)
         {
-            const auto fileNote = readFileNote (juce::File (path));
+            problem (fileNote.problem);
+        }
+        else if (const auto roots = fileNote.disagreeingRoots)
+        {
+            const auto describe = [&options] (juce::int64 note)
+            { return note >= 0 && note <= 127 ? describeNote ((int) note, options.middleC) : juce::String (note); };
+
+            problem ("its smpl chunk gives the root " + describe (roots->sampler) + " and its inst chunk " + describe (roots->instrument));
+        }
+        else if (! useName)
+        {
             rootNote = fileNote.note;
-            useName = ! rootNote.has_value() && fileNote.opened && options.mode == MapMode::automatic;
+            useName = ! rootNote.has_value() && options.mode == MapMode::automatic;
 
             if (! rootNote.has_value() && ! useName)
                 problem (fileNote.problem);
         }
 
-        if (useName)
+        if (useName && fileNote.opened)
         {
             if (name.noteProblem.isNotEmpty())
                 problem (name.noteProblem);
@@ -163,12 +384,23 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
                 rootNote = name.note;
         }
 
-        if (rootNote.has_value() && name.layerProblem.isEmpty())
-            placed.push_back ({ fileName, *rootNote, name.layer });
+        if (options.loops && fileNote.loopProblem.isNotEmpty())
+            problem (fileNote.loopProblem);
+
+        if (! rootNote.has_value() || problems.size() != numProblemsBefore)
+            continue;
+
+        if (options.loops && fileNote.loopLeftOut.isNotEmpty())
+            notices.push_back ({ fileName, fileNote.loopLeftOut });
+
+        // A chunk's tuning belongs to the root that chunk gives.
+        const auto tuningCents = fileNote.note == rootNote ? fileNote.tuningCents : 0;
+        placed.push_back ({ fileName, *rootNote, name.layer, name.take, name.side, tuningCents, options.loops ? fileNote.loop : std::nullopt });
     }
 
     auto map = layOutSamples (std::move (placed), options.spread, options.middleC);
     map.skipped = std::move (skipped);
+    map.notices = std::move (notices);
     map.problems.insert (map.problems.end(), problems.begin(), problems.end());
     sortProblems (map.problems);
     return map;

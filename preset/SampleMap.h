@@ -24,14 +24,32 @@ struct MapOptions
     MapMode mode = MapMode::names;
     MiddleC middleC = MiddleC::c4;
     bool spread = true; ///< false puts every sample on its root key alone
+    bool loops = true; ///< false leaves every file's loop out
 };
 
-/** The root note read from a sample file's own chunks, or why there is none. */
+/** What a sample file's own chunks say: its root note (or why there is none), the tuning that
+    the chunk giving the note carries, and its sustain loop.
+*/
 struct FileNote
 {
     std::optional<int> note; ///< 0 to 127
     bool opened = false; ///< false if the file could not be read as WAV or AIFF at all
     juce::String problem; ///< why no note could be taken, when there is none
+
+    int tuningCents = 0; ///< the correction in cents from the chunk that gave the note
+
+    /** A WAV file whose smpl and inst chunks give different roots: both, and no note. */
+    struct DisagreeingRoots
+    {
+        juce::int64 sampler = 0;
+        int instrument = 0;
+    };
+
+    std::optional<DisagreeingRoots> disagreeingRoots;
+
+    std::optional<SampleLoop> loop; ///< the first forward loop, inside the audio
+    juce::String loopLeftOut; ///< why a loop of the file was left out, when one was
+    juce::String loopProblem; ///< why the file's loop cannot be played, when it cannot
 };
 
 /** Reads a sample file's root note; the mapping is handed one so that it needs no audio code. */
@@ -44,21 +62,28 @@ struct MapProblem
     juce::String reason;
 };
 
-/** A sample with its root note and the velocity layer its name gives. */
+/** A sample with its root note, the velocity layer, round-robin take and stereo side its name
+    gives, and the tuning and loop its file gives.
+*/
 struct PlacedSample
 {
     juce::String fileName;
     int rootNote = 0;
     VelocityLayer layer;
+    std::optional<RoundRobinTake> take {};
+    StereoSide side = StereoSide::none;
+    int tuningCents = 0;
+    std::optional<SampleLoop> loop {};
 };
 
-/** The entries in document order (root, then softest layer first), or the problems that stand
-    in their way, in file name order.
+/** The entries in document order (root, then softest layer first, then round-robin position,
+    then left before right), or the problems that stand in their way, in file name order.
 */
 struct SampleMap
 {
     std::vector<SampleEntry> entries;
     std::vector<MapProblem> problems;
+    std::vector<MapProblem> notices; ///< what was left out of a file that still has its place
     juce::StringArray skipped; ///< files left out as macOS companion files, in name order
 };
 
@@ -70,14 +95,25 @@ bool isMacCompanionFile (const juce::String& fileName);
 /** Gives the placed samples their key and velocity ranges. Between two neighbouring roots each
     key goes to the nearer one (a key in the middle to the lower); the lowest root reaches down to
     0 and the highest up to 127. The layers at one root share its keys and split the velocities
-    1 to 127 evenly, softest first. Two samples on one root and one layer, a root where the
-    layers are named in different ways (or some not at all), and more than 127 layers at one root
-    are problems instead.
+    1 to 127 evenly, softest first.
+
+    The takes at one root and layer are its round robins, in the order of their numbers. Where a
+    folder has any, its notes all take L turns, L being the most takes of any root and layer: a
+    root and layer with n takes fills the turns 1 to L with its takes over and over (turn p plays
+    take (p - 1) mod n + 1), one line per turn. The two halves of a stereo pair are two lines on
+    the same keys, panned left and right.
+
+    Problems instead: two samples on one root, layer, take and side; a root where the layers, or a
+    root and layer where the takes, or a take where the sides are named in different ways (or
+    some not at all); a half of a stereo pair without its other half; more than 127 layers at one
+    root.
 */
 SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC middleC);
 
-/** Reads every sample's root and layer as the mode says and lays them out, leaving out macOS
-    companion files. The paths are full paths in code-point order; readFileNote is used by the
-    files and automatic modes only.
+/** Reads every sample's root, layer, take and side as the mode says and lays them out, leaving
+    out macOS companion files. The paths are full paths in code-point order. readFileNote reads
+    each file in every mode: a file it cannot open is a problem, and its loop and tuning are
+    taken in every mode (in the names mode, the tuning only where the file's root agrees with the
+    name's).
 */
 SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, FileNoteReader readFileNote);

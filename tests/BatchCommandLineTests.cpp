@@ -48,15 +48,17 @@ TEST (BatchCommandLine, ReadsTheMapOptions)
         MapMode map;
         MiddleC middleC;
         bool spread;
+        bool loops = true;
     };
 
     const Case cases[] = {
         { { "A" }, MapMode::order, MiddleC::c4, true },
         { { "--map=names", "A" }, MapMode::names, MiddleC::c4, true },
         { { "--map", "files", "--no-spread", "A" }, MapMode::files, MiddleC::c4, false },
-        { { "A", "--ma=auto", "--mid", "c3", "--no" }, MapMode::automatic, MiddleC::c3, false },
+        { { "A", "--ma=auto", "--mid", "c3", "--no-s" }, MapMode::automatic, MiddleC::c3, false },
         { { "--middle-c=C4", "--map=names", "A" }, MapMode::names, MiddleC::c4, true },
         { { "--middle-c", "c5", "--map=files", "A" }, MapMode::files, MiddleC::c5, true },
+        { { "--map=auto", "--no-l", "A" }, MapMode::automatic, MiddleC::c4, true, false },
     };
 
     for (auto& c : cases)
@@ -66,6 +68,7 @@ TEST (BatchCommandLine, ReadsTheMapOptions)
         EXPECT_EQ (parsed.options.map, c.map);
         EXPECT_EQ (parsed.options.middleC, c.middleC);
         EXPECT_EQ (parsed.options.spread, c.spread);
+        EXPECT_EQ (parsed.options.loops, c.loops);
         EXPECT_EQ (parsed.options.folders, std::vector<std::string> { "A" });
     }
 }
@@ -100,6 +103,8 @@ TEST (BatchCommandLine, UsageErrorsNameWhatIsWrong)
         { { "--map=auto", "A", "--start=40" }, "option '--start-note' goes only with --map=order" },
         { { "--no-spread", "A" }, "option '--no-spread' needs --map=names, files or auto" },
         { { "--middle-c=C3", "--map=order", "A" }, "option '--middle-c' needs --map=names, files or auto" },
+        { { "--no-loops", "A" }, "option '--no-loops' needs --map=names, files or auto" },
+        { { "--map=names", "--no", "A" }, "option '--no' is ambiguous" },
     };
 
     for (auto& c : cases)

@@ -380,6 +380,16 @@ namespace
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << path (file);
     }
 
+    // Samples of a few silent frames that carry no note, loop or tuning of their own, as the
+    // mapped modes read every file.
+    void writePlainSamples (const juce::File& folder, const juce::StringArray& names)
+    {
+        using namespace SampleFileBytes;
+
+        for (auto& name : names)
+            writeSample (folder.getChildFile (name), wavFile ({ wavFormatChunk(), wavDataChunk (3) }));
+    }
+
     // The bytes of a preset holding these entries, built here from the entries themselves.
     std::string presetBytes (const std::vector<SampleEntry>& entries)
     {
@@ -393,7 +403,8 @@ TEST (Batch, MapsEveryModeToTheExactBytes)
     ScopedTempFolder temp;
 
     const auto cello = temp.makeFolder ("Cello");
-    createFiles (cello, { "Cello F#2.wav", "Cello D#2 v2.wav", "Cello C2.wav", "Cello D#2 v1.wav", "notes.txt" });
+    writePlainSamples (cello, { "Cello F#2.wav", "Cello D#2 v2.wav", "Cello C2.wav", "Cello D#2 v1.wav" });
+    createFiles (cello, { "notes.txt" });
 
     const auto harp = temp.makeFolder ("Harp");
     writeSample (harp.getChildFile ("one.wav"), wavWithNote (60));
@@ -441,7 +452,7 @@ TEST (Batch, AFolderThatCannotBeMappedKeepsItsOldPresetAndNamesEveryFile)
     ScopedTempFolder temp;
 
     const auto broken = temp.makeFolder ("Broken");
-    createFiles (broken, { "a C4.wav", "b C4.wav", "c.wav", "d C4 D4.wav", "e D4 v1.wav", "g D4.wav" });
+    writePlainSamples (broken, { "a C4.wav", "b C4.wav", "c.wav", "d C4 D4.wav", "e D4 v1.wav", "g D4.wav" });
     const auto oldPreset = getPresetFileFor (broken);
     ASSERT_TRUE (oldPreset.replaceWithText ("old preset\n"));
 
@@ -452,7 +463,7 @@ TEST (Batch, AFolderThatCannotBeMappedKeepsItsOldPresetAndNamesEveryFile)
     writeSample (hostile.getChildFile ("plain.aif"), aiffFile ({ aiffCommonChunk (2), aiffSoundChunk (2) }));
 
     const auto good = temp.makeFolder ("Good");
-    createFiles (good, { "x C4.wav" });
+    writePlainSamples (good, { "x C4.wav" });
 
     const auto name = [] (const juce::File& folder, const char* file)
     { return "sorvane-batch: " + path (folder) + "/" + file + ": "; };
@@ -480,7 +491,8 @@ TEST (Batch, DryRunShowsTheMapAndWritesNothing)
     ScopedTempFolder temp;
     const auto cello = temp.makeFolder ("Cello");
     // With the companion files a FAT drive gets from macOS, which name a note but hold no audio.
-    createFiles (cello, { "Cello C2 pp.wav", "Cello C2 f.wav", "Cello A#4.wav", "._Cello A#4.wav" });
+    writePlainSamples (cello, { "Cello C2 pp.wav", "Cello C2 f.wav", "Cello A#4.wav" });
+    createFiles (cello, { "._Cello A#4.wav" });
     const auto before = snapshot (temp.get());
 
     const auto run = runBatchProcess ({ "--map=names", "--dry-run", "Cello" }, temp.get());

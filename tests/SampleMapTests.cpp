@@ -273,7 +273,14 @@ TEST (SampleMap, LeavesOutMacCompanionFilesAndRefusesMoreLayersThanVelocities)
     for (auto* name : { "._Harp C4.wav", "Harp C4.wav", "._notes.wav" })
         paths.add (folder.getChildFile (name).getFullPathName());
 
-    const auto map = mapSamples (paths, { MapMode::names, c4, true }, nullptr);
+    const auto readable = [] (const juce::File&)
+    {
+        FileNote note;
+        note.opened = true;
+        return note;
+    };
+
+    const auto map = mapSamples (paths, { MapMode::names, c4, true }, readable);
     EXPECT_TRUE (map.problems.empty()) << map.problems[0].reason;
     ASSERT_EQ (map.entries.size(), 1u);
     EXPECT_EQ (map.entries[0].fileName, "Harp C4.wav");

@@ -16,7 +16,7 @@ namespace
     {
         std::string text = "action " + std::to_string ((int) commandLine.action) + ", error " + showBytes (commandLine.error.toStdString())
                            + ", map " + std::to_string ((int) commandLine.options.map) + ", start note " + std::to_string (commandLine.options.startNote)
-                           + ", middle C " + std::to_string ((int) commandLine.options.middleC) + ", spread " + std::to_string (commandLine.options.spread)
+                           + ", middle C " + std::to_string ((int) commandLine.options.middleC) + ", spread " + std::to_string (commandLine.options.spread) + ", loops " + std::to_string (commandLine.options.loops)
                            + ", folders";
 
         for (auto& folder : commandLine.options.folders)
@@ -27,7 +27,7 @@ namespace
 
     // The options that take a value, as the help lists them.
     const char* const optionsWithValues[] = { "start-note", "map", "middle-c" };
-    const char* const optionsWithoutValues[] = { "no-spread", "recursive", "dry-run", "quiet", "help", "version" };
+    const char* const optionsWithoutValues[] = { "no-spread", "no-loops", "recursive", "dry-run", "quiet", "help", "version" };
 
     // True if a long option's name, as written (a whole name or a prefix of one), means an option
     // that takes a value: an exact name, or a prefix of such names only. A run never holds an
