@@ -85,6 +85,36 @@ TEST (PresetDocument, SampleLineEndsWithTwoSpacesBeforeSlash)
                "<sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a.wav\"  />");
 }
 
+TEST (PresetDocument, AnInstrumentsLineAddsWhatAppliesAfterTheSixAttributes)
+{
+    SampleEntry full { "a&b.wav", 60, 0, 127, 1, 127 };
+    full.tuningCents = -20;
+    full.loop = SampleLoop { 0, 4294967295 };
+    full.seqPosition = 3;
+    full.pan = -100;
+    EXPECT_EQ (makeSampleLine (full),
+               "<sample loNote= \"0\" hiNote= \"127\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a&amp;b.wav\" tuning= \"-0.20\" loopStart= \"0\" loopEnd= \"4294967295\" loopEnabled= \"true\" seqPosition= \"3\" pan= \"-100\"  />");
+
+    SampleEntry panned { "r.wav", 60, 60, 60, 1, 127 };
+    panned.pan = 100;
+    EXPECT_EQ (makeSampleLine (panned), "<sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"r.wav\" pan= \"100\"  />");
+
+    const std::pair<int, const char*> tunings[] = { { -20, "-0.20" }, { 5, "0.05" }, { -50, "-0.50" }, { -100, "-1.00" }, { 127, "1.27" }, { -128, "-1.28" }, { -1, "-0.01" } };
+
+    for (auto& [cents, text] : tunings)
+        EXPECT_EQ (formatTuning (cents), text) << cents;
+
+    // Round robins make the group take its lines in turn, as many turns as the highest.
+    std::vector<SampleEntry> takes { { "1.wav", 60, 0, 127, 1, 127 }, { "2.wav", 60, 0, 127, 1, 127 } };
+    takes[0].seqPosition = 1;
+    takes[1].seqPosition = 2;
+    EXPECT_EQ (buildPresetDocument (takes, "<groups>\n</groups>").text,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   "
+               "<groups>\n"
+                   + makeElement ("group", { makeAttribute ("seqMode", "round_robin"), makeAttribute ("seqLength", "2") }, makeSampleLine (takes[0]) + "\n" + makeSampleLine (takes[1]))
+                   + "\n</groups>\n</DecentSampler>\n");
+}
+
 TEST (PresetDocument, TemplateHasItsFixedShape)
 {
     const juce::String text (presetTemplateText);

@@ -55,10 +55,22 @@ namespace SampleFileBytes
         return riffChunk ("smpl", littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (22676, 4) + littleEndian (midiUnityNote, 4) + littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (0, 4));
     }
 
-    std::string wavInstrumentChunk (unsigned char unshiftedNote)
+    std::string wavSamplerChunk (unsigned midiUnityNote, unsigned pitchFraction, const std::vector<WavLoop>& loops)
+    {
+        auto body = littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (22676, 4) + littleEndian (midiUnityNote, 4) + littleEndian (pitchFraction, 4)
+                    + littleEndian (0, 4) + littleEndian (0, 4) + littleEndian ((unsigned) loops.size(), 4) + littleEndian (0, 4);
+
+        // Cue point id, type, start, end, fraction, play count.
+        for (size_t i = 0; i < loops.size(); ++i)
+            body += littleEndian ((unsigned) i, 4) + littleEndian (loops[i].type, 4) + littleEndian (loops[i].start, 4) + littleEndian (loops[i].end, 4) + littleEndian (0, 4) + littleEndian (0, 4);
+
+        return riffChunk ("smpl", body);
+    }
+
+    std::string wavInstrumentChunk (unsigned char unshiftedNote, signed char fineTune)
     {
         // Unshifted note, fine tune, gain, low and high note, low and high velocity.
-        return riffChunk ("inst", std::string { (char) unshiftedNote, 0, 0, 0, 127, 1, 127 });
+        return riffChunk ("inst", std::string { (char) unshiftedNote, (char) fineTune, 0, 0, 127, 1, 127 });
     }
 
     std::string wavWithNote (unsigned midiUnityNote)
@@ -99,6 +111,24 @@ namespace SampleFileBytes
         // Base note, detune, low and high note, low and high velocity, gain, then the sustain
         // and release loops (play mode, begin and end marker) left empty.
         return aiffChunk ("INST", std::string { (char) baseNote, 0, 0, 127, 1, 127 } + bigEndian (0, 2) + std::string (12, '\0'));
+    }
+
+    std::string aiffInstrumentChunk (unsigned char baseNote, signed char detune, unsigned playMode, unsigned beginMarker, unsigned endMarker)
+    {
+        // As above, with the sustain loop filled in and the release loop left empty.
+        return aiffChunk ("INST", std::string { (char) baseNote, (char) detune, 0, 127, 1, 127 } + bigEndian (0, 2)
+                                      + bigEndian (playMode, 2) + bigEndian (beginMarker, 2) + bigEndian (endMarker, 2) + std::string (6, '\0'));
+    }
+
+    std::string aiffMarkerChunk (const std::vector<AiffMarker>& markers)
+    {
+        auto body = bigEndian ((unsigned) markers.size(), 2);
+
+        // Id, position, and a name of length 0 padded to an even count with its length byte.
+        for (auto& marker : markers)
+            body += bigEndian (marker.id, 2) + bigEndian (marker.position, 4) + std::string (2, '\0');
+
+        return aiffChunk ("MARK", body);
     }
 
     std::string aiffWithNote (unsigned char baseNote)

@@ -23,8 +23,19 @@ namespace SampleFileBytes
     /** A sampler chunk whose MIDI unity note is the one given, without loops. */
     std::string wavSamplerChunk (unsigned midiUnityNote);
 
-    /** An instrument chunk whose unshifted note is the one given. */
-    std::string wavInstrumentChunk (unsigned char unshiftedNote);
+    /** A loop record of a sampler chunk: its type (0 forward, 1 forward/backward, 2 backward),
+        first frame and last frame.
+    */
+    struct WavLoop
+    {
+        unsigned type, start, end;
+    };
+
+    /** A sampler chunk with its pitch fraction and loop records. */
+    std::string wavSamplerChunk (unsigned midiUnityNote, unsigned pitchFraction, const std::vector<WavLoop>& loops);
+
+    /** An instrument chunk whose unshifted note is the one given, with its fine tune in cents. */
+    std::string wavInstrumentChunk (unsigned char unshiftedNote, signed char fineTune = 0);
 
     /** A WAV file of a few frames with its sampler chunk after the audio data. */
     std::string wavWithNote (unsigned midiUnityNote);
@@ -41,6 +52,19 @@ namespace SampleFileBytes
 
     /** An instrument chunk whose base note is the one given. */
     std::string aiffInstrumentChunk (unsigned char baseNote);
+
+    /** An instrument chunk with its detune in cents and a sustain loop: its play mode (0 none,
+        1 forward, 2 forward/backward) and the ids of its begin and end markers.
+    */
+    std::string aiffInstrumentChunk (unsigned char baseNote, signed char detune, unsigned playMode, unsigned beginMarker, unsigned endMarker);
+
+    /** A marker chunk: each marker's id and position, with an empty name. */
+    struct AiffMarker
+    {
+        unsigned id, position;
+    };
+
+    std::string aiffMarkerChunk (const std::vector<AiffMarker>& markers);
 
     /** An AIFF file of a few frames with its instrument chunk after the sound data. */
     std::string aiffWithNote (unsigned char baseNote);

@@ -149,3 +149,103 @@ TEST (SampleFileNote, ReadsOnlyTheChunksOfAHugeSparseFile)
 
     EXPECT_EQ (readSampleFileNote (hostile).problem, "its chunks hold more than 16 MiB before the note");
 }
+
+TEST (SampleFileNote, TakesTheFirstForwardLoopAndTheTuningOfTheChunkThatGivesTheNote)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        int note;
+        int tuningCents;
+        std::optional<SampleLoop> loop = {};
+        juce::String loopProblem = {};
+        juce::String loopLeftOut = {};
+    };
+
+    const auto wav = [] (unsigned frames, const std::vector<std::string>& chunks)
+    {
+        std::vector<std::string> all { wavFormatChunk(), wavDataChunk (frames) };
+        all.insert (all.end(), chunks.begin(), chunks.end());
+        return wavFile (all);
+    };
+
+    const auto aiff = [] (unsigned frames, const std::vector<std::string>& chunks)
+    {
+        std::vector<std::string> all { aiffCommonChunk (frames), aiffSoundChunk (frames) };
+        all.insert (all.end(), chunks.begin(), chunks.end());
+        return aiffFile (all);
+    };
+
+    const auto smpl = [] (unsigned note, unsigned fraction, const std::vector<WavLoop>& loops = {})
+    { return wavSamplerChunk (note, fraction, loops); };
+
+    const auto leftOutBackward = "its loop is a backward loop, left out: only forward loops are kept";
+
+    const Case cases[] = {
+        // A WAV loop counts its last frame in, as Decent Sampler does; the fraction says how far
+        // the sample sounds above its note, so its correction is negative.
+        { "WAV, one forward loop", wav (100, { smpl (60, 0, { { 0, 10, 99 } }) }), 60, 0, SampleLoop { 10, 99 } },
+        { "WAV, a backward loop before a forward one", wav (100, { smpl (60, 0, { { 2, 0, 50 }, { 0, 20, 30 }, { 0, 40, 60 } }) }), 60, 0, SampleLoop { 20, 30 } },
+        { "WAV, only a backward loop", wav (100, { smpl (60, 0, { { 2, 0, 50 } }) }), 60, 0, {}, {}, leftOutBackward },
+        { "WAV, only a forward/backward loop", wav (100, { smpl (60, 0, { { 1, 0, 50 } }) }), 60, 0, {}, {}, "its loop is a forward/backward loop, left out: only forward loops are kept" },
+        { "WAV, the loop before the data", wavFile ({ wavFormatChunk(), smpl (61, 0, { { 0, 1, 2 } }), wavDataChunk (3) }), 61, 0, SampleLoop { 1, 2 } },
+        { "WAV, a loop ending on the last frame", wav (3, { smpl (60, 0, { { 0, 0, 2 } }) }), 60, 0, SampleLoop { 0, 2 } },
+        { "WAV, a loop past the last frame", wav (3, { smpl (60, 0, { { 0, 0, 3 } }) }), 60, 0, {}, "its loop ends at frame 3, past the end of its audio (3 frames)" },
+        { "WAV, a loop ending where it starts", wav (10, { smpl (60, 0, { { 0, 5, 5 } }) }), 60, 0, {}, "its loop starts at frame 5 and ends at frame 5, not after it" },
+        { "WAV, a loop ending before it starts", wav (10, { smpl (60, 0, { { 0, 6, 2 } }) }), 60, 0, {}, "its loop starts at frame 6 and ends at frame 2, not after it" },
+        { "WAV, a quarter of a semitone sharp", wav (3, { smpl (60, 0x40000000u) }), 60, -25 },
+        { "WAV, half a cent rounds away from zero", wav (3, { smpl (60, 21474837u) }), 60, -1 },
+        { "WAV, just under half a cent", wav (3, { smpl (60, 21474836u) }), 60, 0 },
+        { "WAV, the largest fraction", wav (3, { smpl (60, 0xffffffffu) }), 60, -100 },
+        { "WAV, inst's fine tune", wav (3, { wavInstrumentChunk (62, -7) }), 62, -7 },
+        { "WAV, smpl and inst agreeing: smpl's tuning", wav (3, { wavInstrumentChunk (62, 30), smpl (62, 0x20000000u) }), 62, -13 },
+        // AIFF markers sit between frames: the loop's last frame is the one before its end.
+        { "AIFF, a forward sustain loop", aiff (100, { aiffMarkerChunk ({ { 1, 10 }, { 2, 90 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }), 60, 0, SampleLoop { 10, 89 } },
+        { "AIFF, markers in another order than their ids", aiff (100, { aiffMarkerChunk ({ { 7, 50 }, { 3, 5 } }), aiffInstrumentChunk (60, 0, 1, 3, 7) }), 60, 0, SampleLoop { 5, 49 } },
+        { "AIFF, the loop's end marker after the last frame", aiff (100, { aiffMarkerChunk ({ { 1, 0 }, { 2, 100 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }), 60, 0, SampleLoop { 0, 99 } },
+        { "AIFF, the end marker beyond the audio", aiff (100, { aiffMarkerChunk ({ { 1, 0 }, { 2, 101 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }), 60, 0, {}, "its loop ends at frame 100, past the end of its audio (100 frames)" },
+        { "AIFF, both markers at one place", aiff (100, { aiffMarkerChunk ({ { 1, 40 }, { 2, 40 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }), 60, 0, {}, "its loop starts at frame 40 and ends at frame 39, not after it" },
+        { "AIFF, a marker that is not there", aiff (100, { aiffMarkerChunk ({ { 1, 40 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }), 60, 0, {}, "its sustain loop names marker 2, which is not in the file" },
+        { "AIFF, a forward/backward loop", aiff (100, { aiffMarkerChunk ({ { 1, 10 }, { 2, 90 } }), aiffInstrumentChunk (60, 0, 2, 1, 2) }), 60, 0, {}, {}, "its sustain loop is a forward/backward loop, left out: only forward loops are kept" },
+        { "AIFF, no sustain loop", aiff (100, { aiffInstrumentChunk (60, 0, 0, 0, 0) }), 60, 0 },
+        { "AIFF, detune", aiff (3, { aiffInstrumentChunk (64, -12, 0, 0, 0) }), 64, -12 },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto read = readNoteFromBytes (c.bytes);
+        EXPECT_TRUE (read.opened) << c.what;
+        EXPECT_EQ (read.note.value_or (none), c.note) << c.what << ": " << read.problem;
+        EXPECT_EQ (read.tuningCents, c.tuningCents) << c.what;
+        EXPECT_EQ (read.loop.has_value(), c.loop.has_value()) << c.what;
+
+        if (read.loop.has_value() && c.loop.has_value())
+        {
+            EXPECT_EQ (std::make_pair (read.loop->start, read.loop->end), std::make_pair (c.loop->start, c.loop->end)) << c.what;
+        }
+
+        EXPECT_EQ (read.loopProblem, c.loopProblem) << c.what;
+        EXPECT_EQ (read.loopLeftOut, c.loopLeftOut) << c.what;
+    }
+}
+
+TEST (SampleFileNote, FindsBothRootsWhereSmplAndInstDisagree)
+{
+    // The framework's reader keeps the later chunk's note alone, in either order.
+    for (const auto instFirst : { false, true })
+    {
+        const auto inst = wavInstrumentChunk (64), smpl = wavSamplerChunk (60);
+        const auto bytes = wavFile ({ wavFormatChunk(), wavDataChunk (3), instFirst ? inst : smpl, instFirst ? smpl : inst });
+        const auto read = readNoteFromBytes (bytes);
+        EXPECT_TRUE (read.opened);
+        EXPECT_FALSE (read.note.has_value()) << read.note.value_or (none);
+        ASSERT_TRUE (read.disagreeingRoots.has_value());
+        EXPECT_EQ (read.disagreeingRoots->sampler, 60);
+        EXPECT_EQ (read.disagreeingRoots->instrument, 64);
+    }
+
+    const auto agreeing = readNoteFromBytes (wavFile ({ wavFormatChunk(), wavDataChunk (3), wavInstrumentChunk (64), wavSamplerChunk (64) }));
+    EXPECT_EQ (agreeing.note.value_or (none), 64);
+    EXPECT_FALSE (agreeing.disagreeingRoots.has_value());
+}

@@ -128,6 +128,50 @@ TEST (NoteNames, ReadsVelocityLayersFromNumbersAndLowerCaseMarkings)
     }
 }
 
+TEST (NoteNames, ReadsRoundRobinTakesAndStereoSides)
+{
+    struct Case
+    {
+        const char* name;
+        int note;
+        int take; // none for no take
+        StereoSide side;
+        const char* problem = "";
+    };
+
+    using Side = StereoSide;
+    const Case cases[] = {
+        { "Snare C2 rr1.wav", 36, 1, Side::none },
+        { "Snare_C2_RR02.wav", 36, 2, Side::none },
+        { "Snare C2 Rr999.wav", 36, 999, Side::none },
+        { "Snare C2 rr1000.wav", 36, none, Side::none }, // four digits are not a take
+        { "Snare C2 rr.wav", 36, none, Side::none },
+        { "Snare C2 rr1a.wav", 36, none, Side::none },
+        { "Snare C2 brr1.wav", 36, none, Side::none },
+        { "Snare C2 rr1 RR01.wav", 36, 1, Side::none },
+        { "Snare C2 rr1 rr2.wav", 36, 1, Side::none, "two different round-robin takes in the name (rr1 and rr2)" },
+        { "Piano C4 L.wav", 60, none, Side::left },
+        { "Piano_C4_R.wav", 60, none, Side::right },
+        { "Piano C4(L).wav", 60, none, Side::left },
+        { "Piano C4 r.wav", 60, none, Side::right },
+        { "Piano C4 L rr3.wav", 60, 3, Side::left },
+        { "Piano C4 Left.wav", 60, none, Side::none }, // a word, not a token
+        { "Piano C4 LR.wav", 60, none, Side::none },
+        { "Piano C4 L R.wav", 60, none, Side::left, "both sides of a stereo pair in the name (L and R)" },
+        { "Piano C4 L l.wav", 60, none, Side::left },
+        { "L C4.wav", 60, none, Side::left },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto reading = readSampleName (c.name, c4);
+        EXPECT_EQ (reading.note.value_or (none), c.note) << c.name;
+        EXPECT_EQ (reading.take.has_value() ? reading.take->number : none, c.take) << c.name;
+        EXPECT_EQ (reading.side, c.side) << c.name;
+        EXPECT_EQ (reading.takeProblem, c.problem) << c.name;
+    }
+}
+
 TEST (SampleMap, SharesTheKeysOutBetweenRootsAndTheVelocitiesBetweenLayers)
 {
     struct Expected
@@ -173,6 +217,64 @@ TEST (SampleMap, SharesTheKeysOutBetweenRootsAndTheVelocitiesBetweenLayers)
     }
 }
 
+namespace
+{
+    PlacedSample take (const char* name, int root, const char* tokens)
+    {
+        const auto reading = readSampleName (juce::String ("x ") + tokens + ".wav", c4);
+        return { name, root, reading.layer, reading.take, reading.side };
+    }
+
+    // A line as the test reads it: name, root, keys, velocities, turn and pan.
+    std::string describeLine (const SampleEntry& entry)
+    {
+        return entry.fileName.toStdString() + " " + std::to_string (entry.rootNote) + " " + std::to_string (entry.loNote) + "-" + std::to_string (entry.hiNote) + " v"
+               + std::to_string (entry.loVel) + "-" + std::to_string (entry.hiVel) + " rr" + std::to_string (entry.seqPosition) + " pan" + std::to_string (entry.pan);
+    }
+} // namespace
+
+TEST (SampleMap, RoundRobinsFillEveryTurnAndStereoHalvesShareTheirKeys)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<PlacedSample> samples;
+        std::vector<std::string> lines;
+    };
+
+    const Case cases[] = {
+        { "takes ranked by their numbers, not their names",
+          { take ("b", 60, "rr10"), take ("a", 60, "rr2"), take ("c", 60, "rr1") },
+          { "c 60 0-127 v1-127 rr1 pan0", "a 60 0-127 v1-127 rr2 pan0", "b 60 0-127 v1-127 rr3 pan0" } },
+        { "a note with fewer takes repeats them, and one without any is one take",
+          { take ("k1", 36, "rr1"), take ("k2", 36, "rr2"), take ("k3", 36, "rr3"), take ("s1", 38, "rr1"), take ("s2", 38, "rr2"), take ("h", 42, "") },
+          { "k1 36 0-37 v1-127 rr1 pan0", "k2 36 0-37 v1-127 rr2 pan0", "k3 36 0-37 v1-127 rr3 pan0",
+            "s1 38 38-40 v1-127 rr1 pan0", "s2 38 38-40 v1-127 rr2 pan0", "s1 38 38-40 v1-127 rr3 pan0",
+            "h 42 41-127 v1-127 rr1 pan0", "h 42 41-127 v1-127 rr2 pan0", "h 42 41-127 v1-127 rr3 pan0" } },
+        { "layers each with their own takes, softest first",
+          { take ("f1", 60, "v2 rr1"), take ("f2", 60, "v2 rr2"), take ("p1", 60, "v1 rr1") },
+          { "p1 60 0-127 v1-63 rr1 pan0", "p1 60 0-127 v1-63 rr2 pan0", "f1 60 0-127 v64-127 rr1 pan0", "f2 60 0-127 v64-127 rr2 pan0" } },
+        { "the halves of a pair, left before right",
+          { take ("C4 R", 60, "R"), take ("C4 L", 60, "L"), take ("D4 R", 62, "R"), take ("D4 L", 62, "L") },
+          { "C4 L 60 0-61 v1-127 rr0 pan-100", "C4 R 60 0-61 v1-127 rr0 pan100", "D4 L 62 62-127 v1-127 rr0 pan-100", "D4 R 62 62-127 v1-127 rr0 pan100" } },
+        { "stereo takes",
+          { take ("1L", 60, "rr1 L"), take ("1R", 60, "rr1 R"), take ("2L", 60, "rr2 L"), take ("2R", 60, "rr2 R") },
+          { "1L 60 0-127 v1-127 rr1 pan-100", "1R 60 0-127 v1-127 rr1 pan100", "2L 60 0-127 v1-127 rr2 pan-100", "2R 60 0-127 v1-127 rr2 pan100" } },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto map = layOutSamples (c.samples, true, c4);
+        EXPECT_TRUE (map.problems.empty()) << c.what << ": " << (map.problems.empty() ? "" : map.problems[0].reason.toStdString());
+        std::vector<std::string> lines;
+
+        for (auto& entry : map.entries)
+            lines.push_back (describeLine (entry));
+
+        EXPECT_EQ (lines, c.lines) << c.what;
+    }
+}
+
 TEST (SampleMap, RefusesConflictsNamingBothFiles)
 {
     struct Case
@@ -188,6 +290,15 @@ TEST (SampleMap, RefusesConflictsNamingBothFiles)
         { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60) }, "b.wav", "no velocity layer in the name, but a.wav on the same note C4 (60) has one (v1)" },
         { { placed ("a.wav", 60), placed ("b.wav", 60, "v1") }, "b.wav", "velocity layer v1 in the name, but a.wav on the same note C4 (60) has none" },
         { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60, "mf") }, "b.wav", "velocity layer mf is a dynamic marking, but a.wav on the same note C4 (60) names its layer with a number (v1), so the two cannot be ordered" },
+        { { take ("a.wav", 60, "rr1"), take ("b.wav", 60, "rr01") }, "b.wav", "same note C4 (60) and round-robin take 1 as a.wav" },
+        { { take ("a.wav", 60, "v2 rr1"), take ("b.wav", 60, "v2 rr1") }, "b.wav", "same note C4 (60), velocity layer v2 and round-robin take 1 as a.wav" },
+        { { take ("a.wav", 60, "rr1"), take ("b.wav", 60, "") }, "b.wav", "no round-robin take in the name, but a.wav on the same note C4 (60) has one (rr1)" },
+        { { take ("a.wav", 60, "v1"), take ("b.wav", 60, "v1 rr2") }, "b.wav", "round-robin take rr2 in the name, but a.wav on the same note C4 (60) and velocity layer v1 has none" },
+        { { take ("a.wav", 60, "L"), take ("b.wav", 60, "L"), take ("c.wav", 60, "R") }, "b.wav", "same note C4 (60) and left side as a.wav" },
+        { { take ("a.wav", 60, "rr1 L"), take ("b.wav", 60, "rr1"), take ("c.wav", 60, "rr1 R") }, "b.wav", "no side of a stereo pair (L or R) in the name, but a.wav on the same note C4 (60) and round-robin take 1 has one" },
+        { { take ("a.wav", 60, ""), take ("b.wav", 60, "R") }, "b.wav", "side right of a stereo pair in the name, but a.wav on the same note C4 (60) has none" },
+        { { take ("a.wav", 60, "L") }, "a.wav", "the left half of a stereo pair, but no right half on the same note C4 (60)" },
+        { { take ("a.wav", 60, "L rr1"), take ("b.wav", 60, "R rr1"), take ("c.wav", 60, "R rr2") }, "c.wav", "the right half of a stereo pair, but no left half on the same note C4 (60) and round-robin take 2" },
     };
 
     for (auto& c : cases)
@@ -312,5 +423,86 @@ TEST (SampleMap, LeavesOutMacCompanionFilesAndRefusesMoreLayersThanVelocities)
             EXPECT_EQ (laidOut.problems[0].reason, "128 velocity layers on the note C4 (60), more than the 127 velocities can share");
             EXPECT_TRUE (laidOut.entries.empty());
         }
+    }
+}
+
+namespace
+{
+    // Stands in for the audio reader with what each file's chunks say, by its name.
+    FileNote fakeChunks (const juce::File& file)
+    {
+        const auto name = file.getFileName();
+        FileNote note;
+        note.opened = true;
+
+        if (name.startsWith ("tuned"))
+        {
+            note.note = 60;
+            note.tuningCents = -20;
+            note.loop = SampleLoop { 100, 199 };
+        }
+        else if (name.startsWith ("backward"))
+        {
+            note.note = 62;
+            note.loopLeftOut = "its loop is a backward loop, left out: only forward loops are kept";
+        }
+        else if (name.startsWith ("badloop"))
+        {
+            note.note = 64;
+            note.loopProblem = "its loop ends at frame 9, past the end of its audio (3 frames)";
+        }
+        else if (name.startsWith ("split"))
+        {
+            note.disagreeingRoots = FileNote::DisagreeingRoots { 60, 62 };
+        }
+
+        return note;
+    }
+} // namespace
+
+TEST (SampleMap, LoopsAndTuningComeFromTheFileInEveryMode)
+{
+    struct Case
+    {
+        MapMode mode;
+        bool loops;
+        const char* file;
+        int tuningCents;
+        bool looped;
+        const char* problem = "";
+        const char* notice = "";
+    };
+
+    const Case cases[] = {
+        { MapMode::files, true, "tuned.wav", -20, true },
+        { MapMode::automatic, true, "tuned.wav", -20, true },
+        { MapMode::names, true, "tuned C4.wav", -20, true },
+        // In the names mode, a chunk's tuning belongs to the chunk's own root only.
+        { MapMode::names, true, "tuned D4.wav", 0, true },
+        { MapMode::files, false, "tuned.wav", -20, false },
+        { MapMode::names, true, "backward D4.wav", 0, false, "", "its loop is a backward loop, left out: only forward loops are kept" },
+        { MapMode::names, false, "backward D4.wav", 0, false },
+        { MapMode::files, true, "badloop.wav", 0, false, "its loop ends at frame 9, past the end of its audio (3 frames)" },
+        { MapMode::files, false, "badloop.wav", 0, false },
+        { MapMode::files, true, "split.wav", 0, false, "its smpl chunk gives the root C4 (60) and its inst chunk D4 (62)" },
+        { MapMode::names, true, "split C4.wav", 0, false, "its smpl chunk gives the root C4 (60) and its inst chunk D4 (62)" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto what = std::string (c.file) + (c.loops ? "" : ", without loops") + ", mode " + std::to_string ((int) c.mode);
+        MapOptions options { c.mode, c4, true };
+        options.loops = c.loops;
+        const auto map = mapSamples ({ juce::File::getCurrentWorkingDirectory().getChildFile (c.file).getFullPathName() }, options, fakeChunks);
+
+        EXPECT_EQ (map.problems.empty() ? "" : map.problems[0].reason, juce::String (c.problem)) << what;
+        EXPECT_EQ (map.notices.empty() ? "" : map.notices[0].reason, juce::String (c.notice)) << what;
+
+        if (*c.problem != 0)
+            continue;
+
+        ASSERT_EQ (map.entries.size(), 1u) << what;
+        EXPECT_EQ (map.entries[0].tuningCents, c.tuningCents) << what;
+        EXPECT_EQ (map.entries[0].loop.has_value(), c.looped) << what;
     }
 }
