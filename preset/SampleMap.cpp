@@ -374,7 +374,7 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
                 problem (fileNote.problem);
         }
 
-        if (useName && fileNote.opened)
+        if (useName && fileNote.opened && ! fileNote.disagreeingRoots.has_value())
         {
             if (name.noteProblem.isNotEmpty())
                 problem (name.noteProblem);

@@ -486,6 +486,113 @@ TEST (Batch, AFolderThatCannotBeMappedKeepsItsOldPresetAndNamesEveryFile)
     EXPECT_FALSE (getPresetFileFor (hostile).exists());
 }
 
+namespace
+{
+    SampleEntry line (const char* name, int root, int lo, int hi, int tuning = 0, std::optional<SampleLoop> loop = {}, int seqPosition = 0, int pan = 0)
+    {
+        SampleEntry entry { juce::String::fromUTF8 (name), root, lo, hi, 1, 127 };
+        entry.tuningCents = tuning;
+        entry.loop = loop;
+        entry.seqPosition = seqPosition;
+        entry.pan = pan;
+        return entry;
+    }
+} // namespace
+
+TEST (Batch, MappedInstrumentsPlayAsTheyWereRecorded)
+{
+    using namespace SampleFileBytes;
+    ScopedTempFolder temp;
+
+    // Loops and tuning from the files: a WAV a quarter of a semitone sharp looping frames 10 to
+    // 90, and an AIFF 12 cents flat whose sustain loop runs from marker 5 to the frame before 50.
+    const auto strings = temp.makeFolder ("Strings");
+    writeSample (strings.getChildFile ("Strings C3.wav"), wavFile ({ wavFormatChunk(), wavDataChunk (100), wavSamplerChunk (48, 0x40000000u, { { 0, 10, 90 } }) }));
+    writeSample (strings.getChildFile ("Strings C4.aif"), aiffFile ({ aiffCommonChunk (100), aiffSoundChunk (100), aiffMarkerChunk ({ { 2, 50 }, { 1, 5 } }), aiffInstrumentChunk (60, 12, 1, 1, 2) }));
+
+    const auto drums = temp.makeFolder ("Drums");
+    writePlainSamples (drums, { "Kick C1 rr2.wav", "Kick C1 rr1.wav", "Kick C1 rr3.wav", "Snare D1 rr1.wav", "Snare D1 rr2.wav", "Hat F#1.wav" });
+
+    const auto piano = temp.makeFolder ("Piano");
+    writePlainSamples (piano, { "Piano C4 L.wav", "Piano C4 R.wav", "Piano_E4_R.wav", "Piano_E4_L.wav" });
+
+    const auto harp = temp.makeFolder ("Harp");
+    writePlainSamples (harp, { "Harp C5.wav", juce::String::fromUTF8 ("Harp G\u266f5.wav") });
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        juce::File folder;
+        std::vector<SampleEntry> expected;
+    };
+
+    const Case cases[] = {
+        { { "--map=files", "Strings" }, strings, { line ("Strings C3.wav", 48, 0, 54, -25, SampleLoop { 10, 90 }), line ("Strings C4.aif", 60, 55, 127, 12, SampleLoop { 5, 49 }) } },
+        { { "--map=names", "Strings" }, strings, { line ("Strings C3.wav", 48, 0, 54, -25, SampleLoop { 10, 90 }), line ("Strings C4.aif", 60, 55, 127, 12, SampleLoop { 5, 49 }) } },
+        { { "--map=auto", "--no-loops", "Strings" }, strings, { line ("Strings C3.wav", 48, 0, 54, -25), line ("Strings C4.aif", 60, 55, 127, 12) } },
+        // The names count middle C as C3 here, so the chunks' roots are not the names' and their
+        // tuning is left out; the loops still belong to the files.
+        { { "--map=names", "--middle-c=C3", "Strings" }, strings, { line ("Strings C3.wav", 60, 0, 66, 0, SampleLoop { 10, 90 }), line ("Strings C4.aif", 72, 67, 127, 0, SampleLoop { 5, 49 }) } },
+        { { "--map=names", "Drums" }, drums, { line ("Kick C1 rr1.wav", 24, 0, 25, 0, {}, 1), line ("Kick C1 rr2.wav", 24, 0, 25, 0, {}, 2), line ("Kick C1 rr3.wav", 24, 0, 25, 0, {}, 3), line ("Snare D1 rr1.wav", 26, 26, 28, 0, {}, 1), line ("Snare D1 rr2.wav", 26, 26, 28, 0, {}, 2), line ("Snare D1 rr1.wav", 26, 26, 28, 0, {}, 3), line ("Hat F#1.wav", 30, 29, 127, 0, {}, 1), line ("Hat F#1.wav", 30, 29, 127, 0, {}, 2), line ("Hat F#1.wav", 30, 29, 127, 0, {}, 3) } },
+        { { "--map=names", "Piano" }, piano, { line ("Piano C4 L.wav", 60, 0, 62, 0, {}, 0, -100), line ("Piano C4 R.wav", 60, 0, 62, 0, {}, 0, 100), line ("Piano_E4_L.wav", 64, 63, 127, 0, {}, 0, -100), line ("Piano_E4_R.wav", 64, 63, 127, 0, {}, 0, 100) } },
+        { { "--map=names", "--middle-c=C5", "Harp" }, harp, { line ("Harp C5.wav", 60, 0, 64), line ("Harp G\u266f5.wav", 68, 65, 127) } },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto run = runBatchProcess (c.arguments, temp.get());
+        const auto presetFile = getPresetFileFor (c.folder);
+        EXPECT_EQ (run.status, 0) << run.err;
+        EXPECT_EQ (run.err, "");
+        EXPECT_EQ (run.out, path (presetFile) + ": " + std::to_string (c.expected.size()) + " samples\n");
+        EXPECT_EQ (readBytes (presetFile), presetBytes (c.expected)) << c.arguments[0] << " " << c.arguments[1];
+    }
+
+    // What the lines add is shown by a dry run.
+    const auto run = runBatchProcess ({ "--map=files", "--dry-run", "Strings" }, temp.get());
+    EXPECT_EQ (run.out, path (getPresetFileFor (strings)) + ": 2 samples\n" + "  keys 0-54 (C-1 to F#3), root 48 (C3), velocity 1-127, tuning -0.25, loop 10-90: Strings C3.wav\n" + "  keys 55-127 (G3 to G9), root 60 (C4), velocity 1-127, tuning 0.12, loop 5-49: Strings C4.aif\n");
+
+    const auto drumsRun = runBatchProcess ({ "--map=names", "--dry-run", "--no-spread", "Piano", "Drums" }, temp.get());
+    EXPECT_NE (drumsRun.out.find ("  keys 60-60 (C4 to C4), root 60 (C4), velocity 1-127, left: Piano C4 L.wav\n"), std::string::npos) << drumsRun.out;
+    EXPECT_NE (drumsRun.out.find ("  keys 26-26 (D1 to D1), root 26 (D1), velocity 1-127, round robin 3: Snare D1 rr1.wav\n"), std::string::npos) << drumsRun.out;
+}
+
+TEST (Batch, AnInstrumentThatCannotPlayAsRecordedKeepsItsOldPreset)
+{
+    using namespace SampleFileBytes;
+    ScopedTempFolder temp;
+
+    const auto broken = temp.makeFolder ("Broken");
+    writePlainSamples (broken, { "Piano C4 L.wav", "Kick C1 rr1.wav", "Kick C1 rr01.wav", "notes.wav" });
+    writeSample (broken.getChildFile ("Pad D4.wav"), wavFile ({ wavFormatChunk(), wavDataChunk (10), wavSamplerChunk (62, 0, { { 0, 5, 10 } }) }));
+    writeSample (broken.getChildFile ("Split.wav"), wavFile ({ wavFormatChunk(), wavDataChunk (10), wavSamplerChunk (62), wavInstrumentChunk (64) }));
+    createFiles (broken, { "Empty E4.wav" });
+    const auto oldPreset = getPresetFileFor (broken);
+    ASSERT_TRUE (oldPreset.replaceWithText ("old preset\n"));
+
+    const auto name = [&broken] (const char* file)
+    { return "sorvane-batch: " + path (broken) + "/" + file + ": "; };
+
+    for (auto* mode : { "--map=names", "--map=auto" })
+    {
+        const auto run = runBatchProcess ({ mode, "Broken" }, temp.get());
+        EXPECT_EQ (run.status, 1) << mode;
+        EXPECT_EQ (run.out, "") << mode;
+        const auto splitProblem = "its smpl chunk gives the root D4 (62) and its inst chunk E4 (64)\n";
+        EXPECT_EQ (run.err, name ("Empty E4.wav") + "not a WAV or AIFF file that can be read\n" + name ("Kick C1 rr1.wav") + "same note C1 (24) and round-robin take 1 as Kick C1 rr01.wav\n" + name ("Pad D4.wav") + "its loop ends at frame 10, past the end of its audio (10 frames)\n" + name ("Piano C4 L.wav") + "the left half of a stereo pair, but no right half on the same note C4 (60)\n" + name ("Split.wav") + splitProblem + name ("notes.wav") + (std::string (mode) == "--map=names" ? "no note in the name\n" : "no note in the file or in its name\n"))
+            << mode;
+        EXPECT_EQ (readBytes (oldPreset), "old preset\r\n") << mode;
+    }
+
+    // A loop of a kind that cannot be kept is left out with a word, and the folder gets its preset.
+    const auto pad = temp.makeFolder ("Pad");
+    writeSample (pad.getChildFile ("Pad C4.wav"), wavFile ({ wavFormatChunk(), wavDataChunk (10), wavSamplerChunk (60, 0, { { 2, 1, 8 } }) }));
+    const auto run = runBatchProcess ({ "--map=files", "Pad" }, temp.get());
+    EXPECT_EQ (run.status, 0) << run.err;
+    EXPECT_EQ (run.err, "sorvane-batch: " + path (pad) + "/Pad C4.wav: its loop is a backward loop, left out: only forward loops are kept\n");
+    EXPECT_EQ (readBytes (getPresetFileFor (pad)), presetBytes ({ line ("Pad C4.wav", 60, 0, 127) }));
+}
+
 TEST (Batch, DryRunShowsTheMapAndWritesNothing)
 {
     ScopedTempFolder temp;

@@ -116,8 +116,7 @@ namespace SampleFileBytes
     std::string aiffInstrumentChunk (unsigned char baseNote, signed char detune, unsigned playMode, unsigned beginMarker, unsigned endMarker)
     {
         // As above, with the sustain loop filled in and the release loop left empty.
-        return aiffChunk ("INST", std::string { (char) baseNote, (char) detune, 0, 127, 1, 127 } + bigEndian (0, 2)
-                                      + bigEndian (playMode, 2) + bigEndian (beginMarker, 2) + bigEndian (endMarker, 2) + std::string (6, '\0'));
+        return aiffChunk ("INST", std::string { (char) baseNote, (char) detune, 0, 127, 1, 127 } + bigEndian (0, 2) + bigEndian (playMode, 2) + bigEndian (beginMarker, 2) + bigEndian (endMarker, 2) + std::string (6, '\0'));
     }
 
     std::string aiffMarkerChunk (const std::vector<AiffMarker>& markers)
