@@ -160,6 +160,6 @@ TEST (BatchCommandLine, HelpAndVersionGoToStandardOutputAndActAtOnce)
     std::ostringstream help, err;
     runBatch ({ "--help" }, help, err);
 
-    for (auto* option : { "--map=MODE", "--start-note=N", "--middle-c=C4", "--no-spread", "--recursive", "--dry-run", "--quiet", "--help", "--version" })
+    for (auto* option : { "--map=MODE", "--start-note=N", "--middle-c=C4", "--no-spread", "--no-loops", "--recursive", "--dry-run", "--quiet", "--help", "--version" })
         EXPECT_NE (help.str().find (option), std::string::npos) << option;
 }
