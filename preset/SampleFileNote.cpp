@@ -352,6 +352,7 @@ namespace
         const Metadata metadata (reader.metadataValues);
         FileNote result;
         result.opened = true;
+        result.numFrames = reader.lengthInSamples;
 
         if (isAiff)
             takeAiffLoop (metadata, reader.lengthInSamples, result);

@@ -47,6 +47,7 @@ struct FileNote
 
     std::optional<DisagreeingRoots> disagreeingRoots;
 
+    juce::int64 numFrames = 0; ///< the audio's length, as the reader gives it
     std::optional<SampleLoop> loop; ///< the first forward loop, inside the audio
     juce::String loopLeftOut; ///< why a loop of the file was left out, when one was
     juce::String loopProblem; ///< why the file's loop cannot be played, when it cannot

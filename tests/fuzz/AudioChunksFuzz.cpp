@@ -1,6 +1,9 @@
 // Sample files through the framework's WAV and AIFF readers, as sorvane-batch --map=files reads
 // them: no crash, no read outside the input (the sanitizers watch a buffer of the input's exact
-// size), and either a note from 0 to 127 or a refusal that says why, never both. The bytes reach
+// size); exactly one of a note from 0 to 127, a refusal that says why, or the two roots of
+// disagreeing chunks; a loop only inside the audio, from a frame before its last one, and never
+// with a loop problem or a loop left out; a tuning only with a note, within what the chunks can
+// say. The bytes reach
 // the readers through the same buffered stream that the program puts over a file, over a stream
 // that behaves as the framework's file stream does, past the end of the file too.
 //
@@ -80,6 +83,10 @@ namespace
             { "wav-list-info", wavFile ({ wavFormatChunk(), riffChunk ("LIST", "INFOINAM" + littleEndian (3, 4) + "abc"), wavDataChunk (1), wavSamplerChunk (62) }) },
             { "aiff-inst", aiffWithNote (64) },
             { "aiff-no-note", aiffFile ({ aiffCommonChunk (2), aiffSoundChunk (2) }) },
+            { "wav-loops", wavFile ({ wavFormatChunk(), wavDataChunk (40), wavSamplerChunk (60, 0x40000000u, { { 2, 0, 9 }, { 0, 10, 39 } }) }) },
+            { "wav-loop-past-end", wavFile ({ wavFormatChunk(), wavDataChunk (4), wavSamplerChunk (60, 0, { { 0, 1, 4 } }) }) },
+            { "wav-disagreeing", wavFile ({ wavFormatChunk(), wavDataChunk (2), wavSamplerChunk (60), wavInstrumentChunk (62, -5) }) },
+            { "aiff-sustain-loop", aiffFile ({ aiffCommonChunk (2), aiffSoundChunk (2), aiffMarkerChunk ({ { 2, 2 }, { 1, 0 } }), aiffInstrumentChunk (60, -20, 1, 1, 2) }) },
             { "aiff-mark", aiffFile ({ aiffCommonChunk (2), aiffChunk ("MARK", bigEndian (1, 2) + bigEndian (1, 2) + bigEndian (0, 4) + "\x03"
                                                                                                                                         "abc"),
                                        aiffSoundChunk (2),
@@ -133,8 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto shown = "file " + showBytes (file.substr (0, 256)) + (file.size() > 256 ? "..." : "") + " gave note "
                        + std::to_string (note.note.value_or (-1)) + ", problem " + showBytes (note.problem.toStdString());
 
-    FUZZ_CHECK (note.note.has_value() != note.problem.isNotEmpty(), shown);
+    const auto loop = note.loop.value_or (SampleLoop { -1, -1 });
+    const auto shownWithLoop = shown + ", loop " + std::to_string (loop.start) + "-" + std::to_string (loop.end) + " of " + std::to_string (note.numFrames)
+                               + " frames, loop problem " + showBytes (note.loopProblem.toStdString()) + ", tuning " + std::to_string (note.tuningCents);
+
+    FUZZ_CHECK ((int) note.note.has_value() + (int) note.problem.isNotEmpty() + (int) note.disagreeingRoots.has_value() == 1, shownWithLoop);
     FUZZ_CHECK (! note.note.has_value() || (*note.note >= 0 && *note.note <= 127), shown);
+    FUZZ_CHECK (! note.loop.has_value() || (loop.start >= 0 && loop.start < loop.end && loop.end < note.numFrames), shownWithLoop);
+    FUZZ_CHECK (note.loop.has_value() + note.loopProblem.isNotEmpty() + note.loopLeftOut.isNotEmpty() <= 1, shownWithLoop);
+    FUZZ_CHECK (note.opened || (! note.loop.has_value() && note.loopProblem.isEmpty() && note.loopLeftOut.isEmpty()), shownWithLoop);
+    FUZZ_CHECK (note.tuningCents >= -128 && note.tuningCents <= 127 && (note.tuningCents == 0 || note.note.has_value()), shownWithLoop);
     FUZZ_CHECK (note.opened || ! note.note.has_value(), shown);
     FUZZ_CHECK (! note.problem.containsAnyOf ("\r\n"), shown);
     return 0;

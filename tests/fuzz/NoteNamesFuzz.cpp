@@ -1,16 +1,18 @@
-// The note-name and velocity-layer grammar of sorvane-batch --map=names. Any file name must read
-// as a note from 0 to 127 or none, a layer of a known kind and range, and a problem only where it
-// leaves no note or no layer; and a name built around a note this target chose must read back as
-// exactly what was built, under each of the three middle-C settings and however the note is
-// spelled (with # and b or the sharp and flat signs of music): among
-// instrument names full of the letters A to G, with a velocity layer of either kind, and with a
+// The note-name, velocity-layer, round-robin and stereo-side grammar of sorvane-batch --map=names.
+// Any file name must read as a note from 0 to 127 or none, a layer of a known kind and range, a
+// take from 0 to 999 or none and a side or none, and a problem only where it leaves no note or no
+// layer; and a name built around a note this target chose must read back as exactly what was
+// built, under each of the three middle-C settings and however the note is spelled (with # and b
+// or the sharp and flat signs of music): among instrument names full of the letters A to G, with
+// a velocity layer of either kind, a round-robin take and a side of a stereo pair, and with a
 // second note (the same one, which changes nothing, or another, which is a problem) or a number
 // (which a note name outweighs).
 //
 // Input: the first byte picks the note (its low seven bits) and, with the fourth's top bit, the
-// middle C; the second how the note is spelled and set off, the third the layer and the fourth
-// what else the name holds; the input's length whether the sharp and flat signs are used. The
-// rest is text around it: as it is for the first property, turned into words for the second.
+// middle C; the second how the note is spelled and set off, the third the layer, the fourth what
+// else the name holds and the fifth the take and the side; the input's length whether the sharp
+// and flat signs are used. The rest is text around it: as it is for the first property, turned
+// into words for the second.
 #include "FuzzChecks.h"
 
 #include "preset/NoteNames.h"
@@ -42,6 +44,39 @@ namespace
             default:
                 failProperty ("a layer of no known kind", shown);
         }
+
+        FUZZ_CHECK (! reading.take.has_value() || (reading.take->number >= 0 && reading.take->number <= 999 && reading.take->token.length() >= 3), shown);
+        FUZZ_CHECK ((reading.side == StereoSide::none) == reading.sideToken.isEmpty(), shown);
+        FUZZ_CHECK (reading.takeProblem.isEmpty() || reading.take.has_value() || reading.side != StereoSide::none, shown);
+    }
+
+    struct BuiltTake
+    {
+        std::string takeToken, sideToken;
+        int take = -1; // none
+        StereoSide side = StereoSide::none;
+    };
+
+    // A round-robin take, written with or without leading zeros in either case, and a side of a
+    // stereo pair, or neither.
+    BuiltTake makeTake (uint8_t choice)
+    {
+        BuiltTake built;
+        const auto number = (choice * 37) % 1000;
+
+        if (choice % 3 == 1)
+            built = { "rr" + std::to_string (number), {}, number };
+        else if (choice % 3 == 2)
+            built = { (number < 10 ? "RR00" : number < 100 ? "Rr0"
+                                                           : "rR")
+                          + std::to_string (number),
+                      {},
+                      number };
+
+        static const char* const sides[] = { "", "L", "r", "R" };
+        built.sideToken = sides[(choice >> 6) & 3];
+        built.side = built.sideToken.empty() ? StereoSide::none : (built.sideToken == "L" ? StereoSide::left : StereoSide::right);
+        return built;
     }
 
     // Words of sample names, most with the letters A to G in them, none a note or a layer.
@@ -122,7 +157,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size < 4)
+    if (size < 5)
         return 0;
 
     const auto note = data[0] & 0x7f;
@@ -141,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // A chosen note among words, with a layer and maybe a second note or a number, reads back as
     // what was built.
-    auto tokens = toWords (data + 4, size - 4);
+    auto tokens = toWords (data + 5, size - 5);
     const auto spelled = (size % 2 == 0 ? spell (note, spelling, middleC) : withMusicSigns (spell (note, spelling, middleC))).toStdString();
     const auto layer = makeLayer (data[2]);
     const auto extra = data[3];
@@ -153,6 +188,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (! layer.token.empty())
         insertAt (layer.token, data[2] >> 3);
+
+    const auto take = makeTake (data[4]);
+
+    for (auto* token : { &take.takeToken, &take.sideToken })
+        if (! token->empty())
+            insertAt (*token, data[4] >> (token == &take.takeToken ? 2 : 4));
 
     // The second note, spelled another way where it is the same one.
     const auto other = (note + 1 + (extra >> 3) % 126) % 128;
@@ -185,7 +226,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto reading = readSampleName (name, middleC);
     const auto shown = "name " + showBytes (name.toStdString()) + " for note " + std::to_string (note) + ", layer " + showBytes (layer.token)
                        + ", read as note " + std::to_string (reading.note.value_or (-1)) + " " + showBytes (reading.noteProblem.toStdString())
-                       + ", layer " + showBytes (reading.layer.token.toStdString()) + " " + std::to_string (reading.layer.rank);
+                       + ", layer " + showBytes (reading.layer.token.toStdString()) + " " + std::to_string (reading.layer.rank)
+                       + ", take " + std::to_string (reading.take.has_value() ? reading.take->number : -1) + ", side " + std::to_string ((int) reading.side)
+                       + " " + showBytes (reading.takeProblem.toStdString());
 
     checkReading (reading, shown);
 
@@ -195,6 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         FUZZ_CHECK (reading.noteProblem.isEmpty() && reading.note == note, shown);
 
     FUZZ_CHECK (reading.layer.kind == layer.kind && reading.layer.rank == layer.rank && reading.layerProblem.isEmpty(), shown);
+    FUZZ_CHECK ((reading.take.has_value() ? reading.take->number : -1) == take.take && reading.side == take.side && reading.takeProblem.isEmpty(), shown);
     FUZZ_CHECK (parseNoteName (juce::String::fromUTF8 (spelled.data(), (int) spelled.size()), middleC) == note, shown);
     return 0;
 }
