@@ -1,5 +1,6 @@
 // sorvane-batch --recursive --map=files over 1,000 folders of 100 WAV files, each with its sampler
-// chunk after the audio data, run as a whole process, against a floor measured in the same run:
+// chunk after the audio data (a note, a pitch fraction and a forward loop, as a sustained
+// instrument's samples carry), run as a whole process, against a floor measured in the same run:
 // a plain loop doing the same directory reads, reading each file's chunk headers by seeking (the
 // least any reader of the note must do), and making the same safe, synced replace of the preset.
 
@@ -39,11 +40,12 @@ namespace
             bytes[offset + (size_t) i] = (char) ((value >> (8 * i)) & 0xff);
     }
 
-    // A 16-bit mono WAV file: format chunk, silent audio, then a sampler chunk with the note.
+    // A 16-bit mono WAV file: format chunk, silent audio, then a sampler chunk with the note, a
+    // pitch fraction of an eighth of a semitone and one forward loop over most of the audio.
     std::string wavWithNote (unsigned note)
     {
         const auto dataSize = 2u * framesPerFile;
-        std::string bytes (12 + 24 + 8 + dataSize + 44, '\0');
+        std::string bytes (12 + 24 + 8 + dataSize + 8 + 36 + 24, '\0');
         std::memcpy (bytes.data(), "RIFF\0\0\0\0WAVEfmt ", 16);
         putLittleEndian (bytes, 4, (unsigned) bytes.size() - 8);
         putLittleEndian (bytes, 16, 16);
@@ -53,8 +55,12 @@ namespace
         putLittleEndian (bytes, 40, dataSize);
         const auto sampler = 44 + dataSize;
         std::memcpy (bytes.data() + sampler, "smpl", 4);
-        putLittleEndian (bytes, sampler + 4, 36);
+        putLittleEndian (bytes, sampler + 4, 36 + 24);
         putLittleEndian (bytes, sampler + 8 + 12, note);
+        putLittleEndian (bytes, sampler + 8 + 16, 0x20000000u);
+        putLittleEndian (bytes, sampler + 8 + 28, 1); // one loop record: id 0, type 0 (forward)
+        putLittleEndian (bytes, sampler + 8 + 36 + 8, 10);
+        putLittleEndian (bytes, sampler + 8 + 36 + 12, framesPerFile - 10);
         return bytes;
     }
 
@@ -191,7 +197,7 @@ int main (int argc, char** argv)
 
     const auto label = "sorvane-batch --recursive --map=files, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files";
     std::printf ("\nRatio, measured side by side in this run (median, and the spread over the runs):\n");
-    reporter.printRatio (label.c_str(), "batchProcess/iterations:3", "floorReadSeekAndReplace/iterations:3", "floor", "within 2x");
+    reporter.printRatio (label.c_str(), "batchProcess/iterations:3", "floorReadSeekAndReplace/iterations:3", "floor", "within 1.3x");
 
     benchRoot.deleteRecursively();
     benchmark::Shutdown();

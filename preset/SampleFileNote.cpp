@@ -2,10 +2,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -208,8 +209,9 @@ namespace
         return -(int) ((100 * fraction + ((juce::int64) 1 << 31)) >> 32);
     }
 
-    /** The metadata that the framework's readers hand over, kept as a map: a file's chunks can
-        give millions of entries, which a StringPairArray would search one by one for each key.
+    /** The metadata that the framework's readers hand over, sorted once for lookups: a file's
+        chunks can give millions of entries, which a StringPairArray would search one by one for
+        each key.
     */
     class Metadata
     {
@@ -218,31 +220,58 @@ namespace
         {
             const auto& keys = values.getAllKeys();
             const auto& texts = values.getAllValues();
+            entries.reserve ((size_t) keys.size());
 
             for (int i = 0; i < keys.size(); ++i)
-                entries.emplace (keys[i], texts[i]);
-        }
+                entries.push_back ({ &keys.getReference (i), &texts.getReference (i) });
 
-        bool contains (const juce::String& key) const { return entries.count (key) > 0; }
+            // A usual file gives a dozen entries, which are quicker to look through than to sort.
+            sorted = entries.size() > 64;
+
+            if (sorted)
+                std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+                           { return *a.key < *b.key; });
+        }
 
         std::optional<juce::int64> getNumber (const juce::String& key) const
         {
-            const auto found = entries.find (key);
+            if (const auto* text = find (key))
+                return text->getLargeIntValue();
 
-            if (found == entries.end())
-                return {};
-
-            return found->second.getLargeIntValue();
+            return {};
         }
 
         juce::String getText (const juce::String& key) const
         {
-            const auto found = entries.find (key);
-            return found == entries.end() ? juce::String() : found->second;
+            const auto* text = find (key);
+            return text != nullptr ? *text : juce::String();
         }
 
     private:
-        std::map<juce::String, juce::String> entries;
+        struct Entry
+        {
+            const juce::String* key;
+            const juce::String* text;
+        };
+
+        const juce::String* find (const juce::String& key) const
+        {
+            if (! sorted)
+            {
+                for (auto& entry : entries)
+                    if (*entry.key == key)
+                        return entry.text;
+
+                return nullptr;
+            }
+
+            const auto found = std::lower_bound (entries.begin(), entries.end(), key, [] (const Entry& entry, const juce::String& k)
+                                                 { return *entry.key < k; });
+            return found != entries.end() && *found->key == key ? found->text : nullptr;
+        }
+
+        std::vector<Entry> entries;
+        bool sorted = false;
     };
 
     juce::String checkLoop (const SampleLoop& loop, juce::int64 numFrames)
@@ -408,8 +437,10 @@ FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream)
         return refused;
     }
 
-    juce::WavAudioFormat wav;
-    juce::AiffAudioFormat aiff;
+    // The formats hold nothing but their names and rates, and making them costs more than
+    // reading a small file's chunks.
+    static juce::WavAudioFormat wav;
+    static juce::AiffAudioFormat aiff;
 
     for (auto* format : { static_cast<juce::AudioFormat*> (&wav), static_cast<juce::AudioFormat*> (&aiff) })
     {
