@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "HelpText.h"
 
+#include "analysis/PitchDetection.h"
 #include "preset/PresetFileCreation.h"
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
@@ -212,7 +213,7 @@ namespace
             }
 
             const auto plan = inOrder ? planPreset (folder, contents, options.startNote)
-                                      : planMappedPreset (folder, contents, { options.map, options.middleC, options.spread, options.loops }, readSampleFileNote);
+                                      : planMappedPreset (folder, contents, { options.map, options.middleC, options.spread, options.loops, options.checkPitch }, readSampleFileNote, detectSamplePitch);
 
             if (! plan.foundSamples)
             {
@@ -230,6 +231,9 @@ namespace
 
                 for (auto& mapProblem : plan.problems)
                     problem (folder.getFullPathName() + juce::File::getSeparatorString() + mapProblem.fileName, mapProblem.reason);
+
+                if (plan.octaveHint.isNotEmpty())
+                    problem (folder.getFullPathName(), plan.octaveHint);
 
                 return;
             }

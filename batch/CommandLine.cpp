@@ -23,7 +23,7 @@ namespace
 
     bool parseMapMode (const std::string& text, MapMode& mode)
     {
-        const std::pair<const char*, MapMode> modes[] = { { "order", MapMode::order }, { "names", MapMode::names }, { "files", MapMode::files }, { "auto", MapMode::automatic } };
+        const std::pair<const char*, MapMode> modes[] = { { "order", MapMode::order }, { "names", MapMode::names }, { "files", MapMode::files }, { "auto", MapMode::automatic }, { "pitch", MapMode::pitch } };
 
         for (auto& [name, value] : modes)
             if (text == name)
@@ -56,6 +56,7 @@ namespace
         middleCOption,
         noSpreadOption,
         noLoopsOption,
+        noPitchCheckOption,
         recursiveOption,
         dryRunOption,
         quietOption,
@@ -69,6 +70,7 @@ namespace
         { "middle-c", required_argument, nullptr, middleCOption },
         { "no-spread", no_argument, nullptr, noSpreadOption },
         { "no-loops", no_argument, nullptr, noLoopsOption },
+        { "no-pitch-check", no_argument, nullptr, noPitchCheckOption },
         { "recursive", no_argument, nullptr, recursiveOption },
         { "dry-run", no_argument, nullptr, dryRunOption },
         { "quiet", no_argument, nullptr, quietOption },
@@ -171,7 +173,7 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
 
             case mapOption:
                 if (! parseMapMode (value, options.map))
-                    return usageError ("invalid map mode '" + fromUtf8 (value) + "': expected order, names, files or auto");
+                    return usageError ("invalid map mode '" + fromUtf8 (value) + "': expected order, names, files, auto or pitch");
 
                 break;
 
@@ -189,6 +191,11 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
 
             case noLoopsOption:
                 options.loops = false;
+                givenOnlyFor[1].push_back (option);
+                break;
+
+            case noPitchCheckOption:
+                options.checkPitch = false;
                 givenOnlyFor[1].push_back (option);
                 break;
 
@@ -222,7 +229,7 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
 
     if (const auto& misplaced = givenOnlyFor[orderMode ? 1 : 0]; ! misplaced.empty())
         return usageError ("option '--" + juce::String (getOptionName (misplaced.front())) + "' "
-                           + (orderMode ? "needs --map=names, files or auto" : "goes only with --map=order"));
+                           + (orderMode ? "needs --map=names, files, auto or pitch" : "goes only with --map=order"));
 
     if (options.folders.empty())
         return usageError ("missing folder operand");

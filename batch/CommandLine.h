@@ -15,6 +15,7 @@ struct BatchOptions
     MiddleC middleC = MiddleC::c4; ///< for the other modes
     bool spread = true; ///< for the other modes
     bool loops = true; ///< for the other modes
+    bool checkPitch = true; ///< for the names, files and automatic modes
     bool recursive = false;
     bool dryRun = false;
     bool quiet = false;

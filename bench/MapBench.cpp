@@ -81,11 +81,13 @@ namespace
         }
     }
 
+    // With the pitch check (the default) or, with state.range (0) set, without it.
     void batchProcess (benchmark::State& state)
     {
         std::string program = SORVANE_BATCH_PROGRAM, recursive = "--recursive", map = "--map=files", quiet = "--quiet";
+        std::string check = state.range (0) != 0 ? "--no-pitch-check" : "--quiet";
         auto root = treeRoot.getFullPathName().toStdString();
-        char* argv[] = { program.data(), recursive.data(), map.data(), quiet.data(), root.data(), nullptr };
+        char* argv[] = { program.data(), recursive.data(), map.data(), quiet.data(), check.data(), root.data(), nullptr };
 
         for (auto _ : state)
         {
@@ -179,7 +181,7 @@ namespace
         }
     }
 
-    BENCHMARK (batchProcess)->Unit (benchmark::kMillisecond)->Iterations (3);
+    BENCHMARK (batchProcess)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);
     BENCHMARK (floorReadSeekAndReplace)->Unit (benchmark::kMillisecond)->Iterations (3);
 } // namespace
 
@@ -197,7 +199,8 @@ int main (int argc, char** argv)
 
     const auto label = "sorvane-batch --recursive --map=files, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files";
     std::printf ("\nRatio, measured side by side in this run (median, and the spread over the runs):\n");
-    reporter.printRatio (label.c_str(), "batchProcess/iterations:3", "floorReadSeekAndReplace/iterations:3", "floor", "within 1.3x");
+    reporter.printRatio ((label + ", without the pitch check").c_str(), "batchProcess/1/iterations:3", "floorReadSeekAndReplace/iterations:3", "floor", "within 1.3x");
+    reporter.printRatio ((label + ", the pitch check's cost").c_str(), "batchProcess/0/iterations:3", "batchProcess/1/iterations:3", "without it", "(none)");
 
     benchRoot.deleteRecursively();
     benchmark::Shutdown();

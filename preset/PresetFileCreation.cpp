@@ -46,7 +46,7 @@ PresetPlan planPreset (const juce::File& folder, const FolderContents& contents,
     return plan;
 }
 
-PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, FileNoteReader readFileNote)
+PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, FileNoteReader readFileNote, PitchReader readPitch)
 {
     PresetPlan plan;
     plan.presetFile = getPresetFileFor (folder);
@@ -54,11 +54,12 @@ PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& con
     plan.readToEnd = contents.readToEnd;
     plan.foundSamples = ! contents.samplePaths.isEmpty();
 
-    auto map = mapSamples (contents.samplePaths, options, readFileNote);
+    auto map = mapSamples (contents.samplePaths, options, readFileNote, readPitch);
     plan.entries = std::move (map.entries);
     plan.problems = std::move (map.problems);
     plan.skipped = std::move (map.skipped);
     plan.notices = std::move (map.notices);
+    plan.octaveHint = std::move (map.octaveHint);
 
     // A folder of companion files alone has no samples.
     plan.foundSamples = ! plan.entries.empty() || ! plan.problems.empty();

@@ -54,6 +54,7 @@ struct PresetPlan
     juce::String readError; ///< the system's reason when the folder could not be opened or read to its end
     std::vector<MapProblem> problems; ///< files that keep a mapped folder from its preset
     std::vector<MapProblem> notices; ///< what a mapped folder leaves out of files that keep their place
+    juce::String octaveHint; ///< what fits a mapped folder whose refuted roots are all off by octaves
     juce::StringArray skipped; ///< files a mapped folder leaves out (macOS companion files)
 };
 
@@ -69,7 +70,7 @@ PresetPlan planPreset (const juce::File& folder, int startNote);
 PresetPlan planPreset (const juce::File& folder, const FolderContents& contents, int startNote);
 
 /** Maps a folder's listed samples by the notes their names or files give. */
-PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, FileNoteReader readFileNote);
+PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, FileNoteReader readFileNote, PitchReader readPitch = nullptr);
 
 /** Builds the planned document and writes it; a plan without samples or with problems writes
     nothing.

@@ -23,7 +23,22 @@ namespace
         explicit BoundedInputStream (juce::InputStream& s)
             : source (s) {}
 
+        explicit BoundedInputStream (std::unique_ptr<juce::InputStream> s)
+            : owned (std::move (s)), source (*owned) {}
+
         bool isOverBudget() const noexcept { return overBudget; }
+
+        /** A new budget, for another reader trying the same file from its start. */
+        void startAgain() noexcept
+        {
+            bytesRead = 0;
+            overBudget = false;
+        }
+
+        /** From here on the audio is read, a window of it that the caller bounds: the bytes go
+            through as they are, with no budget.
+        */
+        void startReadingAudio() noexcept { readingAudio = true; }
 
         juce::int64 getTotalLength() override { return source.getTotalLength(); }
         bool isExhausted() override { return overBudget || source.isExhausted(); }
@@ -32,6 +47,9 @@ namespace
 
         int read (void* destBuffer, int maxBytesToRead) override
         {
+            if (readingAudio)
+                return source.read (destBuffer, maxBytesToRead);
+
             if (overBudget || maxBytesToRead <= 0)
                 return 0;
 
@@ -65,9 +83,10 @@ namespace
                     std::memcpy (id, "JUNK", 4);
         }
 
+        std::unique_ptr<juce::InputStream> owned;
         juce::InputStream& source;
         juce::int64 bytesRead = 0;
-        bool overBudget = false;
+        bool overBudget = false, readingAudio = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BoundedInputStream)
     };
@@ -421,49 +440,94 @@ namespace
     }
 } // namespace
 
-FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream)
+namespace
 {
-    FileNote refused;
-    refused.problem = "not a WAV or AIFF file that can be read";
-
-    if (stream == nullptr)
-        return refused;
-
-    ChunkRoots roots;
-
-    if (const auto problem = checkChunkHeaders (*stream, roots); problem.isNotEmpty())
+    /** The framework's reader of a file whose chunks passed the checks, over a bounded stream. */
+    struct CheckedReader
     {
-        refused.problem = problem;
-        return refused;
-    }
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        BoundedInputStream* stream = nullptr; ///< the reader's own
+        bool isAiff = false;
+        ChunkRoots roots;
+        juce::String problem; ///< why there is no reader
+    };
 
-    // The formats hold nothing but their names and rates, and making them costs more than
-    // reading a small file's chunks.
-    static juce::WavAudioFormat wav;
-    static juce::AiffAudioFormat aiff;
-
-    for (auto* format : { static_cast<juce::AudioFormat*> (&wav), static_cast<juce::AudioFormat*> (&aiff) })
+    CheckedReader createReader (std::unique_ptr<juce::InputStream> stream)
     {
-        if (! stream->setPosition (0))
-            break;
+        CheckedReader result;
+        result.problem = "not a WAV or AIFF file that can be read";
 
-        // The reader is given the bounded stream and keeps it; the stream stays ours.
-        auto* bounded = new BoundedInputStream (*stream);
-        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (bounded, true));
+        if (stream == nullptr)
+            return result;
 
-        if (reader == nullptr)
-            continue;
-
-        if (bounded->isOverBudget())
+        if (const auto problem = checkChunkHeaders (*stream, result.roots); problem.isNotEmpty())
         {
-            refused.problem = "its chunks hold more than 16 MiB before the note";
-            return refused;
+            result.problem = problem;
+            return result;
         }
 
-        return readChunks (*reader, format == &aiff, roots);
+        // The formats hold nothing but their names and rates, and making them costs more than
+        // reading a small file's chunks.
+        static juce::WavAudioFormat wav;
+        static juce::AiffAudioFormat aiff;
+
+        // Each reader tried is lent the bounded stream; the one that opens the file keeps it.
+        auto bounded = std::make_unique<BoundedInputStream> (std::move (stream));
+
+        for (auto* format : { static_cast<juce::AudioFormat*> (&wav), static_cast<juce::AudioFormat*> (&aiff) })
+        {
+            bounded->startAgain();
+
+            if (! bounded->setPosition (0))
+                break;
+
+            std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (bounded.get(), false));
+
+            if (reader == nullptr)
+                continue;
+
+            result.stream = bounded.release();
+
+            if (result.stream->isOverBudget())
+            {
+                result.problem = "its chunks hold more than 16 MiB before the note";
+                return result;
+            }
+
+            result.reader = std::move (reader);
+            result.isAiff = format == &aiff;
+            result.problem = {};
+            return result;
+        }
+
+        return result;
+    }
+} // namespace
+
+FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream)
+{
+    const auto checked = createReader (std::move (stream));
+
+    if (checked.reader == nullptr)
+    {
+        FileNote refused;
+        refused.problem = checked.problem;
+        return refused;
     }
 
-    return refused;
+    return readChunks (*checked.reader, checked.isAiff, checked.roots);
+}
+
+std::unique_ptr<juce::AudioFormatReader> createCheckedReader (std::unique_ptr<juce::InputStream> stream, juce::String& problem)
+{
+    auto checked = createReader (std::move (stream));
+    problem = checked.problem;
+
+    if (checked.reader == nullptr)
+        return {};
+
+    checked.stream->startReadingAudio();
+    return std::move (checked.reader);
 }
 
 FileNote readSampleFileNote (const juce::File& file)

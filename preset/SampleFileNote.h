@@ -9,6 +9,11 @@
 
 #include <memory>
 
+namespace juce
+{
+    class AudioFormatReader;
+}
+
 /** The root note a WAV file's smpl chunk (MIDI unity note) or inst chunk (unshifted note), or an
     AIFF file's INST chunk (base note) gives, as the framework's readers hand it over. Only the
     headers and chunks are read, never the audio, so the time taken does not grow with the file.
@@ -22,3 +27,9 @@ FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream);
     through this one, so a test that stands in for the file can read through it too.
 */
 std::unique_ptr<juce::InputStream> bufferedForChunks (std::unique_ptr<juce::InputStream> fileStream);
+
+/** The framework's WAV or AIFF reader for the file's audio, made after the same checks of its
+    chunks as readSampleFileNote makes, or nothing with why in problem. The reader owns the stream;
+    the caller bounds how much audio it reads.
+*/
+std::unique_ptr<juce::AudioFormatReader> createCheckedReader (std::unique_ptr<juce::InputStream> stream, juce::String& problem);

@@ -1,6 +1,8 @@
 #include "SampleMap.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -320,10 +322,66 @@ bool isMacCompanionFile (const juce::String& fileName)
     return fileName.startsWith ("._");
 }
 
-SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, FileNoteReader readFileNote)
+namespace
+{
+    /** A root that the audio refutes: how far off it is, and whether the name gave it. */
+    struct Refuted
+    {
+        int semitones = 0; ///< the note it sounds less the root it was given
+        bool fromName = false;
+    };
+
+    int octaveOffsetOf (MiddleC middleC) noexcept
+    {
+        return middleC == MiddleC::c3 ? 2 : middleC == MiddleC::c4 ? 1
+                                                                   : 0;
+    }
+
+    // One line for a folder whose refuted roots are all off by the same whole octaves, naming the
+    // middle-C setting that fits the names where one does; nothing otherwise.
+    juce::String describeOctaveShift (const std::vector<Refuted>& refuted, MiddleC middleC)
+    {
+        if (refuted.size() < 2)
+            return {};
+
+        const auto semitones = refuted.front().semitones;
+
+        if (semitones % 12 != 0 || std::any_of (refuted.begin(), refuted.end(), [semitones] (const Refuted& r)
+                                                { return r.semitones != semitones; }))
+            return {};
+
+        const auto octaves = std::abs (semitones / 12);
+        auto text = "all " + juce::String ((int) refuted.size()) + " samples whose roots their audio refutes sound " + juce::String (octaves)
+                    + (octaves == 1 ? " octave " : " octaves ") + (semitones > 0 ? "higher" : "lower") + " than their roots";
+
+        // A name read with middle C as C(4 - k) numbers its octaves k more than scientific pitch.
+        const auto fits = octaveOffsetOf (middleC) + semitones / 12;
+        const bool allFromNames = std::all_of (refuted.begin(), refuted.end(), [] (const Refuted& r)
+                                               { return r.fromName; });
+
+        if (allFromNames && fits >= 0 && fits <= 2)
+        {
+            const auto setting = "C" + juce::String (5 - fits);
+            text << ": the names here count middle C as " << setting << ": --middle-c=" << setting;
+        }
+
+        return text;
+    }
+
+    constexpr double refutingSemitones = 0.7;
+
+    // Half a cent away from zero.
+    int roundCents (double cents)
+    {
+        return (int) (cents < 0 ? -std::floor (-cents + 0.5) : std::floor (cents + 0.5));
+    }
+} // namespace
+
+SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, FileNoteReader readFileNote, PitchReader readPitch)
 {
     std::vector<PlacedSample> placed;
     std::vector<MapProblem> problems, notices;
+    std::vector<Refuted> refuted;
     juce::StringArray skipped;
 
     for (auto& path : sortedPaths)
@@ -352,6 +410,7 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
         // carries no note leaves the automatic mode to its name.
         const auto fileNote = readFileNote (juce::File (path));
         std::optional<int> rootNote;
+        std::optional<SamplePitch> pitch;
         auto useName = options.mode == MapMode::names;
 
         if (! fileNote.opened)
@@ -364,6 +423,15 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
             { return note >= 0 && note <= 127 ? describeNote ((int) note, options.middleC) : juce::String (note); };
 
             problem ("its smpl chunk gives the root " + describe (roots->sampler) + " and its inst chunk " + describe (roots->instrument));
+        }
+        else if (options.mode == MapMode::pitch)
+        {
+            pitch = readPitch != nullptr ? readPitch (juce::File (path)) : std::nullopt;
+
+            if (pitch.has_value())
+                rootNote = pitch->note;
+            else
+                problem ("no clear pitch");
         }
         else if (! useName)
         {
@@ -390,17 +458,37 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
         if (! rootNote.has_value() || problems.size() != numProblemsBefore)
             continue;
 
+        // The audio is the arbiter of a root that a name or a chunk gives; a sample without a
+        // clear pitch, a drum or a noise, has nothing to say.
+        if (options.mode != MapMode::pitch && options.checkPitch && readPitch != nullptr)
+        {
+            // A sample may be recorded up to half a semitone off its note, and the detection can
+            // err by a few cents more: only a pitch clearly nearer another note refutes a root.
+            const auto sounded = readPitch (juce::File (path));
+
+            if (sounded.has_value() && std::abs (sounded->note + sounded->cents / 100.0 - *rootNote) > refutingSemitones)
+            {
+                const auto fromName = useName;
+                problem ("its root is " + describeNote (*rootNote, options.middleC) + (fromName ? ", from its name" : ", from its chunk") + ", but it sounds "
+                         + describeNote (sounded->note, options.middleC));
+                refuted.push_back ({ sounded->note - *rootNote, fromName });
+                continue;
+            }
+        }
+
         if (options.loops && fileNote.loopLeftOut.isNotEmpty())
             notices.push_back ({ fileName, fileNote.loopLeftOut });
 
-        // A chunk's tuning belongs to the root that chunk gives.
-        const auto tuningCents = fileNote.note == rootNote ? fileNote.tuningCents : 0;
+        // A chunk's tuning belongs to the root that chunk gives; a pitch's to the pitch.
+        const auto tuningCents = pitch.has_value() ? -roundCents (pitch->cents) : fileNote.note == rootNote ? fileNote.tuningCents
+                                                                                                            : 0;
         placed.push_back ({ fileName, *rootNote, name.layer, name.take, name.side, tuningCents, options.loops ? fileNote.loop : std::nullopt });
     }
 
     auto map = layOutSamples (std::move (placed), options.spread, options.middleC);
     map.skipped = std::move (skipped);
     map.notices = std::move (notices);
+    map.octaveHint = describeOctaveShift (refuted, options.middleC);
     map.problems.insert (map.problems.end(), problems.begin(), problems.end());
     sortProblems (map.problems);
     return map;

@@ -16,7 +16,8 @@ enum class MapMode
     order, ///< consecutive keys in name order, as the window maps them
     names, ///< the note in the file name
     files, ///< the note in the file's own sampler chunk
-    automatic ///< the file's note, or else the name's
+    automatic, ///< the file's note, or else the name's
+    pitch ///< the note the audio sounds
 };
 
 struct MapOptions
@@ -25,7 +26,20 @@ struct MapOptions
     MiddleC middleC = MiddleC::c4;
     bool spread = true; ///< false puts every sample on its root key alone
     bool loops = true; ///< false leaves every file's loop out
+    bool checkPitch = true; ///< false trusts the names and chunks without listening to the audio
 };
+
+/** The pitch a sample's audio sounds: the nearest MIDI note, and how far above it, in cents. */
+struct SamplePitch
+{
+    int note = 0; ///< 0 to 127
+    double cents = 0; ///< from -50 to 50
+};
+
+/** Listens to a sample file and gives its pitch, or nothing where it has no clear one (a drum, a
+    noise, silence, or too little sound); the mapping is handed one so that it needs no audio code.
+*/
+using PitchReader = std::optional<SamplePitch> (*) (const juce::File&);
 
 /** What a sample file's own chunks say: its root note (or why there is none), the tuning that
     the chunk giving the note carries, and its sustain loop.
@@ -85,6 +99,7 @@ struct SampleMap
     std::vector<SampleEntry> entries;
     std::vector<MapProblem> problems;
     std::vector<MapProblem> notices; ///< what was left out of a file that still has its place
+    juce::String octaveHint; ///< where every root the audio refutes is off by the same octaves: what fits
     juce::StringArray skipped; ///< files left out as macOS companion files, in name order
 };
 
@@ -116,5 +131,10 @@ SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC
     each file in every mode: a file it cannot open is a problem, and its loop and tuning are
     taken in every mode (in the names mode, the tuning only where the file's root agrees with the
     name's).
+
+    readPitch gives the pitch mode its roots and tunings, and in the other modes checks every root
+    given by a name or a chunk (unless options.checkPitch is false): a sample whose clear pitch lies
+    more than 70 cents from its root, and so is clearly another note, is a problem, and where every such sample is off by the same whole octaves, the
+    map's octaveHint says so, with the middle-C setting that would fit the names.
 */
-SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, FileNoteReader readFileNote);
+SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, FileNoteReader readFileNote, PitchReader readPitch = nullptr);

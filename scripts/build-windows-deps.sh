@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the image libraries that the framework links on Windows (libpng and libjpeg-turbo;
-# Debian ships zlib for MinGW but not these) from Debian's own source packages, and installs them
-# as static libraries into a prefix. A second run with the same script and toolchain does nothing.
+# Debian ships zlib for MinGW but not these), and aubio's pitch detection for sorvane-batch, from
+# Debian's own source packages, and installs them as static libraries into a prefix. A second run
+# with the same script, toolchain and aubio build does nothing.
 #
 # Usage: build-windows-deps.sh <prefix>
 #
@@ -13,7 +14,8 @@ prefix=$(realpath -m "$1")
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 toolchain="$here/../cmake/mingw-w64-x86_64.cmake"
 stamp="$prefix/.built-by"
-fingerprint=$(cat "$0" "$toolchain" | sha256sum | cut -d' ' -f1)
+aubioBuild="$here/../cmake/aubio/CMakeLists.txt"
+fingerprint=$(cat "$0" "$toolchain" "$aubioBuild" | sha256sum | cut -d' ' -f1)
 
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$fingerprint" ]; then
     exit 0
@@ -49,6 +51,18 @@ echo "== Windows libraries: fetching the Debian sources of libpng and libjpeg-tu
 (cd "$work/src" && "${apt[@]}" source libpng1.6 libjpeg-turbo > "$work/apt-source.log" 2>&1) ||
     { cat "$work/apt-source.log" >&2; exit 1; }
 
+# aubio: Debian's source package, of which only the upstream tarball is needed (Debian's own
+# changes are to its packaging). It is fetched alone, with the checksum that the archive's signed
+# index gives for it.
+echo "== Windows libraries: fetching the Debian source of aubio"
+aubioUri=$("${apt[@]}" source --print-uris aubio 2> "$work/apt-aubio.log" | grep -E "\.orig\.tar\.[a-z0-9]+' " | head -n 1) ||
+    { cat "$work/apt-aubio.log" >&2; exit 1; }
+read -r uri file _ checksum <<< "$aubioUri"
+uri=${uri//\'/}
+/usr/lib/apt/apt-helper download-file "$uri" "$work/src/$file" "$checksum" > "$work/apt-aubio.log" 2>&1 ||
+    { cat "$work/apt-aubio.log" >&2; exit 1; }
+tar -xf "$work/src/$file" -C "$work/src"
+
 configureAndInstall() { # configureAndInstall <name> <source folder> <cmake options...>
     local name=$1 source=$2
     shift 2
@@ -67,6 +81,8 @@ configureAndInstall libjpeg-turbo "$jpegSource" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_CRT_DLL=ON
 configureAndInstall libpng "$pngSource" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+aubioSource=$(find "$work/src" -maxdepth 1 -type d -name 'aubio-*' | head -n 1)
+configureAndInstall aubio "$(dirname "$aubioBuild")" -DAUBIO_SOURCE="$aubioSource"
 
 # The framework's JPEG loader asks for the library's internal declarations (JPEG_INTERNALS), which
 # libjpeg-turbo keeps out of its installed headers.

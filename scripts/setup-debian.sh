@@ -10,8 +10,8 @@ purpose=${1:-run}
 furtherPackages=("${@:2}")
 
 packages=(
-    # building
-    cmake g++ make pkg-config juce-modules-source libxcursor-dev
+    # building: the framework, and aubio for sorvane-batch's pitch detection
+    cmake g++ make pkg-config juce-modules-source libxcursor-dev libaubio-dev
     # running: the text font, the native folder panel and the folder opener
     fonts-dejavu-core fontconfig-config zenity xdg-utils
     # the X11 libraries the framework loads at run time

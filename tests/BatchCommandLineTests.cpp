@@ -49,6 +49,7 @@ TEST (BatchCommandLine, ReadsTheMapOptions)
         MiddleC middleC;
         bool spread;
         bool loops = true;
+        bool checkPitch = true;
     };
 
     const Case cases[] = {
@@ -59,6 +60,8 @@ TEST (BatchCommandLine, ReadsTheMapOptions)
         { { "--middle-c=C4", "--map=names", "A" }, MapMode::names, MiddleC::c4, true },
         { { "--middle-c", "c5", "--map=files", "A" }, MapMode::files, MiddleC::c5, true },
         { { "--map=auto", "--no-l", "A" }, MapMode::automatic, MiddleC::c4, true, false },
+        { { "--map=pitch", "A" }, MapMode::pitch, MiddleC::c4, true },
+        { { "--map=names", "--no-pitch", "A" }, MapMode::names, MiddleC::c4, true, true, false },
     };
 
     for (auto& c : cases)
@@ -69,6 +72,7 @@ TEST (BatchCommandLine, ReadsTheMapOptions)
         EXPECT_EQ (parsed.options.middleC, c.middleC);
         EXPECT_EQ (parsed.options.spread, c.spread);
         EXPECT_EQ (parsed.options.loops, c.loops);
+        EXPECT_EQ (parsed.options.checkPitch, c.checkPitch);
         EXPECT_EQ (parsed.options.folders, std::vector<std::string> { "A" });
     }
 }
@@ -96,14 +100,14 @@ TEST (BatchCommandLine, UsageErrorsNameWhatIsWrong)
         { { "--=x", "A" }, "option '--' is ambiguous" },
         { { "-x", "A" }, "invalid option -- 'x'" },
         { { "--m=names", "A" }, "option '--m' is ambiguous" },
-        { { "--map=notes", "A" }, "invalid map mode 'notes': expected order, names, files or auto" },
+        { { "--map=notes", "A" }, "invalid map mode 'notes': expected order, names, files, auto or pitch" },
         { { "A", "--map" }, "option '--map' requires an argument" },
         { { "--middle-c=C6", "--map=names", "A" }, "invalid middle C 'C6': expected C3, C4 or C5" },
         { { "--start-note=40", "--map=names", "A" }, "option '--start-note' goes only with --map=order" },
         { { "--map=auto", "A", "--start=40" }, "option '--start-note' goes only with --map=order" },
-        { { "--no-spread", "A" }, "option '--no-spread' needs --map=names, files or auto" },
-        { { "--middle-c=C3", "--map=order", "A" }, "option '--middle-c' needs --map=names, files or auto" },
-        { { "--no-loops", "A" }, "option '--no-loops' needs --map=names, files or auto" },
+        { { "--no-spread", "A" }, "option '--no-spread' needs --map=names, files, auto or pitch" },
+        { { "--middle-c=C3", "--map=order", "A" }, "option '--middle-c' needs --map=names, files, auto or pitch" },
+        { { "--no-loops", "A" }, "option '--no-loops' needs --map=names, files, auto or pitch" },
         { { "--map=names", "--no", "A" }, "option '--no' is ambiguous" },
     };
 
@@ -160,6 +164,6 @@ TEST (BatchCommandLine, HelpAndVersionGoToStandardOutputAndActAtOnce)
     std::ostringstream help, err;
     runBatch ({ "--help" }, help, err);
 
-    for (auto* option : { "--map=MODE", "--start-note=N", "--middle-c=C4", "--no-spread", "--no-loops", "--recursive", "--dry-run", "--quiet", "--help", "--version" })
+    for (auto* option : { "--map=MODE", "--start-note=N", "--middle-c=C4", "--no-spread", "--no-loops", "--no-pitch-check", "--recursive", "--dry-run", "--quiet", "--help", "--version" })
         EXPECT_NE (help.str().find (option), std::string::npos) << option;
 }

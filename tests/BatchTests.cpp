@@ -1,4 +1,5 @@
 #include "SampleFileBytes.h"
+#include "SynthesisedSounds.h"
 #include "TestHelpers.h"
 
 #include "preset/PresetFileCreation.h"
@@ -591,6 +592,72 @@ TEST (Batch, AnInstrumentThatCannotPlayAsRecordedKeepsItsOldPreset)
     EXPECT_EQ (run.status, 0) << run.err;
     EXPECT_EQ (run.err, "sorvane-batch: " + path (pad) + "/Pad C4.wav: its loop is a backward loop, left out: only forward loops are kept\n");
     EXPECT_EQ (readBytes (getPresetFileFor (pad)), presetBytes ({ line ("Pad C4.wav", 60, 0, 127) }));
+}
+
+TEST (Batch, TheAudioIsTheArbiterOfEveryRoot)
+{
+    using namespace SynthesisedSounds;
+    ScopedTempFolder temp;
+
+    const auto toneFile = [] (const juce::File& file, double midi)
+    {
+        Tone tone;
+        tone.midi = midi;
+        tone.seconds = 0.6;
+        writeSample (file, toWavFile (synthesise (tone)));
+    };
+
+    // Names that count middle C as C5: read as scientific pitch, every root is an octave high.
+    const auto harp = temp.makeFolder ("Harp");
+    toneFile (harp.getChildFile ("Harp C5.wav"), 60);
+    toneFile (harp.getChildFile ("Harp G5.wav"), 67);
+    toneFile (harp.getChildFile ("Harp E6.wav"), 76);
+    writePlainSamples (harp, { "Harp knock C6.wav" }); // no pitch: neither checked nor named
+    const auto oldPreset = getPresetFileFor (harp);
+    ASSERT_TRUE (oldPreset.replaceWithText ("old preset\n"));
+
+    const auto name = [] (const juce::File& folder, const char* file)
+    { return "sorvane-batch: " + path (folder) + "/" + file + ": "; };
+
+    auto run = runBatchProcess ({ "--map=names", "Harp" }, temp.get());
+    EXPECT_EQ (run.status, 1);
+    EXPECT_EQ (run.err, name (harp, "Harp C5.wav") + "its root is C5 (72), from its name, but it sounds C4 (60)\n" + name (harp, "Harp E6.wav") + "its root is E6 (88), from its name, but it sounds E5 (76)\n" + name (harp, "Harp G5.wav") + "its root is G5 (79), from its name, but it sounds G4 (67)\n" + "sorvane-batch: " + path (harp) + ": all 3 samples whose roots their audio refutes sound 1 octave lower than their roots: the names here count middle C as C5: --middle-c=C5\n");
+    EXPECT_EQ (readBytes (oldPreset), "old preset\r\n");
+
+    // With the setting it names, or trusted without listening, the folder gets its preset.
+    run = runBatchProcess ({ "--map=names", "--middle-c=C5", "Harp" }, temp.get());
+    EXPECT_EQ (run.status, 0) << run.err;
+    run = runBatchProcess ({ "--map=names", "--no-pitch-check", "Harp" }, temp.get());
+    EXPECT_EQ (run.status, 0) << run.err;
+
+    // One sample renamed by hand, and a chunk that gives a default root: both named, no hint.
+    const auto cello = temp.makeFolder ("Cello");
+    toneFile (cello.getChildFile ("Cello C2.wav"), 36);
+    toneFile (cello.getChildFile ("Cello E2.wav"), 41);
+    {
+        using namespace SampleFileBytes;
+        auto bytes = toWavFile (synthesise ([]
+                                            { Tone t; t.midi = 43; t.seconds = 0.6; return t; }()));
+        bytes += wavSamplerChunk (60);
+        writeSample (cello.getChildFile ("Cello G2.wav"), wavFile ({ bytes.substr (12) }));
+    }
+
+    run = runBatchProcess ({ "--map=auto", "Cello" }, temp.get());
+    EXPECT_EQ (run.status, 1);
+    EXPECT_EQ (run.err, name (cello, "Cello E2.wav") + "its root is E2 (40), from its name, but it sounds F2 (41)\n" + name (cello, "Cello G2.wav") + "its root is C4 (60), from its chunk, but it sounds G2 (43)\n");
+
+    // The pitch mode maps by the audio alone, tuning each sample by how far off it sounds.
+    const auto hums = temp.makeFolder ("Hums");
+    toneFile (hums.getChildFile ("take 1.wav"), 55.3);
+    toneFile (hums.getChildFile ("take 2.wav"), 62);
+    writePlainSamples (hums, { "silence.wav" });
+    run = runBatchProcess ({ "--map=pitch", "Hums" }, temp.get());
+    EXPECT_EQ (run.status, 1);
+    EXPECT_EQ (run.err, name (hums, "silence.wav") + "no clear pitch\n");
+    ASSERT_TRUE (hums.getChildFile ("silence.wav").deleteFile());
+    run = runBatchProcess ({ "--map=pitch", "--dry-run", "Hums" }, temp.get());
+    EXPECT_EQ (run.status, 0) << run.err;
+    EXPECT_EQ (run.out, path (getPresetFileFor (hums)) + ": 2 samples\n" + "  keys 0-58 (C-1 to A#3), root 55 (G3), velocity 1-127, tuning -0.30: take 1.wav\n" + "  keys 59-127 (B3 to G9), root 62 (D4), velocity 1-127: take 2.wav\n");
 }
 
 TEST (Batch, DryRunShowsTheMapAndWritesNothing)

@@ -3,7 +3,8 @@
 // size); exactly one of a note from 0 to 127, a refusal that says why, or the two roots of
 // disagreeing chunks; a loop only inside the audio, from a frame before its last one, and never
 // with a loop problem or a loop left out; a tuning only with a note, within what the chunks can
-// say. The bytes reach
+// say; and a pitch, where the pitch detection finds one in the same bytes, of a note from 0 to
+// 127 within half a semitone. The bytes reach
 // the readers through the same buffered stream that the program puts over a file, over a stream
 // that behaves as the framework's file stream does, past the end of the file too.
 //
@@ -16,8 +17,10 @@
 #include "FuzzChecks.h"
 #include "SampleFileBytes.h"
 
+#include "analysis/PitchDetection.h"
 #include "preset/SampleFileNote.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -152,5 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     FUZZ_CHECK (note.tuningCents >= -128 && note.tuningCents <= 127 && (note.tuningCents == 0 || note.note.has_value()), shownWithLoop);
     FUZZ_CHECK (note.opened || ! note.note.has_value(), shown);
     FUZZ_CHECK (! note.problem.containsAnyOf ("\r\n"), shown);
+
+    const auto pitch = detectSamplePitch (bufferedForChunks (std::make_unique<FileLikeStream> (bytes.get(), file.size())));
+    FUZZ_CHECK (! pitch.has_value() || (pitch->note >= 0 && pitch->note <= 127 && std::abs (pitch->cents) <= 50.0), shown + ", pitch " + std::to_string (pitch.has_value() ? pitch->note : -1));
     return 0;
 }

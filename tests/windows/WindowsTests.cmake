@@ -10,9 +10,11 @@ gtest_discover_tests(SorvaneGuiTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 6
 # sorvane-batch's command line and its mapping by notes, read in-process.
 add_executable(SorvaneBatchCommandLineTests
     BatchCommandLineTests.cpp
+    PitchDetectionTests.cpp
     SampleFileBytes.cpp
     SampleFileNoteTests.cpp
     SampleMapTests.cpp
+    SynthesisedSounds.cpp
     TestHelpers.cpp)
 target_link_libraries(SorvaneBatchCommandLineTests PRIVATE SorvaneBatchCommand SorvaneWarnings GTest::gtest GTest::gtest_main)
 gtest_discover_tests(SorvaneBatchCommandLineTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)

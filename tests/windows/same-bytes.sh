@@ -4,7 +4,8 @@
 # folder's own name is not ASCII, so the Windows program must read its command line as UTF-16.
 # Then maps a folder of WAV and AIFF files by the notes in their names and in their sampler chunks
 # with both builds and compares those presets too, and checks that a file that cannot be read
-# keeps its folder from a preset in both. Then marks the preset read-only, as Explorer's file properties do, and checks that the Windows
+# keeps its folder from a preset in both; and an instrument whose files carry loops and tuning,
+# with round robins and stereo halves named, mapped by both. Then marks the preset read-only, as Explorer's file properties do, and checks that the Windows
 # program fails with status 1 and a message, and keeps the preset as it was.
 # Usage: same-bytes.sh <Linux sorvane-batch> <Wine prefix> <sorvane-batch.exe>
 set -euo pipefail
@@ -96,3 +97,52 @@ status=0
 grep -q 'noise.wav: not a WAV or AIFF file that can be read' "$work/refused.log" || fail "no message naming noise.wav: $(cat "$work/refused.log")"
 cmp -s "$work/kept.dspreset" "$mapped/$(basename "$mapped").dspreset" || fail "the preset of a folder that could not be mapped was changed"
 echo "same-bytes: a folder that cannot be mapped keeps its preset, with: $(tr -d '\r' < "$work/refused.log")"
+
+# An instrument as recorded: WAV files whose sampler chunk carries a pitch fraction and a forward
+# loop, an AIFF file whose instrument chunk carries a detune and a sustain loop between two
+# markers, round robins and stereo halves in the names.
+le() { # le <value> <bytes>: the value's bytes, little-endian, for printf
+    local value=$1 i
+    for ((i = 0; i < $2; ++i)); do printf '\\x%02x' $(((value >> (8 * i)) & 255)); done
+}
+be() { # be <value> <bytes>: the same, big-endian
+    local value=$1 i
+    for ((i = $2 - 1; i >= 0; --i)); do printf '\\x%02x' $(((value >> (8 * i)) & 255)); done
+}
+wavInstrument() { # wavInstrument <note> <pitch fraction> <loop type> <loop start> <loop end>: 100 silent frames
+    printf "RIFF$(le $((4 + 24 + 8 + 200 + 8 + 60)) 4)WAVEfmt $(le 16 4)$(le 1 2)$(le 1 2)$(le 44100 4)$(le 88200 4)$(le 2 2)$(le 16 2)"
+    printf "data$(le 200 4)"
+    head -c 200 /dev/zero
+    printf "smpl$(le 60 4)$(le 0 4)$(le 0 4)$(le 22676 4)$(le "$1" 4)$(le "$2" 4)$(le 0 4)$(le 0 4)$(le 1 4)$(le 0 4)"
+    printf "$(le 0 4)$(le "$3" 4)$(le "$4" 4)$(le "$5" 4)$(le 0 4)$(le 0 4)"
+}
+aiffInstrument() { # aiffInstrument <note> <detune>: 100 silent frames, sustain loop from marker 1 at 5 to marker 2 at 50
+    printf "FORM$(be $((4 + 26 + 216 + 8 + 18 + 28)) 4)AIFFCOMM$(be 18 4)$(be 1 2)$(be 100 4)$(be 16 2)\x40\x0e\xac\x44\x00\x00\x00\x00\x00\x00"
+    printf "SSND$(be 208 4)$(be 0 4)$(be 0 4)"
+    head -c 200 /dev/zero
+    printf "MARK$(be 18 4)$(be 2 2)$(be 2 2)$(be 50 4)\x00\x00$(be 1 2)$(be 5 4)\x00\x00"
+    printf "INST$(be 20 4)$(le "$1" 1)$(le "$2" 1)\x00\x7f\x01\x7f$(be 0 2)$(be 1 2)$(be 1 2)$(be 2 2)$(be 0 6)"
+}
+
+instrument="$work/Strings $(printf '\xc3\xa9')"
+mkdir "$instrument"
+wavInstrument 48 1073741824 0 10 90 > "$instrument/Strings C3 rr1 L.wav"
+wavInstrument 48 1073741824 0 10 90 > "$instrument/Strings C3 rr1 R.wav"
+wavInstrument 48 536870912 2 0 50 > "$instrument/Strings C3 rr2 L.wav"
+wavInstrument 48 536870912 0 20 99 > "$instrument/Strings C3 rr2 R.wav"
+aiffInstrument 60 244 > "$instrument/Strings C4 L.aif"
+aiffInstrument 60 244 > "$instrument/Strings C4 R.aif"
+windowsInstrument=$("$here/wine.sh" "$prefix" winepath.exe -w "$instrument" 2> /dev/null | tr -d '\r')
+for mode in names files; do
+    "$linuxTool" --map=$mode "$instrument" > "$work/linux.log" 2>&1 || { cat "$work/linux.log" >&2; fail "the Linux build failed on the instrument with --map=$mode"; }
+    mv "$instrument/$(basename "$instrument").dspreset" "$work/linux.dspreset"
+    "$here/wine.sh" "$prefix" "$windowsTool" --map=$mode "$windowsInstrument" > "$work/windows.log" 2>&1 ||
+        { cat "$work/windows.log" >&2; fail "the Windows build failed on the instrument with --map=$mode"; }
+    for part in 'seqMode= "round_robin"' 'tuning= "-0.25" loopStart= "10" loopEnd= "90" loopEnabled= "true" seqPosition= "1" pan= "-100"' \
+        'tuning= "0.12" loopStart= "5" loopEnd= "49" loopEnabled= "true" seqPosition= "2" pan= "100"'; do
+        grep -qF "$part" "$work/linux.dspreset" || fail "the Linux preset of the instrument with --map=$mode lacks $part"
+    done
+    grep -q "backward loop" "$work/windows.log" || fail "the Windows build did not say that it left the backward loop out: $(cat "$work/windows.log")"
+    cmp "$work/linux.dspreset" "$instrument/$(basename "$instrument").dspreset" || fail "on the instrument with --map=$mode the Windows build wrote other bytes than the Linux build"
+    echo "same-bytes: on an instrument with loops, tuning, round robins and stereo halves, with --map=$mode both builds wrote the same $(stat -c %s "$work/linux.dspreset") bytes"
+done

@@ -1,0 +1,33 @@
+#pragma once
+
+// Listening to a sample for the note it sounds, with aubio's pitch detection: the audio is the
+// arbiter of every root that sorvane-batch --map is given, and maps the samples that carry no
+// note at all. GUI-free, and linked by sorvane-batch and the tests alone.
+#include "preset/SampleMap.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <optional>
+
+/** The settings the detection runs with; the defaults are what sorvane-batch uses. */
+struct PitchDetectionSettings
+{
+    const char* method = "yinfast"; ///< one of aubio's: yin, yinfft, yinfast, mcomb, fcomb, schmitt, specacf
+    double minConfidence = 0.8; ///< a frame below this confidence has no pitch
+    double minAgreement = 0.75; ///< the share of pitched frames that must lie within half a semitone of their median
+};
+
+/** The pitch of mono audio: the median of the frames that aubio finds pitched with confidence,
+    once there is at least a tenth of a second of them and most agree; otherwise nothing.
+*/
+std::optional<SamplePitch> detectPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings = {});
+
+/** The pitch of a WAV or AIFF file: a window of its audio after the attack (at most about two
+    seconds, whatever the file's length), mixed to mono, through detectPitch. Nothing for a file
+    that cannot be read as WAV or AIFF or has no clear pitch.
+*/
+std::optional<SamplePitch> detectSamplePitch (const juce::File& file);
+
+/** The same for a file's bytes given as a stream. */
+std::optional<SamplePitch> detectSamplePitch (std::unique_ptr<juce::InputStream> stream, const PitchDetectionSettings& settings = {});

@@ -1,0 +1,182 @@
+#include "SampleFileBytes.h"
+#include "SynthesisedSounds.h"
+#include "TestHelpers.h"
+
+#include "analysis/PitchDetection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace SynthesisedSounds;
+
+namespace
+{
+    std::optional<SamplePitch> detect (const std::vector<float>& samples)
+    {
+        return detectPitch (samples.data(), (int) samples.size(), sampleRate);
+    }
+
+    std::optional<SamplePitch> detectInFile (const std::string& bytes)
+    {
+        return detectSamplePitch (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true));
+    }
+
+    std::string describe (const std::optional<SamplePitch>& pitch)
+    {
+        return pitch.has_value() ? std::to_string (pitch->note) + " " + std::to_string (pitch->cents) + " cents" : "no pitch";
+    }
+} // namespace
+
+TEST (PitchDetection, FindsTheNoteAndCentsOfTonesAsInstrumentsShapeThem)
+{
+    struct Case
+    {
+        const char* what;
+        Tone tone;
+    };
+
+    const auto tone = [] (double midi)
+    {
+        Tone t;
+        t.midi = midi;
+        return t;
+    };
+
+    const auto with = [] (Tone t, auto change)
+    {
+        change (t);
+        return t;
+    };
+
+    const Case cases[] = {
+        { "the lowest piano key", tone (21) },
+        { "a cello's low C", tone (36) },
+        { "middle C", tone (60) },
+        { "middle C, 20 cents sharp", tone (60.2) },
+        { "A4, 30 cents flat", tone (68.7) },
+        { "a flute's high note", tone (96) },
+        { "the highest piano key", tone (108) },
+        { "no fundamental at all", with (tone (48), [] (Tone& t)
+                                         { t.fundamental = 0; }) },
+        { "a weak fundamental", with (tone (43), [] (Tone& t)
+                                      { t.fundamental = 0.1; }) },
+        { "stretched partials, as a piano's", with (tone (40), [] (Tone& t)
+                                                    { t.stretch = 0.0001; }) },
+        { "vibrato of 30 cents", with (tone (64), [] (Tone& t)
+                                       { t.vibratoCents = 30; }) },
+        { "an attack transient and a decay", with (tone (52), [] (Tone& t)
+                                                   { t.attackNoise = 0.8; t.decaySeconds = 1.2; }) },
+        { "in noise", with (tone (72), [] (Tone& t)
+                            { t.noise = 0.05; }) },
+        { "a short sample", with (tone (67), [] (Tone& t)
+                                  { t.seconds = 0.4; }) },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto pitch = detect (synthesise (c.tone));
+        ASSERT_TRUE (pitch.has_value()) << c.what;
+        const auto nearest = (int) std::lround (c.tone.midi);
+        EXPECT_EQ (pitch->note, nearest) << c.what << ": " << describe (pitch);
+        EXPECT_NEAR (pitch->cents, (c.tone.midi - nearest) * 100.0, 5.0) << c.what << ": " << describe (pitch);
+    }
+}
+
+TEST (PitchDetection, GivesNoPitchWhereThereIsNone)
+{
+    Tone brief;
+    brief.seconds = 0.06;
+
+    const std::pair<const char*, std::vector<float>> cases[] = {
+        { "silence", std::vector<float> (88200, 0.0f) },
+        { "white noise", noise (2.0, 0.5, 0, 7) },
+        { "a snare's burst of noise", noise (1.0, 0.9, 0.4, 11) },
+        { "a cymbal's long noise", noise (2.0, 0.6, 3.0, 13) },
+        { "clicks", clicks (2.0, 4) },
+        { "a tone too short to tell", synthesise (brief) },
+        { "nothing at all", {} },
+    };
+
+    for (auto& [what, samples] : cases)
+        EXPECT_FALSE (detect (samples).has_value()) << what << ": " << describe (detect (samples));
+}
+
+TEST (PitchDetection, ReadsAWindowOfAnyWavOrAiffAndSurvivesHostileAudio)
+{
+    using namespace SampleFileBytes;
+    Tone a3;
+    a3.midi = 57;
+    a3.seconds = 3.0;
+    const auto tone = synthesise (a3);
+    const auto wav = toWavFile (tone);
+
+    EXPECT_EQ (describe (detectInFile (wav)).substr (0, 3), "57 ");
+
+    // Other layouts of the same tone: 8-bit, 24-bit and 32-bit float, stereo and many channels.
+    const auto layout = [&tone] (unsigned formatTag, unsigned channels, unsigned bits, bool poisoned = false)
+    {
+        std::string data;
+
+        for (size_t i = 0; i < tone.size(); ++i)
+        {
+            for (unsigned c = 0; c < channels; ++c)
+            {
+                const auto value = tone[i];
+
+                if (formatTag == 3)
+                {
+                    auto sample = poisoned && i % 3 == 0 ? std::nanf ("") : value;
+                    unsigned bitsOf;
+                    std::memcpy (&bitsOf, &sample, 4);
+                    data += littleEndian (bitsOf, 4);
+                }
+                else if (bits == 8)
+                {
+                    data += (char) (unsigned char) std::lround (128 + 127 * value);
+                }
+                else
+                {
+                    data += littleEndian ((unsigned) std::lround (value * 8388607.0) & 0xffffffu, 3);
+                }
+            }
+        }
+
+        const auto blockAlign = channels * bits / 8;
+        const auto format = riffChunk ("fmt ", littleEndian (formatTag, 2) + littleEndian (channels, 2) + littleEndian (44100, 4) + littleEndian (44100 * blockAlign, 4) + littleEndian (blockAlign, 2) + littleEndian (bits, 2));
+        return wavFile ({ format, riffChunk ("data", data) });
+    };
+
+    EXPECT_EQ (describe (detectInFile (layout (1, 1, 8))).substr (0, 3), "57 ");
+    EXPECT_EQ (describe (detectInFile (layout (1, 2, 24))).substr (0, 3), "57 ");
+    EXPECT_EQ (describe (detectInFile (layout (3, 1, 32))).substr (0, 3), "57 ");
+    EXPECT_EQ (describe (detectInFile (layout (1, 12, 24))).substr (0, 3), "57 ");
+
+    // Not a number every third sample is silence there, never a crash or a wild pitch.
+    const auto poisoned = detectInFile (layout (3, 1, 32, true));
+    EXPECT_TRUE (! poisoned.has_value() || poisoned->note == 57) << describe (poisoned);
+
+    // Cut short, declared far longer than it is, or with no frames at all: no crash, no hang.
+    EXPECT_FALSE (detectInFile (wav.substr (0, 200)).has_value());
+    const auto claimed = wavFile ({ wavFormatChunk(), riffChunk ("data", wav.substr (44, 88200), 0x7ffffff0u) });
+    EXPECT_EQ (describe (detectInFile (claimed)).substr (0, 3), "57 ");
+    EXPECT_FALSE (detectInFile (wavFile ({ wavFormatChunk(), wavDataChunk (0) })).has_value());
+    EXPECT_FALSE (detectInFile ("not audio at all").has_value());
+
+    // A 4 GiB file, sparse on disk, takes no longer than a short one: only the window is read.
+    ScopedTempFolder temp;
+    const auto huge = temp.get().getChildFile ("Huge.wav");
+    const auto header = wavFile ({ wavFormatChunk(), riffChunk ("data", {}, 0xfffffe00u) });
+
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        out.write (header.data(), header.size());
+        out.write (wav.data() + 44, wav.size() - 44);
+        ASSERT_TRUE (out.setPosition ((juce::int64) header.size() + 0xfffffe00u - 1));
+        out.writeByte (0);
+    }
+
+    EXPECT_EQ (describe (detectSamplePitch (huge)).substr (0, 3), "57 ");
+}
