@@ -12,10 +12,11 @@ build="$here/build-windows"
     g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest dpkg-dev \
     wine64 fonts-wine nsis file
 
-# The Linux build's sorvane-batch, whose bytes the Windows build's are compared with.
+# The Linux build's sorvane-batch, whose bytes the Windows build's are compared with, and its
+# writer of the tones they are compared on.
 echo "== Windows: the Linux build's sorvane-batch"
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$here/build" --target SorvaneBatch -j "$jobs"
+cmake --build "$here/build" --target SorvaneBatch SorvaneWriteTones -j "$jobs"
 
 echo "== Windows: building"
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \

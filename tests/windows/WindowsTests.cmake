@@ -24,7 +24,8 @@ gtest_discover_tests(SorvaneBatchCommandLineTests DISCOVERY_MODE PRE_TEST DISCOV
 set(SORVANE_LINUX_BUILD_DIR "${PROJECT_SOURCE_DIR}/build" CACHE PATH "The Linux build whose preset bytes the Windows build is compared with")
 add_test(NAME Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/same-bytes.sh"
-            "${SORVANE_LINUX_BUILD_DIR}/sorvane-batch" "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneBatch>)
+            "${SORVANE_LINUX_BUILD_DIR}/sorvane-batch" "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneBatch>
+            "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones")
 set_tests_properties(Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 
 # The real program in its window, driven from outside.

@@ -7,18 +7,22 @@
 # keeps its folder from a preset in both; and an instrument whose files carry loops and tuning,
 # with round robins and stereo halves named, mapped by both. Then marks the preset read-only, as Explorer's file properties do, and checks that the Windows
 # program fails with status 1 and a message, and keeps the preset as it was.
-# Usage: same-bytes.sh <Linux sorvane-batch> <Wine prefix> <sorvane-batch.exe>
+# Last, a folder of tones mapped by their pitch and checked against their names, by both.
+# Usage: same-bytes.sh <Linux sorvane-batch> <Wine prefix> <sorvane-batch.exe> <Linux tone writer>
 set -euo pipefail
 
 linuxTool=$1
 prefix=$2
 windowsTool=$3
+toneWriter=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-if [ ! -x "$linuxTool" ]; then
-    echo "same-bytes: the Linux build's $linuxTool is missing; scripts/windows.sh builds it" >&2
-    exit 77
-fi
+for tool in "$linuxTool" "$toneWriter"; do
+    if [ ! -x "$tool" ]; then
+        echo "same-bytes: the Linux build's $tool is missing; scripts/windows.sh builds it" >&2
+        exit 77
+    fi
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -139,10 +143,34 @@ for mode in names files; do
     "$here/wine.sh" "$prefix" "$windowsTool" --map=$mode "$windowsInstrument" > "$work/windows.log" 2>&1 ||
         { cat "$work/windows.log" >&2; fail "the Windows build failed on the instrument with --map=$mode"; }
     for part in 'seqMode= "round_robin"' 'tuning= "-0.25" loopStart= "10" loopEnd= "90" loopEnabled= "true" seqPosition= "1" pan= "-100"' \
-        'tuning= "0.12" loopStart= "5" loopEnd= "49" loopEnabled= "true" seqPosition= "2" pan= "100"'; do
+        'tuning= "-0.12" loopStart= "5" loopEnd= "49" loopEnabled= "true" seqPosition= "2" pan= "100"'; do
         grep -qF "$part" "$work/linux.dspreset" || fail "the Linux preset of the instrument with --map=$mode lacks $part"
     done
     grep -q "backward loop" "$work/windows.log" || fail "the Windows build did not say that it left the backward loop out: $(cat "$work/windows.log")"
     cmp "$work/linux.dspreset" "$instrument/$(basename "$instrument").dspreset" || fail "on the instrument with --map=$mode the Windows build wrote other bytes than the Linux build"
     echo "same-bytes: on an instrument with loops, tuning, round robins and stereo halves, with --map=$mode both builds wrote the same $(stat -c %s "$work/linux.dspreset") bytes"
 done
+
+# Tones, some a few cents off, mapped by the pitch they sound; and the same names read as notes,
+# where one name an octave off is refuted in both builds with the same words.
+tones="$work/Hums $(printf '\xc3\xa9')"
+mkdir "$tones"
+"$toneWriter" "$tones/take A2.wav" 45 "$tones/take C4.wav" 60.3 "$tones/take G4.wav" 66.8 "$tones/take D6.wav" 74 ||
+    fail "the tones could not be written"
+windowsTones=$("$here/wine.sh" "$prefix" winepath.exe -w "$tones" 2> /dev/null | tr -d '\r')
+"$linuxTool" --map=pitch "$tones" > "$work/linux.log" 2>&1 || { cat "$work/linux.log" >&2; fail "the Linux build failed with --map=pitch"; }
+mv "$tones/$(basename "$tones").dspreset" "$work/linux.dspreset"
+"$here/wine.sh" "$prefix" "$windowsTool" --map=pitch "$windowsTones" > "$work/windows.log" 2>&1 ||
+    { cat "$work/windows.log" >&2; fail "the Windows build failed with --map=pitch"; }
+grep -qF 'rootNote= "67" path= "take G4.wav" tuning= "0.20"' "$work/linux.dspreset" || fail "the Linux preset of --map=pitch lacks the tuned G4"
+cmp "$work/linux.dspreset" "$tones/$(basename "$tones").dspreset" || fail "with --map=pitch the Windows build wrote other bytes than the Linux build"
+echo "same-bytes: with --map=pitch both builds wrote the same $(stat -c %s "$work/linux.dspreset") bytes"
+
+status=0
+"$linuxTool" --map=names "$tones" > "$work/linux.log" 2>&1 || status=$?
+[ "$status" = 1 ] || fail "the Linux build did not refute D6 sounding D5: status $status"
+status=0
+"$here/wine.sh" "$prefix" "$windowsTool" --map=names "$windowsTones" > "$work/windows.log" 2>&1 || status=$?
+[ "$status" = 1 ] || fail "the Windows build did not refute D6 sounding D5: status $status, $(cat "$work/windows.log")"
+grep -q 'take D6.wav: its root is D6 (86), from its name, but it sounds D5 (74)' "$work/windows.log" || fail "no refutation of D6 from the Windows build: $(cat "$work/windows.log")"
+echo "same-bytes: both builds refute a name an octave off, with: $(tr -d '\r' < "$work/windows.log")"

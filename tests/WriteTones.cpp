@@ -1,0 +1,34 @@
+// Writes tones of the tests' own helper as WAV files, for the scripts that need samples with a
+// pitch (the Windows build's comparison of its bytes with Linux's).
+// Usage: SorvaneWriteTones FILE MIDI [FILE MIDI]...   a MIDI note may have a fraction (60.3)
+#include "SynthesisedSounds.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+int main (int argc, char** argv)
+{
+    if (argc < 3 || argc % 2 == 0)
+    {
+        std::fprintf (stderr, "usage: %s FILE MIDI [FILE MIDI]...\n", argv[0]);
+        return 2;
+    }
+
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        SynthesisedSounds::Tone tone;
+        tone.midi = std::atof (argv[i + 1]);
+        tone.seconds = 0.6;
+        const auto bytes = SynthesisedSounds::toWavFile (SynthesisedSounds::synthesise (tone));
+        std::ofstream out (argv[i], std::ios::binary);
+
+        if (! out.write (bytes.data(), (std::streamsize) bytes.size()))
+        {
+            std::fprintf (stderr, "%s: cannot write %s\n", argv[0], argv[i]);
+            return 1;
+        }
+    }
+
+    return 0;
+}
