@@ -178,8 +178,13 @@ std::optional<SamplePitch> detectSamplePitch (std::unique_ptr<juce::InputStream>
     juce::String problem;
     const auto reader = createCheckedReader (std::move (stream), problem);
 
+    // Only the sample sizes that the readers convert, and no more channels than a recording has:
+    // the AIFF reader takes any size its header gives, and with frames larger than its buffer it
+    // reads on forever without moving.
+    const auto bits = reader == nullptr ? 0u : reader->bitsPerSample;
+
     if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > 64 || reader->lengthInSamples <= 0
-        || ! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
+        || (bits != 8 && bits != 16 && bits != 24 && bits != 32) || ! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
         return {};
 
     // Only the start is read, whatever the file's length: the attack and the window after it,

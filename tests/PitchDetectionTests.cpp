@@ -164,6 +164,12 @@ TEST (PitchDetection, ReadsAWindowOfAnyWavOrAiffAndSurvivesHostileAudio)
     EXPECT_FALSE (detectInFile (wavFile ({ wavFormatChunk(), wavDataChunk (0) })).has_value());
     EXPECT_FALSE (detectInFile ("not audio at all").has_value());
 
+    // An AIFF header may claim any sample size; frames larger than the reader's buffer would have
+    // it read forever.
+    const std::string sampleRate44k { 0x40, 0x0e, (char) 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    const auto hugeFrames = aiffFile ({ aiffChunk ("COMM", bigEndian (4, 2) + bigEndian (100, 4) + bigEndian (20037, 2) + sampleRate44k), aiffSoundChunk (100) });
+    EXPECT_FALSE (detectInFile (hugeFrames).has_value());
+
     // A 4 GiB file, sparse on disk, takes no longer than a short one: only the window is read.
     ScopedTempFolder temp;
     const auto huge = temp.get().getChildFile ("Huge.wav");
