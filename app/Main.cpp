@@ -67,11 +67,13 @@ public:
             setConstrainer (nullptr);
 #endif
             centreWithSize (getWidth(), getHeight());
+            placeAskedFor = getPosition();
             addToDesktop();
             // The size hints are in place before the window is mapped, next to the position the
             // framework asked for.
             holdFixedSize();
             setVisible (true);
+            shownAt = juce::Time::getMillisecondCounter();
         }
 
         ~MainWindow() override = default;
@@ -85,6 +87,7 @@ public:
         {
             DocumentWindow::moved();
             holdFixedSize();
+            keepThePlaceAskedFor();
         }
 
         void resized() override
@@ -120,6 +123,30 @@ public:
         }
 
     private:
+        // A window manager places a new window's frame where its size hints ask, and by its own
+        // rules where they ask for no place. The framework rewrites the hints in two steps, the
+        // limits and then the place, and a window manager that reads them in between, as a busy
+        // one can, finds no place in them and puts the window in a corner. So in the first second
+        // the window is shown, before anyone could have moved it, a window found elsewhere than
+        // where it was asked for goes back there: its frame's corner at the place asked for.
+        void keepThePlaceAskedFor()
+        {
+            auto* peer = getPeer();
+
+            if (peer == nullptr || ! isShowing() || juce::Time::getMillisecondCounter() - shownAt > 1000)
+                return;
+
+            const auto frame = peer->getFrameSizeIfPresent();
+
+            if (! frame)
+                return;
+
+            const auto framed = placeAskedFor.translated ((*frame).getLeft(), (*frame).getTop());
+
+            if (getPosition() != placeAskedFor && getPosition() != framed)
+                setTopLeftPosition (framed);
+        }
+
         // The dialog always returns to its own size, which is the size the window is to keep.
         void holdFixedSize()
         {
@@ -128,6 +155,8 @@ public:
         }
 
         bool sizeHeldSinceFirstPaint = false;
+        juce::Point<int> placeAskedFor;
+        juce::uint32 shownAt = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

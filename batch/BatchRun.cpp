@@ -12,6 +12,7 @@
 #include "preset/Utf8.h"
 
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -87,16 +88,75 @@ namespace
                + describeInstrument (entry);
     }
 
+    /** One line on a terminal that a long run keeps rewriting: the folders and samples done of
+        all, and the time so far. It shows once the run has lasted a second, is taken away
+        before any other line is written, and is cleared at the end.
+    */
+    class ProgressLine
+    {
+    public:
+        ProgressLine (std::ostream& terminal, bool enabled)
+            : err (terminal), shown (enabled) {}
+
+        bool isEnabled() const noexcept { return shown; }
+
+        void setTotals (int folders, int samples)
+        {
+            totalFolders = folders;
+            totalSamples = samples;
+        }
+
+        void folderDone (int numSamples)
+        {
+            ++foldersDone;
+            samplesDone += numSamples;
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+
+            if (! shown || now - startTime < 1000.0 || now - lastDrawn < 100.0)
+                return;
+
+            lastDrawn = now;
+            const auto seconds = (int) ((now - startTime) / 1000.0);
+            const auto elapsed = seconds < 60 ? juce::String (seconds) + " s" : juce::String (seconds / 60) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2);
+            draw (juce::String (batchProgramName) + ": " + juce::String (foldersDone) + "/" + juce::String (totalFolders) + " folders, " + juce::String (samplesDone) + "/"
+                  + juce::String (totalSamples) + " samples, " + elapsed);
+        }
+
+        /** Takes the line away, so that another can be written in its place. */
+        void hide() { draw ({}); }
+
+    private:
+        // Written over with spaces rather than a terminal's control sequences, which not every
+        // console knows.
+        void draw (const juce::String& text)
+        {
+            if (text.isEmpty() && widthShown == 0)
+                return;
+
+            const auto width = text.length();
+            err << ("\r" + text + juce::String::repeatedString (" ", juce::jmax (0, widthShown - width)) + (text.isEmpty() ? "\r" : "")).toStdString() << std::flush;
+            widthShown = width;
+        }
+
+        std::ostream& err;
+        bool shown;
+        int totalFolders = 0, totalSamples = 0, foldersDone = 0, samplesDone = 0, widthShown = 0;
+        double startTime = juce::Time::getMillisecondCounterHiRes(), lastDrawn = 0;
+    };
+
     class BatchRun
     {
     public:
-        BatchRun (const BatchOptions& o, std::ostream& output, std::ostream& errors)
-            : options (o), out (output), err (errors)
+        BatchRun (const BatchOptions& o, std::ostream& output, std::ostream& errors, bool errorsGoToTerminal)
+            : options (o), out (output), err (errors), progress (errors, errorsGoToTerminal && ! o.quiet)
         {
         }
 
         int run()
         {
+            if (progress.isEnabled())
+                countEverything();
+
             for (auto& argument : options.folders)
             {
                 if (! isValidUtf8 (argument.data(), argument.size()) || argument.find ('\0') != std::string::npos)
@@ -133,6 +193,8 @@ namespace
                     visit (folder);
             }
 
+            progress.hide();
+
             if (numFoldersSeen > 1 && ! options.quiet)
                 out << (plural (tally.written, "preset", "presets") + (options.dryRun ? " to write, " : " written, ")
                         + plural (tally.withoutSamples, "folder", "folders") + " without samples, "
@@ -144,8 +206,57 @@ namespace
         }
 
     private:
+        // The folder arguments as run() takes them, for counting; nothing for one it refuses.
+        std::optional<juce::File> toFolder (const std::string& argument) const
+        {
+            if (! isValidUtf8 (argument.data(), argument.size()) || argument.find ('\0') != std::string::npos)
+                return {};
+
+            juce::String error;
+            const auto folder = resolveFolderArgument (juce::String::fromUTF8 (argument.data(), (int) argument.size()), error);
+            return error.isEmpty() ? std::optional<juce::File> (folder) : std::nullopt;
+        }
+
+        int getMaxSamples() const
+        {
+            return options.map == MapMode::order ? getMaxSamplesFrom (options.startNote) : std::numeric_limits<int>::max();
+        }
+
+        // What the run will visit, listed once beforehand so that the progress line can say how
+        // much of it is done.
+        void countEverything()
+        {
+            int folders = 0, samples = 0;
+
+            for (auto& argument : options.folders)
+            {
+                const auto top = toFolder (argument);
+
+                if (! top.has_value())
+                    continue;
+
+                std::vector<juce::File> toCount { *top };
+
+                while (! toCount.empty())
+                {
+                    const auto folder = toCount.back();
+                    toCount.pop_back();
+                    const auto contents = readFolderContents (folder, getMaxSamples(), options.recursive);
+                    ++folders;
+                    samples += contents.samplePaths.size();
+
+                    for (auto& below : toFoldersToVisit (folder, contents.subFolderNames))
+                        if (below.unusableName.isEmpty())
+                            toCount.push_back (below.folder);
+                }
+            }
+
+            progress.setTotals (folders, samples);
+        }
+
         void problem (const juce::String& folder, const juce::String& reason)
         {
+            progress.hide();
             err << (juce::String (batchProgramName) + ": " + folder + ": " + reason + "\n").toStdString();
         }
 
@@ -189,9 +300,14 @@ namespace
             ++numFoldersSeen;
 
             const bool inOrder = options.map == MapMode::order;
-            const auto contents = readFolderContents (folder,
-                                                      inOrder ? getMaxSamplesFrom (options.startNote) : std::numeric_limits<int>::max(),
-                                                      subFolders != nullptr);
+            const auto contents = readFolderContents (folder, getMaxSamples(), subFolders != nullptr);
+
+            struct WhenDone
+            {
+                ProgressLine& progress;
+                int numSamples;
+                ~WhenDone() { progress.folderDone (numSamples); }
+            } whenDone { progress, contents.samplePaths.size() };
 
             if (subFolders != nullptr)
                 *subFolders = toFoldersToVisit (folder, contents.subFolderNames);
@@ -261,6 +377,8 @@ namespace
 
         void report (const juce::File& presetFile, int numEntries)
         {
+            progress.hide();
+
             if (! options.quiet)
                 out << (presetFile.getFullPathName() + ": " + plural (numEntries, "sample", "samples") + "\n").toStdString();
         }
@@ -302,12 +420,13 @@ namespace
         const BatchOptions& options;
         std::ostream& out;
         std::ostream& err;
+        ProgressLine progress;
         Tally tally;
         int numFoldersSeen = 0, emptyTrees = 0;
     };
 } // namespace
 
-int runBatch (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+int runBatch (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errorsGoToTerminal)
 {
     const auto commandLine = parseBatchCommandLine (arguments);
 
@@ -327,7 +446,7 @@ int runBatch (const std::vector<std::string>& arguments, std::ostream& out, std:
             break;
 
         case BatchCommandLine::Action::run:
-            return BatchRun (commandLine.options, out, err).run();
+            return BatchRun (commandLine.options, out, err, errorsGoToTerminal).run();
     }
 
     return batchSucceeded;

@@ -13,6 +13,7 @@ enum BatchExitStatus
 };
 
 /** Runs sorvane-batch with the arguments that follow its name (in UTF-8): results go to out,
-    problems to err, one line each. Returns the exit status.
+    problems to err, one line each. Returns the exit status. Where err is a terminal, a run that
+    lasts a second shows its progress there on a line it keeps rewriting (unless --quiet).
 */
-int runBatch (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+int runBatch (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errorsGoToTerminal = false);

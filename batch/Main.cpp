@@ -1,13 +1,17 @@
 #include "BatchCommand.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
 #if JUCE_WINDOWS
 #include <windows.h>
 
+#include <io.h>
 #include <shellapi.h>
+#else
+#include <unistd.h>
 #endif
 
 // The folders arrive as UTF-8: on Windows the command line is read as the UTF-16 the system
@@ -36,11 +40,20 @@ static std::vector<std::string> getArguments ([[maybe_unused]] int argc, [[maybe
     return arguments;
 }
 
+static bool isErrorOutputATerminal()
+{
+#if JUCE_WINDOWS
+    return _isatty (_fileno (stderr)) != 0;
+#else
+    return isatty (STDERR_FILENO) != 0;
+#endif
+}
+
 int main (int argc, char** argv)
 {
     std::ios::sync_with_stdio (false);
 
-    auto status = runBatch (getArguments (argc, argv), std::cout, std::cerr);
+    auto status = runBatch (getArguments (argc, argv), std::cout, std::cerr, isErrorOutputATerminal());
 
     // Output that could not be written (a full disk, a closed pipe) is a failure too.
     errno = 0;

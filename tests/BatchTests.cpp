@@ -12,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -658,6 +659,58 @@ TEST (Batch, TheAudioIsTheArbiterOfEveryRoot)
     run = runBatchProcess ({ "--map=pitch", "--dry-run", "Hums" }, temp.get());
     EXPECT_EQ (run.status, 0) << run.err;
     EXPECT_EQ (run.out, path (getPresetFileFor (hums)) + ": 2 samples\n" + "  keys 0-58 (C-1 to A#3), root 55 (G3), velocity 1-127, tuning -0.30: take 1.wav\n" + "  keys 59-127 (B3 to G9), root 62 (D4), velocity 1-127: take 2.wav\n");
+}
+
+TEST (Batch, ALongRunOnATerminalShowsItsProgressAndClearsIt)
+{
+    ScopedTempFolder temp;
+
+    // A sample that is a named pipe holds the run until the test writes into it, so that the
+    // run lasts past the second after which the progress shows.
+    const auto held = temp.makeFolder ("Held");
+    const auto pipe = path (held.getChildFile ("Hold C4.wav"));
+    ASSERT_EQ (::mkfifo (pipe.c_str(), 0644), 0);
+    writePlainSamples (temp.makeFolder ("Free"), { "Free D4.wav" });
+
+    const auto feedThePipeLater = [&pipe]
+    {
+        return std::thread ([&pipe]
+                            {
+                                std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+                                const auto bytes = SampleFileBytes::wavFile ({ SampleFileBytes::wavFormatChunk(), SampleFileBytes::wavDataChunk (3) });
+
+                                // Waits for the program to open the pipe, for at most ten seconds.
+                                for (int attempt = 0; attempt < 1000; ++attempt)
+                                {
+                                    if (const auto fd = ::open (pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                                    {
+                                        ::fcntl (fd, F_SETFL, 0);
+                                        [[maybe_unused]] const auto written = ::write (fd, bytes.data(), bytes.size());
+                                        ::close (fd);
+                                        return;
+                                    }
+
+                                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                                } });
+    };
+
+    auto writer = feedThePipeLater();
+    // Run on a terminal of script(1)'s, which hands on both outputs as the terminal showed them.
+    const auto command = std::string (SORVANE_BATCH_PROGRAM) + " --map=names --no-pitch-check Held Free";
+    const auto run = runBatchProcess ({ "-qec", command, "/dev/null" }, temp.get(), false, {}, "/usr/bin/script");
+    writer.join();
+
+    const std::string line = "\rsorvane-batch: 1/2 folders, 1/2 samples, 1 s";
+    const auto shownAt = run.out.find (line);
+    ASSERT_NE (shownAt, std::string::npos) << run.out;
+    EXPECT_NE (run.out.find ("\r" + std::string (line.size() - 1, ' ') + "\r", shownAt), std::string::npos) << "the line was not cleared: " << run.out;
+    EXPECT_NE (run.out.find ("Free.dspreset: 1 sample"), std::string::npos) << run.out;
+
+    // Never with --quiet, and never where standard error is not a terminal.
+    writer = feedThePipeLater();
+    const auto quiet = runBatchProcess ({ "-qec", std::string (SORVANE_BATCH_PROGRAM) + " --quiet --map=names --no-pitch-check Held Free", "/dev/null" }, temp.get(), false, {}, "/usr/bin/script");
+    writer.join();
+    EXPECT_EQ (quiet.out.find ("folders,"), std::string::npos) << quiet.out;
 }
 
 TEST (Batch, DryRunShowsTheMapAndWritesNothing)
