@@ -8,6 +8,7 @@
 
 #include "analysis/PitchDetection.h"
 
+#include "FloorWork.h"
 #include "RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -116,7 +117,7 @@ namespace
 
     void floorListenAndReplace (benchmark::State& state)
     {
-        const std::string bytes (4000, 'x');
+        const juce::MemoryBlock bytes (4000, true);
 
         for (auto _ : state)
         {
@@ -133,15 +134,7 @@ namespace
                     ::closedir (dir);
                 }
 
-                const auto temp = path + "/.floor.tmp";
-                const auto fd = ::open (temp.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-                benchmark::DoNotOptimize (::write (fd, bytes.data(), bytes.size()));
-                ::fsync (fd);
-                ::close (fd);
-                ::rename (temp.c_str(), (path + "/floor.out").c_str());
-                const auto dirFd = ::open (path.c_str(), O_RDONLY | O_DIRECTORY);
-                ::fsync (dirFd);
-                ::close (dirFd);
+                benchmark::DoNotOptimize (floorWork::replaceSafely (path, path + "/floor.out", bytes));
             }
         }
     }

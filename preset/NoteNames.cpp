@@ -35,13 +35,6 @@ namespace
         return {};
     }
 
-    // How many octaves lie below the one that the name numbers 0.
-    int octaveOffset (MiddleC middleC) noexcept
-    {
-        return middleC == MiddleC::c3 ? 2 : middleC == MiddleC::c4 ? 1
-                                                                   : 0;
-    }
-
     constexpr juce::juce_wchar musicSharp = 0x266f, musicFlat = 0x266d;
 
     // A token of one to three digits whose value is a MIDI note.
@@ -158,13 +151,19 @@ std::optional<int> parseNoteName (const juce::String& token, MiddleC middleC)
     if (! octave.has_value())
         return {};
 
-    return note + 12 * (*octave + octaveOffset (middleC));
+    return note + 12 * (*octave + getOctaveOffset (middleC));
+}
+
+int getOctaveOffset (MiddleC middleC) noexcept
+{
+    return middleC == MiddleC::c3 ? 2 : middleC == MiddleC::c4 ? 1
+                                                               : 0;
 }
 
 juce::String getNoteName (int note, MiddleC middleC)
 {
     static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    const auto octave = (note < 0 ? (note - 11) / 12 : note / 12) - octaveOffset (middleC);
+    const auto octave = (note < 0 ? (note - 11) / 12 : note / 12) - getOctaveOffset (middleC);
     return juce::String (names[((note % 12) + 12) % 12]) + juce::String (octave);
 }
 

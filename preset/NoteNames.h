@@ -80,5 +80,8 @@ NameReading readSampleName (const juce::String& fileName, MiddleC middleC);
 */
 std::optional<int> parseNoteName (const juce::String& token, MiddleC middleC);
 
+/** How many octaves lie below the one that names number 0: 2 with middle C as C3, 1 as C4, 0 as C5. */
+int getOctaveOffset (MiddleC middleC) noexcept;
+
 /** A note's name with sharps, such as "C#4" or "C-1". */
 juce::String getNoteName (int note, MiddleC middleC);

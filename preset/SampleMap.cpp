@@ -331,12 +331,6 @@ namespace
         bool fromName = false;
     };
 
-    int octaveOffsetOf (MiddleC middleC) noexcept
-    {
-        return middleC == MiddleC::c3 ? 2 : middleC == MiddleC::c4 ? 1
-                                                                   : 0;
-    }
-
     // One line for a folder whose refuted roots are all off by the same whole octaves, naming the
     // middle-C setting that fits the names where one does; nothing otherwise.
     juce::String describeOctaveShift (const std::vector<Refuted>& refuted, MiddleC middleC)
@@ -355,7 +349,7 @@ namespace
                     + (octaves == 1 ? " octave " : " octaves ") + (semitones > 0 ? "higher" : "lower") + " than their roots";
 
         // A name read with middle C as C(4 - k) numbers its octaves k more than scientific pitch.
-        const auto fits = octaveOffsetOf (middleC) + semitones / 12;
+        const auto fits = getOctaveOffset (middleC) + semitones / 12;
         const bool allFromNames = std::all_of (refuted.begin(), refuted.end(), [] (const Refuted& r)
                                                { return r.fromName; });
 

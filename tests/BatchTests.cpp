@@ -397,6 +397,32 @@ namespace
     {
         return toBytes (toCrLfUtf8 (buildPresetDocument (entries, presetTemplateText).text));
     }
+
+    /** A run of the real program that maps one folder, and the preset it must write. */
+    struct MappedCase
+    {
+        std::vector<std::string> arguments;
+        juce::File folder;
+        std::vector<SampleEntry> expected;
+    };
+
+    void expectMappedPresets (const std::vector<MappedCase>& cases, const juce::File& workingFolder)
+    {
+        for (auto& c : cases)
+        {
+            const auto run = runBatchProcess (c.arguments, workingFolder);
+            const auto presetFile = getPresetFileFor (c.folder);
+            std::string shown;
+
+            for (auto& argument : c.arguments)
+                shown += (shown.empty() ? "" : " ") + argument;
+
+            EXPECT_EQ (run.status, 0) << shown << ": " << run.err;
+            EXPECT_EQ (run.err, "") << shown;
+            EXPECT_EQ (run.out, path (presetFile) + ": " + std::to_string (c.expected.size()) + " samples\n") << shown;
+            EXPECT_EQ (readBytes (presetFile), presetBytes (c.expected)) << shown;
+        }
+    }
 } // namespace
 
 TEST (Batch, MapsEveryModeToTheExactBytes)
@@ -416,29 +442,13 @@ TEST (Batch, MapsEveryModeToTheExactBytes)
     writeSample (mixed.getChildFile ("Low C4.wav"), wavWithNote (40)); // the file's note wins
     writeSample (mixed.getChildFile ("High C5.wav"), wavFile ({ wavFormatChunk(), wavDataChunk (2) }));
 
-    struct Case
-    {
-        std::vector<std::string> arguments;
-        juce::File folder;
-        std::vector<SampleEntry> expected;
-    };
-
-    const Case cases[] = {
-        { { "--map=names", "Cello" }, cello, { { "Cello C2.wav", 36, 0, 37, 1, 127 }, { "Cello D#2 v1.wav", 39, 38, 40, 1, 63 }, { "Cello D#2 v2.wav", 39, 38, 40, 64, 127 }, { "Cello F#2.wav", 42, 41, 127, 1, 127 } } },
-        { { "--map=names", "--middle-c=C3", "--no-spread", "Cello" }, cello, { { "Cello C2.wav", 48, 48, 48, 1, 127 }, { "Cello D#2 v1.wav", 51, 51, 51, 1, 63 }, { "Cello D#2 v2.wav", 51, 51, 51, 64, 127 }, { "Cello F#2.wav", 54, 54, 54, 1, 127 } } },
-        { { "--map=files", "Harp" }, harp, { { "one.wav", 60, 0, 63, 1, 127 }, { "two.aif", 67, 64, 127, 1, 127 } } },
-        { { "--map=auto", "Mixed" }, mixed, { { "Low C4.wav", 40, 0, 56, 1, 127 }, { "High C5.wav", 72, 57, 127, 1, 127 } } },
-    };
-
-    for (auto& c : cases)
-    {
-        const auto run = runBatchProcess (c.arguments, temp.get());
-        const auto presetFile = getPresetFileFor (c.folder);
-        EXPECT_EQ (run.status, 0) << run.err;
-        EXPECT_EQ (run.err, "");
-        EXPECT_EQ (run.out, path (presetFile) + ": " + std::to_string (c.expected.size()) + " samples\n");
-        EXPECT_EQ (readBytes (presetFile), presetBytes (c.expected)) << c.arguments[0];
-    }
+    expectMappedPresets ({
+                             { { "--map=names", "Cello" }, cello, { { "Cello C2.wav", 36, 0, 37, 1, 127 }, { "Cello D#2 v1.wav", 39, 38, 40, 1, 63 }, { "Cello D#2 v2.wav", 39, 38, 40, 64, 127 }, { "Cello F#2.wav", 42, 41, 127, 1, 127 } } },
+                             { { "--map=names", "--middle-c=C3", "--no-spread", "Cello" }, cello, { { "Cello C2.wav", 48, 48, 48, 1, 127 }, { "Cello D#2 v1.wav", 51, 51, 51, 1, 63 }, { "Cello D#2 v2.wav", 51, 51, 51, 64, 127 }, { "Cello F#2.wav", 54, 54, 54, 1, 127 } } },
+                             { { "--map=files", "Harp" }, harp, { { "one.wav", 60, 0, 63, 1, 127 }, { "two.aif", 67, 64, 127, 1, 127 } } },
+                             { { "--map=auto", "Mixed" }, mixed, { { "Low C4.wav", 40, 0, 56, 1, 127 }, { "High C5.wav", 72, 57, 127, 1, 127 } } },
+                         },
+                         temp.get());
 
     // The default order mode still gives the window's bytes for the same folder.
     ASSERT_EQ (runBatchProcess ({ "Cello" }, temp.get()).status, 0);
@@ -521,34 +531,18 @@ TEST (Batch, MappedInstrumentsPlayAsTheyWereRecorded)
     const auto harp = temp.makeFolder ("Harp");
     writePlainSamples (harp, { "Harp C5.wav", juce::String::fromUTF8 ("Harp G\u266f5.wav") });
 
-    struct Case
-    {
-        std::vector<std::string> arguments;
-        juce::File folder;
-        std::vector<SampleEntry> expected;
-    };
-
-    const Case cases[] = {
-        { { "--map=files", "Strings" }, strings, { line ("Strings C3.wav", 48, 0, 54, -25, SampleLoop { 10, 90 }), line ("Strings C4.aif", 60, 55, 127, 12, SampleLoop { 5, 49 }) } },
-        { { "--map=names", "Strings" }, strings, { line ("Strings C3.wav", 48, 0, 54, -25, SampleLoop { 10, 90 }), line ("Strings C4.aif", 60, 55, 127, 12, SampleLoop { 5, 49 }) } },
-        { { "--map=auto", "--no-loops", "Strings" }, strings, { line ("Strings C3.wav", 48, 0, 54, -25), line ("Strings C4.aif", 60, 55, 127, 12) } },
-        // The names count middle C as C3 here, so the chunks' roots are not the names' and their
-        // tuning is left out; the loops still belong to the files.
-        { { "--map=names", "--middle-c=C3", "Strings" }, strings, { line ("Strings C3.wav", 60, 0, 66, 0, SampleLoop { 10, 90 }), line ("Strings C4.aif", 72, 67, 127, 0, SampleLoop { 5, 49 }) } },
-        { { "--map=names", "Drums" }, drums, { line ("Kick C1 rr1.wav", 24, 0, 25, 0, {}, 1), line ("Kick C1 rr2.wav", 24, 0, 25, 0, {}, 2), line ("Kick C1 rr3.wav", 24, 0, 25, 0, {}, 3), line ("Snare D1 rr1.wav", 26, 26, 28, 0, {}, 1), line ("Snare D1 rr2.wav", 26, 26, 28, 0, {}, 2), line ("Snare D1 rr1.wav", 26, 26, 28, 0, {}, 3), line ("Hat F#1.wav", 30, 29, 127, 0, {}, 1), line ("Hat F#1.wav", 30, 29, 127, 0, {}, 2), line ("Hat F#1.wav", 30, 29, 127, 0, {}, 3) } },
-        { { "--map=names", "Piano" }, piano, { line ("Piano C4 L.wav", 60, 0, 62, 0, {}, 0, -100), line ("Piano C4 R.wav", 60, 0, 62, 0, {}, 0, 100), line ("Piano_E4_L.wav", 64, 63, 127, 0, {}, 0, -100), line ("Piano_E4_R.wav", 64, 63, 127, 0, {}, 0, 100) } },
-        { { "--map=names", "--middle-c=C5", "Harp" }, harp, { line ("Harp C5.wav", 60, 0, 64), line ("Harp G\u266f5.wav", 68, 65, 127) } },
-    };
-
-    for (auto& c : cases)
-    {
-        const auto run = runBatchProcess (c.arguments, temp.get());
-        const auto presetFile = getPresetFileFor (c.folder);
-        EXPECT_EQ (run.status, 0) << run.err;
-        EXPECT_EQ (run.err, "");
-        EXPECT_EQ (run.out, path (presetFile) + ": " + std::to_string (c.expected.size()) + " samples\n");
-        EXPECT_EQ (readBytes (presetFile), presetBytes (c.expected)) << c.arguments[0] << " " << c.arguments[1];
-    }
+    expectMappedPresets ({
+                             { { "--map=files", "Strings" }, strings, { line ("Strings C3.wav", 48, 0, 54, -25, SampleLoop { 10, 90 }), line ("Strings C4.aif", 60, 55, 127, 12, SampleLoop { 5, 49 }) } },
+                             { { "--map=names", "Strings" }, strings, { line ("Strings C3.wav", 48, 0, 54, -25, SampleLoop { 10, 90 }), line ("Strings C4.aif", 60, 55, 127, 12, SampleLoop { 5, 49 }) } },
+                             { { "--map=auto", "--no-loops", "Strings" }, strings, { line ("Strings C3.wav", 48, 0, 54, -25), line ("Strings C4.aif", 60, 55, 127, 12) } },
+                             // The names count middle C as C3 here, so the chunks' roots are not the names' and their
+                             // tuning is left out; the loops still belong to the files.
+                             { { "--map=names", "--middle-c=C3", "Strings" }, strings, { line ("Strings C3.wav", 60, 0, 66, 0, SampleLoop { 10, 90 }), line ("Strings C4.aif", 72, 67, 127, 0, SampleLoop { 5, 49 }) } },
+                             { { "--map=names", "Drums" }, drums, { line ("Kick C1 rr1.wav", 24, 0, 25, 0, {}, 1), line ("Kick C1 rr2.wav", 24, 0, 25, 0, {}, 2), line ("Kick C1 rr3.wav", 24, 0, 25, 0, {}, 3), line ("Snare D1 rr1.wav", 26, 26, 28, 0, {}, 1), line ("Snare D1 rr2.wav", 26, 26, 28, 0, {}, 2), line ("Snare D1 rr1.wav", 26, 26, 28, 0, {}, 3), line ("Hat F#1.wav", 30, 29, 127, 0, {}, 1), line ("Hat F#1.wav", 30, 29, 127, 0, {}, 2), line ("Hat F#1.wav", 30, 29, 127, 0, {}, 3) } },
+                             { { "--map=names", "Piano" }, piano, { line ("Piano C4 L.wav", 60, 0, 62, 0, {}, 0, -100), line ("Piano C4 R.wav", 60, 0, 62, 0, {}, 0, 100), line ("Piano_E4_L.wav", 64, 63, 127, 0, {}, 0, -100), line ("Piano_E4_R.wav", 64, 63, 127, 0, {}, 0, 100) } },
+                             { { "--map=names", "--middle-c=C5", "Harp" }, harp, { line ("Harp C5.wav", 60, 0, 64), line ("Harp G\u266f5.wav", 68, 65, 127) } },
+                         },
+                         temp.get());
 
     // What the lines add is shown by a dry run.
     const auto run = runBatchProcess ({ "--map=files", "--dry-run", "Strings" }, temp.get());
