@@ -4,6 +4,7 @@
 #include "HelpText.h"
 
 #include "analysis/PitchDetection.h"
+#include "library/LibraryPackage.h"
 #include "preset/PresetFileCreation.h"
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
@@ -162,7 +163,7 @@ namespace
                 if (! isValidUtf8 (argument.data(), argument.size()) || argument.find ('\0') != std::string::npos)
                 {
                     problem (showInvalidName (argument), "the name is not valid UTF-8");
-                    ++tally.failed;
+                    folderFailed (showInvalidName (argument));
                     continue;
                 }
 
@@ -173,7 +174,7 @@ namespace
                 if (error.isNotEmpty())
                 {
                     ++numFoldersSeen;
-                    ++tally.failed;
+                    folderFailed (text);
                     problem (text, error);
                     continue;
                 }
@@ -182,10 +183,12 @@ namespace
                 if (isVolumeTop (folder) && ! options.recursive)
                 {
                     ++numFoldersSeen;
-                    ++tally.failed;
+                    folderFailed (folder.getFullPathName());
                     problem (folder.getFullPathName(), volumeTopReason);
                     continue;
                 }
+
+                givenFolders.push_back (folder);
 
                 if (options.recursive)
                     visitTree (folder);
@@ -195,6 +198,9 @@ namespace
 
             progress.hide();
 
+            if (! options.library.empty())
+                packLibrary();
+
             if (numFoldersSeen > 1 && ! options.quiet)
                 out << (plural (tally.written, "preset", "presets") + (options.dryRun ? " to write, " : " written, ")
                         + plural (tally.withoutSamples, "folder", "folders") + " without samples, "
@@ -202,7 +208,7 @@ namespace
                            .toStdString();
 
             const bool anyWithoutSamples = tally.withoutSamples > 0 && ! options.recursive;
-            return tally.failed > 0 || anyWithoutSamples || emptyTrees > 0 ? batchSomeFolderFailed : batchSucceeded;
+            return tally.failed > 0 || anyWithoutSamples || emptyTrees > 0 || libraryFailed ? batchSomeFolderFailed : batchSucceeded;
         }
 
     private:
@@ -254,6 +260,78 @@ namespace
             progress.setTotals (folders, samples);
         }
 
+        // A folder that gets no preset, named so that a library can say it is left out.
+        void folderFailed (const juce::String& name)
+        {
+            ++tally.failed;
+
+            if (! options.library.empty())
+                leftOut.add (name);
+        }
+
+        void addToLibrary (const juce::File& folder, const PresetPlan& plan)
+        {
+            if (options.library.empty())
+                return;
+
+            LibraryFolder packed { folder, plan.presetFile, {} };
+
+            for (auto& entry : plan.entries)
+                packed.sampleFileNames.add (entry.fileName);
+
+            libraryFolders.push_back (std::move (packed));
+        }
+
+        // The presets made, with the samples they name, go into one library, which is written
+        // only when every part of it could be read.
+        void packLibrary()
+        {
+            const auto given = juce::String::fromUTF8 (options.library.data(), (int) options.library.size());
+            juce::String error;
+            const auto libraryFile = resolveFolderArgument (given, error);
+            libraryFailed = true;
+
+            if (error.isNotEmpty())
+                return problem (given, error);
+
+            const auto commonParent = findCommonParent (givenFolders);
+
+            if (libraryFolders.empty() || ! commonParent.has_value())
+                return problem (libraryFile.getFullPathName(), libraryFolders.empty() ? "no folder got its preset, so the library was not written" : "the folders are on different volumes, which one library cannot hold together");
+
+            const auto name = options.libraryName.empty() ? getDefaultLibraryName (libraryFile) : juce::String::fromUTF8 (options.libraryName.data(), (int) options.libraryName.size());
+            const auto entries = listLibraryEntries (name, libraryFolders, *commonParent);
+            const auto summary = libraryFile.getFullPathName() + ": library of " + plural ((int) libraryFolders.size(), "preset", "presets") + ", "
+                                 + plural ((int) entries.size(), "file", "files");
+
+            if (options.dryRun)
+            {
+                libraryFailed = false;
+
+                if (! options.quiet)
+                {
+                    out << (summary + (leftOut.isEmpty() ? "" : " (without the folders that failed)") + "\n").toStdString();
+
+                    for (auto& entry : entries)
+                        out << ("  " + entry.name + "\n").toStdString();
+                }
+            }
+            else if (const auto written = writeLibrary (libraryFile, entries); written.failed())
+            {
+                problem (libraryFile.getFullPathName(), "cannot write the library: " + written.getErrorMessage());
+            }
+            else
+            {
+                libraryFailed = false;
+
+                if (! options.quiet)
+                    out << (summary + "\n").toStdString();
+            }
+
+            for (auto& failedFolder : leftOut)
+                problem (failedFolder, "left out of " + libraryFile.getFileName() + ", as it got no preset");
+        }
+
         void problem (const juce::String& folder, const juce::String& reason)
         {
             progress.hide();
@@ -275,7 +353,7 @@ namespace
                 if (next.unusableName.isNotEmpty())
                 {
                     ++numFoldersSeen;
-                    ++tally.failed;
+                    folderFailed (next.unusableName);
                     problem (next.unusableName, "the name is not valid UTF-8, so the folder was skipped");
                     continue;
                 }
@@ -316,14 +394,14 @@ namespace
             // the samples not read, so the old one stays. The sub-folders found are still visited.
             if (! contents.readToEnd)
             {
-                ++tally.failed;
+                folderFailed (folder.getFullPathName());
                 problem (folder.getFullPathName(), "cannot read the folder: " + contents.readError);
                 return;
             }
 
             if (isVolumeTop (folder) && ! contents.samplePaths.isEmpty())
             {
-                ++tally.failed;
+                folderFailed (folder.getFullPathName());
                 problem (folder.getFullPathName(), volumeTopReason);
                 return;
             }
@@ -343,7 +421,7 @@ namespace
             // A folder with any problem gets no preset, and its old one stays as it was.
             if (! plan.problems.empty())
             {
-                ++tally.failed;
+                folderFailed (folder.getFullPathName());
 
                 for (auto& mapProblem : plan.problems)
                     problem (folder.getFullPathName() + juce::File::getSeparatorString() + mapProblem.fileName, mapProblem.reason);
@@ -355,7 +433,7 @@ namespace
             }
 
             if (options.dryRun)
-                showPlan (plan);
+                showPlan (folder, plan);
             else
                 write (folder, plan);
         }
@@ -364,7 +442,7 @@ namespace
         {
             if (readError.isNotEmpty())
             {
-                ++tally.failed;
+                folderFailed (folder.getFullPathName());
                 problem (folder.getFullPathName(), readError);
                 return;
             }
@@ -390,18 +468,20 @@ namespace
             if (result.outcome == GenerationResult::Outcome::written)
             {
                 ++tally.written;
+                addToLibrary (folder, plan);
                 report (result.presetFile, result.numEntries);
             }
             else
             {
-                ++tally.failed;
+                folderFailed (folder.getFullPathName());
                 problem (folder.getFullPathName(), "cannot write " + result.presetFile.getFullPathName() + ": " + result.failureReason);
             }
         }
 
-        void showPlan (const PresetPlan& plan)
+        void showPlan (const juce::File& folder, const PresetPlan& plan)
         {
             ++tally.written;
+            addToLibrary (folder, plan);
             report (plan.presetFile, (int) plan.entries.size());
 
             if (options.quiet)
@@ -423,6 +503,10 @@ namespace
         ProgressLine progress;
         Tally tally;
         int numFoldersSeen = 0, emptyTrees = 0;
+        std::vector<juce::File> givenFolders;
+        std::vector<LibraryFolder> libraryFolders;
+        juce::StringArray leftOut;
+        bool libraryFailed = false;
     };
 } // namespace
 

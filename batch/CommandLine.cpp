@@ -1,10 +1,12 @@
 #include "CommandLine.h"
 
 #include "preset/SystemError.h"
+#include "preset/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include <getopt.h>
@@ -49,6 +51,13 @@ namespace
         return juce::String::fromUTF8 (text.data(), (int) text.size());
     }
 
+    // A value as a message can show it, invalid bytes escaped.
+    juce::String showWithInvalidBytes (const std::string& text)
+    {
+        const auto shown = showWithInvalidBytesEscaped (text);
+        return fromUtf8 (shown);
+    }
+
     enum OptionId
     {
         startNoteOption = 0x100,
@@ -60,6 +69,8 @@ namespace
         recursiveOption,
         dryRunOption,
         quietOption,
+        libraryOption,
+        libraryNameOption,
         helpOption,
         versionOption
     };
@@ -74,6 +85,8 @@ namespace
         { "recursive", no_argument, nullptr, recursiveOption },
         { "dry-run", no_argument, nullptr, dryRunOption },
         { "quiet", no_argument, nullptr, quietOption },
+        { "library", required_argument, nullptr, libraryOption },
+        { "library-name", required_argument, nullptr, libraryNameOption },
         { "help", no_argument, nullptr, helpOption },
         { "version", no_argument, nullptr, versionOption },
         { nullptr, 0, nullptr, 0 }
@@ -211,6 +224,20 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
                 options.quiet = true;
                 break;
 
+            case libraryOption:
+                if (! isValidUtf8 (value.data(), value.size()) || ! fromUtf8 (value).endsWithIgnoreCase (".dslibrary") || value.size() == std::strlen (".dslibrary"))
+                    return usageError ("invalid library '" + showWithInvalidBytes (value) + "': expected a file name ending in .dslibrary");
+
+                options.library = value;
+                break;
+
+            case libraryNameOption:
+                if (value.empty() || ! isValidUtf8 (value.data(), value.size()))
+                    return usageError ("invalid library name '" + showWithInvalidBytes (value) + "': expected a name in UTF-8");
+
+                options.libraryName = value;
+                break;
+
             case helpOption:
             case versionOption:
                 // As GNU tools do: these act at once, whatever follows them.
@@ -230,6 +257,9 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
     if (const auto& misplaced = givenOnlyFor[orderMode ? 1 : 0]; ! misplaced.empty())
         return usageError ("option '--" + juce::String (getOptionName (misplaced.front())) + "' "
                            + (orderMode ? "needs --map=names, files, auto or pitch" : "goes only with --map=order"));
+
+    if (! options.libraryName.empty() && options.library.empty())
+        return usageError ("option '--library-name' needs --library");
 
     if (options.folders.empty())
         return usageError ("missing folder operand");

@@ -19,6 +19,8 @@ struct BatchOptions
     bool recursive = false;
     bool dryRun = false;
     bool quiet = false;
+    std::string library; ///< the .dslibrary file to pack the presets into, as given; empty for none
+    std::string libraryName; ///< the library's name, as given; empty for the file's name
     std::vector<std::string> folders; ///< as given, in UTF-8
 };
 

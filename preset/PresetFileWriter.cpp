@@ -3,6 +3,7 @@
 #include "SystemError.h"
 
 #include <cerrno>
+#include <cstring>
 
 #if JUCE_WINDOWS
 #include <windows.h>
@@ -39,6 +40,12 @@ static juce::String temporaryStemFor (const juce::File& target)
     return "." + stem + suffix;
 }
 
+// What a message calls the file being replaced.
+[[maybe_unused]] static juce::String describeKind (const juce::File& target)
+{
+    return target.hasFileExtension ("dspreset") ? "preset" : (target.hasFileExtension ("dslibrary") ? "library" : "file");
+}
+
 static juce::Result failWithErrorCode (int errorCode)
 {
     return juce::Result::fail (describeErrno (errorCode));
@@ -53,7 +60,36 @@ static juce::Result failureOf (const juce::FileOutputStream& out, int fallbackEr
     return out.getStatus().failed() ? out.getStatus() : failWithErrorCode (fallbackErrorCode);
 }
 
-static juce::Result writeWholeFile (const juce::File& file, const juce::MemoryBlock& bytes)
+namespace
+{
+    /** Hands every write on to the file and notes whether one came up short. */
+    class CheckedOutputStream final : public juce::OutputStream
+    {
+    public:
+        explicit CheckedOutputStream (juce::FileOutputStream& f) noexcept
+            : file (f) {}
+
+        bool anyWriteFailed() const noexcept { return failed; }
+
+        void flush() override { file.flush(); }
+        bool setPosition (juce::int64) override { return false; }
+        juce::int64 getPosition() override { return file.getPosition(); }
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            if (! failed && ! file.write (data, numBytes))
+                failed = true;
+
+            return ! failed;
+        }
+
+    private:
+        juce::FileOutputStream& file;
+        bool failed = false;
+    };
+} // namespace
+
+static juce::Result writeWholeFile (const juce::File& file, const ContentWriter& writeContent)
 {
     // Unbuffered, so that a short write on a full volume shows up as a failed write() instead of
     // being lost in a buffer flush.
@@ -66,15 +102,22 @@ static juce::Result writeWholeFile (const juce::File& file, const juce::MemoryBl
     if (out.getPosition() != 0)
         return failWithErrorCode (EEXIST);
 
-    if (bytes.getSize() > 0 && ! out.write (bytes.getData(), bytes.getSize()))
+    CheckedOutputStream checked (out);
+    const auto written = writeContent (checked);
+
+    if (checked.anyWriteFailed())
         return failureOf (out, ENOSPC);
 
+    if (written.failed())
+        return written;
+
+    const auto numBytes = out.getPosition();
     out.flush(); // also syncs the file to the disk
 
     if (out.getStatus().failed())
         return out.getStatus();
 
-    return file.getSize() == (juce::int64) bytes.getSize() ? juce::Result::ok() : failWithErrorCode (ENOSPC);
+    return file.getSize() == numBytes ? juce::Result::ok() : failWithErrorCode (ENOSPC);
 }
 
 // Windows will not replace a file marked read-only. The check makes that refusal the writer's
@@ -100,7 +143,7 @@ static juce::Result moveOver (const juce::File& source, const juce::File& target
     return juce::Result::fail (describeWindowsError (GetLastError()));
 }
 
-juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
+juce::Result replaceFileWith (const juce::File& target, const ContentWriter& writeContent)
 {
     if (target.isDirectory())
         return failWithErrorCode (EISDIR);
@@ -108,15 +151,25 @@ juce::Result replaceFileWithText (const juce::File& target, const juce::String& 
     if (isMarkedReadOnly (target))
         return failWithErrorCode (EACCES);
 
-    const auto bytes = toCrLfUtf8 (text);
-
     // The temporary file's destructor removes whatever is left of it.
     const juce::TemporaryFile temp (target, target.getParentDirectory().getNonexistentChildFile (temporaryStemFor (target), target.getFileExtension(), false));
 
-    if (const auto written = writeWholeFile (temp.getFile(), bytes); written.failed())
+    if (const auto written = writeWholeFile (temp.getFile(), writeContent); written.failed())
         return written;
 
     return moveOver (temp.getFile(), target);
+}
+
+juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
+{
+    const auto bytes = toCrLfUtf8 (text);
+    return replaceFileWith (target, [&bytes] (juce::OutputStream& out)
+                            {
+                                // A failed write is the stream's to report.
+                                if (bytes.getSize() > 0)
+                                    out.write (bytes.getData(), bytes.getSize());
+
+                                return juce::Result::ok(); });
 }
 
 #else
@@ -124,13 +177,12 @@ juce::Result replaceFileWithText (const juce::File& target, const juce::String& 
 // Plain system calls, each one needed, since on a small folder the calls that the framework's
 // file classes add around them cost as much as the rest of the work. Returns 0 or the system's
 // error; a write that makes no progress has run out of room.
-static int writeSyncAndClose (int fd, const juce::MemoryBlock& bytes)
+static int writeAll (int fd, const void* bytes, size_t numBytes)
 {
-    const auto* data = static_cast<const char*> (bytes.getData());
-    auto remaining = bytes.getSize();
-    int error = 0;
+    const auto* data = static_cast<const char*> (bytes);
+    auto remaining = numBytes;
 
-    while (remaining > 0 && error == 0)
+    while (remaining > 0)
     {
         const auto written = ::write (fd, data, remaining);
 
@@ -141,21 +193,91 @@ static int writeSyncAndClose (int fd, const juce::MemoryBlock& bytes)
         }
         else if (written == 0)
         {
-            error = ENOSPC;
+            return ENOSPC;
         }
         else if (errno != EINTR)
         {
-            error = errno;
+            return errno;
         }
     }
 
-    if (error == 0 && ::fsync (fd) != 0)
-        error = errno;
+    return 0;
+}
 
-    if (::close (fd) != 0 && error == 0)
-        error = errno;
+namespace
+{
+    /** A stream onto a file descriptor that gathers small writes and hands large ones straight
+        on; its first failure is kept, and every write after it refused.
+    */
+    class DescriptorOutputStream final : public juce::OutputStream
+    {
+    public:
+        explicit DescriptorOutputStream (int descriptor) noexcept
+            : fd (descriptor) {}
 
-    return error;
+        int getError() const noexcept { return error; }
+
+        void flush() override
+        {
+            if (error == 0 && used > 0)
+                error = writeAll (fd, buffer.getData(), used);
+
+            used = 0;
+        }
+
+        bool setPosition (juce::int64) override { return false; }
+        juce::int64 getPosition() override { return position; }
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            if (used + numBytes > bufferSize)
+                flush();
+
+            if (error != 0)
+                return false;
+
+            if (numBytes >= bufferSize)
+            {
+                error = writeAll (fd, data, numBytes);
+            }
+            else
+            {
+                if (buffer == nullptr)
+                    buffer.malloc (bufferSize);
+
+                std::memcpy (buffer + used, data, numBytes);
+                used += numBytes;
+            }
+
+            position += (juce::int64) numBytes;
+            return error == 0;
+        }
+
+    private:
+        static constexpr size_t bufferSize = 1 << 16;
+        const int fd;
+        int error = 0;
+        size_t used = 0;
+        juce::int64 position = 0;
+        juce::HeapBlock<char> buffer;
+    };
+
+    using DescriptorWriter = std::function<juce::Result (int fd)>;
+} // namespace
+
+// Writes the content, syncs it and closes the file, whatever happened; the first failure is the
+// one returned.
+static juce::Result writeSyncAndClose (int fd, const DescriptorWriter& writeTo)
+{
+    auto result = writeTo (fd);
+
+    if (result.wasOk() && ::fsync (fd) != 0)
+        result = failWithErrorCode (errno);
+
+    if (::close (fd) != 0 && result.wasOk())
+        result = failWithErrorCode (errno);
+
+    return result;
 }
 
 // The new name is only in the folder's copy in memory after the rename: until the folder itself
@@ -177,12 +299,11 @@ static juce::Result syncFolder (const juce::File& folder)
     return synced ? juce::Result::ok() : failWithErrorCode (syncError);
 }
 
-juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
+static juce::Result replaceFileUsing (const juce::File& target, const DescriptorWriter& writeTo)
 {
     if (target.isDirectory())
         return failWithErrorCode (EISDIR);
 
-    const auto bytes = toCrLfUtf8 (text);
     const auto targetPath = target.getFullPathName();
 
     // O_EXCL never writes into a file that has taken the name; another name is tried instead.
@@ -198,14 +319,14 @@ juce::Result replaceFileWithText (const juce::File& target, const juce::String& 
             return failWithErrorCode (errno);
 
         // rename() replaces the target atomically, and refuses if it has become a directory.
-        auto error = writeSyncAndClose (fd, bytes);
+        auto result = writeSyncAndClose (fd, writeTo);
 
-        if (error == 0 && ::rename (tempPath.toRawUTF8(), targetPath.toRawUTF8()) != 0)
-            error = errno;
+        if (result.wasOk() && ::rename (tempPath.toRawUTF8(), targetPath.toRawUTF8()) != 0)
+            result = failWithErrorCode (errno);
 
-        if (error != 0)
+        if (result.failed())
         {
-            auto message = describeErrno (error);
+            auto message = result.getErrorMessage();
 
             // A temporary file that cannot be removed is named, so that nobody wonders where it
             // came from; its name is never used again, as every attempt draws a new one.
@@ -216,14 +337,39 @@ juce::Result replaceFileWithText (const juce::File& target, const juce::String& 
             return juce::Result::fail (message);
         }
 
-        // The new preset is in place whatever the folder's sync says; the message says so.
+        // The new file is in place whatever the folder's sync says; the message says so.
         if (const auto synced = syncFolder (target.getParentDirectory()); synced.failed())
-            return juce::Result::fail (synced.getErrorMessage() + " when syncing the folder: the new preset is in place, but a power cut could still undo it");
+            return juce::Result::fail (synced.getErrorMessage() + " when syncing the folder: the new " + describeKind (target)
+                                       + " is in place, but a power cut could still undo it");
 
         return juce::Result::ok();
     }
 
     return failWithErrorCode (EEXIST);
+}
+
+juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
+{
+    const auto bytes = toCrLfUtf8 (text);
+    return replaceFileUsing (target, [&bytes] (int fd)
+                             {
+                                 const auto error = writeAll (fd, bytes.getData(), bytes.getSize());
+                                 return error == 0 ? juce::Result::ok() : failWithErrorCode (error); });
+}
+
+juce::Result replaceFileWith (const juce::File& target, const ContentWriter& writeContent)
+{
+    return replaceFileUsing (target, [&writeContent] (int fd)
+                             {
+                                 DescriptorOutputStream out (fd);
+                                 const auto written = writeContent (out);
+                                 out.flush();
+
+                                 // The stream's own failure is the cause of any the writer saw.
+                                 if (out.getError() != 0)
+                                     return failWithErrorCode (out.getError());
+
+                                 return written; });
 }
 
 #endif

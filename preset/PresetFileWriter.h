@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** Converts text to the bytes of a text file: UTF-8 without a byte-order mark, every line feed
     that is not already preceded by a carriage return written as carriage return and line feed.
 */
@@ -20,3 +22,14 @@ juce::MemoryBlock toCrLfUtf8 (const juce::String& text);
     new content, but the failure is reported all the same, since it may not be on the disk.
 */
 juce::Result replaceFileWithText (const juce::File& target, const juce::String& text);
+
+/** Writes a file's content to the stream it is handed; a failure of its own (such as a source
+    that could not be read) is returned, and then nothing replaces the target. Failures of the
+    stream itself need not be checked: the writer notes them.
+*/
+using ContentWriter = std::function<juce::Result (juce::OutputStream&)>;
+
+/** Replaces target, as replaceFileWithText does, with whatever writeContent writes. The stream
+    buffers small writes, so a writer may write a few bytes at a time.
+*/
+juce::Result replaceFileWith (const juce::File& target, const ContentWriter& writeContent);
