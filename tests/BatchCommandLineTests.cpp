@@ -109,6 +109,12 @@ TEST (BatchCommandLine, UsageErrorsNameWhatIsWrong)
         { { "--middle-c=C3", "--map=order", "A" }, "option '--middle-c' needs --map=names, files, auto or pitch" },
         { { "--no-loops", "A" }, "option '--no-loops' needs --map=names, files, auto or pitch" },
         { { "--map=names", "--no", "A" }, "option '--no' is ambiguous" },
+        { { "--library=Piano.zip", "A" }, "invalid library 'Piano.zip': expected a file name ending in .dslibrary" },
+        { { "--library=.dslibrary", "A" }, "invalid library '.dslibrary': expected a file name ending in .dslibrary" },
+        { { "--library=Pi\xffno.dslibrary", "A" }, "invalid library 'Pi\\xFFno.dslibrary': expected a file name ending in .dslibrary" },
+        { { "--library-name=Keys", "A" }, "option '--library-name' needs --library" },
+        { { "--library=K.dslibrary", "--library-name=", "A" }, "invalid library name '': expected a name in UTF-8" },
+        { { "--lib=K.dslibrary", "A" }, "option '--lib' is ambiguous" },
     };
 
     for (auto& c : cases)
