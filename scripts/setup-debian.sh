@@ -31,6 +31,8 @@ case "$purpose" in
             dpkg-dev desktop-file-utils lintian appstream
             # the formatting check
             clang-format
+            # a second zip reader for the libraries, and zip for the library benchmark's floor
+            python3 zip unzip
         )
         ;;
     *)

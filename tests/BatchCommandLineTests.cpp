@@ -170,6 +170,14 @@ TEST (BatchCommandLine, HelpAndVersionGoToStandardOutputAndActAtOnce)
     std::ostringstream help, err;
     runBatch ({ "--help" }, help, err);
 
-    for (auto* option : { "--map=MODE", "--start-note=N", "--middle-c=C4", "--no-spread", "--no-loops", "--no-pitch-check", "--recursive", "--dry-run", "--quiet", "--help", "--version" })
+    for (auto* option : { "--map=MODE", "--start-note=N", "--middle-c=C4", "--no-spread", "--no-loops", "--no-pitch-check", "--recursive", "--library=FILE", "--library-name=NAME", "--dry-run", "--quiet", "--help", "--version" })
         EXPECT_NE (help.str().find (option), std::string::npos) << option;
+
+    // One screen of a terminal of 80 by 24; the man page has the rest.
+    juce::StringArray lines;
+    lines.addLines (juce::String (help.str()).trimEnd());
+    EXPECT_LE (lines.size(), 23) << help.str();
+
+    for (auto& line : lines)
+        EXPECT_LE (line.length(), 80) << line;
 }
