@@ -1,0 +1,141 @@
+// sorvane-batch --recursive --library over 100 folders of 30 WAV files of two seconds each (CD
+// quality, 16-bit stereo at 44.1 kHz), run as a whole process, against a floor measured in the
+// same run: the same presets made by sorvane-batch without --library, then zip -r -0 (stored, no
+// compression) of the same files and presets.
+
+#include "RecordingReporter.h"
+
+#include <juce_core/juce_core.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+    constexpr int numFolders = 100, filesPerFolder = 30, framesPerFile = 2 * 44100;
+    juce::File benchRoot, treeRoot;
+
+    void putLittleEndian (std::string& bytes, size_t offset, unsigned value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + (size_t) i] = (char) ((value >> (8 * i)) & 0xff);
+    }
+
+    // A 16-bit stereo WAV file of a quiet saw wave, so that no file system can make the audio
+    // cheaper than it is.
+    std::string wavFile (int seed)
+    {
+        const auto dataSize = 4u * framesPerFile;
+        std::string bytes (44 + dataSize, '\0');
+        std::memcpy (bytes.data(), "RIFF\0\0\0\0WAVEfmt ", 16);
+        putLittleEndian (bytes, 4, (unsigned) bytes.size() - 8);
+        putLittleEndian (bytes, 16, 16);
+        const unsigned char format[] = { 1, 0, 2, 0, 0x44, 0xac, 0, 0, 0x10, 0xb1, 2, 0, 4, 0, 16, 0 };
+        std::memcpy (bytes.data() + 20, format, sizeof (format));
+        std::memcpy (bytes.data() + 36, "data", 4);
+        putLittleEndian (bytes, 40, dataSize);
+
+        for (unsigned frame = 0; frame < framesPerFile; ++frame)
+            for (unsigned channel = 0; channel < 2; ++channel)
+            {
+                const auto value = (int) ((frame * (unsigned) (seed + 3) + channel * 97) % 4000) - 2000;
+                bytes[44 + 4 * frame + 2 * channel] = (char) (value & 0xff);
+                bytes[44 + 4 * frame + 2 * channel + 1] = (char) ((value >> 8) & 0xff);
+            }
+
+        return bytes;
+    }
+
+    void makeTree()
+    {
+        for (int folder = 0; folder < numFolders; ++folder)
+        {
+            const auto base = treeRoot.getFullPathName().toStdString() + "/Instrument " + std::to_string (folder);
+            ::mkdir (base.c_str(), 0755);
+
+            for (int i = 0; i < filesPerFolder; ++i)
+            {
+                const auto bytes = wavFile (folder * filesPerFolder + i);
+                const auto fd = ::open ((base + "/take " + std::to_string (i) + ".wav").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+                benchmark::DoNotOptimize (::write (fd, bytes.data(), bytes.size()));
+                ::close (fd);
+            }
+        }
+    }
+
+    bool runProgram (std::vector<std::string> arguments, const juce::File& workingFolder)
+    {
+        std::vector<char*> argv;
+
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+
+        argv.push_back (nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
+        pid_t pid = 0;
+        int status = 0;
+        const auto spawned = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy (&actions);
+        return spawned && waitpid (pid, &status, 0) == pid && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+
+    void batchWithLibrary (benchmark::State& state)
+    {
+        for (auto _ : state)
+            if (! runProgram ({ SORVANE_BATCH_PROGRAM, "--recursive", "--quiet", "--library=" + benchRoot.getChildFile ("Orchestra.dslibrary").getFullPathName().toStdString(), "Orchestra" }, benchRoot))
+                state.SkipWithError ("sorvane-batch --library failed");
+    }
+
+    void floorPresetsThenZip (benchmark::State& state)
+    {
+        const auto zipFile = benchRoot.getChildFile ("floor.zip");
+
+        for (auto _ : state)
+        {
+            if (! runProgram ({ SORVANE_BATCH_PROGRAM, "--recursive", "--quiet", "Orchestra" }, benchRoot))
+                state.SkipWithError ("sorvane-batch failed");
+
+            zipFile.deleteFile();
+
+            if (! runProgram ({ "zip", "-r", "-0", "-q", zipFile.getFullPathName().toStdString(), "Orchestra" }, benchRoot))
+                state.SkipWithError ("zip failed (is it installed?)");
+        }
+    }
+
+    BENCHMARK (batchWithLibrary)->Unit (benchmark::kMillisecond)->Iterations (3);
+    BENCHMARK (floorPresetsThenZip)->Unit (benchmark::kMillisecond)->Iterations (3);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    benchRoot = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("sorvane-library-bench", {}, false);
+    treeRoot = benchRoot.getChildFile ("Orchestra");
+    treeRoot.createDirectory();
+    makeTree();
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    const auto label = "sorvane-batch --recursive --library, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files of 2 s";
+    std::printf ("\nRatio, measured side by side in this run (median, and the spread over the runs):\n");
+    reporter.printRatio (label.c_str(), "batchWithLibrary/iterations:3", "floorPresetsThenZip/iterations:3", "presets, then zip -r -0", "within 1.5x");
+
+    benchRoot.deleteRecursively();
+    benchmark::Shutdown();
+    return 0;
+}
