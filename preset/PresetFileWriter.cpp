@@ -53,11 +53,18 @@ static juce::Result failWithErrorCode (int errorCode)
 
 #if JUCE_WINDOWS
 
+// The framework's stream keeps the system's words as they come, with a line break and a full
+// stop at the end; a message here is one line.
+static juce::Result oneLine (const juce::Result& status)
+{
+    return juce::Result::fail (status.getErrorMessage().replaceCharacters ("\r\n", "  ").trim().trimCharactersAtEnd (".").trim());
+}
+
 // The stream's status holds the system's reason once a call has failed; a write that came up
 // short without one ran out of room.
 static juce::Result failureOf (const juce::FileOutputStream& out, int fallbackErrorCode)
 {
-    return out.getStatus().failed() ? out.getStatus() : failWithErrorCode (fallbackErrorCode);
+    return out.getStatus().failed() ? oneLine (out.getStatus()) : failWithErrorCode (fallbackErrorCode);
 }
 
 namespace
@@ -115,7 +122,7 @@ static juce::Result writeWholeFile (const juce::File& file, const ContentWriter&
     out.flush(); // also syncs the file to the disk
 
     if (out.getStatus().failed())
-        return out.getStatus();
+        return oneLine (out.getStatus());
 
     return file.getSize() == numBytes ? juce::Result::ok() : failWithErrorCode (ENOSPC);
 }
@@ -151,13 +158,19 @@ juce::Result replaceFileWith (const juce::File& target, const ContentWriter& wri
     if (isMarkedReadOnly (target))
         return failWithErrorCode (EACCES);
 
-    // The temporary file's destructor removes whatever is left of it.
-    const juce::TemporaryFile temp (target, target.getParentDirectory().getNonexistentChildFile (temporaryStemFor (target), target.getFileExtension(), false));
+    juce::TemporaryFile temp (target, target.getParentDirectory().getNonexistentChildFile (temporaryStemFor (target), target.getFileExtension(), false));
+    auto result = writeWholeFile (temp.getFile(), writeContent);
 
-    if (const auto written = writeWholeFile (temp.getFile(), writeContent); written.failed())
-        return written;
+    if (result.wasOk())
+        result = moveOver (temp.getFile(), target);
 
-    return moveOver (temp.getFile(), target);
+    // A temporary file that cannot be removed is named, so that nobody wonders where it came
+    // from; its name is never used again, as every attempt draws a new one.
+    if (result.failed() && temp.getFile().exists() && ! temp.deleteTemporaryFile())
+        return juce::Result::fail (result.getErrorMessage() + "; the temporary file " + temp.getFile().getFileName() + " could not be removed ("
+                                   + describeWindowsError (GetLastError()) + ") and is left in the folder");
+
+    return result;
 }
 
 juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)

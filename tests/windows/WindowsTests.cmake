@@ -26,7 +26,7 @@ add_test(NAME Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/same-bytes.sh"
             "${SORVANE_LINUX_BUILD_DIR}/sorvane-batch" "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneBatch>
             "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones")
-set_tests_properties(Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+set_tests_properties(Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
 # The real program in its window, driven from outside.
 add_test(NAME Windows.EndToEndCreatesPresetFromTheWindow

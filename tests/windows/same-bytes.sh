@@ -7,7 +7,8 @@
 # keeps its folder from a preset in both; and an instrument whose files carry loops and tuning,
 # with round robins and stereo halves named, mapped by both. Then marks the preset read-only, as Explorer's file properties do, and checks that the Windows
 # program fails with status 1 and a message, and keeps the preset as it was.
-# Last, a folder of tones mapped by their pitch and checked against their names, by both.
+# Then a folder of tones mapped by their pitch and checked against their names, by both; last,
+# a library of two instruments packed by both.
 # Usage: same-bytes.sh <Linux sorvane-batch> <Wine prefix> <sorvane-batch.exe> <Linux tone writer>
 set -euo pipefail
 
@@ -174,3 +175,19 @@ status=0
 [ "$status" = 1 ] || fail "the Windows build did not refute D6 sounding D5: status $status, $(cat "$work/windows.log")"
 grep -q 'take D6.wav: its root is D6 (86), from its name, but it sounds D5 (74)' "$work/windows.log" || fail "no refutation of D6 from the Windows build: $(cat "$work/windows.log")"
 echo "same-bytes: both builds refute a name an octave off, with: $(tr -d '\r' < "$work/windows.log")"
+
+# A library of two instruments with names that are not ASCII, packed by both builds: the same
+# entries, names, fixed dates and bytes.
+library="$work/Library $(printf '\xc3\xa9')"
+mkdir "$library"
+cp -r "$instrument" "$mapped" "$library/"
+rm -f "$library/$(basename "$mapped")/noise.wav" "$library"/*/*.dspreset
+windowsLibrary=$("$here/wine.sh" "$prefix" winepath.exe -w "$library" 2> /dev/null | tr -d '\r')
+windowsWork=$("$here/wine.sh" "$prefix" winepath.exe -w "$work" 2> /dev/null | tr -d '\r')
+"$linuxTool" --map=files --no-pitch-check --recursive --library="$work/linux.dslibrary" --library-name="Shared $(printf '\xc3\xa9')" "$library" > "$work/linux.log" 2>&1 ||
+    { cat "$work/linux.log" >&2; fail "the Linux build failed with --library"; }
+"$here/wine.sh" "$prefix" "$windowsTool" --map=files --no-pitch-check --recursive --library="$windowsWork\\windows.dslibrary" --library-name="Shared $(printf '\xc3\xa9')" "$windowsLibrary" > "$work/windows.log" 2>&1 ||
+    { cat "$work/windows.log" >&2; fail "the Windows build failed with --library"; }
+[ "$(unzip -Z1 "$work/linux.dslibrary" | wc -l)" = 13 ] || fail "the Linux library does not hold 13 entries: $(unzip -Z1 "$work/linux.dslibrary")"
+cmp "$work/linux.dslibrary" "$work/windows.dslibrary" || fail "with --library the Windows build wrote other bytes than the Linux build"
+echo "same-bytes: with --library both builds wrote the same $(stat -c %s "$work/linux.dslibrary") bytes"

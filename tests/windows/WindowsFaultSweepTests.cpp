@@ -1,0 +1,179 @@
+// The fault sweep of the Windows writer and listing: every Win32 call that making a preset makes
+// on its folder fails in turn, and then every call of the error path after each fault that was
+// handled, as on Linux; the promise is checked after every run.
+
+#include "../TestHelpers.h"
+#include "FailingCalls.h"
+
+#include "preset/PresetFileCreation.h"
+#include "preset/PresetTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace
+{
+    using FailingCalls::Call;
+    using FailingCalls::Fault;
+    using Outcome = GenerationResult::Outcome;
+
+    Call callNamed (const std::string& logged)
+    {
+        const auto name = logged.substr (0, logged.find (':'));
+
+        for (auto call : { Call::createFile, Call::writeFile, Call::flushFileBuffers, Call::closeHandle, Call::moveFileEx, Call::deleteFile, Call::findFirstFile, Call::findNextFile })
+            if (name == FailingCalls::getName (call))
+                return call;
+
+        return Call::createFile;
+    }
+
+    int numberOf (const std::string& logged)
+    {
+        return std::stoi (logged.substr (logged.find (':') + 1));
+    }
+
+    /** What a run must have left; what broke the promise, or nothing. */
+    std::string checkPromise (const GenerationResult& result, const juce::File& folder, const juce::StringArray& samples, const std::string& oldBytes, const std::string& cleanBytes, bool hasOldPreset)
+    {
+        const auto preset = folder.getChildFile (folder.getFileName() + ".dspreset");
+        auto left = listFolder (folder);
+        left.removeString (preset.getFileName());
+
+        for (auto& sample : samples)
+            left.removeString (sample);
+
+        const auto bytes = preset.existsAsFile() ? readBytes (preset) : std::string();
+
+        if (result.outcome == Outcome::written)
+        {
+            if (bytes != cleanBytes)
+                return "written, but the preset is not what a clean run writes";
+
+            return left.isEmpty() ? std::string() : "written, but " + left.joinIntoString (", ").toStdString() + " was left in the folder";
+        }
+
+        const bool old = hasOldPreset ? preset.existsAsFile() && bytes == oldBytes : ! preset.exists();
+
+        if (! old)
+            return "failed, and the preset is not the old one";
+
+        if (result.failureReason.isEmpty())
+            return "failed without a reason";
+
+        if (result.failureReason.containsAnyOf ("\r\n"))
+            return "failed with a reason of more than one line: " + result.failureReason.toStdString();
+
+        for (auto& name : left)
+            if (! result.failureReason.contains (name))
+                return "failed, and " + name.toStdString() + " was left in the folder without a word: " + result.failureReason.toStdString();
+
+        return {};
+    }
+} // namespace
+
+TEST (FaultSweep, EveryWin32CallOfTheWriterAndTheListingFailsInTurnAndThePromiseHolds)
+{
+    ASSERT_TRUE (FailingCalls::install()) << "a call to fail is missing from the program's import table";
+
+    int numRuns = 0, numFaults = 0, numCalls = 0;
+    const DWORD errors[] = { ERROR_ACCESS_DENIED, ERROR_DISK_FULL };
+
+    for (const bool hasOldPreset : { true, false })
+    {
+        ScopedTempFolder temp;
+        const auto piano = temp.makeFolder ("Piano");
+        juce::StringArray samples;
+
+        for (int i = 0; i < 30; ++i)
+            samples.add ("s" + juce::String (i).paddedLeft ('0', 2) + ".wav");
+
+        createFiles (piano, samples);
+        const auto preset = piano.getChildFile ("Piano.dspreset");
+        const std::string oldBytes = "old preset\r\n";
+
+        const auto restore = [&]
+        {
+            FailingCalls::watch ({});
+
+            for (auto& name : listFolder (piano))
+                if (! samples.contains (name))
+                    piano.getChildFile (name).deleteFile();
+
+            if (hasOldPreset)
+                preset.replaceWithData (oldBytes.data(), oldBytes.size());
+        };
+
+        const auto where = [&] (const std::vector<Fault>& faults)
+        {
+            std::string text = hasOldPreset ? "old preset, faults" : "no preset, faults";
+
+            for (auto& fault : faults)
+                text += std::string (" ") + FailingCalls::getName (fault.call) + ":" + std::to_string (fault.number) + ":" + (fault.error == 0 ? "short" : std::to_string (fault.error)) + (fault.lasting ? " from then on" : "");
+
+            return text;
+        };
+
+        // A clean run counts the calls and gives the bytes every other run is held to.
+        restore();
+        FailingCalls::watch (piano);
+        const auto clean = createPresetFile (piano, 60, presetTemplateText);
+        const auto cleanCalls = FailingCalls::getLog();
+        FailingCalls::watch ({});
+        ASSERT_EQ (clean.outcome, Outcome::written) << clean.failureReason;
+        ASSERT_GE (cleanCalls.size(), 5u) << "the wrappers did not see the folder's calls";
+        const auto cleanBytes = readBytes (preset);
+        numCalls += (int) cleanCalls.size();
+
+        const auto runAndCheck = [&] (const std::vector<Fault>& faults)
+        {
+            restore();
+            FailingCalls::watch (piano);
+            FailingCalls::inject (faults);
+            const auto result = createPresetFile (piano, 60, presetTemplateText);
+            const auto calls = FailingCalls::getLog();
+            const auto injected = FailingCalls::getInjected();
+            FailingCalls::watch ({});
+            ++numRuns;
+            EXPECT_EQ (checkPromise (result, piano, samples, oldBytes, cleanBytes, hasOldPreset), "") << where (faults) << "\nreason: " << result.failureReason;
+            return std::make_pair (result.outcome != Outcome::written && ! injected.empty(), calls);
+        };
+
+        for (auto& logged : cleanCalls)
+        {
+            const auto call = callNamed (logged);
+            std::vector<DWORD> faults (std::begin (errors), std::end (errors));
+
+            if (call == Call::writeFile)
+                faults.push_back (0);
+
+            for (const auto error : faults)
+            {
+                const Fault first { call, numberOf (logged), error };
+                const auto [handled, calls] = runAndCheck ({ first });
+                ++numFaults;
+
+                if (! handled)
+                    continue;
+
+                // The calls made after the fault: the error path, each failed in its turn, and a
+                // removal that fails keeps failing, as for a file that another program holds.
+                const auto at = std::find (calls.begin(), calls.end(), logged);
+
+                for (auto next = at == calls.end() ? at : std::next (at); next != calls.end(); ++next)
+                {
+                    const auto nextCall = callNamed (*next);
+                    runAndCheck ({ first, { nextCall, numberOf (*next), ERROR_ACCESS_DENIED, nextCall == Call::deleteFile } });
+                    numFaults += 2;
+                }
+            }
+        }
+    }
+
+    std::cout << "fault sweep (Windows): " << numCalls << " calls counted in the clean runs, " << numFaults << " faults injected in " << numRuns << " runs"
+              << (::testing::Test::HasFailure() ? ", and some broke the promise\n" : ", and every one held the promise\n");
+}
