@@ -1,7 +1,7 @@
 #include "HeldKeys.h"
 
-HeldKeyFilter::HeldKeyFilter (KeyStateQuery keyStateQuery) noexcept
-    : isKeyDown (keyStateQuery != nullptr ? keyStateQuery : isKeyPhysicallyDown)
+HeldKeyFilter::HeldKeyFilter (KeyStateQuery keyStateQuery, ReleaseQuery releaseQuery) noexcept
+    : isKeyDown (keyStateQuery != nullptr ? keyStateQuery : isKeyPhysicallyDown), isReleaseWaiting (releaseQuery != nullptr ? releaseQuery : isKeyboardReleaseWaiting)
 {
 }
 
@@ -32,16 +32,19 @@ bool HeldKeyFilter::keyPressed (const juce::KeyPress& key, juce::Component*)
     return false;
 }
 
-bool HeldKeyFilter::keyStateChanged (bool, juce::Component*)
+bool HeldKeyFilter::keyStateChanged (bool keyGoesDown, juce::Component*)
 {
     if (usedKeys.isEmpty())
         return false;
 
     // The system's own state, not the framework's record: a repeat comes as a release and a new
     // press, and the framework takes the release for a real one when the press has not yet been
-    // read with it.
-    usedKeys.removeIf ([this] (int keyCode)
-                       { return ! isKeyDown (keyCode); });
+    // read with it. A key that is up again stays used while a press of it is read ahead of the
+    // keyboard's release: that press is a repeat made while the key was held, which would
+    // otherwise press a second time (the box that the first press opened, say). A press sent by
+    // another program has no such release behind it, and is a new press.
+    usedKeys.removeIf ([this, keyGoesDown] (int keyCode)
+                       { return ! isKeyDown (keyCode) && ! (keyGoesDown && isReleaseWaiting (keyCode)); });
 
     // A button pressed from the keyboard by a shortcut goes on its key's release: while a used key
     // is down, no control is to take its state as a press of its own.
@@ -56,6 +59,11 @@ bool isKeyPhysicallyDown (int keyCode)
 #endif
 
 #if ! (JUCE_LINUX || JUCE_BSD)
+bool isKeyboardReleaseWaiting (int)
+{
+    return false;
+}
+
 void discardWaitingActivationKeyEvents()
 {
 }

@@ -24,7 +24,12 @@ public:
     */
     using KeyStateQuery = bool (*) (int keyCode);
 
-    explicit HeldKeyFilter (KeyStateQuery keyStateQuery = nullptr) noexcept;
+    /** Asks whether a release of the key that the keyboard made waits to be read; the system's
+        answer (isKeyboardReleaseWaiting) unless a test stands in for it.
+    */
+    using ReleaseQuery = bool (*) (int keyCode);
+
+    explicit HeldKeyFilter (KeyStateQuery keyStateQuery = nullptr, ReleaseQuery releaseQuery = nullptr) noexcept;
 
     /** Return and space, for the controls they press. */
     static bool isActivationKey (const juce::KeyPress& key) noexcept;
@@ -39,6 +44,7 @@ public:
 
 private:
     KeyStateQuery isKeyDown;
+    ReleaseQuery isReleaseWaiting;
     juce::Array<int> usedKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeldKeyFilter)
@@ -49,6 +55,12 @@ private:
     X11 takes a repeat's release for a real one when the repeated press has not been read yet.
 */
 bool isKeyPhysicallyDown (int keyCode);
+
+/** Whether a release of this key (Return or space) that the keyboard made, not one that another
+    program sent, waits to be read (on X11; elsewhere never): a press read now, with the key
+    already up, is then a repeat made while it was held.
+*/
+bool isKeyboardReleaseWaiting (int keyCode);
 
 /** Drops the presses and releases of Return and space that the system has sent and the program
     has not yet read (on X11; elsewhere nothing).

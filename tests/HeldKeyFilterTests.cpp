@@ -16,12 +16,21 @@ namespace
         return keysDown.count (keyCode) > 0;
     }
 
+    // The keys whose release on the stand-in keyboard waits to be read.
+    std::set<int> releasesWaiting;
+
+    bool isReleaseWaitingOnTheStandInKeyboard (int keyCode)
+    {
+        return releasesWaiting.count (keyCode) > 0;
+    }
+
     const int returnKey = juce::KeyPress::returnKey, spaceKey = juce::KeyPress::spaceKey;
 
     /** One thing that happens: a key goes down or up on the keyboard (the framework tells the
         filter that the key state changed, then hands on a press for a key going down), a
-        repeat of a held key, a press that another program sends without the keyboard (the key
-        is never down), or a box opening (takeKeysHeldNow).
+        repeat of a held key, a repeat made while the key was held but read after it came up
+        (its release waiting behind it, until an up step reads it), a press that another program
+        sends without the keyboard (the key is never down), or a box opening (takeKeysHeldNow).
     */
     struct Step
     {
@@ -29,6 +38,7 @@ namespace
         {
             down,
             repeat,
+            lateRepeat,
             up,
             sent,
             boxOpens
@@ -44,7 +54,8 @@ namespace
     std::string run (const std::vector<Step>& steps)
     {
         keysDown.clear();
-        HeldKeyFilter filter (isDownOnTheStandInKeyboard);
+        releasesWaiting.clear();
+        HeldKeyFilter filter (isDownOnTheStandInKeyboard, isReleaseWaitingOnTheStandInKeyboard);
         std::string through;
 
         const auto press = [&] (int key)
@@ -64,8 +75,15 @@ namespace
                 case Step::repeat:
                     press (step.key);
                     break;
+                case Step::lateRepeat:
+                    if (keysDown.erase (step.key) > 0)
+                        releasesWaiting.insert (step.key);
+
+                    press (step.key);
+                    break;
                 case Step::up:
                     keysDown.erase (step.key);
+                    releasesWaiting.erase (step.key);
                     filter.keyStateChanged (false, nullptr);
                     break;
                 case Step::sent:
@@ -103,6 +121,10 @@ TEST (HeldKeyFilter, LetsThroughOnePressPerKeyHoweverLongItIsHeld)
         // The framework can take a sent release for a repeat and say nothing of it: the next
         // sent press is new all the same, since the key was never down.
         { "sent twice with the release unseen", { { S::repeat, returnKey }, { S::repeat, returnKey } }, "pp" },
+        // A key held while the program was busy: its last repeats are read after it came up,
+        // ahead of its release, and must not press again (the box that the first press opened).
+        { "repeats read after the key came up", { { S::down, returnKey }, { S::repeat, returnKey }, { S::lateRepeat, returnKey }, { S::lateRepeat, returnKey }, { S::up, returnKey }, { S::down, returnKey } }, "p---p" },
+        { "held when a box opens, repeats read late", { { S::down, returnKey }, { S::boxOpens, 0 }, { S::lateRepeat, returnKey }, { S::up, returnKey }, { S::sent, returnKey } }, "p-p" },
         { "other keys pass untouched", { { S::down, 'a' }, { S::repeat, 'a' }, { S::down, juce::KeyPress::tabKey } }, "ppp" },
     };
 

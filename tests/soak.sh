@@ -71,11 +71,10 @@ sendKey() { # sendKey <window> <key>: a press and a release sent to the window a
     sentKeys=$((sentKeys + 1))
     "$sendKeyTool" "$1" "$2" || true
 }
-pressKey() { # pressKey <window> [keyboard]: Return or the keypad's Enter, by keyboard or sent, now and then held
-    case $((RANDOM % 4))${2:-} in
+pressKey() { # pressKey <window>: Return or the keypad's Enter, by keyboard or sent, now and then held
+    case $((RANDOM % 4)) in
         0) sendKey "$1" Return ;;
-        0keyboard) key Return ;;
-        1 | 1keyboard) keypadEnters=$((keypadEnters + 1)); key KP_Enter "$( [ $((RANDOM % 2)) = 0 ] && echo 1.5 || echo 0)" ;;
+        1) keypadEnters=$((keypadEnters + 1)); key KP_Enter "$( [ $((RANDOM % 2)) = 0 ] && echo 1.5 || echo 0)" ;;
         *) key Return "$(holdTime)" ;;
     esac
 }
@@ -248,10 +247,7 @@ for round in $(seq 1 30); do
     if [ "$round" -gt 1 ] && [ $((RANDOM % 3)) = 0 ]; then
         # From the keyboard: Tab to Browse, then Return.
         tabTo 98 || fail "Tab did not bring the focus to Browse"
-        # Through the keyboard only: once in some six runs, a Return sent to Browse, with the
-        # panel answering late, was followed by a keyboard Return on Create that brought no box;
-        # until that is understood, the sent keys go to Create and to the boxes.
-        pressKey "$window" keyboard
+        pressKey "$window"
     else
         click "$window" 72 98
     fi

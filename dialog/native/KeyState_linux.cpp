@@ -108,6 +108,50 @@ void discardWaitingActivationKeyEvents()
     }
 }
 
+namespace
+{
+    struct ReleaseSearch
+    {
+        ActivationKeyCodes keys;
+        bool found = false;
+    };
+
+    // Notes a release of one of the keys that came from the keyboard (not one that a program
+    // sent), and takes nothing out of the queue.
+    int notesKeyboardRelease (::Display*, ::XEvent* event, ::XPointer arg)
+    {
+        constexpr int keyReleaseType = 3;
+        auto& search = *reinterpret_cast<ReleaseSearch*> (arg);
+
+        if (event->type == keyReleaseType && event->xkey.send_event == False && search.keys.contains (event->xkey.keycode))
+            search.found = true;
+
+        return False;
+    }
+} // namespace
+
+// A repeat is made while its key is down; read after the key came up, the release that the
+// keyboard made waits behind it in the queue. A press that a program sends has no such release
+// behind it, whatever the state of the keys.
+bool isKeyboardReleaseWaiting (int keyCode)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    static CheckIfEvent checkIfEvent = nullptr;
+
+    if (checkIfEvent == nullptr)
+        checkIfEvent = reinterpret_cast<CheckIfEvent> (findX11Function ("XCheckIfEvent"));
+
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || checkIfEvent == nullptr)
+        return false;
+
+    auto* display = windowSystem->getDisplay();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ReleaseSearch search { findKeysFor (display, keyCode) };
+    ::XEvent event;
+    checkIfEvent (display, &event, notesKeyboardRelease, reinterpret_cast<::XPointer> (&search));
+    return search.found;
+}
+
 bool isKeyPhysicallyDown (int keyCode)
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
