@@ -522,14 +522,17 @@ TEST (Batch, ALongRunOnATerminalShowsItsProgressAndClearsIt)
     {
         return std::thread ([&pipe]
                             {
-                                std::this_thread::sleep_for (std::chrono::milliseconds (1500));
                                 const auto bytes = SampleFileBytes::wavFile ({ SampleFileBytes::wavFormatChunk(), SampleFileBytes::wavDataChunk (3) });
 
-                                // Waits for the program to open the pipe, for at most ten seconds.
-                                for (int attempt = 0; attempt < 1000; ++attempt)
+                                // Waits for the program to open the pipe, for at most twenty seconds
+                                // (a program under the sanitizers on a busy machine can take a while
+                                // to start), then holds its read for a second and a half of the run's
+                                // own time.
+                                for (int attempt = 0; attempt < 2000; ++attempt)
                                 {
                                     if (const auto fd = ::open (pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
                                     {
+                                        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
                                         ::fcntl (fd, F_SETFL, 0);
                                         [[maybe_unused]] const auto written = ::write (fd, bytes.data(), bytes.size());
                                         ::close (fd);
@@ -546,10 +549,16 @@ TEST (Batch, ALongRunOnATerminalShowsItsProgressAndClearsIt)
     const auto run = runBatchProcess ({ "-qec", command, "/dev/null" }, temp.get(), false, {}, "/usr/bin/script");
     writer.join();
 
-    const std::string line = "\rsorvane-batch: 1/2 folders, 1/2 samples, 1 s";
-    const auto shownAt = run.out.find (line);
+    // The seconds are those the run has taken, one or more.
+    const std::string lineStart = "\rsorvane-batch: 1/2 folders, 1/2 samples, ";
+    const auto shownAt = run.out.find (lineStart);
     ASSERT_NE (shownAt, std::string::npos) << run.out;
-    EXPECT_NE (run.out.find ("\r" + std::string (line.size() - 1, ' ') + "\r", shownAt), std::string::npos) << "the line was not cleared: " << run.out;
+    const auto secondsEnd = run.out.find (" s", shownAt + lineStart.size());
+    ASSERT_NE (secondsEnd, std::string::npos) << run.out;
+    const auto seconds = run.out.substr (shownAt + lineStart.size(), secondsEnd - shownAt - lineStart.size());
+    EXPECT_TRUE (! seconds.empty() && seconds.find_first_not_of ("0123456789") == std::string::npos && seconds != "0") << "the time shown is '" << seconds << "': " << run.out;
+    const auto lineLength = secondsEnd + 2 - shownAt;
+    EXPECT_NE (run.out.find ("\r" + std::string (lineLength - 1, ' ') + "\r", shownAt), std::string::npos) << "the line was not cleared: " << run.out;
     EXPECT_NE (run.out.find ("Free.dspreset: 1 sample"), std::string::npos) << run.out;
 
     // Never with --quiet, and never where standard error is not a terminal.
