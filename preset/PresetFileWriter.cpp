@@ -40,12 +40,6 @@ static juce::String temporaryStemFor (const juce::File& target)
     return "." + stem + suffix;
 }
 
-// What a message calls the file being replaced.
-[[maybe_unused]] static juce::String describeKind (const juce::File& target)
-{
-    return target.hasFileExtension ("dspreset") ? "preset" : (target.hasFileExtension ("dslibrary") ? "library" : "file");
-}
-
 static juce::Result failWithErrorCode (int errorCode)
 {
     return juce::Result::fail (describeErrno (errorCode));
@@ -310,6 +304,12 @@ static juce::Result syncFolder (const juce::File& folder)
     ::close (fd);
 
     return synced ? juce::Result::ok() : failWithErrorCode (syncError);
+}
+
+// What a message calls the file being replaced.
+static juce::String describeKind (const juce::File& target)
+{
+    return target.hasFileExtension ("dspreset") ? "preset" : (target.hasFileExtension ("dslibrary") ? "library" : "file");
 }
 
 static juce::Result replaceFileUsing (const juce::File& target, const DescriptorWriter& writeTo)

@@ -77,23 +77,33 @@ namespace
 
         return reinterpret_cast<const ActivationKeyCodes*> (arg)->contains (event->xkey.keycode) ? True : False;
     }
+
+    // The program's display, and XCheckIfEvent, which is not among the framework's X11
+    // functions either: looked up until the framework has loaded the library, then kept. No
+    // display until the framework has connected to one.
+    ::Display* findDisplayAndCheckIfEvent (CheckIfEvent& checkIfEvent)
+    {
+        static CheckIfEvent found = nullptr;
+
+        if (found == nullptr)
+            found = reinterpret_cast<CheckIfEvent> (findX11Function ("XCheckIfEvent"));
+
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        checkIfEvent = found;
+        return windowSystem != nullptr && found != nullptr ? windowSystem->getDisplay() : nullptr;
+    }
 } // namespace
 
 // The repeats of a key held while the program was busy (writing a preset, say) wait in the queue
-// with its release; read after the release, they would each pass for a new press. XCheckIfEvent
-// is not among the framework's X11 functions either.
+// with its release; read after the release, they would each pass for a new press.
 void discardWaitingActivationKeyEvents()
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    static CheckIfEvent checkIfEvent = nullptr;
+    CheckIfEvent checkIfEvent = nullptr;
+    auto* display = findDisplayAndCheckIfEvent (checkIfEvent);
 
-    if (checkIfEvent == nullptr)
-        checkIfEvent = reinterpret_cast<CheckIfEvent> (findX11Function ("XCheckIfEvent"));
-
-    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || checkIfEvent == nullptr)
+    if (display == nullptr)
         return;
 
-    auto* display = windowSystem->getDisplay();
     auto& x11 = *juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
 
@@ -135,16 +145,12 @@ namespace
 // behind it, whatever the state of the keys.
 bool isKeyboardReleaseWaiting (int keyCode)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    static CheckIfEvent checkIfEvent = nullptr;
+    CheckIfEvent checkIfEvent = nullptr;
+    auto* display = findDisplayAndCheckIfEvent (checkIfEvent);
 
-    if (checkIfEvent == nullptr)
-        checkIfEvent = reinterpret_cast<CheckIfEvent> (findX11Function ("XCheckIfEvent"));
-
-    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || checkIfEvent == nullptr)
+    if (display == nullptr)
         return false;
 
-    auto* display = windowSystem->getDisplay();
     juce::XWindowSystemUtilities::ScopedXLock lock;
     ReleaseSearch search { findKeysFor (display, keyCode) };
     ::XEvent event;
