@@ -14,7 +14,7 @@ namespace
 {
     constexpr double attackSearchSeconds = 0.5, afterAttackSeconds = 0.03, windowSeconds = 2.0;
     constexpr double minSoundSeconds = 0.1, silenceDecibels = -50.0, minPitchedShare = 0.5;
-    constexpr double bufferSeconds = 0.08;
+    constexpr double bufferSeconds = 0.08, oddShareOfAnOctaveBelow = 0.1;
 
     // aubio's objects, released however the detection ends.
     struct PitchObject
@@ -91,6 +91,230 @@ namespace
                                           { return peak >= loudest * 0.7f; });
         return (int) (attack - peaks.begin() + 1) * block + (int) (sampleRate * afterAttackSeconds);
     }
+
+    struct Spectrum
+    {
+        explicit Spectrum (uint_t size)
+            : fft (new_aubio_fft (size)), input (new_fvec (size)), output (new_cvec (size)) {}
+        ~Spectrum()
+        {
+            if (fft != nullptr)
+                del_aubio_fft (fft);
+            if (input != nullptr)
+                del_fvec (input);
+            if (output != nullptr)
+                del_cvec (output);
+        }
+
+        aubio_fft_t* fft;
+        fvec_t* input;
+        cvec_t* output;
+
+        JUCE_DECLARE_NON_COPYABLE (Spectrum)
+    };
+
+    double toHz (double midi) { return 440.0 * std::pow (2.0, (midi - 69.0) / 12.0); }
+    double toMidi (double hz) { return 69.0 + 12.0 * std::log2 (hz / 440.0); }
+
+    // A partial of the tone as the spectrum shows it: where its energy lies, and how much of it
+    // stands above the noise around it.
+    struct Partial
+    {
+        double hz = 0, amplitude = 0;
+    };
+
+    // The power spectrum of a window of the audio, one long transform: its bins are a fraction of
+    // a hertz apart, so each partial stands alone, and noise spreads thin across them.
+    class PowerSpectrum
+    {
+    public:
+        PowerSpectrum (const float* samples, int numSamples, double sampleRate)
+            : rate (sampleRate)
+        {
+            uint_t size = 4096;
+
+            while ((int) size * 2 <= numSamples && (double) size * 2 <= sampleRate * maxSpectrumSeconds)
+                size *= 2;
+
+            if ((int) size > numSamples)
+                return;
+
+            Spectrum spectrum (size);
+
+            if (spectrum.fft == nullptr || spectrum.input == nullptr || spectrum.output == nullptr)
+                return;
+
+            const auto offset = (numSamples - (int) size) / 2;
+
+            for (uint_t i = 0; i < size; ++i)
+            {
+                const auto hann = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size);
+                spectrum.input->data[i] = (smpl_t) (samples[offset + (int) i] * hann);
+            }
+
+            aubio_fft_do (spectrum.fft, spectrum.input, spectrum.output);
+            power.resize (spectrum.output->length);
+
+            for (size_t i = 0; i < power.size(); ++i)
+                power[i] = (double) spectrum.output->norm[i] * spectrum.output->norm[i];
+
+            binHz = sampleRate / size;
+        }
+
+        bool isValid() const { return ! power.empty(); }
+
+        // The partial near a frequency: the centre of the power within a few percent of it, less
+        // the noise floor there, moved onto where the power lies until it settles. Nothing where
+        // no peak stands clearly above the floor.
+        std::optional<Partial> findPartial (double hz) const
+        {
+            if (hz <= 0 || hz >= rate * 0.45)
+                return {};
+
+            const auto halfWidth = juce::jmax (6.0, hz * partialWidth / binHz);
+            const auto floor = getNoiseFloor (hz / binHz, halfWidth * 4);
+            auto centre = hz / binHz;
+            double excess = 0;
+
+            for (int pass = 0; pass < 3; ++pass)
+            {
+                const auto first = (size_t) juce::jmax (1.0, std::ceil (centre - halfWidth));
+                const auto last = (size_t) juce::jmin ((double) power.size() - 1, std::floor (centre + halfWidth));
+                double sum = 0, moment = 0, peak = 0;
+
+                for (auto bin = first; bin <= last; ++bin)
+                {
+                    const auto above = juce::jmax (0.0, power[bin] - floor);
+                    sum += above;
+                    moment += above * (double) bin;
+                    peak = juce::jmax (peak, power[bin]);
+                }
+
+                if (sum <= 0 || peak < floor * peakOverFloor)
+                    return {};
+
+                centre = moment / sum;
+                excess = sum;
+            }
+
+            return Partial { centre * binHz, std::sqrt (excess) };
+        }
+
+    private:
+        static constexpr double maxSpectrumSeconds = 1.5, partialWidth = 0.025, peakOverFloor = 20.0;
+
+        double getNoiseFloor (double centre, double halfWidth) const
+        {
+            const auto first = (size_t) juce::jmax (1.0, centre - halfWidth);
+            const auto last = (size_t) juce::jmax ((double) first, juce::jmin ((double) power.size() - 1, centre + halfWidth));
+            std::vector<double> around (power.begin() + (std::ptrdiff_t) first, power.begin() + (std::ptrdiff_t) last + 1);
+            std::nth_element (around.begin(), around.begin() + (std::ptrdiff_t) (around.size() / 2), around.end());
+            return around[around.size() / 2];
+        }
+
+        double rate, binHz = 1;
+        std::vector<double> power;
+    };
+
+    // The partials of a tone whose fundamental lies near the given frequency, the first to the
+    // highest the spectrum holds (up to sixteen), each looked for where the one below it says,
+    // so that a piano's partials, which climb sharp of the harmonics, are followed.
+    std::vector<std::pair<int, Partial>> findPartials (const PowerSpectrum& spectrum, double hz, int maxPartials)
+    {
+        std::vector<std::pair<int, Partial>> found;
+        auto perPartial = hz;
+
+        for (int k = 1; k <= maxPartials; ++k)
+        {
+            if (const auto partial = spectrum.findPartial (k * perPartial))
+            {
+                found.emplace_back (k, *partial);
+                perPartial = partial->hz / k;
+            }
+        }
+
+        return found;
+    }
+
+    // The fundamental that the partials give: (f_k / k)^2 = f0^2 (1 + B k^2) for a string's
+    // stiffness B, fitted with the partials weighted as their frequencies are certain (a higher
+    // and louder partial pins f0 down closer). Harmonic partials give B = 0; a fit that would make
+    // B negative, or that has too few partials to fit, takes the weighted mean of f_k / k.
+    std::optional<double> fitFundamental (const std::vector<std::pair<int, Partial>>& partials)
+    {
+        double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, mean = 0;
+
+        for (auto& [k, partial] : partials)
+        {
+            const auto w = juce::square (k * partial.amplitude);
+            const auto x = (double) k * k, y = juce::square (partial.hz / k);
+            sw += w;
+            sx += w * x;
+            sy += w * y;
+            sxx += w * x * x;
+            sxy += w * x * y;
+            mean += w * partial.hz / k;
+        }
+
+        if (sw <= 0)
+            return {};
+
+        const auto determinant = sw * sxx - sx * sx;
+
+        if (partials.size() >= 3 && determinant > 0)
+        {
+            const auto b = (sw * sxy - sx * sy) / determinant;
+            const auto a = (sy - b * sx) / sw;
+
+            if (b > 0 && a > 0)
+                return std::sqrt (a);
+        }
+
+        return mean / sw;
+    }
+
+    double sumAmplitudes (const std::vector<std::pair<int, Partial>>& partials, int parity)
+    {
+        double sum = 0;
+
+        for (auto& [k, partial] : partials)
+            sum += k % 2 == parity ? partial.amplitude : 0.0;
+
+        return sum;
+    }
+
+    // The pitch that the frames agree on, checked against the spectrum of the whole window.
+    // Where nothing lies at the odd multiples of that pitch but its even ones are there, the tone
+    // is an octave higher: a high note without its fundamental leads the frames an octave low.
+    // Then the fundamental comes from the partials, which the frames read sharp where the partials
+    // are stretched, and noise pulls about. Kept as the frames have it where the spectrum shows no
+    // partials, or would move it by a semitone or more.
+    double refineWithPartials (const float* samples, int numSamples, double sampleRate, double midi)
+    {
+        const PowerSpectrum spectrum (samples, numSamples, sampleRate);
+
+        if (! spectrum.isValid())
+            return midi;
+
+        auto hz = toHz (midi);
+        const auto below = [&] (double f)
+        { return juce::jlimit (1, 16, (int) (sampleRate * 0.45 / f)); };
+
+        if (const auto partials = findPartials (spectrum, hz, below (hz)); ! partials.empty())
+        {
+            const auto odd = sumAmplitudes (partials, 1), even = sumAmplitudes (partials, 0);
+
+            if (even > 0 && odd < oddShareOfAnOctaveBelow * even)
+                hz *= 2;
+        }
+
+        const auto fundamental = fitFundamental (findPartials (spectrum, hz, below (hz)));
+
+        if (! fundamental.has_value() || std::abs (toMidi (*fundamental) - toMidi (hz)) >= 1.0)
+            return toMidi (hz);
+
+        return toMidi (*fundamental);
+    }
 } // namespace
 
 std::optional<SamplePitch> detectPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings)
@@ -160,7 +384,7 @@ std::optional<SamplePitch> detectPitch (const float* samples, int numSamples, do
     if ((double) numAgreeing < settings.minAgreement * (double) pitched.size())
         return {};
 
-    const auto mean = sum / numAgreeing;
+    const auto mean = refineWithPartials (samples, numSamples, sampleRate, sum / numAgreeing);
     const auto note = (int) std::floor (mean + 0.5);
 
     if (note < 0 || note > 127)

@@ -72,6 +72,12 @@ TEST (PitchDetection, FindsTheNoteAndCentsOfTonesAsInstrumentsShapeThem)
                             { t.noise = 0.05; }) },
         { "a short sample", with (tone (67), [] (Tone& t)
                                   { t.seconds = 0.4; }) },
+        { "a high note without its fundamental", with (tone (101.3), [] (Tone& t)
+                                                       { t.fundamental = 0; }) },
+        { "a piano's stretched treble", with (tone (97.2), [] (Tone& t)
+                                              { t.stretch = 0.0015; }) },
+        { "a low note in loud noise", with (tone (23.1), [] (Tone& t)
+                                            { t.noise = 0.15; }) },
     };
 
     for (auto& c : cases)
