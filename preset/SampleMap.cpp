@@ -452,15 +452,22 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
         if (! rootNote.has_value() || problems.size() != numProblemsBefore)
             continue;
 
+        // A chunk's tuning belongs to the root that chunk gives; a pitch's to the pitch.
+        const auto tuningCents = pitch.has_value() ? -roundCents (pitch->cents) : fileNote.note == rootNote ? fileNote.tuningCents
+                                                                                                            : 0;
+
         // The audio is the arbiter of a root that a name or a chunk gives; a sample without a
         // clear pitch, a drum or a noise, has nothing to say.
         if (options.mode != MapMode::pitch && options.checkPitch && readPitch != nullptr)
         {
             // A sample may be recorded up to half a semitone off its note, and the detection can
-            // err by a few cents more: only a pitch clearly nearer another note refutes a root.
+            // err by a few cents more: only a pitch clearly away from where the root and its
+            // tuning say the sample sounds refutes the root. A chunk's fraction only counts up
+            // from its note, so a sample a few cents flat of A is written as G# and 95 cents.
             const auto sounded = readPitch (juce::File (path));
+            const auto claimed = *rootNote - tuningCents / 100.0;
 
-            if (sounded.has_value() && std::abs (sounded->note + sounded->cents / 100.0 - *rootNote) > refutingSemitones)
+            if (sounded.has_value() && std::abs (sounded->note + sounded->cents / 100.0 - claimed) > refutingSemitones)
             {
                 const auto fromName = useName;
                 problem ("its root is " + describeNote (*rootNote, options.middleC) + (fromName ? ", from its name" : ", from its chunk") + ", but it sounds "
@@ -473,9 +480,6 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
         if (options.loops && fileNote.loopLeftOut.isNotEmpty())
             notices.push_back ({ fileName, fileNote.loopLeftOut });
 
-        // A chunk's tuning belongs to the root that chunk gives; a pitch's to the pitch.
-        const auto tuningCents = pitch.has_value() ? -roundCents (pitch->cents) : fileNote.note == rootNote ? fileNote.tuningCents
-                                                                                                            : 0;
         placed.push_back ({ fileName, *rootNote, name.layer, name.take, name.side, tuningCents, options.loops ? fileNote.loop : std::nullopt });
     }
 

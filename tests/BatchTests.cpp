@@ -485,6 +485,12 @@ TEST (Batch, TheAudioIsTheArbiterOfEveryRoot)
                                             { Tone t; t.midi = 43; t.seconds = 0.6; return t; }()));
         bytes += wavSamplerChunk (60);
         writeSample (cello.getChildFile ("Cello G2.wav"), wavFile ({ bytes.substr (12) }));
+
+        // A recording 8 cents flat of A2 that its chunk rightly gives as G#2 and 92 cents up.
+        bytes = toWavFile (synthesise ([]
+                                       { Tone t; t.midi = 44.92; t.seconds = 0.6; return t; }()));
+        bytes += wavSamplerChunk (44, 3951369912u, {});
+        writeSample (cello.getChildFile ("Cello A2.wav"), wavFile ({ bytes.substr (12) }));
     }
 
     run = runBatchProcess ({ "--map=auto", "Cello" }, temp.get());
