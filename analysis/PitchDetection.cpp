@@ -14,7 +14,7 @@ namespace
 {
     constexpr double attackSearchSeconds = 0.5, afterAttackSeconds = 0.03, windowSeconds = 2.0;
     constexpr double minSoundSeconds = 0.1, silenceDecibels = -50.0, minPitchedShare = 0.5;
-    constexpr double bufferSeconds = 0.08, oddShareOfAnOctaveBelow = 0.1;
+    constexpr double bufferSeconds = 0.08, oddShareOfAnOctaveBelow = 0.1, oddShareOfAPlausibleOctaveBelow = 0.15;
 
     // aubio's objects, released however the detection ends.
     struct PitchObject
@@ -156,7 +156,10 @@ namespace
             power.resize (spectrum.output->length);
 
             for (size_t i = 0; i < power.size(); ++i)
+            {
                 power[i] = (double) spectrum.output->norm[i] * spectrum.output->norm[i];
+                loudest = juce::jmax (loudest, power[i]);
+            }
 
             binHz = sampleRate / size;
         }
@@ -165,8 +168,9 @@ namespace
 
         // The partial near a frequency: the centre of the power within a few percent of it, less
         // the noise floor there, moved onto where the power lies until it settles. Nothing where
-        // no peak stands clearly above the floor.
-        std::optional<Partial> findPartial (double hz) const
+        // no peak stands clearly above the floor, nor, if asked, where the centre leaves those
+        // few percent.
+        std::optional<Partial> findPartial (double hz, bool stayNear) const
         {
             if (hz <= 0 || hz >= rate * 0.45)
                 return {};
@@ -190,18 +194,25 @@ namespace
                     peak = juce::jmax (peak, power[bin]);
                 }
 
-                if (sum <= 0 || peak < floor * peakOverFloor)
+                if (sum <= 0 || peak < floor * peakOverFloor || peak < loudest * quietestPartial)
                     return {};
 
                 centre = moment / sum;
                 excess = sum;
             }
 
+            // Power that drew the centre out of where the partial was looked for may belong to a
+            // neighbour; where nothing but this partial may count, it is not taken.
+            if (stayNear && std::abs (centre - hz / binHz) > halfWidth)
+                return {};
+
             return Partial { centre * binHz, std::sqrt (excess) };
         }
 
     private:
-        static constexpr double maxSpectrumSeconds = 1.5, partialWidth = 0.025, peakOverFloor = 20.0;
+        // A partial stands 13 dB above the noise around it, and no more than 40 dB below the
+        // loudest: below that lies rounding, not sound.
+        static constexpr double maxSpectrumSeconds = 1.5, partialWidth = 0.025, peakOverFloor = 20.0, quietestPartial = 1.0e-4;
 
         double getNoiseFloor (double centre, double halfWidth) const
         {
@@ -212,21 +223,21 @@ namespace
             return around[around.size() / 2];
         }
 
-        double rate, binHz = 1;
+        double rate, binHz = 1, loudest = 0;
         std::vector<double> power;
     };
 
     // The partials of a tone whose fundamental lies near the given frequency, the first to the
     // highest the spectrum holds (up to sixteen), each looked for where the one below it says,
     // so that a piano's partials, which climb sharp of the harmonics, are followed.
-    std::vector<std::pair<int, Partial>> findPartials (const PowerSpectrum& spectrum, double hz, int maxPartials)
+    std::vector<std::pair<int, Partial>> findPartials (const PowerSpectrum& spectrum, double hz, int maxPartials, bool stayNear = false)
     {
         std::vector<std::pair<int, Partial>> found;
         auto perPartial = hz;
 
         for (int k = 1; k <= maxPartials; ++k)
         {
-            if (const auto partial = spectrum.findPartial (k * perPartial))
+            if (const auto partial = spectrum.findPartial (k * perPartial, stayNear))
             {
                 found.emplace_back (k, *partial);
                 perPartial = partial->hz / k;
@@ -289,31 +300,46 @@ namespace
     // Then the fundamental comes from the partials, which the frames read sharp where the partials
     // are stretched, and noise pulls about. Kept as the frames have it where the spectrum shows no
     // partials, or would move it by a semitone or more.
-    double refineWithPartials (const float* samples, int numSamples, double sampleRate, double midi)
+    struct Refined
+    {
+        double midi;
+        bool mayBeOctaveLower;
+    };
+
+    double getOddShare (const std::vector<std::pair<int, Partial>>& partials)
+    {
+        const auto even = sumAmplitudes (partials, 0);
+        return even > 0 ? sumAmplitudes (partials, 1) / even : 0.0;
+    }
+
+    Refined refineWithPartials (const float* samples, int numSamples, double sampleRate, double midi)
     {
         const PowerSpectrum spectrum (samples, numSamples, sampleRate);
 
         if (! spectrum.isValid())
-            return midi;
+            return { midi, false };
 
         auto hz = toHz (midi);
         const auto below = [&] (double f)
         { return juce::jlimit (1, 16, (int) (sampleRate * 0.45 / f)); };
 
-        if (const auto partials = findPartials (spectrum, hz, below (hz)); ! partials.empty())
-        {
-            const auto odd = sumAmplitudes (partials, 1), even = sumAmplitudes (partials, 0);
-
-            if (even > 0 && odd < oddShareOfAnOctaveBelow * even)
-                hz *= 2;
-        }
+        if (const auto partials = findPartials (spectrum, hz, below (hz)); sumAmplitudes (partials, 0) > 0 && getOddShare (partials) < oddShareOfAnOctaveBelow)
+            hz *= 2;
 
         const auto fundamental = fitFundamental (findPartials (spectrum, hz, below (hz)));
 
-        if (! fundamental.has_value() || std::abs (toMidi (*fundamental) - toMidi (hz)) >= 1.0)
-            return toMidi (hz);
+        if (fundamental.has_value() && std::abs (toMidi (*fundamental) - toMidi (hz)) < 1.0)
+            hz = *fundamental;
 
-        return toMidi (*fundamental);
+        // The frames can also take a tone an octave high where its second partial is far the
+        // stronger, as in a low bassoon, a harp or a double bass. The octave below is as likely
+        // wherever two or more of its odd multiples hold more than a little energy, which nothing
+        // an octave above its note would have.
+        const auto lower = hz / 2;
+        const auto partialsBelow = findPartials (spectrum, lower, below (lower), true);
+        const auto numOdd = std::count_if (partialsBelow.begin(), partialsBelow.end(), [] (auto& partial)
+                                           { return partial.first % 2 == 1; });
+        return { toMidi (hz), numOdd >= 2 && getOddShare (partialsBelow) >= oddShareOfAPlausibleOctaveBelow };
     }
 } // namespace
 
@@ -384,13 +410,14 @@ std::optional<SamplePitch> detectPitch (const float* samples, int numSamples, do
     if ((double) numAgreeing < settings.minAgreement * (double) pitched.size())
         return {};
 
-    const auto mean = refineWithPartials (samples, numSamples, sampleRate, sum / numAgreeing);
+    const auto refined = refineWithPartials (samples, numSamples, sampleRate, sum / numAgreeing);
+    const auto mean = refined.midi;
     const auto note = (int) std::floor (mean + 0.5);
 
     if (note < 0 || note > 127)
         return {};
 
-    return SamplePitch { note, (mean - note) * 100.0 };
+    return SamplePitch { note, (mean - note) * 100.0, refined.mayBeOctaveLower };
 }
 
 std::optional<SamplePitch> detectSamplePitch (std::unique_ptr<juce::InputStream> stream, const PitchDetectionSettings& settings)

@@ -131,15 +131,18 @@ namespace
             ++pitchedTotal;
             const auto nearest = (int) std::lround (fixture.midi);
 
-            // The check refutes a root that lies more than 70 cents from the pitch: a name an
-            // octave off is caught where that holds for it, and a right name wrongly refused
-            // where it holds for the right root.
+            // The check refutes a root that lies more than 70 cents from the pitch (and from the
+            // octave below, where the audio bears that out too): a name an octave off is caught
+            // where that holds for it, and a right name wrongly refused where it holds for the
+            // right root.
             const auto heard = pitch.has_value() ? pitch->note + pitch->cents / 100.0 : 0.0;
             const auto refutes = [&] (double root)
-            { return pitch.has_value() && std::abs (heard - root) > 0.7; };
+            { return pitch.has_value() && std::abs (heard - root) > 0.7 && ! (pitch->mayBeOctaveLower && std::abs (heard - 12 - root) <= 0.7); };
 
             if (refutes (nearest + 12) && refutes (nearest - 12))
                 ++caught;
+            else if (pitch.has_value())
+                misses.push_back (fixture.what + ": a name an octave " + (refutes (nearest + 12) ? "low" : "high") + " would not be caught");
 
             if (refutes (nearest))
                 ++wronglyRefused;

@@ -467,7 +467,11 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
             const auto sounded = readPitch (juce::File (path));
             const auto claimed = *rootNote - tuningCents / 100.0;
 
-            if (sounded.has_value() && std::abs (sounded->note + sounded->cents / 100.0 - claimed) > refutingSemitones)
+            const auto heard = sounded.has_value() ? sounded->note + sounded->cents / 100.0 : claimed;
+            const auto bearsOut = [&] (double sounding)
+            { return std::abs (sounding - claimed) <= refutingSemitones; };
+
+            if (! bearsOut (heard) && ! (sounded->mayBeOctaveLower && bearsOut (heard - 12)))
             {
                 const auto fromName = useName;
                 problem ("its root is " + describeNote (*rootNote, options.middleC) + (fromName ? ", from its name" : ", from its chunk") + ", but it sounds "

@@ -34,6 +34,7 @@ struct SamplePitch
 {
     int note = 0; ///< 0 to 127
     double cents = 0; ///< from -50 to 50
+    bool mayBeOctaveLower = false; ///< the audio also bears out the note an octave below: a low string or reed whose second partial outweighs its first
 };
 
 /** Listens to a sample file and gives its pitch, or nothing where it has no clear one (a drum, a

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
     constexpr auto c4 = MiddleC::c4;
@@ -370,6 +372,45 @@ TEST (SampleMap, EachModeTakesTheRootFromWhereItSays)
 
             EXPECT_EQ (roots, c.roots) << c.files[0];
         }
+    }
+}
+
+TEST (SampleMap, TheAudioRefutesOnlyARootItClearlyDoesNotSound)
+{
+    // What each file sounds, as the detection would hear it.
+    static const std::map<juce::String, SamplePitch> heard = {
+        { "Cello E2.wav", { 40, 30.0 } }, // recorded a little sharp
+        { "Cello F2.wav", { 40, 0.0 } },
+        { "Bassoon E2.wav", { 52, 2.0, true } }, // heard an octave high, the octave below borne out too
+        { "Flute E2.wav", { 52, 2.0 } },
+        { "Bassoon E4.wav", { 52, 2.0, true } }, // named an octave high: nothing bears that out
+        { "Knock C4.wav", {} },
+    };
+
+    const PitchReader readPitch = [] (const juce::File& file) -> std::optional<SamplePitch>
+    {
+        const auto found = heard.find (file.getFileName());
+
+        if (found == heard.end() || file.getFileName().startsWith ("Knock"))
+            return {};
+
+        return found->second;
+    };
+
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "Cello E2.wav", "" },
+        { "Cello F2.wav", "its root is F2 (41), from its name, but it sounds E2 (40)" },
+        { "Bassoon E2.wav", "" },
+        { "Flute E2.wav", "its root is E2 (40), from its name, but it sounds E3 (52)" },
+        { "Bassoon E4.wav", "its root is E4 (64), from its name, but it sounds E3 (52)" },
+        { "Knock C4.wav", "" },
+    };
+
+    for (auto& [file, expected] : cases)
+    {
+        const auto map = mapSamples ({ juce::File::getSeparatorString() + "f" + juce::File::getSeparatorString() + file }, { MapMode::names, c4, true }, fakeFileNote, readPitch);
+        EXPECT_EQ (map.problems.empty() ? juce::String() : map.problems.front().reason, expected) << file;
+        EXPECT_EQ (map.entries.size(), expected.isEmpty() ? 1u : 0u) << file;
     }
 }
 
