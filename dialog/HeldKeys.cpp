@@ -15,8 +15,10 @@ void HeldKeyFilter::takeKeysHeldNow()
     usedKeys.clearQuick();
     discardWaitingActivationKeyEvents();
 
+    // A key already up whose release has not been read yet (where the waiting events stay, as
+    // on Windows) was down when its press was made: its waiting repeats are of that press.
     for (const auto keyCode : { juce::KeyPress::returnKey, juce::KeyPress::spaceKey })
-        if (isKeyDown (keyCode))
+        if (isKeyDown (keyCode) || isReleaseWaiting (keyCode))
             usedKeys.add (keyCode);
 }
 
@@ -58,12 +60,14 @@ bool isKeyPhysicallyDown (int keyCode)
 }
 #endif
 
-#if ! (JUCE_LINUX || JUCE_BSD)
+#if ! (JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS)
 bool isKeyboardReleaseWaiting (int)
 {
     return false;
 }
+#endif
 
+#if ! (JUCE_LINUX || JUCE_BSD)
 void discardWaitingActivationKeyEvents()
 {
 }

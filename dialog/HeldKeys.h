@@ -13,7 +13,8 @@
     takeKeysHeldNow() counts the keys that are down at that moment as used, and drops the
     presses, repeats and releases of them that are still waiting to be read: they were made
     before that moment, by a press that has already done its work, and a key released meanwhile
-    would otherwise have its waiting repeats taken for new presses. Call it when a box opens, and
+    would otherwise have its waiting repeats taken for new presses. Where they cannot be dropped
+    (on Windows), a key whose release from the keyboard still waits counts as used as well. Call it when a box opens, and
     when a window gets the keyboard back from a box or the folder panel, whose keys it never saw.
 */
 class HeldKeyFilter final : public juce::KeyListener
@@ -57,8 +58,8 @@ private:
 bool isKeyPhysicallyDown (int keyCode);
 
 /** Whether a release of this key (Return or space) that the keyboard made, not one that another
-    program sent, waits to be read (on X11; elsewhere never): a press read now, with the key
-    already up, is then a repeat made while it was held.
+    program sent, waits to be read (on X11 and Windows; elsewhere never): a press read now, with
+    the key already up, is then a repeat made while it was held.
 */
 bool isKeyboardReleaseWaiting (int keyCode);
 

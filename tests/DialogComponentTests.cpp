@@ -2,8 +2,13 @@
 #include "TestHelpers.h"
 
 #include "dialog/DialogComponent.h"
+#include "dialog/HeldKeys.h"
 
 #include <gtest/gtest.h>
+
+#if JUCE_WINDOWS
+#include <windows.h>
+#endif
 
 struct DialogComponentTestAccess
 {
@@ -391,6 +396,73 @@ TEST_F (DialogTest, CreateWithoutAFolderOnlyWarns)
     EXPECT_FALSE (opener.hasRun());
 #endif
 }
+
+#if JUCE_WINDOWS
+// A Return held while the program was busy: its press, a repeat and its release all wait in the
+// queue by the time the program reads the press. The repeat was made while the key was held, and
+// presses nothing, however late it is read; a key that another program posts still presses.
+TEST (HeldKeysOnWindows, ARepeatReadAfterTheKeyCameUpPressesNothing)
+{
+    struct Counter final : public juce::Component
+    {
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            presses += key.getKeyCode() == juce::KeyPress::returnKey ? 1 : 0;
+            return true;
+        }
+
+        int presses = 0;
+    };
+
+    Counter counter;
+    HeldKeyFilter heldKeys;
+    counter.addKeyListener (&heldKeys);
+    counter.setWantsKeyboardFocus (true);
+    counter.setSize (200, 100);
+    counter.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    counter.setVisible (true);
+
+    for (int i = 0; i < 200 && ! (counter.getPeer()->isFocused() && counter.hasKeyboardFocus (false)); ++i)
+    {
+        if (i % 25 == 0)
+        {
+            counter.toFront (true);
+            counter.grabKeyboardFocus();
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    ASSERT_TRUE (counter.hasKeyboardFocus (false)) << "the window never got the keyboard";
+
+    INPUT inputs[3] {};
+
+    for (auto& input : inputs)
+    {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = VK_RETURN;
+        input.ki.wScan = (WORD)::MapVirtualKeyW (VK_RETURN, MAPVK_VK_TO_VSC);
+    }
+
+    inputs[2].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ (::SendInput (3, inputs, sizeof (INPUT)), 3u) << "SendInput failed: error " << ::GetLastError();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    EXPECT_EQ (counter.presses, 1) << "a press, a repeat and a release from the keyboard, read after the release";
+
+    // Posted as another program posts them (the window's own translation adds the character),
+    // twice: two presses.
+    auto* window = (HWND) counter.getPeer()->getNativeHandle();
+
+    for (int i = 0; i < 2; ++i)
+    {
+        ::PostMessageW (window, WM_KEYDOWN, VK_RETURN, 1);
+        ::PostMessageW (window, WM_KEYUP, VK_RETURN, 0xc0000001);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    }
+
+    EXPECT_EQ (counter.presses, 3) << "two presses posted by another program";
+}
+#endif
 
 // Through the stand-ins for zenity and xdg-open, which only Linux uses.
 #if JUCE_LINUX

@@ -1,10 +1,25 @@
 // Windows: whether Return or space is down, asked of the system, as on X11 (see
 // KeyState_linux.cpp); the framework's record is kept from the window's own messages only.
+// The Enter keys, the main one and the keypad's, are both VK_RETURN.
 #include "dialog/HeldKeys.h"
 
 #include <windows.h>
 
+namespace
+{
+    int toVirtualKey (int keyCode) { return keyCode == juce::KeyPress::spaceKey ? VK_SPACE : VK_RETURN; }
+} // namespace
+
 bool isKeyPhysicallyDown (int keyCode)
 {
-    return (::GetAsyncKeyState (keyCode == juce::KeyPress::spaceKey ? VK_SPACE : VK_RETURN) & 0x8000) != 0;
+    return (::GetAsyncKeyState (toVirtualKey (keyCode)) & 0x8000) != 0;
+}
+
+// GetKeyState follows the keyboard's messages as this thread reads them, GetAsyncKeyState the
+// keyboard now: a key that the first has down and the second has up has a release from the
+// keyboard still waiting in the queue. Keys that other programs post change neither.
+bool isKeyboardReleaseWaiting (int keyCode)
+{
+    const auto key = toVirtualKey (keyCode);
+    return (::GetKeyState (key) & 0x8000) != 0 && (::GetAsyncKeyState (key) & 0x8000) == 0;
 }
