@@ -19,7 +19,10 @@ struct PitchDetectionSettings
 };
 
 /** The pitch of mono audio: the median of the frames that aubio finds pitched with confidence,
-    once there is at least a tenth of a second of them and most agree; otherwise nothing.
+    once there is at least a tenth of a second of them and most agree; otherwise nothing. That
+    pitch is then checked against the spectrum of the whole window (aubio's transform): an octave
+    up where only its even multiples sound, and the fundamental fitted from the partials, which a
+    string's stiffness stretches sharp of the harmonics.
 */
 std::optional<SamplePitch> detectPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings = {});
 
