@@ -7,6 +7,7 @@
 #include <aubio/aubio.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace
 {
     constexpr double attackSearchSeconds = 0.5, afterAttackSeconds = 0.03, windowSeconds = 2.0;
     constexpr double minSoundSeconds = 0.1, silenceDecibels = -50.0, minPitchedShare = 0.5;
-    constexpr double bufferSeconds = 0.08, oddShareOfAnOctaveBelow = 0.1, oddShareOfAPlausibleOctaveBelow = 0.15;
+    constexpr double bufferSeconds = 0.08, maxOddShareOfAnOctaveUp = 0.1, minOddShareOfAnOctaveBelow = 0.15;
 
     // aubio's objects, released however the detection ends.
     struct PitchObject
@@ -92,26 +93,59 @@ namespace
         return (int) (attack - peaks.begin() + 1) * block + (int) (sampleRate * afterAttackSeconds);
     }
 
-    struct Spectrum
+    // A transform of one size and its buffers, kept from one sample to the next: planning the
+    // transform and touching fresh memory for it would cost more than the transform itself.
+    struct Transform
     {
-        explicit Spectrum (uint_t size)
-            : fft (new_aubio_fft (size)), input (new_fvec (size)), output (new_cvec (size)) {}
-        ~Spectrum()
+        explicit Transform (uint_t sizeToUse)
+            : size (sizeToUse), fft (new_aubio_fft (size)), input (new_fvec (size)), complex (new_fvec (size)), spectrum (new_cvec (size))
+        {
+            window.resize (size);
+
+            for (uint_t i = 0; i < size; ++i)
+                window[i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size));
+        }
+
+        ~Transform()
         {
             if (fft != nullptr)
                 del_aubio_fft (fft);
             if (input != nullptr)
                 del_fvec (input);
-            if (output != nullptr)
-                del_cvec (output);
+            if (complex != nullptr)
+                del_fvec (complex);
+            if (spectrum != nullptr)
+                del_cvec (spectrum);
         }
 
-        aubio_fft_t* fft;
-        fvec_t* input;
-        cvec_t* output;
+        bool isValid() const { return fft != nullptr && input != nullptr && complex != nullptr && spectrum != nullptr; }
 
-        JUCE_DECLARE_NON_COPYABLE (Spectrum)
+        const uint_t size;
+        aubio_fft_t* fft;
+        fvec_t *input, *complex;
+        cvec_t* spectrum;
+        std::vector<float> window; ///< a Hann window
+        std::vector<double> power, scratch;
+
+        JUCE_DECLARE_NON_COPYABLE (Transform)
     };
+
+    // One transform of each size (4096 to 2^18 points) for each thread that listens.
+    Transform* getTransform (uint_t size)
+    {
+        thread_local std::array<std::unique_ptr<Transform>, 7> transforms;
+        int index = 0;
+
+        while (index + 1 < (int) transforms.size() && (4096u << index) < size)
+            ++index;
+
+        auto& transform = transforms[(size_t) index];
+
+        if (transform == nullptr || transform->size != size)
+            transform = std::make_unique<Transform> (size);
+
+        return transform->isValid() ? transform.get() : nullptr;
+    }
 
     double toHz (double midi) { return 440.0 * std::pow (2.0, (midi - 69.0) / 12.0); }
     double toMidi (double hz) { return 69.0 + 12.0 * std::log2 (hz / 440.0); }
@@ -136,35 +170,30 @@ namespace
             while ((int) size * 2 <= numSamples && (double) size * 2 <= sampleRate * maxSpectrumSeconds)
                 size *= 2;
 
-            if ((int) size > numSamples)
-                return;
-
-            Spectrum spectrum (size);
-
-            if (spectrum.fft == nullptr || spectrum.input == nullptr || spectrum.output == nullptr)
+            if ((int) size > numSamples || (transform = getTransform (size)) == nullptr)
                 return;
 
             const auto offset = (numSamples - (int) size) / 2;
 
             for (uint_t i = 0; i < size; ++i)
-            {
-                const auto hann = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size);
-                spectrum.input->data[i] = (smpl_t) (samples[offset + (int) i] * hann);
-            }
+                transform->input->data[i] = samples[offset + (int) i] * transform->window[i];
 
-            aubio_fft_do (spectrum.fft, spectrum.input, spectrum.output);
-            power.resize (spectrum.output->length);
+            // The real and imaginary parts, then their norm: the phases are not wanted.
+            aubio_fft_do_complex (transform->fft, transform->input, transform->complex);
+            aubio_fft_get_norm (transform->complex, transform->spectrum);
+            auto& power = transform->power;
+            power.resize (transform->spectrum->length);
 
             for (size_t i = 0; i < power.size(); ++i)
             {
-                power[i] = (double) spectrum.output->norm[i] * spectrum.output->norm[i];
+                power[i] = (double) transform->spectrum->norm[i] * transform->spectrum->norm[i];
                 loudest = juce::jmax (loudest, power[i]);
             }
 
             binHz = sampleRate / size;
         }
 
-        bool isValid() const { return ! power.empty(); }
+        bool isValid() const { return transform != nullptr; }
 
         // The partial near a frequency: the centre of the power within a few percent of it, less
         // the noise floor there, moved onto where the power lies until it settles. Nothing where
@@ -175,6 +204,7 @@ namespace
             if (hz <= 0 || hz >= rate * 0.45)
                 return {};
 
+            const auto& power = transform->power;
             const auto halfWidth = juce::jmax (6.0, hz * partialWidth / binHz);
             const auto floor = getNoiseFloor (hz / binHz, halfWidth * 4);
             auto centre = hz / binHz;
@@ -216,15 +246,17 @@ namespace
 
         double getNoiseFloor (double centre, double halfWidth) const
         {
+            const auto& power = transform->power;
             const auto first = (size_t) juce::jmax (1.0, centre - halfWidth);
             const auto last = (size_t) juce::jmax ((double) first, juce::jmin ((double) power.size() - 1, centre + halfWidth));
-            std::vector<double> around (power.begin() + (std::ptrdiff_t) first, power.begin() + (std::ptrdiff_t) last + 1);
+            auto& around = transform->scratch;
+            around.assign (power.begin() + (std::ptrdiff_t) first, power.begin() + (std::ptrdiff_t) last + 1);
             std::nth_element (around.begin(), around.begin() + (std::ptrdiff_t) (around.size() / 2), around.end());
             return around[around.size() / 2];
         }
 
         double rate, binHz = 1, loudest = 0;
-        std::vector<double> power;
+        Transform* transform = nullptr;
     };
 
     // The partials of a tone whose fundamental lies near the given frequency, the first to the
@@ -294,12 +326,6 @@ namespace
         return sum;
     }
 
-    // The pitch that the frames agree on, checked against the spectrum of the whole window.
-    // Where nothing lies at the odd multiples of that pitch but its even ones are there, the tone
-    // is an octave higher: a high note without its fundamental leads the frames an octave low.
-    // Then the fundamental comes from the partials, which the frames read sharp where the partials
-    // are stretched, and noise pulls about. Kept as the frames have it where the spectrum shows no
-    // partials, or would move it by a semitone or more.
     struct Refined
     {
         double midi;
@@ -312,6 +338,12 @@ namespace
         return even > 0 ? sumAmplitudes (partials, 1) / even : 0.0;
     }
 
+    // The pitch that the frames agree on, checked against the spectrum of the whole window.
+    // Where nothing lies at the odd multiples of that pitch but its even ones are there, the tone
+    // is an octave higher: a high note without its fundamental leads the frames an octave low.
+    // Then the fundamental comes from the partials, which the frames read sharp where the partials
+    // are stretched, and noise pulls about. Kept as the frames have it where the spectrum shows no
+    // partials, or would move it by a semitone or more.
     Refined refineWithPartials (const float* samples, int numSamples, double sampleRate, double midi)
     {
         const PowerSpectrum spectrum (samples, numSamples, sampleRate);
@@ -320,26 +352,26 @@ namespace
             return { midi, false };
 
         auto hz = toHz (midi);
-        const auto below = [&] (double f)
+        const auto numPartialsOf = [&] (double f)
         { return juce::jlimit (1, 16, (int) (sampleRate * 0.45 / f)); };
 
-        if (const auto partials = findPartials (spectrum, hz, below (hz)); sumAmplitudes (partials, 0) > 0 && getOddShare (partials) < oddShareOfAnOctaveBelow)
+        if (const auto partials = findPartials (spectrum, hz, numPartialsOf (hz)); sumAmplitudes (partials, 0) > 0 && getOddShare (partials) < maxOddShareOfAnOctaveUp)
             hz *= 2;
 
-        const auto fundamental = fitFundamental (findPartials (spectrum, hz, below (hz)));
+        const auto fundamental = fitFundamental (findPartials (spectrum, hz, numPartialsOf (hz)));
 
         if (fundamental.has_value() && std::abs (toMidi (*fundamental) - toMidi (hz)) < 1.0)
             hz = *fundamental;
 
         // The frames can also take a tone an octave high where its second partial is far the
-        // stronger, as in a low bassoon, a harp or a double bass. The octave below is as likely
-        // wherever two or more of its odd multiples hold more than a little energy, which nothing
-        // an octave above its note would have.
+        // stronger, as in a low bassoon, a harp or a double bass. The audio bears out the octave
+        // below too wherever two or more of its odd multiples hold more than a little energy,
+        // which nothing an octave above that note would have.
         const auto lower = hz / 2;
-        const auto partialsBelow = findPartials (spectrum, lower, below (lower), true);
+        const auto partialsBelow = findPartials (spectrum, lower, numPartialsOf (lower), true);
         const auto numOdd = std::count_if (partialsBelow.begin(), partialsBelow.end(), [] (auto& partial)
                                            { return partial.first % 2 == 1; });
-        return { toMidi (hz), numOdd >= 2 && getOddShare (partialsBelow) >= oddShareOfAPlausibleOctaveBelow };
+        return { toMidi (hz), numOdd >= 2 && getOddShare (partialsBelow) >= minOddShareOfAnOctaveBelow };
     }
 } // namespace
 
