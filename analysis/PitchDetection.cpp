@@ -457,26 +457,31 @@ std::optional<SamplePitch> detectSamplePitch (std::unique_ptr<juce::InputStream>
     if (stream == nullptr)
         return {};
 
-    const auto totalLength = stream->getTotalLength();
     juce::String problem;
     const auto reader = createCheckedReader (std::move (stream), problem);
+    return reader != nullptr ? detectReaderPitch (*reader, settings) : std::nullopt;
+}
 
+std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader, const PitchDetectionSettings& settings)
+{
     // Only the sample sizes that the readers convert, and no more channels than a recording has:
     // the AIFF reader takes any size its header gives, and with frames larger than its buffer it
     // reads on forever without moving.
-    const auto bits = reader == nullptr ? 0u : reader->bitsPerSample;
+    const auto bits = reader.bitsPerSample;
 
-    if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > 64 || reader->lengthInSamples <= 0
-        || (bits != 8 && bits != 16 && bits != 24 && bits != 32) || ! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
+    if (reader.input == nullptr || reader.numChannels < 1 || reader.numChannels > 64 || reader.lengthInSamples <= 0
+        || (bits != 8 && bits != 16 && bits != 24 && bits != 32) || ! (reader.sampleRate >= 8000.0 && reader.sampleRate <= 768000.0))
         return {};
+
+    const auto totalLength = reader.input->getTotalLength();
 
     // Only the start is read, whatever the file's length: the attack and the window after it,
     // and no more frames than the file's bytes can hold, whatever its header claims.
-    const auto sampleRate = reader->sampleRate;
-    const auto numChannels = (int) reader->numChannels;
+    const auto sampleRate = reader.sampleRate;
+    const auto numChannels = (int) reader.numChannels;
     const auto maxFrames = (juce::int64) (sampleRate * (attackSearchSeconds + afterAttackSeconds + windowSeconds + 0.02)) + getBufferSize (sampleRate);
-    const auto bytesPerFrame = juce::jmax (1, numChannels * (int) reader->bitsPerSample / 8);
-    const auto numFrames = (int) std::min ({ reader->lengthInSamples, maxFrames, totalLength / bytesPerFrame + 1 });
+    const auto bytesPerFrame = juce::jmax (1, numChannels * (int) reader.bitsPerSample / 8);
+    const auto numFrames = (int) std::min ({ reader.lengthInSamples, maxFrames, totalLength / bytesPerFrame + 1 });
 
     // Mixed to mono a block at a time; what is not a number, or beyond full scale, is taken as
     // silence or clipped.
@@ -489,7 +494,7 @@ std::optional<SamplePitch> detectSamplePitch (std::unique_ptr<juce::InputStream>
         const auto numInBlock = juce::jmin (blockSize, numFrames - blockStart);
         block.clear();
 
-        if (! reader->read (block.getArrayOfWritePointers(), numChannels, blockStart, numInBlock))
+        if (! reader.read (block.getArrayOfWritePointers(), numChannels, blockStart, numInBlock))
             return {};
 
         for (int channel = 0; channel < numChannels; ++channel)
@@ -514,4 +519,17 @@ std::optional<SamplePitch> detectSamplePitch (const juce::File& file)
         return {};
 
     return detectSamplePitch (bufferedForChunks (std::move (stream)));
+}
+
+FileNote readSampleFileNoteAndPitch (const juce::File& file)
+{
+    std::optional<SamplePitch> heard;
+    auto listened = false;
+    auto note = readSampleFileNote (file, [&] (juce::AudioFormatReader& reader)
+                                    {
+                                        heard = detectReaderPitch (reader);
+                                        listened = true; });
+    note.listened = listened;
+    note.pitch = heard;
+    return note;
 }

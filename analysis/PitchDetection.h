@@ -10,6 +10,11 @@
 #include <memory>
 #include <optional>
 
+namespace juce
+{
+    class AudioFormatReader;
+}
+
 /** The settings the detection runs with; the defaults are what sorvane-batch uses. */
 struct PitchDetectionSettings
 {
@@ -34,3 +39,11 @@ std::optional<SamplePitch> detectSamplePitch (const juce::File& file);
 
 /** The same for a file's bytes given as a stream. */
 std::optional<SamplePitch> detectSamplePitch (std::unique_ptr<juce::InputStream> stream, const PitchDetectionSettings& settings = {});
+
+/** The same through a reader whose chunks have been checked as readSampleFileNote checks them. */
+std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader, const PitchDetectionSettings& settings = {});
+
+/** A file's note and chunks, as readSampleFileNote reads them, and its pitch, from one read of the
+    file: opened once, its headers read once. The mapping's reader where it listens.
+*/
+FileNote readSampleFileNoteAndPitch (const juce::File& file);

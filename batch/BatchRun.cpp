@@ -406,8 +406,12 @@ namespace
                 return;
             }
 
+            // Where the mapping listens to the audio, each file is read once for its chunks and
+            // its pitch.
+            const auto listens = options.map == MapMode::pitch || options.checkPitch;
+            const FileNoteReader readNote = listens ? &readSampleFileNoteAndPitch : static_cast<FileNoteReader> (&readSampleFileNote);
             const auto plan = inOrder ? planPreset (folder, contents, options.startNote)
-                                      : planMappedPreset (folder, contents, { options.map, options.middleC, options.spread, options.loops, options.checkPitch }, readSampleFileNote, detectSamplePitch);
+                                      : planMappedPreset (folder, contents, { options.map, options.middleC, options.spread, options.loops, options.checkPitch }, readNote, detectSamplePitch);
 
             if (! plan.foundSamples)
             {

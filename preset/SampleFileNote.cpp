@@ -506,6 +506,16 @@ namespace
 
 FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream)
 {
+    return readSampleFileNote (std::move (stream), {});
+}
+
+FileNote readSampleFileNote (const juce::File& file)
+{
+    return readSampleFileNote (file, {});
+}
+
+FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream, const AudioListener& listen)
+{
     const auto checked = createReader (std::move (stream));
 
     if (checked.reader == nullptr)
@@ -515,7 +525,15 @@ FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream)
         return refused;
     }
 
-    return readChunks (*checked.reader, checked.isAiff, checked.roots);
+    auto note = readChunks (*checked.reader, checked.isAiff, checked.roots);
+
+    if (listen)
+    {
+        checked.stream->startReadingAudio();
+        listen (*checked.reader);
+    }
+
+    return note;
 }
 
 std::unique_ptr<juce::AudioFormatReader> createCheckedReader (std::unique_ptr<juce::InputStream> stream, juce::String& problem)
@@ -530,7 +548,7 @@ std::unique_ptr<juce::AudioFormatReader> createCheckedReader (std::unique_ptr<ju
     return std::move (checked.reader);
 }
 
-FileNote readSampleFileNote (const juce::File& file)
+FileNote readSampleFileNote (const juce::File& file, const AudioListener& listen)
 {
     auto stream = std::make_unique<juce::FileInputStream> (file);
 
@@ -542,7 +560,7 @@ FileNote readSampleFileNote (const juce::File& file)
         return result;
     }
 
-    return readSampleFileNote (bufferedForChunks (std::move (stream)));
+    return readSampleFileNote (bufferedForChunks (std::move (stream)), listen);
 }
 
 std::unique_ptr<juce::InputStream> bufferedForChunks (std::unique_ptr<juce::InputStream> fileStream)

@@ -7,6 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 namespace juce
@@ -14,14 +15,21 @@ namespace juce
     class AudioFormatReader;
 }
 
+/** Given the reader of a file whose chunks have been read, ready to read its audio. */
+using AudioListener = std::function<void (juce::AudioFormatReader&)>;
+
 /** The root note a WAV file's smpl chunk (MIDI unity note) or inst chunk (unshifted note), or an
     AIFF file's INST chunk (base note) gives, as the framework's readers hand it over. Only the
-    headers and chunks are read, never the audio, so the time taken does not grow with the file.
+    headers and chunks are read, never the audio, so the time taken does not grow with the file;
+    unless a listener is given, which is then handed the same reader for the audio, so that a
+    file is opened and its headers read once for both.
 */
 FileNote readSampleFileNote (const juce::File& file);
+FileNote readSampleFileNote (const juce::File& file, const AudioListener& listen);
 
 /** The same for a file's bytes given as a stream, such as one over memory. */
 FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream);
+FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream, const AudioListener& listen);
 
 /** The stream that the readers are given for a file's own stream: readSampleFileNote (file) reads
     through this one, so a test that stands in for the file can read through it too.

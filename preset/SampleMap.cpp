@@ -403,6 +403,9 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
         // refused in every mode, as Decent Sampler could not play it either; one that can but
         // carries no note leaves the automatic mode to its name.
         const auto fileNote = readFileNote (juce::File (path));
+        const auto listen = [&fileNote, &path, readPitch]
+        { return fileNote.listened ? fileNote.pitch : readPitch != nullptr ? readPitch (juce::File (path))
+                                                                           : std::nullopt; };
         std::optional<int> rootNote;
         std::optional<SamplePitch> pitch;
         auto useName = options.mode == MapMode::names;
@@ -420,7 +423,7 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
         }
         else if (options.mode == MapMode::pitch)
         {
-            pitch = readPitch != nullptr ? readPitch (juce::File (path)) : std::nullopt;
+            pitch = listen();
 
             if (pitch.has_value())
                 rootNote = pitch->note;
@@ -458,13 +461,13 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
 
         // The audio is the arbiter of a root that a name or a chunk gives; a sample without a
         // clear pitch, a drum or a noise, has nothing to say.
-        if (options.mode != MapMode::pitch && options.checkPitch && readPitch != nullptr)
+        if (options.mode != MapMode::pitch && options.checkPitch && (readPitch != nullptr || fileNote.listened))
         {
             // A sample may be recorded up to half a semitone off its note, and the detection can
             // err by a few cents more: only a pitch clearly away from where the root and its
             // tuning say the sample sounds refutes the root. A chunk's fraction only counts up
             // from its note, so a sample a few cents flat of A is written as G# and 95 cents.
-            const auto sounded = readPitch (juce::File (path));
+            const auto sounded = listen();
             const auto claimed = *rootNote - tuningCents / 100.0;
 
             const auto heard = sounded.has_value() ? sounded->note + sounded->cents / 100.0 : claimed;

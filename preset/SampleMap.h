@@ -66,9 +66,14 @@ struct FileNote
     std::optional<SampleLoop> loop; ///< the first forward loop, inside the audio
     juce::String loopLeftOut; ///< why a loop of the file was left out, when one was
     juce::String loopProblem; ///< why the file's loop cannot be played, when it cannot
+
+    bool listened = false; ///< true where the reader also listened to the audio, in the same read
+    std::optional<SamplePitch> pitch; ///< what it heard, where it listened: nothing for no clear pitch
 };
 
-/** Reads a sample file's root note; the mapping is handed one so that it needs no audio code. */
+/** Reads a sample file's root note, and may listen to its audio in the same read; the mapping is
+    handed one so that it needs no audio code.
+*/
 using FileNoteReader = FileNote (*) (const juce::File&);
 
 /** A file that keeps its folder from getting a preset, and why. */

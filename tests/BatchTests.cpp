@@ -511,6 +511,40 @@ TEST (Batch, TheAudioIsTheArbiterOfEveryRoot)
     EXPECT_EQ (run.out, path (getPresetFileFor (hums)) + ": 2 samples\n" + "  keys 0-58 (C-1 to A#3), root 55 (G3), velocity 1-127, tuning -0.30: take 1.wav\n" + "  keys 59-127 (B3 to G9), root 62 (D4), velocity 1-127: take 2.wav\n");
 }
 
+TEST (Batch, ListeningToTheAudioOpensEachSampleOnce)
+{
+    using namespace SynthesisedSounds;
+    ScopedTempFolder temp;
+    const auto cello = temp.makeFolder ("Cello");
+
+    for (auto [name, midi] : { std::pair { "Cello C2.wav", 36 }, { "Cello D2.wav", 38 }, { "Cello E2.wav", 40 } })
+    {
+        Tone tone;
+        tone.midi = midi;
+        tone.seconds = 0.6;
+        writeSample (cello.getChildFile (name), toWavFile (synthesise (tone)));
+    }
+
+    // The chunks and the audio come from one read of each file, whether the audio checks the
+    // roots or gives them.
+    const auto countOpens = [&] (const std::vector<std::string>& arguments)
+    {
+        FaultLog log;
+        const auto run = runWithFaults (arguments, temp.get(), cello, "", &log);
+        EXPECT_EQ (run.status, 0) << run.err;
+        int opens = 0;
+
+        for (auto& [call, count] : log.counts)
+            opens += call.rfind ("open", 0) == 0 && call != "opendir" ? count : 0;
+
+        return opens;
+    };
+
+    EXPECT_EQ (countOpens ({ "--map=names", "--no-pitch-check", "--dry-run", "Cello" }), 3);
+    EXPECT_EQ (countOpens ({ "--map=names", "--dry-run", "Cello" }), 3);
+    EXPECT_EQ (countOpens ({ "--map=pitch", "--dry-run", "Cello" }), 3);
+}
+
 TEST (Batch, ALongRunOnATerminalShowsItsProgressAndClearsIt)
 {
     ScopedTempFolder temp;
