@@ -156,7 +156,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     FUZZ_CHECK (note.opened || ! note.note.has_value(), shown);
     FUZZ_CHECK (! note.problem.containsAnyOf ("\r\n"), shown);
 
-    const auto pitch = detectSamplePitch (bufferedForChunks (std::make_unique<FileLikeStream> (bytes.get(), file.size())));
+    // The read that listens as well, as sorvane-batch makes it: the same chunks, and a pitch.
+    std::optional<SamplePitch> pitch;
+    const auto heard = readSampleFileNote (bufferedForChunks (std::make_unique<FileLikeStream> (bytes.get(), file.size())), [&pitch] (juce::AudioFormatReader& reader)
+                                           { pitch = detectReaderPitch (reader); });
+    FUZZ_CHECK (heard.note == note.note && heard.problem == note.problem && heard.tuningCents == note.tuningCents && heard.loopProblem == note.loopProblem
+                    && heard.loop.has_value() == note.loop.has_value() && heard.numFrames == note.numFrames,
+                shownWithLoop + ": listening changed what the chunks say");
     FUZZ_CHECK (! pitch.has_value() || (pitch->note >= 0 && pitch->note <= 127 && std::abs (pitch->cents) <= 50.0), shown + ", pitch " + std::to_string (pitch.has_value() ? pitch->note : -1));
     return 0;
 }
