@@ -469,12 +469,11 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
             // from its note, so a sample a few cents flat of A is written as G# and 95 cents.
             const auto sounded = listen();
             const auto claimed = *rootNote - tuningCents / 100.0;
-
-            const auto heard = sounded.has_value() ? sounded->note + sounded->cents / 100.0 : claimed;
-            const auto bearsOut = [&] (double sounding)
+            const auto bearsOut = [claimed] (double sounding)
             { return std::abs (sounding - claimed) <= refutingSemitones; };
+            const auto heard = sounded.has_value() ? sounded->note + sounded->cents / 100.0 : 0.0;
 
-            if (! bearsOut (heard) && ! (sounded->mayBeOctaveLower && bearsOut (heard - 12)))
+            if (sounded.has_value() && ! bearsOut (heard) && ! (sounded->mayBeOctaveLower && bearsOut (heard - 12)))
             {
                 const auto fromName = useName;
                 problem ("its root is " + describeNote (*rootNote, options.middleC) + (fromName ? ", from its name" : ", from its chunk") + ", but it sounds "
