@@ -39,7 +39,7 @@ set_tests_properties(Windows.EndToEndCreatesPresetFromTheWindow PROPERTIES TIMEO
 add_test(NAME Windows.SoakEveryPressCountsOnce
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/soak.sh"
             "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:Sorvane> "${CMAKE_CURRENT_BINARY_DIR}/artefacts/soak")
-set_tests_properties(Windows.SoakEveryPressCountsOnce PROPERTIES TIMEOUT 360 RESOURCE_LOCK wine-display)
+set_tests_properties(Windows.SoakEveryPressCountsOnce PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine-display)
 
 # The installer and the zip: made, installed silently, started, uninstalled silently.
 add_test(NAME Windows.InstallerInstallsStartsAndUninstallsCleanly

@@ -2,7 +2,8 @@
 # Uses the real Sorvane.exe under Wine for a while, as a user would, and counts exactly, as
 # tests/soak.sh does on Linux: rounds of Browse (by mouse, or by Return or the keypad's Enter,
 # now and then held until the desktop repeats it) answered in the system's folder panel or
-# cancelled there, Create the same ways, its box closed by a click, and now and then License. Each press is counted right after it: one panel per Browse
+# cancelled there, Create the same ways, its box closed by a click or by the same keys, and now
+# and then License. Each press is counted right after it: one panel per Browse
 # press, one box per Create press, none coming back, the page opened once per License press.
 # Usage: soak.sh <Wine prefix> <Sorvane.exe> <folder for artefacts>
 #
@@ -33,7 +34,7 @@ trap cleanup EXIT
 
 round="(none)"
 did=
-browses=0 panels=0 creates=0 boxes=0 licences=0 held=0 keypad=0
+browses=0 panels=0 creates=0 boxes=0 keyClosed=0 licences=0 held=0 keypad=0
 fail() { # leaves a picture of the whole screen as it was, and the counts
     import -window root "$artefacts/soak-failure.png" 2>/dev/null || true
     echo "soak: $*" >&2
@@ -65,6 +66,7 @@ panelOpen() { [ "$(countWindows "Open Folder")" -ge 1 ]; }
 panelClosed() { [ "$(countWindows "Open Folder")" -eq 0 ]; }
 boxOpen() { [ "$(countWindows Sorvane)" -ge 2 ]; }
 boxClosed() { [ "$(countWindows Sorvane)" -eq 1 ]; }
+windowGone() { ! windowsOf Sorvane | grep -qx "$1"; }
 
 # Keys go out as a press and a release of their own; a held one is held past the point where the
 # desktop starts repeating it.
@@ -183,11 +185,11 @@ for round in $(seq 1 8); do
     [ "$(countWindows Sorvane)" = 2 ] || fail "Create press $creates brought $(($(countWindows Sorvane) - 1)) boxes, or its box closed by itself"
     box=$(windowsOf Sorvane | grep -vx "$window" | head -n 1)
 
-    # The box goes with a click on its button, and no other box follows. (Under Wine a box closed
-    # by a key still held down at that moment leaves its X window on the screen, unresponsive,
-    # until much later, so that no count of windows can follow it; the keys are counted on Browse
-    # and Create instead, in the main window.)
-    if true; then
+    # The box goes with a click on its button, or with Return or the keypad's Enter, now and then
+    # held; and no other box follows, however long the key was held. Under Wine the X window of a
+    # box closed by a key stays on the screen for some seconds (8 or 9 here) after the box has
+    # gone, unresponsive, so the box is followed by its own window until that has gone too.
+    if [ $((RANDOM % 3)) = 0 ]; then
         boxGeometry=$(xwininfo -id "$box")
         boxWidth=$(awk '/Width:/ { print $2 }' <<< "$boxGeometry")
         boxHeight=$(awk '/Height:/ { print $2 }' <<< "$boxGeometry")
@@ -199,6 +201,10 @@ for round in $(seq 1 8); do
             waitFor 5 boxClosed && break
             log "round $round: the click on OK was lost (attempt $attempt); clicking again"
         done
+    else
+        pressKey
+        keyClosed=$((keyClosed + 1))
+        waitFor 20 windowGone "$box" || fail "the box of Create press $creates did not close on its key"
     fi
     waitFor 15 boxClosed || fail "the box of Create press $creates did not close"
     sleep 1
@@ -214,7 +220,7 @@ for round in $(seq 1 8); do
     fi
 done
 round="(after the rounds)"
-log "8 rounds: $browses Browse presses and $panels panels, $creates Create presses and $boxes boxes, $licences License presses, $held keys held until they repeated, $keypad presses of the keypad's Enter"
+log "8 rounds: $browses Browse presses and $panels panels, $creates Create presses and $boxes boxes ($keyClosed closed by a key), $licences License presses, $held keys held until they repeated, $keypad presses of the keypad's Enter"
 
 # Close the window as a user would; exit status 0.
 xdotool mousemove $((left + 300)) $((top + 210)) click 1 sleep 0.3 key alt+F4
