@@ -11,18 +11,22 @@
 #     Every Browse press runs the panel once, every Create press brings one box, each checked
 #     right after its press, and every preset holds the bytes that sorvane-batch writes for the
 #     note typed.
-#  3. The program left idle uses less than 5% of a core, has left no finished process behind,
-#     and Ctrl+Q ends it with status 0.
+#  3. The program left idle uses less than 5% of a core (20% in the sanitizers' slower build),
+#     has left no finished process behind, and Ctrl+Q ends it with status 0.
 # Keys go out as a press and a release of their own, so that no key is left held down when
 # xdotool gives up on a window that has gone (a held key repeats).
 # It ends only the processes it started, by their ids.
-# Usage: soak.sh <path to Sorvane> <path to sorvane-batch> <folder for artefacts> <path to SendKey>
+# Usage: soak.sh <path to Sorvane> <path to sorvane-batch> <folder for artefacts> <path to SendKey> [idle limit, % of a core]
 set -euo pipefail
 
 program=$1
 batch=$2
 artefacts=$3
 sendKeyTool=$4
+# Idle, the program still polls for tooltips (the framework's tooltip window checks the mouse
+# about eight times a second): some 1% of a core here. A program that spins takes far more. The
+# sanitizers' debug build does each of those checks several times slower, so it gets more room.
+idleLimit=${5:-5}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mkdir -p "$artefacts"
 rm -f "$artefacts"/soak-*
@@ -337,7 +341,7 @@ after=$(cpuTicks)
 ticksPerSecond=$(getconf CLK_TCK)
 percent=$(((after - before) * 100 / (10 * ticksPerSecond)))
 echo "soak: idle for 10 s, the program used $((after - before)) ticks of CPU time ($percent% of a core)"
-[ $percent -lt 5 ] || fail "the idle program used $percent% of a core"
+[ "$percent" -lt "$idleLimit" ] || fail "the idle program used $percent% of a core (the limit in this build: $idleLimit%)"
 [ "$(panelRuns)" = "$browses" ] || fail "the panel ran by itself while the program was idle"
 zombies=$(ps --ppid "$appPid" -o stat= | grep -c '^Z' || true)
 [ "$zombies" = 0 ] || fail "the program has $zombies finished processes that nobody waited for"
