@@ -50,7 +50,7 @@ set_target_properties(Sorvane PROPERTIES WIN32_EXECUTABLE ON)
 # Tests run under Wine, in a Wine prefix of the build's own (scripts/windows.sh keeps one Wine
 # session and one virtual display up for the whole run).
 set(SORVANE_WINE_PREFIX "${PROJECT_BINARY_DIR}/wine-prefix")
-set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tests/windows/wine.sh;${SORVANE_WINE_PREFIX}")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tests/windows/run-test.sh;${SORVANE_WINE_PREFIX}")
 
 # Installing: the program, its terminal companion and the licence in one folder, as both packages
 # hold them.
