@@ -1,6 +1,8 @@
 #include "PitchDetection.h"
 
 #include "preset/SampleFileNote.h"
+#include "samplefile/SampleAudio.h"
+#include "samplefile/SampleFileFacts.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -457,8 +459,8 @@ std::optional<SamplePitch> detectSamplePitch (std::unique_ptr<juce::InputStream>
     if (stream == nullptr)
         return {};
 
-    juce::String problem;
-    const auto reader = createCheckedReader (std::move (stream), problem);
+    const auto facts = sorvane::readSampleFileFacts (*stream);
+    const auto reader = sorvane::openSampleAudio (facts, *stream);
     return reader != nullptr ? detectReaderPitch (*reader, settings) : std::nullopt;
 }
 
@@ -518,7 +520,7 @@ std::optional<SamplePitch> detectSamplePitch (const juce::File& file)
     if (stream->failedToOpen())
         return {};
 
-    return detectSamplePitch (bufferedForChunks (std::move (stream)));
+    return detectSamplePitch (std::move (stream));
 }
 
 FileNote readSampleFileNoteAndPitch (const juce::File& file)

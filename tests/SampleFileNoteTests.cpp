@@ -16,6 +16,30 @@ namespace
         return readSampleFileNote (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true));
     }
 
+    /** A stream that counts the bytes read through it. */
+    class CountingStream final : public juce::InputStream
+    {
+    public:
+        CountingStream (std::unique_ptr<juce::InputStream> s, juce::int64& count)
+            : source (std::move (s)), bytesRead (count) {}
+
+        juce::int64 getTotalLength() override { return source->getTotalLength(); }
+        bool isExhausted() override { return source->isExhausted(); }
+        juce::int64 getPosition() override { return source->getPosition(); }
+        bool setPosition (juce::int64 p) override { return source->setPosition (p); }
+
+        int read (void* dest, int maxBytes) override
+        {
+            const auto n = source->read (dest, maxBytes);
+            bytesRead += juce::jmax (0, n);
+            return n;
+        }
+
+    private:
+        std::unique_ptr<juce::InputStream> source;
+        juce::int64& bytesRead;
+    };
+
     void writeBytes (const juce::File& file, const std::string& bytes)
     {
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
@@ -131,8 +155,9 @@ TEST (SampleFileNote, ReadsOnlyTheChunksOfAHugeSparseFile)
     ASSERT_EQ (file.getSize(), (juce::int64) header.size() + dataSize + (juce::int64) sampler.size());
     EXPECT_EQ (readSampleFileNote (file).note.value_or (none), 43);
 
-    // A chunk that would have the reader read on to the end of the file (a label of length 0
-    // inside the list that takes up the rest) is stopped after a bounded read and refused.
+    // A list that takes up the rest of the file, with a label of length 0 inside it that would
+    // have a reader of the labels read on to the end: only the chunk headers are read, so the
+    // file is read through a few kilobytes and found to hold no note.
     const auto labelList = "adtl" + std::string ("labl") + littleEndian (0, 4);
     const auto listHeader = wavFile ({ wavFormatChunk(), riffChunk ("data", std::string (2, '\0')) }) + "LIST" + littleEndian (dataSize, 4) + labelList;
     const auto hostile = temp.get().getChildFile ("Hostile.wav");
@@ -147,7 +172,11 @@ TEST (SampleFileNote, ReadsOnlyTheChunksOfAHugeSparseFile)
         out.writeByte (0);
     }
 
-    EXPECT_EQ (readSampleFileNote (hostile).problem, "its chunks hold more than 16 MiB before the note");
+    juce::int64 bytesRead = 0;
+    const auto hostileNote = readSampleFileNote (std::make_unique<CountingStream> (std::make_unique<juce::FileInputStream> (hostile), bytesRead));
+    EXPECT_EQ (hostileNote.problem, "no note in the file (no smpl or inst chunk)");
+    EXPECT_TRUE (hostileNote.opened);
+    EXPECT_LE (bytesRead, 64 * 1024) << "read " << bytesRead << " bytes of a 4 GiB file";
 }
 
 TEST (SampleFileNote, TakesTheFirstForwardLoopAndTheTuningOfTheChunkThatGivesTheNote)

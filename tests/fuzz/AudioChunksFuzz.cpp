@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     std::unique_ptr<char[]> bytes (new char[file.size()]);
     std::memcpy (bytes.get(), file.data(), file.size());
 
-    const auto note = readSampleFileNote (bufferedForChunks (std::make_unique<FileLikeStream> (bytes.get(), file.size())));
+    const auto note = readSampleFileNote (std::make_unique<FileLikeStream> (bytes.get(), file.size()));
     const auto shown = "file " + showBytes (file.substr (0, 256)) + (file.size() > 256 ? "..." : "") + " gave note "
                        + std::to_string (note.note.value_or (-1)) + ", problem " + showBytes (note.problem.toStdString());
 
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // The read that listens as well, as sorvane-batch makes it: the same chunks, and a pitch.
     std::optional<SamplePitch> pitch;
-    const auto heard = readSampleFileNote (bufferedForChunks (std::make_unique<FileLikeStream> (bytes.get(), file.size())), [&pitch] (juce::AudioFormatReader& reader)
+    const auto heard = readSampleFileNote (std::make_unique<FileLikeStream> (bytes.get(), file.size()), [&pitch] (juce::AudioFormatReader& reader)
                                            { pitch = detectReaderPitch (reader); });
     FUZZ_CHECK (heard.note == note.note && heard.problem == note.problem && heard.tuningCents == note.tuningCents && heard.loopProblem == note.loopProblem
                     && heard.loop.has_value() == note.loop.has_value() && heard.numFrames == note.numFrames,
