@@ -34,15 +34,6 @@ namespace
         juce::String unusableName;
     };
 
-    // A name that is not valid UTF-8, as a message can show it. The framework's strings must
-    // never be made from such bytes themselves, which it reads wrongly and, for some, past the
-    // end of its buffer.
-    juce::String showInvalidName (const std::string& name)
-    {
-        const auto shown = showWithInvalidBytesEscaped (name);
-        return juce::String::fromUTF8 (shown.data(), (int) shown.size());
-    }
-
     // The sub-folders to visit next. Names that are not valid UTF-8 cannot be turned into a
     // path here, so they are handed back as such.
     std::vector<FolderToVisit> toFoldersToVisit (const juce::File& folder, const std::vector<std::string>& names)
@@ -54,7 +45,7 @@ namespace
             if (isValidUtf8 (name.data(), name.size()))
                 found.push_back ({ folder.getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size())), {} });
             else
-                found.push_back ({ {}, folder.getFullPathName() + juce::File::getSeparatorString() + showInvalidName (name) });
+                found.push_back ({ {}, folder.getFullPathName() + juce::File::getSeparatorString() + showAsText (name) });
         }
 
         return found;
@@ -90,7 +81,7 @@ namespace
     }
 
     /** One line on a terminal that a long run keeps rewriting: the folders and samples done of
-        all, and the time so far. It shows once the run has lasted a second, is taken away
+        all, and the time so far, moving with each sample read. It shows once the run has lasted a second, is taken away
         before any other line is written, and is cleared at the end.
     */
     class ProgressLine
@@ -107,10 +98,28 @@ namespace
             totalSamples = samples;
         }
 
+        /** A sample of the folder in hand has been read. */
+        void sampleDone()
+        {
+            ++samplesDone;
+            redraw();
+        }
+
+        /** The folder in hand is done, with every one of its samples. */
         void folderDone (int numSamples)
         {
             ++foldersDone;
-            samplesDone += numSamples;
+            samplesDone = samplesBefore + numSamples;
+            samplesBefore = samplesDone;
+            redraw();
+        }
+
+        /** Takes the line away, so that another can be written in its place. */
+        void hide() { draw ({}); }
+
+    private:
+        void redraw()
+        {
             const auto now = juce::Time::getMillisecondCounterHiRes();
 
             if (! shown || now - startTime < 1000.0 || now - lastDrawn < 100.0)
@@ -123,10 +132,6 @@ namespace
                   + juce::String (totalSamples) + " samples, " + elapsed);
         }
 
-        /** Takes the line away, so that another can be written in its place. */
-        void hide() { draw ({}); }
-
-    private:
         // Written over with spaces rather than a terminal's control sequences, which not every
         // console knows.
         void draw (const juce::String& text)
@@ -141,7 +146,7 @@ namespace
 
         std::ostream& err;
         bool shown;
-        int totalFolders = 0, totalSamples = 0, foldersDone = 0, samplesDone = 0, widthShown = 0;
+        int totalFolders = 0, totalSamples = 0, foldersDone = 0, samplesDone = 0, samplesBefore = 0, widthShown = 0;
         double startTime = juce::Time::getMillisecondCounterHiRes(), lastDrawn = 0;
     };
 
@@ -155,45 +160,45 @@ namespace
 
         int run()
         {
-            if (progress.isEnabled())
-                countEverything();
+            // The whole tree is walked first, each folder read once, so that the progress line
+            // can say how much of it is done; what the walk found is then worked through in order.
+            std::vector<GivenFolder> given;
+            int totalFolders = 0, totalSamples = 0;
 
             for (auto& argument : options.folders)
             {
-                if (! isValidUtf8 (argument.data(), argument.size()) || argument.find ('\0') != std::string::npos)
+                given.push_back (walk (argument));
+
+                for (auto& found : given.back().visits)
                 {
-                    problem (showInvalidName (argument), "the name is not valid UTF-8");
-                    folderFailed (showInvalidName (argument));
+                    if (found.target.unusableName.isEmpty())
+                    {
+                        ++totalFolders;
+                        totalSamples += found.contents.samplePaths.size();
+                    }
+                }
+            }
+
+            progress.setTotals (totalFolders, totalSamples);
+
+            for (auto& folder : given)
+            {
+                if (folder.refusedName.isNotEmpty())
+                {
+                    if (folder.counted)
+                        ++numFoldersSeen;
+
+                    folderFailed (folder.refusedName);
+                    problem (folder.refusedName, folder.reason);
                     continue;
                 }
 
-                const auto text = juce::String::fromUTF8 (argument.data(), (int) argument.size());
-                juce::String error;
-                const auto folder = resolveFolderArgument (text, error);
-
-                if (error.isNotEmpty())
-                {
-                    ++numFoldersSeen;
-                    folderFailed (text);
-                    problem (text, error);
-                    continue;
-                }
-
-                // Below a volume's top, with --recursive, every other folder can still have its preset.
-                if (isVolumeTop (folder) && ! options.recursive)
-                {
-                    ++numFoldersSeen;
-                    folderFailed (folder.getFullPathName());
-                    problem (folder.getFullPathName(), volumeTopReason);
-                    continue;
-                }
-
-                givenFolders.push_back (folder);
+                givenFolders.push_back (folder.folder);
 
                 if (options.recursive)
-                    visitTree (folder);
+                    visitTree (folder.folder, folder.visits);
                 else
-                    visit (folder);
+                    visit (folder.visits.front());
             }
 
             progress.hide();
@@ -212,52 +217,80 @@ namespace
         }
 
     private:
-        // The folder arguments as run() takes them, for counting; nothing for one it refuses.
-        std::optional<juce::File> toFolder (const std::string& argument) const
-        {
-            if (! isValidUtf8 (argument.data(), argument.size()) || argument.find ('\0') != std::string::npos)
-                return {};
-
-            juce::String error;
-            const auto folder = resolveFolderArgument (juce::String::fromUTF8 (argument.data(), (int) argument.size()), error);
-            return error.isEmpty() ? std::optional<juce::File> (folder) : std::nullopt;
-        }
-
         int getMaxSamples() const
         {
             return options.map == MapMode::order ? getMaxSamplesFrom (options.startNote) : std::numeric_limits<int>::max();
         }
 
-        // What the run will visit, listed once beforehand so that the progress line can say how
-        // much of it is done.
-        void countEverything()
+        /** A folder to visit, with what one read of it found. */
+        struct Visit
         {
-            int folders = 0, samples = 0;
+            FolderToVisit target;
+            FolderContents contents;
+        };
 
-            for (auto& argument : options.folders)
+        /** A folder argument: the folders the walk found from it, or why it is refused. */
+        struct GivenFolder
+        {
+            juce::File folder;
+            std::vector<Visit> visits; ///< in the order they are visited
+            juce::String refusedName, reason;
+            bool counted = true; ///< whether it counts as a folder seen
+        };
+
+        GivenFolder walk (const std::string& argument) const
+        {
+            GivenFolder given;
+
+            if (! isValidUtf8 (argument.data(), argument.size()) || argument.find ('\0') != std::string::npos)
             {
-                const auto top = toFolder (argument);
-
-                if (! top.has_value())
-                    continue;
-
-                std::vector<juce::File> toCount { *top };
-
-                while (! toCount.empty())
-                {
-                    const auto folder = toCount.back();
-                    toCount.pop_back();
-                    const auto contents = readFolderContents (folder, getMaxSamples(), options.recursive);
-                    ++folders;
-                    samples += contents.samplePaths.size();
-
-                    for (auto& below : toFoldersToVisit (folder, contents.subFolderNames))
-                        if (below.unusableName.isEmpty())
-                            toCount.push_back (below.folder);
-                }
+                given.refusedName = showAsText (argument);
+                given.reason = "the name is not valid UTF-8";
+                given.counted = false;
+                return given;
             }
 
-            progress.setTotals (folders, samples);
+            const auto text = juce::String::fromUTF8 (argument.data(), (int) argument.size());
+            juce::String error;
+            given.folder = resolveFolderArgument (text, error);
+
+            if (error.isNotEmpty())
+            {
+                given.refusedName = text;
+                given.reason = error;
+                return given;
+            }
+
+            // Below a volume's top, with --recursive, every other folder can still have its preset.
+            if (isVolumeTop (given.folder) && ! options.recursive)
+            {
+                given.refusedName = given.folder.getFullPathName();
+                given.reason = volumeTopReason;
+                return given;
+            }
+
+            // Every folder at any depth, its sub-folders in order after it. Symbolic links below
+            // the top are left alone, so the walk ends even where links make loops.
+            std::vector<FolderToVisit> toVisit { { given.folder, {} } };
+
+            while (! toVisit.empty())
+            {
+                auto next = toVisit.back();
+                toVisit.pop_back();
+
+                if (next.unusableName.isNotEmpty())
+                {
+                    given.visits.push_back ({ next, {} });
+                    continue;
+                }
+
+                auto contents = readFolderContents (next.folder, getMaxSamples(), options.recursive);
+                const auto below = toFoldersToVisit (next.folder, contents.subFolderNames);
+                toVisit.insert (toVisit.end(), below.rbegin(), below.rend());
+                given.visits.push_back ({ next, std::move (contents) });
+            }
+
+            return given;
         }
 
         // A folder that gets no preset, named so that a library can say it is left out.
@@ -338,31 +371,22 @@ namespace
             err << (juce::String (batchProgramName) + ": " + folder + ": " + reason + "\n").toStdString();
         }
 
-        // Every folder at any depth gets its own preset if it holds samples itself. Symbolic links
-        // below the top are left alone, so the walk ends even where links make loops.
-        void visitTree (const juce::File& top)
+        // Every folder at any depth gets its own preset if it holds samples itself.
+        void visitTree (const juce::File& top, const std::vector<Visit>& visits)
         {
             const auto writtenBefore = tally.written, failedBefore = tally.failed;
-            std::vector<FolderToVisit> toVisit { { top, {} } };
 
-            while (! toVisit.empty())
+            for (auto& next : visits)
             {
-                const auto next = toVisit.back();
-                toVisit.pop_back();
-
-                if (next.unusableName.isNotEmpty())
+                if (next.target.unusableName.isNotEmpty())
                 {
                     ++numFoldersSeen;
-                    folderFailed (next.unusableName);
-                    problem (next.unusableName, "the name is not valid UTF-8, so the folder was skipped");
+                    folderFailed (next.target.unusableName);
+                    problem (next.target.unusableName, "the name is not valid UTF-8, so the folder was skipped");
                     continue;
                 }
 
-                std::vector<FolderToVisit> below;
-                visit (next.folder, &below);
-
-                // Pushed in reverse so that they are visited in order.
-                toVisit.insert (toVisit.end(), below.rbegin(), below.rend());
+                visit (next);
             }
 
             if (tally.written == writtenBefore && tally.failed == failedBefore)
@@ -372,13 +396,13 @@ namespace
             }
         }
 
-        // One read of the folder gives its samples and, in a walk down the tree, its sub-folders.
-        void visit (const juce::File& folder, std::vector<FolderToVisit>* subFolders = nullptr)
+        void visit (const Visit& next)
         {
             ++numFoldersSeen;
 
+            const auto& folder = next.target.folder;
+            const auto& contents = next.contents;
             const bool inOrder = options.map == MapMode::order;
-            const auto contents = readFolderContents (folder, getMaxSamples(), subFolders != nullptr);
 
             struct WhenDone
             {
@@ -386,9 +410,6 @@ namespace
                 int numSamples;
                 ~WhenDone() { progress.folderDone (numSamples); }
             } whenDone { progress, contents.samplePaths.size() };
-
-            if (subFolders != nullptr)
-                *subFolders = toFoldersToVisit (folder, contents.subFolderNames);
 
             // What was read before a read failed is not the whole folder: its preset would lack
             // the samples not read, so the old one stays. The sub-folders found are still visited.
@@ -409,7 +430,12 @@ namespace
             // Where the mapping listens to the audio, each file is read once for its chunks and
             // its pitch.
             const auto listens = options.map == MapMode::pitch || options.checkPitch;
-            const FileNoteReader readNote = listens ? &readSampleFileNoteAndPitch : static_cast<FileNoteReader> (&readSampleFileNote);
+            const FileNoteReader readNote = [this, listens] (const juce::File& file)
+            {
+                auto note = listens ? readSampleFileNoteAndPitch (file) : readSampleFileNote (file);
+                progress.sampleDone();
+                return note;
+            };
             const auto plan = inOrder ? planPreset (folder, contents, options.startNote)
                                       : planMappedPreset (folder, contents, { options.map, options.middleC, options.spread, options.loops, options.checkPitch }, readNote, detectSamplePitch);
 

@@ -51,13 +51,6 @@ namespace
         return juce::String::fromUTF8 (text.data(), (int) text.size());
     }
 
-    // A value as a message can show it, invalid bytes escaped.
-    juce::String showWithInvalidBytes (const std::string& text)
-    {
-        const auto shown = showWithInvalidBytesEscaped (text);
-        return fromUtf8 (shown);
-    }
-
     enum OptionId
     {
         startNoteOption = 0x100,
@@ -226,14 +219,14 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
 
             case libraryOption:
                 if (! isValidUtf8 (value.data(), value.size()) || ! fromUtf8 (value).endsWithIgnoreCase (".dslibrary") || value.size() == std::strlen (".dslibrary"))
-                    return usageError ("invalid library '" + showWithInvalidBytes (value) + "': expected a file name ending in .dslibrary");
+                    return usageError ("invalid library '" + showAsText (value) + "': expected a file name ending in .dslibrary");
 
                 options.library = value;
                 break;
 
             case libraryNameOption:
                 if (value.empty() || ! isValidUtf8 (value.data(), value.size()))
-                    return usageError ("invalid library name '" + showWithInvalidBytes (value) + "': expected a name in UTF-8");
+                    return usageError ("invalid library name '" + showAsText (value) + "': expected a name in UTF-8");
 
                 options.libraryName = value;
                 break;

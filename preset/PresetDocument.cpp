@@ -231,17 +231,6 @@ namespace
     }
 } // namespace
 
-juce::String escapeAttributeValue (const juce::String& value)
-{
-    if (! value.containsAnyOf ("&<\"\t\n\r"))
-        return value;
-
-    const auto bytes = utf8Of (value);
-    auto escaped = reserved (bytes.size() + 32);
-    appendEscaped (escaped, bytes);
-    return toString (escaped);
-}
-
 juce::String makeAttribute (const juce::String& name, const juce::String& value)
 {
     const auto bytes = utf8Of (value);

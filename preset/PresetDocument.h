@@ -39,12 +39,6 @@ struct PresetDocument
     int numEntries = 0;
 };
 
-/** Escapes a value for a double-quoted XML attribute: the three characters XML reserves there
-    become entity references, and tab, line feed and carriage return become character references
-    so that a reader gets them back instead of spaces. Nothing else changes.
-*/
-juce::String escapeAttributeValue (const juce::String& value);
-
 /** Returns name, "= \"", the escaped value and "\" " (the trailing space is part of the format). */
 juce::String makeAttribute (const juce::String& name, const juce::String& value);
 

@@ -46,7 +46,7 @@ PresetPlan planPreset (const juce::File& folder, const FolderContents& contents,
     return plan;
 }
 
-PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, FileNoteReader readFileNote, PitchReader readPitch)
+PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, const FileNoteReader& readFileNote, PitchReader readPitch)
 {
     PresetPlan plan;
     plan.presetFile = getPresetFileFor (folder);

@@ -70,7 +70,7 @@ PresetPlan planPreset (const juce::File& folder, int startNote);
 PresetPlan planPreset (const juce::File& folder, const FolderContents& contents, int startNote);
 
 /** Maps a folder's listed samples by the notes their names or files give. */
-PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, FileNoteReader readFileNote, PitchReader readPitch = nullptr);
+PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, const FileNoteReader& readFileNote, PitchReader readPitch = nullptr);
 
 /** Builds the planned document and writes it; a plan without samples or with problems writes
     nothing.

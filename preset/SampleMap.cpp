@@ -371,7 +371,7 @@ namespace
     }
 } // namespace
 
-SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, FileNoteReader readFileNote, PitchReader readPitch)
+SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, const FileNoteReader& readFileNote, PitchReader readPitch)
 {
     std::vector<PlacedSample> placed;
     std::vector<MapProblem> problems, notices;

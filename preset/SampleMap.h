@@ -8,6 +8,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 /** Where each sample's root note comes from. */
@@ -74,7 +75,7 @@ struct FileNote
 /** Reads a sample file's root note, and may listen to its audio in the same read; the mapping is
     handed one so that it needs no audio code.
 */
-using FileNoteReader = FileNote (*) (const juce::File&);
+using FileNoteReader = std::function<FileNote (const juce::File&)>;
 
 /** A file that keeps its folder from getting a preset, and why. */
 struct MapProblem
@@ -143,4 +144,4 @@ SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC
     more than 70 cents from its root, and so is clearly another note, is a problem, and where every such sample is off by the same whole octaves, the
     map's octaveHint says so, with the middle-C setting that would fit the names.
 */
-SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, FileNoteReader readFileNote, PitchReader readPitch = nullptr);
+SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, const FileNoteReader& readFileNote, PitchReader readPitch = nullptr);

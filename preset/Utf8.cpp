@@ -89,3 +89,9 @@ std::string showWithInvalidBytesEscaped (std::string_view bytes)
 
     return shown;
 }
+
+juce::String showAsText (std::string_view bytes)
+{
+    const auto shown = showWithInvalidBytesEscaped (bytes);
+    return juce::String::fromUTF8 (shown.data(), (int) shown.size());
+}

@@ -3,6 +3,8 @@
 // The one UTF-8 decoder of the program and its tests. The framework's strings can only be made
 // from valid UTF-8: it reads other bytes wrongly, and past the end of its buffer for some. So
 // every name that comes from the system is checked here before it becomes text.
+#include <juce_core/juce_core.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,3 +23,6 @@ bool isValidUtf8 (const char* bytes, size_t numBytes) noexcept;
     every other byte as \xNN, so that the result is always valid UTF-8.
 */
 std::string showWithInvalidBytesEscaped (std::string_view bytes);
+
+/** The same as framework text, for a message. */
+juce::String showAsText (std::string_view bytes);

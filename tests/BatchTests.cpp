@@ -587,8 +587,9 @@ TEST (Batch, ALongRunOnATerminalShowsItsProgressAndClearsIt)
     const auto run = runBatchProcess ({ "-qec", command, "/dev/null" }, temp.get(), false, {}, "/usr/bin/script");
     writer.join();
 
-    // The seconds are those the run has taken, one or more.
-    const std::string lineStart = "\rsorvane-batch: 1/2 folders, 1/2 samples, ";
+    // The line moves with each sample read: the held one is done while its folder is not. The
+    // seconds are those the run has taken, one or more.
+    const std::string lineStart = "\rsorvane-batch: 0/2 folders, 1/2 samples, ";
     const auto shownAt = run.out.find (lineStart);
     ASSERT_NE (shownAt, std::string::npos) << run.out;
     const auto secondsEnd = run.out.find (" s", shownAt + lineStart.size());
