@@ -437,7 +437,7 @@ namespace
                 return note;
             };
             const auto plan = inOrder ? planPreset (folder, contents, options.startNote)
-                                      : planMappedPreset (folder, contents, { options.map, options.middleC, options.spread, options.loops, options.checkPitch }, readNote, detectSamplePitch);
+                                      : planMappedPreset (folder, contents, readSamples (contents.samplePaths, readNote), { options.map, options.middleC, options.spread, options.loops, options.checkPitch });
 
             if (! plan.foundSamples)
             {

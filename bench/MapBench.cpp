@@ -138,7 +138,8 @@ namespace
     {
         // Every folder holds the same notes, so one document stands for all of them.
         const auto first = juce::File (folderPath (0));
-        const auto plan = planMappedPreset (first, readFolderContents (first), { MapMode::files, MiddleC::c4, true }, static_cast<FileNote (*) (const juce::File&)> (&readSampleFileNote));
+        const auto contents = readFolderContents (first);
+        const auto plan = planMappedPreset (first, contents, readSamples (contents.samplePaths, static_cast<FileNote (*) (const juce::File&)> (&readSampleFileNote)), { MapMode::files, MiddleC::c4, true });
         const auto bytes = toCrLfUtf8 (buildPresetDocument (plan.entries, presetTemplateText).text);
         const auto root = treeRoot.getFullPathName().toStdString();
 

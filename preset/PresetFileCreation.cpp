@@ -46,7 +46,7 @@ PresetPlan planPreset (const juce::File& folder, const FolderContents& contents,
     return plan;
 }
 
-PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, const FileNoteReader& readFileNote, PitchReader readPitch)
+PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const std::vector<SampleReading>& readings, const MapOptions& options)
 {
     PresetPlan plan;
     plan.presetFile = getPresetFileFor (folder);
@@ -54,7 +54,7 @@ PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& con
     plan.readToEnd = contents.readToEnd;
     plan.foundSamples = ! contents.samplePaths.isEmpty();
 
-    auto map = mapSamples (contents.samplePaths, options, readFileNote, readPitch);
+    auto map = mapSamples (readings, options);
     plan.entries = std::move (map.entries);
     plan.problems = std::move (map.problems);
     plan.skipped = std::move (map.skipped);

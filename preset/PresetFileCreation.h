@@ -69,8 +69,10 @@ PresetPlan planPreset (const juce::File& folder, int startNote);
 /** The same, from a listing already made with at least getMaxSamplesFrom (startNote) files. */
 PresetPlan planPreset (const juce::File& folder, const FolderContents& contents, int startNote);
 
-/** Maps a folder's listed samples by the notes their names or files give. */
-PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, const FileNoteReader& readFileNote, PitchReader readPitch = nullptr);
+/** Maps a folder's listed samples by the notes their names, files or audio give, from what was
+    read of them (readSamples over the listing).
+*/
+PresetPlan planMappedPreset (const juce::File& folder, const FolderContents& contents, const std::vector<SampleReading>& readings, const MapOptions& options);
 
 /** Builds the planned document and writes it; a plan without samples or with problems writes
     nothing.

@@ -371,16 +371,32 @@ namespace
     }
 } // namespace
 
-SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, const FileNoteReader& readFileNote, PitchReader readPitch)
+std::vector<SampleReading> readSamples (const juce::StringArray& sortedPaths, const FileNoteReader& readFileNote)
+{
+    std::vector<SampleReading> readings;
+    readings.reserve ((size_t) sortedPaths.size());
+
+    for (auto& path : sortedPaths)
+    {
+        auto fileName = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+        auto file = isMacCompanionFile (fileName) ? FileNote {} : readFileNote (juce::File (path));
+        readings.push_back ({ std::move (fileName), std::move (file) });
+    }
+
+    return readings;
+}
+
+SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptions& options)
 {
     std::vector<PlacedSample> placed;
     std::vector<MapProblem> problems, notices;
     std::vector<Refuted> refuted;
     juce::StringArray skipped;
 
-    for (auto& path : sortedPaths)
+    for (auto& reading : readings)
     {
-        const auto fileName = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+        const auto& fileName = reading.fileName;
+        const auto& fileNote = reading.file;
 
         // The companion files that macOS writes beside every file on FAT and exFAT drives carry
         // a sample's name but no audio to play.
@@ -402,10 +418,8 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
         // Every file is read for its loop and tuning. One that cannot be read as audio at all is
         // refused in every mode, as Decent Sampler could not play it either; one that can but
         // carries no note leaves the automatic mode to its name.
-        const auto fileNote = readFileNote (juce::File (path));
-        const auto listen = [&fileNote, &path, readPitch]
-        { return fileNote.listened ? fileNote.pitch : readPitch != nullptr ? readPitch (juce::File (path))
-                                                                           : std::nullopt; };
+        const auto listen = [&fileNote]
+        { return fileNote.listened ? fileNote.pitch : std::nullopt; };
         std::optional<int> rootNote;
         std::optional<SamplePitch> pitch;
         auto useName = options.mode == MapMode::names;
@@ -461,7 +475,7 @@ SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& op
 
         // The audio is the arbiter of a root that a name or a chunk gives; a sample without a
         // clear pitch, a drum or a noise, has nothing to say.
-        if (options.mode != MapMode::pitch && options.checkPitch && (readPitch != nullptr || fileNote.listened))
+        if (options.mode != MapMode::pitch && options.checkPitch && fileNote.listened)
         {
             // A sample may be recorded up to half a semitone off its note, and the detection can
             // err by a few cents more: only a pitch clearly away from where the root and its

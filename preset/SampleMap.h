@@ -38,11 +38,6 @@ struct SamplePitch
     bool mayBeOctaveLower = false; ///< the audio also bears out the note an octave below: a low string or reed whose second partial outweighs its first
 };
 
-/** Listens to a sample file and gives its pitch, or nothing where it has no clear one (a drum, a
-    noise, silence, or too little sound); the mapping is handed one so that it needs no audio code.
-*/
-using PitchReader = std::optional<SamplePitch> (*) (const juce::File&);
-
 /** What a sample file's own chunks say: its root note (or why there is none), the tuning that
     the chunk giving the note carries, and its sustain loop.
 */
@@ -133,15 +128,31 @@ bool isMacCompanionFile (const juce::String& fileName);
 */
 SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC middleC);
 
-/** Reads every sample's root, layer, take and side as the mode says and lays them out, leaving
-    out macOS companion files. The paths are full paths in code-point order. readFileNote reads
-    each file in every mode: a file it cannot open is a problem, and its loop and tuning are
-    taken in every mode (in the names mode, the tuning only where the file's root agrees with the
-    name's).
-
-    readPitch gives the pitch mode its roots and tunings, and in the other modes checks every root
-    given by a name or a chunk (unless options.checkPitch is false): a sample whose clear pitch lies
-    more than 70 cents from its root, and so is clearly another note, is a problem, and where every such sample is off by the same whole octaves, the
-    map's octaveHint says so, with the middle-C setting that would fit the names.
+/** What was read of one listed sample: its file name (no folder part) and what its file says,
+    with what its audio sounds where it was listened to. Nothing is read of a macOS companion
+    file.
 */
-SampleMap mapSamples (const juce::StringArray& sortedPaths, const MapOptions& options, const FileNoteReader& readFileNote, PitchReader readPitch = nullptr);
+struct SampleReading
+{
+    juce::String fileName;
+    FileNote file;
+};
+
+/** Reads each listed sample once with readFileNote, leaving macOS companion files unread. The
+    paths are full paths in code-point order, and the readings follow them.
+*/
+std::vector<SampleReading> readSamples (const juce::StringArray& sortedPaths, const FileNoteReader& readFileNote);
+
+/** Reads every sample's root, layer, take and side as the mode says and lays them out, leaving
+    out macOS companion files, from what was read of them alone: nothing is read here, so a map
+    can be made again with other options from the same readings. A file that could not be opened
+    is a problem, and its loop and tuning are taken in every mode (in the names mode, the tuning
+    only where the file's root agrees with the name's).
+
+    What each file sounds gives the pitch mode its roots and tunings, and in the other modes checks
+    every root given by a name or a chunk (unless options.checkPitch is false): a sample whose clear
+    pitch lies more than 70 cents from its root, and so is clearly another note, is a problem, and
+    where every such sample is off by the same whole octaves, the map's octaveHint says so, with
+    the middle-C setting that would fit the names. A sample not listened to has nothing to say.
+*/
+SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptions& options);

@@ -312,6 +312,13 @@ TEST (SampleMap, RefusesConflictsNamingBothFiles)
 
 namespace
 {
+    /** What the mapping is handed for these files, each read by the stand-in given. */
+    template <typename Reader>
+    std::vector<SampleReading> readAll (const juce::StringArray& paths, Reader read)
+    {
+        return readSamples (paths, FileNoteReader (read));
+    }
+
     // Stands in for the audio reader: a.wav carries note 50, b.wav carries none, and anything
     // else cannot be read.
     FileNote fakeFileNote (const juce::File& file)
@@ -355,7 +362,7 @@ TEST (SampleMap, EachModeTakesTheRootFromWhereItSays)
         for (auto& file : c.files)
             paths.add (file.replace ("/", juce::File::getSeparatorString()));
 
-        const auto map = mapSamples (paths, { c.mode, c4, true }, fakeFileNote);
+        const auto map = mapSamples (readAll (paths, fakeFileNote), { c.mode, c4, true });
         juce::StringArray problems;
 
         for (auto& problem : map.problems)
@@ -387,14 +394,16 @@ TEST (SampleMap, TheAudioRefutesOnlyARootItClearlyDoesNotSound)
         { "Knock C4.wav", {} },
     };
 
-    const PitchReader readPitch = [] (const juce::File& file) -> std::optional<SamplePitch>
+    const auto readAndListen = [] (const juce::File& file)
     {
+        auto note = fakeFileNote (file);
         const auto found = heard.find (file.getFileName());
+        note.listened = true;
 
-        if (found == heard.end() || file.getFileName().startsWith ("Knock"))
-            return {};
+        if (found != heard.end() && ! file.getFileName().startsWith ("Knock"))
+            note.pitch = found->second;
 
-        return found->second;
+        return note;
     };
 
     const std::pair<juce::String, juce::String> cases[] = {
@@ -408,7 +417,7 @@ TEST (SampleMap, TheAudioRefutesOnlyARootItClearlyDoesNotSound)
 
     for (auto& [file, expected] : cases)
     {
-        const auto map = mapSamples ({ juce::File::getSeparatorString() + "f" + juce::File::getSeparatorString() + file }, { MapMode::names, c4, true }, fakeFileNote, readPitch);
+        const auto map = mapSamples (readAll ({ juce::File::getSeparatorString() + "f" + juce::File::getSeparatorString() + file }, readAndListen), { MapMode::names, c4, true });
         EXPECT_EQ (map.problems.empty() ? juce::String() : map.problems.front().reason, expected) << file;
         EXPECT_EQ (map.entries.size(), expected.isEmpty() ? 1u : 0u) << file;
     }
@@ -423,14 +432,17 @@ TEST (SampleMap, LeavesOutMacCompanionFilesAndRefusesMoreLayersThanVelocities)
     for (auto* name : { "._Harp C4.wav", "Harp C4.wav", "._notes.wav" })
         paths.add (folder.getChildFile (name).getFullPathName());
 
-    const auto readable = [] (const juce::File&)
+    juce::StringArray read;
+    const auto readable = [&read] (const juce::File& file)
     {
+        read.add (file.getFileName());
         FileNote note;
         note.opened = true;
         return note;
     };
 
-    const auto map = mapSamples (paths, { MapMode::names, c4, true }, readable);
+    const auto map = mapSamples (readAll (paths, readable), { MapMode::names, c4, true });
+    EXPECT_EQ (read, juce::StringArray ({ "Harp C4.wav" })) << "a companion file has no audio to read";
     EXPECT_TRUE (map.problems.empty()) << map.problems[0].reason;
     ASSERT_EQ (map.entries.size(), 1u);
     EXPECT_EQ (map.entries[0].fileName, "Harp C4.wav");
@@ -532,7 +544,7 @@ TEST (SampleMap, LoopsAndTuningComeFromTheFileInEveryMode)
         const auto what = std::string (c.file) + (c.loops ? "" : ", without loops") + ", mode " + std::to_string ((int) c.mode);
         MapOptions options { c.mode, c4, true };
         options.loops = c.loops;
-        const auto map = mapSamples ({ juce::File::getCurrentWorkingDirectory().getChildFile (c.file).getFullPathName() }, options, fakeChunks);
+        const auto map = mapSamples (readAll ({ juce::File::getCurrentWorkingDirectory().getChildFile (c.file).getFullPathName() }, fakeChunks), options);
 
         EXPECT_EQ (map.problems.empty() ? "" : map.problems[0].reason, juce::String (c.problem)) << what;
         EXPECT_EQ (map.notices.empty() ? "" : map.notices[0].reason, juce::String (c.notice)) << what;
