@@ -3,12 +3,10 @@
 #include "CommandLine.h"
 #include "HelpText.h"
 
-#include "analysis/PitchDetection.h"
+#include "engine/MappedFolderJob.h"
 #include "library/LibraryPackage.h"
-#include "preset/PresetFileCreation.h"
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
-#include "preset/SampleFileNote.h"
 #include "preset/SampleListing.h"
 #include "preset/Utf8.h"
 
@@ -17,6 +15,8 @@
 
 namespace
 {
+    using namespace sorvane;
+
     struct Tally
     {
         int written = 0, withoutSamples = 0, failed = 0;
@@ -262,10 +262,10 @@ namespace
             }
 
             // Below a volume's top, with --recursive, every other folder can still have its preset.
-            if (isVolumeTop (given.folder) && ! options.recursive)
+            if (const auto refusal = options.recursive ? std::nullopt : refuseNamedFolder (given.folder))
             {
                 given.refusedName = given.folder.getFullPathName();
-                given.reason = volumeTopReason;
+                given.reason = refusal->failureReason;
                 return given;
             }
 
@@ -302,7 +302,7 @@ namespace
                 leftOut.add (name);
         }
 
-        void addToLibrary (const juce::File& folder, const PresetPlan& plan)
+        void addToLibrary (const juce::File& folder, const FolderOutcome& plan)
         {
             if (options.library.empty())
                 return;
@@ -411,76 +411,72 @@ namespace
                 ~WhenDone() { progress.folderDone (numSamples); }
             } whenDone { progress, contents.samplePaths.size() };
 
-            // What was read before a read failed is not the whole folder: its preset would lack
-            // the samples not read, so the old one stays. The sub-folders found are still visited.
-            if (! contents.readToEnd)
-            {
-                folderFailed (folder.getFullPathName());
-                problem (folder.getFullPathName(), "cannot read the folder: " + contents.readError);
-                return;
-            }
-
-            if (isVolumeTop (folder) && ! contents.samplePaths.isEmpty())
-            {
-                folderFailed (folder.getFullPathName());
-                problem (folder.getFullPathName(), volumeTopReason);
-                return;
-            }
-
-            // Where the mapping listens to the audio, each file is read once for its chunks and
-            // its pitch.
-            const auto listens = options.map == MapMode::pitch || options.checkPitch;
-            const FileNoteReader readNote = [this, listens] (const juce::File& file)
-            {
-                auto note = listens ? readSampleFileNoteAndPitch (file) : readSampleFileNote (file);
-                progress.sampleDone();
-                return note;
-            };
-            const auto plan = inOrder ? planPreset (folder, contents, options.startNote)
-                                      : planMappedPreset (folder, contents, readSamples (contents.samplePaths, readNote), { options.map, options.middleC, options.spread, options.loops, options.checkPitch });
-
-            if (! plan.foundSamples)
-            {
-                noSamples (folder, plan.readError);
-                return;
-            }
-
-            for (auto& notice : plan.notices)
-                problem (folder.getFullPathName() + juce::File::getSeparatorString() + notice.fileName, notice.reason);
-
-            // A folder with any problem gets no preset, and its old one stays as it was.
-            if (! plan.problems.empty())
-            {
-                folderFailed (folder.getFullPathName());
-
-                for (auto& mapProblem : plan.problems)
-                    problem (folder.getFullPathName() + juce::File::getSeparatorString() + mapProblem.fileName, mapProblem.reason);
-
-                if (plan.octaveHint.isNotEmpty())
-                    problem (folder.getFullPathName(), plan.octaveHint);
-
-                return;
-            }
-
-            if (options.dryRun)
-                showPlan (folder, plan);
-            else
-                write (folder, plan);
+            const auto writing = options.dryRun ? Writing::planOnly : Writing::write;
+            const auto outcome = inOrder ? makeOrderedPreset (folder, contents, options.startNote, presetTemplateText, writing)
+                                         : makeMappedPreset (folder, contents, { options.map, options.middleC, options.spread, options.loops, options.checkPitch }, presetTemplateText, writing, [this]
+                                                             { progress.sampleDone(); });
+            show (folder, outcome);
         }
 
-        void noSamples (const juce::File& folder, const juce::String& readError)
+        void show (const juce::File& folder, const FolderOutcome& outcome)
         {
-            if (readError.isNotEmpty())
+            const auto path = folder.getFullPathName();
+            const auto failed = [this, &path] (const juce::String& reason)
             {
-                folderFailed (folder.getFullPathName());
-                problem (folder.getFullPathName(), readError);
-                return;
+                folderFailed (path);
+                problem (path, reason);
+            };
+
+            for (auto& notice : outcome.notices)
+                problem (path + juce::File::getSeparatorString() + notice.fileName, notice.reason);
+
+            switch (outcome.kind)
+            {
+                // What was read before a read failed is not the whole folder: its preset would
+                // lack the samples not read, so the old one stays. The sub-folders found are still
+                // visited.
+                case FolderOutcome::Kind::readFailed:
+                    return failed ("cannot read the folder: " + outcome.failureReason);
+
+                case FolderOutcome::Kind::noFolderName:
+                    return failed (outcome.failureReason);
+
+                case FolderOutcome::Kind::noAudioFiles:
+                    if (outcome.failureReason.isNotEmpty())
+                        return failed (outcome.failureReason);
+
+                    ++tally.withoutSamples;
+
+                    if (! options.recursive)
+                        problem (path, "no WAV or AIFF files");
+
+                    return;
+
+                case FolderOutcome::Kind::problems:
+                    folderFailed (path);
+
+                    for (auto& mapProblem : outcome.problems)
+                        problem (path + juce::File::getSeparatorString() + mapProblem.fileName, mapProblem.reason);
+
+                    if (outcome.octaveHint.isNotEmpty())
+                        problem (path, outcome.octaveHint);
+
+                    return;
+
+                case FolderOutcome::Kind::writeFailed:
+                    return failed ("cannot write " + outcome.presetFile.getFullPathName() + ": " + outcome.failureReason);
+
+                case FolderOutcome::Kind::written:
+                case FolderOutcome::Kind::planned:
+                    break;
             }
 
-            ++tally.withoutSamples;
+            ++tally.written;
+            addToLibrary (folder, outcome);
+            report (outcome.presetFile, outcome.numEntries);
 
-            if (! options.recursive)
-                problem (folder.getFullPathName(), "no WAV or AIFF files");
+            if (outcome.kind == FolderOutcome::Kind::planned && ! options.quiet)
+                showPlan (outcome);
         }
 
         void report (const juce::File& presetFile, int numEntries)
@@ -491,32 +487,8 @@ namespace
                 out << (presetFile.getFullPathName() + ": " + plural (numEntries, "sample", "samples") + "\n").toStdString();
         }
 
-        void write (const juce::File& folder, const PresetPlan& plan)
+        void showPlan (const FolderOutcome& plan)
         {
-            const auto result = writePlannedPreset (plan, presetTemplateText);
-
-            if (result.outcome == GenerationResult::Outcome::written)
-            {
-                ++tally.written;
-                addToLibrary (folder, plan);
-                report (result.presetFile, result.numEntries);
-            }
-            else
-            {
-                folderFailed (folder.getFullPathName());
-                problem (folder.getFullPathName(), "cannot write " + result.presetFile.getFullPathName() + ": " + result.failureReason);
-            }
-        }
-
-        void showPlan (const juce::File& folder, const PresetPlan& plan)
-        {
-            ++tally.written;
-            addToLibrary (folder, plan);
-            report (plan.presetFile, (int) plan.entries.size());
-
-            if (options.quiet)
-                return;
-
             for (auto& entry : plan.entries)
             {
                 const auto where = options.map == MapMode::order ? juce::String (entry.rootNote) : describeKeys (entry, options.middleC);

@@ -4,8 +4,8 @@
 // new file, synced, renamed over the old one, and the folder synced). The same loop overwriting
 // the files in place is a second, lower reference. The three take turns.
 
+#include "engine/FolderJob.h"
 #include "preset/PresetDocument.h"
-#include "preset/PresetFileCreation.h"
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace sorvane;
 
 extern char** environ;
 

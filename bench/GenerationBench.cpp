@@ -5,8 +5,8 @@
 // and overwrites the target where it is, synced, which shows what the atomic replace costs. The
 // two floors and Create take turns, iteration by iteration.
 
+#include "engine/FolderJob.h"
 #include "preset/PresetDocument.h"
-#include "preset/PresetFileCreation.h"
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
@@ -18,6 +18,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+using namespace sorvane;
 
 namespace
 {
@@ -59,7 +61,7 @@ namespace
 
         takeTurns (state,
                    { { "create", [&]
-                       { return createPresetFile (folder, 0, presetTemplateText).outcome == GenerationResult::Outcome::written; } },
+                       { return createPresetFile (folder, 0, presetTemplateText).kind == FolderOutcome::Kind::written; } },
                      { "safeFloor", [&]
                        {
                            benchmark::DoNotOptimize (floorWork::readFolderOnce (path));

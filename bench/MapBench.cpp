@@ -4,7 +4,7 @@
 // a plain loop doing the same directory reads, reading each file's chunk headers by seeking (the
 // least any reader of the note must do), and making the same safe, synced replace of the preset.
 
-#include "preset/PresetFileCreation.h"
+#include "engine/MappedFolderJob.h"
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 #include "preset/SampleFileNote.h"
@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace sorvane;
 
 extern char** environ;
 
@@ -138,8 +140,7 @@ namespace
     {
         // Every folder holds the same notes, so one document stands for all of them.
         const auto first = juce::File (folderPath (0));
-        const auto contents = readFolderContents (first);
-        const auto plan = planMappedPreset (first, contents, readSamples (contents.samplePaths, static_cast<FileNote (*) (const juce::File&)> (&readSampleFileNote)), { MapMode::files, MiddleC::c4, true });
+        const auto plan = makeMappedPreset (first, readFolderContents (first), { MapMode::files, MiddleC::c4, true, true, false }, presetTemplateText, Writing::planOnly);
         const auto bytes = toCrLfUtf8 (buildPresetDocument (plan.entries, presetTemplateText).text);
         const auto root = treeRoot.getFullPathName().toStdString();
 

@@ -6,29 +6,35 @@
 
 void generatePreset (juce::File folder, int startNote, juce::String templateText)
 {
-    const auto result = createPresetFile (folder, startNote, templateText);
+    const auto result = sorvane::createPresetFile (folder, startNote, templateText);
 
-    switch (result.outcome)
+    switch (result.kind)
     {
-        case GenerationResult::Outcome::noAudioFiles:
+        case sorvane::FolderOutcome::Kind::noAudioFiles:
             showMessageBox (juce::AlertWindow::WarningIcon, "No audio files (WAV or AIF) found in this folder.");
             return;
 
-        case GenerationResult::Outcome::noFolderName:
+        case sorvane::FolderOutcome::Kind::noFolderName:
             showMessageBox (juce::AlertWindow::WarningIcon, "Could not make a preset in " + folder.getFullPathName() + ".\n\n" + "The top folder of a drive has no name to give its preset. Choose a folder inside it.");
             return;
 
-        case GenerationResult::Outcome::readFailed:
+        case sorvane::FolderOutcome::Kind::readFailed:
             showMessageBox (juce::AlertWindow::WarningIcon, "Could not read the folder " + folder.getFullPathName() + ".\n\n" + result.failureReason + ".");
             break;
 
-        case GenerationResult::Outcome::written:
+        case sorvane::FolderOutcome::Kind::written:
             showMessageBox (juce::AlertWindow::InfoIcon, "Created preset with " + juce::String (result.numEntries) + " samples.");
             break;
 
-        case GenerationResult::Outcome::writeFailed:
+        case sorvane::FolderOutcome::Kind::writeFailed:
             showMessageBox (juce::AlertWindow::WarningIcon, "Could not write the preset file " + result.presetFile.getFullPathName() + ".\n\n" + result.failureReason + ".");
             break;
+
+        // The window's Create neither only plans nor maps, so neither of these comes back to it.
+        case sorvane::FolderOutcome::Kind::planned:
+        case sorvane::FolderOutcome::Kind::problems:
+            jassertfalse;
+            return;
     }
 
     if (folder.isDirectory())

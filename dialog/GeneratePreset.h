@@ -1,6 +1,6 @@
 #pragma once
 
-#include "preset/PresetFileCreation.h"
+#include "engine/FolderJob.h"
 
 /** Makes the preset for a folder, tells the user how it went and, unless there was nothing to do,
     opens the folder once the message has been closed.

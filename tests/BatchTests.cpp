@@ -3,7 +3,7 @@
 #include "SynthesisedSounds.h"
 #include "TestHelpers.h"
 
-#include "preset/PresetFileCreation.h"
+#include "engine/FolderJob.h"
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace sorvane;
 
 TEST (Batch, WritesTheBytesTheWindowWrites)
 {
@@ -49,7 +51,7 @@ TEST (Batch, WritesTheBytesTheWindowWrites)
         folder.getChildFile ("dir.wav").createDirectory();
     }
 
-    ASSERT_EQ (createPresetFile (byWindow, 0, presetTemplateText).outcome, GenerationResult::Outcome::written);
+    ASSERT_EQ (createPresetFile (byWindow, 0, presetTemplateText).kind, FolderOutcome::Kind::written);
     run = runBatchProcess ({ "--start-note", "0", path (byBatch) }, temp.get());
     EXPECT_EQ (run.status, 0) << run.err;
     EXPECT_EQ (run.out, path (byBatch) + "/Kit.dspreset: 128 samples\n");
@@ -304,7 +306,7 @@ TEST (Batch, MapsEveryModeToTheExactBytes)
     ASSERT_EQ (runBatchProcess ({ "Cello" }, temp.get()).status, 0);
     const auto byWindow = temp.makeFolder ("window").getChildFile ("Cello");
     ASSERT_TRUE (cello.copyDirectoryTo (byWindow));
-    ASSERT_EQ (createPresetFile (byWindow, 60, presetTemplateText).outcome, GenerationResult::Outcome::written);
+    ASSERT_EQ (createPresetFile (byWindow, 60, presetTemplateText).kind, FolderOutcome::Kind::written);
     EXPECT_EQ (readBytes (getPresetFileFor (cello)), readBytes (getPresetFileFor (byWindow)));
 }
 

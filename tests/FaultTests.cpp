@@ -1,7 +1,7 @@
 #include "ScopedFaults.h"
 #include "TestHelpers.h"
 
-#include "preset/PresetFileCreation.h"
+#include "engine/FolderJob.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-using Outcome = GenerationResult::Outcome;
+using namespace sorvane;
+
+using Outcome = FolderOutcome::Kind;
 
 TEST (Faults, FolderGoneOrReplacedAfterItWasChosenWritesNothing)
 {
@@ -20,14 +22,14 @@ TEST (Faults, FolderGoneOrReplacedAfterItWasChosenWritesNothing)
 
     ASSERT_TRUE (chosen.moveFileTo (temp.get().getChildFile ("Renamed")));
     auto result = createPresetFile (chosen, 60, presetTemplateText);
-    EXPECT_EQ (result.outcome, Outcome::noAudioFiles);
+    EXPECT_EQ (result.kind, Outcome::noAudioFiles);
     EXPECT_EQ (result.failureReason, "No such file or directory");
     EXPECT_FALSE (chosen.exists());
     EXPECT_EQ (listFolder (temp.get().getChildFile ("Renamed")), juce::StringArray ("a.wav"));
 
     ASSERT_TRUE (chosen.replaceWithText ("a file where the folder was\n"));
     result = createPresetFile (chosen, 60, presetTemplateText);
-    EXPECT_EQ (result.outcome, Outcome::noAudioFiles);
+    EXPECT_EQ (result.kind, Outcome::noAudioFiles);
     EXPECT_EQ (result.failureReason, "Not a directory");
     EXPECT_EQ (readBytes (chosen), "a file where the folder was\r\n");
     EXPECT_EQ (listFolder (temp.get()), juce::StringArray ({ "Chosen", "Renamed" }));
@@ -44,7 +46,7 @@ TEST (Faults, FolderReachedThroughASymbolicLink)
     ASSERT_TRUE (real.createSymbolicLink (link, false));
 
     const auto result = createPresetFile (link, 60, presetTemplateText);
-    ASSERT_EQ (result.outcome, Outcome::written);
+    ASSERT_EQ (result.kind, Outcome::written);
     EXPECT_EQ (result.numEntries, 2);
 
     // The preset is named after the folder as it was chosen, and lands in the real folder.
@@ -70,7 +72,7 @@ TEST (Faults, HundredThousandFilesFillTheNotesAboveTheStart)
     }
 
     const auto result = createPresetFile (folder, 60, presetTemplateText);
-    ASSERT_EQ (result.outcome, Outcome::written);
+    ASSERT_EQ (result.kind, Outcome::written);
     EXPECT_EQ (result.numEntries, 128 - 60);
 
     const auto paths = readSamplePaths (result.presetFile);
@@ -107,7 +109,7 @@ TEST (Faults, FolderSyncThatFailsAfterTheRenameIsAFailedWrite)
         const ScopedFailingFolderSync failing (c.syncError);
         const auto result = createPresetFile (piano, 60, presetTemplateText);
         EXPECT_EQ (failing.getNumFailedSyncs(), 1) << c.expectedReason;
-        EXPECT_EQ (result.outcome, c.expectedOutcome) << c.expectedReason;
+        EXPECT_EQ (result.kind, c.expectedOutcome) << c.expectedReason;
         EXPECT_EQ (result.failureReason, c.expectedReason);
 
         // The rename has happened: the new preset is in place, and nothing else is left behind.
@@ -146,12 +148,12 @@ TEST (Faults, FolderReadThatFailsPartWayWritesNothing)
             {
                 // Every read went through: the folder was read to its end.
                 EXPECT_GE (entriesBefore, numReads - (hasOldPreset ? 0 : 1)) << where;
-                EXPECT_EQ (result.outcome, Outcome::written) << where;
+                EXPECT_EQ (result.kind, Outcome::written) << where;
                 EXPECT_EQ (readSamplePaths (preset), juce::StringArray ({ "a.wav", "b.wav", "c.wav" })) << where;
                 continue;
             }
 
-            EXPECT_EQ (result.outcome, Outcome::readFailed) << where;
+            EXPECT_EQ (result.kind, Outcome::readFailed) << where;
             EXPECT_EQ (result.failureReason, "Input/output error") << where;
             EXPECT_EQ (preset.existsAsFile(), hasOldPreset) << where;
 
@@ -178,7 +180,7 @@ TEST (Faults, TopFolderOfADriveIsRefusedForItHasNoName)
     EXPECT_FALSE (isVolumeTop (juce::File::getCurrentWorkingDirectory())) << juce::File::getCurrentWorkingDirectory().getFullPathName();
 
     const auto result = createPresetFile (top, 60, presetTemplateText);
-    EXPECT_EQ (result.outcome, Outcome::noFolderName);
+    EXPECT_EQ (result.kind, Outcome::noFolderName);
     EXPECT_EQ (result.failureReason, "the top folder of a drive has no name to give its preset");
     EXPECT_FALSE (top.getChildFile (".dspreset").exists());
 }

@@ -1,7 +1,7 @@
 #include "ScopedFaults.h"
 #include "TestHelpers.h"
 
-#include "preset/PresetFileCreation.h"
+#include "engine/FolderJob.h"
 #include "preset/PresetTemplate.h"
 #include "preset/SampleNames.h"
 
@@ -9,9 +9,11 @@
 
 #include <sys/stat.h>
 
+using namespace sorvane;
+
 namespace
 {
-    using Outcome = GenerationResult::Outcome;
+    using Outcome = FolderOutcome::Kind;
 
     juce::StringArray sortedNames (const juce::File& folder)
     {
@@ -38,7 +40,7 @@ TEST (PresetGeneration, PianoExampleIsWrittenByteForByte)
     createFiles (piano, { "b.wav", "a.wav" });
 
     const auto result = createPresetFile (piano, 60, presetTemplateText);
-    EXPECT_EQ (result.outcome, Outcome::written);
+    EXPECT_EQ (result.kind, Outcome::written);
     EXPECT_EQ (result.numEntries, 2);
     EXPECT_EQ (result.presetFile, piano.getChildFile ("Piano.dspreset"));
 
@@ -192,7 +194,7 @@ TEST (PresetGeneration, StartNoteDecidesHowManyEntries)
             createFiles (folder.get(), juce::StringArray (juce::String (i) + ".wav"));
 
         const auto result = createPresetFile (folder.get(), c.startNote, presetTemplateText);
-        EXPECT_EQ (result.outcome, Outcome::written);
+        EXPECT_EQ (result.kind, Outcome::written);
         EXPECT_EQ (result.numEntries, c.expectedEntries) << c.numFiles << " files from " << c.startNote;
 
         const auto paths = readSamplePaths (result.presetFile);
@@ -219,7 +221,7 @@ TEST (PresetGeneration, NothingFoundWritesNothing)
     {
         const auto before = listFolder (folder);
         const auto result = createPresetFile (folder, 60, presetTemplateText);
-        EXPECT_EQ (result.outcome, Outcome::noAudioFiles) << folder.getFullPathName();
+        EXPECT_EQ (result.kind, Outcome::noAudioFiles) << folder.getFullPathName();
         // Only a folder that could not be read has a reason; an empty one simply has no samples.
         EXPECT_EQ (result.failureReason.isEmpty(), folder.isDirectory()) << folder.getFullPathName();
         EXPECT_EQ (listFolder (folder), before);
@@ -239,7 +241,7 @@ TEST (PresetGeneration, RunningTwiceGivesTheSameFile)
     const auto firstBytes = readBytes (first.presetFile);
     const auto second = createPresetFile (folder, 48, presetTemplateText);
 
-    EXPECT_EQ (second.outcome, Outcome::written);
+    EXPECT_EQ (second.kind, Outcome::written);
     EXPECT_EQ (second.numEntries, 2);
     EXPECT_EQ (readBytes (second.presetFile), firstBytes);
     EXPECT_EQ (listFolder (folder), juce::StringArray ({ "Strings.dspreset", "cello.aiff", "violin.wav" }));
@@ -253,7 +255,7 @@ TEST (PresetGeneration, DirectoryInThePresetsPlaceIsAFailedWrite)
     folder.getChildFile ("Piano.dspreset").createDirectory();
 
     const auto result = createPresetFile (folder, 60, presetTemplateText);
-    EXPECT_EQ (result.outcome, Outcome::writeFailed);
+    EXPECT_EQ (result.kind, Outcome::writeFailed);
     EXPECT_TRUE (result.presetFile.isDirectory());
     EXPECT_EQ (listFolder (folder), juce::StringArray ({ "Piano.dspreset", "a.wav" }));
 }
@@ -285,7 +287,7 @@ TEST (PresetGeneration, AwkwardNamesReadBackExactly)
     expected.sort (false);
 
     const auto result = createPresetFile (folder, 60, presetTemplateText);
-    ASSERT_EQ (result.outcome, Outcome::written);
+    ASSERT_EQ (result.kind, Outcome::written);
     EXPECT_EQ (result.presetFile.getFileName(), folder.getFileName() + ".dspreset");
     EXPECT_EQ (readSamplePaths (result.presetFile), expected);
 }
@@ -302,7 +304,7 @@ TEST (PresetGeneration, ReadOnlyFolderIsAFailedWriteThatKeepsTheOldPreset)
     ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
 
     EXPECT_TRUE (runAsUnprivilegedUser ([&]
-                                        { return createPresetFile (folder, 60, presetTemplateText).outcome == Outcome::writeFailed; }));
+                                        { return createPresetFile (folder, 60, presetTemplateText).kind == Outcome::writeFailed; }));
     EXPECT_EQ (readBytes (preset), "old\r\n");
     EXPECT_EQ (listFolder (folder), juce::StringArray ({ "Piano.dspreset", "a.wav" }));
 }

@@ -1,7 +1,7 @@
 #include "TestHelpers.h"
 
+#include "engine/FolderJob.h"
 #include "preset/PresetDocument.h"
-#include "preset/PresetFileCreation.h"
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
@@ -9,6 +9,8 @@
 
 #include <random>
 #include <set>
+
+using namespace sorvane;
 
 namespace
 {
@@ -166,7 +168,7 @@ TEST (RandomNames, EveryFolderGivesAWellFormedPresetWithTheExactNames)
         const auto numEntries = std::min ((int) numFiles, 128 - startNote);
 
         const auto result = createPresetFile (folder, startNote, presetTemplateText);
-        ASSERT_EQ (result.outcome, GenerationResult::Outcome::written);
+        ASSERT_EQ (result.kind, FolderOutcome::Kind::written);
         ASSERT_EQ (result.numEntries, numEntries);
 
         // The bytes on disk are the document with CRLF line ends.

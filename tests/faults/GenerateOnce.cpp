@@ -3,10 +3,12 @@
 // Prints the outcome and the reason on standard error, as the window's box would tell them.
 // Usage: GenerateOnce <folder>
 // Exit status: 0 when the preset was written, 1 otherwise, 2 for bad usage.
-#include "preset/PresetFileCreation.h"
+#include "engine/FolderJob.h"
 #include "preset/PresetTemplate.h"
 
 #include <iostream>
+
+using namespace sorvane;
 
 int main (int argc, char** argv)
 {
@@ -19,22 +21,26 @@ int main (int argc, char** argv)
     const auto folder = juce::File (juce::String::fromUTF8 (argv[1]));
     const auto result = createPresetFile (folder, 60, presetTemplateText);
 
-    switch (result.outcome)
+    switch (result.kind)
     {
-        case GenerationResult::Outcome::written:
+        case FolderOutcome::Kind::written:
             std::cerr << "written " << result.presetFile.getFullPathName() << ": " << result.numEntries << " samples\n";
             return 0;
-        case GenerationResult::Outcome::noAudioFiles:
+        case FolderOutcome::Kind::noAudioFiles:
             std::cerr << "no audio files " << folder.getFullPathName() << ": " << result.failureReason << "\n";
             return 1;
-        case GenerationResult::Outcome::readFailed:
+        case FolderOutcome::Kind::readFailed:
             std::cerr << "could not read the folder " << folder.getFullPathName() << ": " << result.failureReason << "\n";
             return 1;
-        case GenerationResult::Outcome::noFolderName:
+        case FolderOutcome::Kind::noFolderName:
             std::cerr << "no name " << folder.getFullPathName() << ": " << result.failureReason << "\n";
             return 1;
-        case GenerationResult::Outcome::writeFailed:
+        case FolderOutcome::Kind::writeFailed:
             std::cerr << "could not write the preset file " << result.presetFile.getFullPathName() << ": " << result.failureReason << "\n";
+            return 1;
+        case FolderOutcome::Kind::planned:
+        case FolderOutcome::Kind::problems:
+            std::cerr << "neither plans only nor maps, yet came back so: " << folder.getFullPathName() << "\n";
             return 1;
     }
 

@@ -208,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             names.push_back (name);
 
     // What the program does with a folder's names: the listing's check of each name, its order
-    // and its limit as planPreset asks for them, the notes and the document, and the bytes written.
+    // and its limit as the window's Create asks for them, the notes and the document, and the bytes written.
     std::vector<std::string> kept;
 
     for (auto& name : names)

@@ -5,7 +5,7 @@
 #include "../TestHelpers.h"
 #include "FailingCalls.h"
 
-#include "preset/PresetFileCreation.h"
+#include "engine/FolderJob.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +15,13 @@
 #include <algorithm>
 #include <iostream>
 
+using namespace sorvane;
+
 namespace
 {
     using FailingCalls::Call;
     using FailingCalls::Fault;
-    using Outcome = GenerationResult::Outcome;
+    using Outcome = FolderOutcome::Kind;
 
     Call callNamed (const std::string& logged)
     {
@@ -38,7 +40,7 @@ namespace
     }
 
     /** What a run must have left; what broke the promise, or nothing. */
-    std::string checkPromise (const GenerationResult& result, const juce::File& folder, const juce::StringArray& samples, const std::string& oldBytes, const std::string& cleanBytes, bool hasOldPreset)
+    std::string checkPromise (const FolderOutcome& result, const juce::File& folder, const juce::StringArray& samples, const std::string& oldBytes, const std::string& cleanBytes, bool hasOldPreset)
     {
         const auto preset = folder.getChildFile (folder.getFileName() + ".dspreset");
         auto left = listFolder (folder);
@@ -49,7 +51,7 @@ namespace
 
         const auto bytes = preset.existsAsFile() ? readBytes (preset) : std::string();
 
-        if (result.outcome == Outcome::written)
+        if (result.kind == Outcome::written)
         {
             if (bytes != cleanBytes)
                 return "written, but the preset is not what a clean run writes";
@@ -124,7 +126,7 @@ TEST (FaultSweep, EveryWin32CallOfTheWriterAndTheListingFailsInTurnAndThePromise
         const auto clean = createPresetFile (piano, 60, presetTemplateText);
         const auto cleanCalls = FailingCalls::getLog();
         FailingCalls::watch ({});
-        ASSERT_EQ (clean.outcome, Outcome::written) << clean.failureReason;
+        ASSERT_EQ (clean.kind, Outcome::written) << clean.failureReason;
         ASSERT_GE (cleanCalls.size(), 5u) << "the wrappers did not see the folder's calls";
         const auto cleanBytes = readBytes (preset);
         numCalls += (int) cleanCalls.size();
@@ -140,7 +142,7 @@ TEST (FaultSweep, EveryWin32CallOfTheWriterAndTheListingFailsInTurnAndThePromise
             FailingCalls::watch ({});
             ++numRuns;
             EXPECT_EQ (checkPromise (result, piano, samples, oldBytes, cleanBytes, hasOldPreset), "") << where (faults) << "\nreason: " << result.failureReason;
-            return std::make_pair (result.outcome != Outcome::written && ! injected.empty(), calls);
+            return std::make_pair (result.kind != Outcome::written && ! injected.empty(), calls);
         };
 
         for (auto& logged : cleanCalls)

@@ -14,9 +14,11 @@
 
 #include <iostream>
 
+using namespace sorvane;
+
 namespace
 {
-    using Outcome = GenerationResult::Outcome;
+    using Outcome = FolderOutcome::Kind;
 
     /** A path in the form that lifts the 260-character limit of the Win32 calls. */
     std::wstring extendedPath (const juce::String& path)
@@ -110,7 +112,7 @@ TEST (WindowsFiles, ReadOnlyPresetIsAFailedWriteThatKeepsIt)
     ASSERT_TRUE (setAttributes (preset, FILE_ATTRIBUTE_READONLY));
 
     EXPECT_FALSE (replaceFileWithText (preset, "new\n"));
-    EXPECT_EQ (createPresetFile (folder, 60, presetTemplateText).outcome, Outcome::writeFailed);
+    EXPECT_EQ (createPresetFile (folder, 60, presetTemplateText).kind, Outcome::writeFailed);
 
     EXPECT_EQ (readBytes (preset), "old\r\n");
     EXPECT_EQ (listFolder (folder), juce::StringArray ({ "Piano.dspreset", "a.wav" }));
@@ -118,7 +120,7 @@ TEST (WindowsFiles, ReadOnlyPresetIsAFailedWriteThatKeepsIt)
 
     // Once the mark is taken off, the preset is replaced as usual.
     ASSERT_TRUE (setAttributes (preset, FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ (createPresetFile (folder, 60, presetTemplateText).outcome, Outcome::written);
+    EXPECT_EQ (createPresetFile (folder, 60, presetTemplateText).kind, Outcome::written);
     EXPECT_EQ (readSamplePaths (preset), juce::StringArray ("a.wav"));
 }
 
@@ -146,7 +148,7 @@ TEST (WindowsFiles, PresetHeldOpenByAnotherProgramFailsInTheSystemsOwnWords)
         expected.add (juce::String (text).trim().trimCharactersAtEnd (".").trim());
     }
 
-    EXPECT_EQ (result.outcome, Outcome::writeFailed);
+    EXPECT_EQ (result.kind, Outcome::writeFailed);
     EXPECT_TRUE (expected.contains (result.failureReason)) << result.failureReason << " is none of " << expected.joinIntoString (" | ");
     EXPECT_FALSE (result.failureReason.containsAnyOf ("\r\n")) << result.failureReason;
     EXPECT_EQ (readBytes (preset), "old\r\n");
@@ -211,7 +213,7 @@ TEST (WindowsFiles, FolderPathLongerThan260CharactersWorksOrFailsVisibly)
     const auto bytes = readLongPath (presetPath, readOk);
     ASSERT_TRUE (readOk);
 
-    switch (result.outcome)
+    switch (result.kind)
     {
         case Outcome::written:
             std::cout << "A folder path of " << path.length() << " characters works here\n";

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FolderJob.h"
+
+#include "preset/PresetFileWriter.h"
+
+#include <algorithm>
+
+namespace sorvane
+{
+    juce::File getPresetFileFor (const juce::File& folder)
+    {
+        return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + folder.getFileName() + ".dspreset");
+    }
+
+    bool isVolumeTop (const juce::File& folder)
+    {
+        // "/" has no name, and the framework names a Windows drive's top "D:" (a colon, which no
+        // Windows file name may hold).
+        const auto name = folder.getFileName();
+
+#if JUCE_WINDOWS
+        if (name.endsWithChar (':'))
+            return true;
+#endif
+
+        return name.isEmpty() || folder.getParentDirectory() == folder;
+    }
+
+    const char* const volumeTopReason = "the top folder of a drive has no name to give its preset";
+
+    int getMaxSamplesFrom (int startNote)
+    {
+        return std::max (1, 128 - startNote);
+    }
+
+    namespace
+    {
+        FolderOutcome refused (const juce::File& folder, FolderOutcome::Kind kind, const juce::String& reason)
+        {
+            FolderOutcome outcome;
+            outcome.kind = kind;
+            outcome.presetFile = getPresetFileFor (folder);
+            outcome.failureReason = reason;
+            return outcome;
+        }
+
+        // The rules that hold whatever the plan: a listing cut short by a failing read is never
+        // written, as it would replace the old preset with one that lacks the samples not yet
+        // read; and a volume's top holding samples has no name for their preset.
+        std::optional<FolderOutcome> refuseListing (const juce::File& folder, const FolderContents& contents)
+        {
+            if (! contents.readToEnd)
+                return refused (folder, FolderOutcome::Kind::readFailed, contents.readError);
+
+            if (isVolumeTop (folder) && ! contents.samplePaths.isEmpty())
+                return refused (folder, FolderOutcome::Kind::noFolderName, volumeTopReason);
+
+            return {};
+        }
+    } // namespace
+
+    std::optional<FolderOutcome> refuseNamedFolder (const juce::File& folder)
+    {
+        if (isVolumeTop (folder))
+            return refused (folder, FolderOutcome::Kind::noFolderName, volumeTopReason);
+
+        return {};
+    }
+
+    FolderOutcome finishFolder (const juce::File& folder, const FolderContents& contents, FolderOutcome planned, bool foundSamples, const juce::String& templateText, Writing writing)
+    {
+        if (auto refusal = refuseListing (folder, contents))
+            return *refusal;
+
+        auto outcome = std::move (planned);
+        outcome.presetFile = getPresetFileFor (folder);
+        outcome.failureReason = contents.readError;
+
+        if (! foundSamples)
+        {
+            outcome.kind = FolderOutcome::Kind::noAudioFiles;
+            return outcome;
+        }
+
+        // A folder with any problem gets no preset, and its old one stays as it was.
+        if (! outcome.problems.empty())
+        {
+            outcome.kind = FolderOutcome::Kind::problems;
+            return outcome;
+        }
+
+        if (writing == Writing::planOnly)
+        {
+            outcome.kind = FolderOutcome::Kind::planned;
+            outcome.numEntries = (int) outcome.entries.size();
+            return outcome;
+        }
+
+        const auto document = buildPresetDocument (outcome.entries, templateText);
+        outcome.numEntries = document.numEntries;
+
+        const auto written = replaceFileWithText (outcome.presetFile, document.text);
+        outcome.kind = written ? FolderOutcome::Kind::written : FolderOutcome::Kind::writeFailed;
+        outcome.failureReason = written ? juce::String() : written.getErrorMessage();
+        return outcome;
+    }
+
+    FolderOutcome makeOrderedPreset (const juce::File& folder, const FolderContents& contents, int startNote, const juce::String& templateText, Writing writing)
+    {
+        FolderOutcome planned;
+        planned.entries = assignNotes (contents.samplePaths, startNote);
+        return finishFolder (folder, contents, std::move (planned), ! contents.samplePaths.isEmpty(), templateText, writing);
+    }
+
+    FolderOutcome createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText)
+    {
+        if (auto refusal = refuseNamedFolder (folder))
+            return *refusal;
+
+        return makeOrderedPreset (folder, readFolderContents (folder, getMaxSamplesFrom (startNote)), startNote, templateText, Writing::write);
+    }
+} // namespace sorvane

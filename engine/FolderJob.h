@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Making one folder's preset, from its listing to the safe write, with the rules every front end
+// shares: a volume's top has no name to give a preset, a listing cut short is never written, and
+// a folder with any problem keeps its old preset.
+#include "FolderOutcome.h"
+
+#include "preset/SampleListing.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace sorvane
+{
+    /** The preset's place: "<folder>/<folder name>.dspreset". */
+    juce::File getPresetFileFor (const juce::File& folder);
+
+    /** True for the top folder of a volume ("/", "D:\\"): a preset is named after its folder, and
+        such a folder has no name.
+    */
+    bool isVolumeTop (const juce::File& folder);
+
+    /** Why a volume's top folder gets no preset, as a message names it. */
+    extern const char* const volumeTopReason;
+
+    /** The most samples that notes from startNote upwards can take (and one above 127, to tell an
+        empty folder from an empty preset).
+    */
+    int getMaxSamplesFrom (int startNote);
+
+    /** A folder named for a preset of its own is refused before it is read where it is a
+        volume's top; a folder found in a walk is read all the same, for the folders below it, and
+        refused only where it holds samples (see finishFolder).
+    */
+    std::optional<FolderOutcome> refuseNamedFolder (const juce::File& folder);
+
+    /** What to do with a folder's planned entries. */
+    enum class Writing
+    {
+        write, ///< build the document and replace the preset with it
+        planOnly ///< build nothing and write nothing
+    };
+
+    /** The shared end of every folder's job: the listing's and the volume's rules, then the
+        document written through the safe writer unless only a plan is asked for. The outcome
+        comes with the plan, problems, notices and what was skipped, as given; foundSamples false
+        means there is nothing to write.
+    */
+    FolderOutcome finishFolder (const juce::File& folder, const FolderContents& contents, FolderOutcome planned, bool foundSamples, const juce::String& templateText, Writing writing);
+
+    /** The window's way and sorvane-batch's order mode: the samples in code-point order on
+        consecutive keys from startNote upwards, from a listing already made with at least
+        getMaxSamplesFrom (startNote) files.
+    */
+    FolderOutcome makeOrderedPreset (const juce::File& folder, const FolderContents& contents, int startNote, const juce::String& templateText, Writing writing);
+
+    /** Lists the folder and makes its preset in order, as Create does. */
+    FolderOutcome createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText);
+} // namespace sorvane

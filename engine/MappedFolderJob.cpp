@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MappedFolderJob.h"
+
+#include "analysis/PitchDetection.h"
+#include "preset/SampleFileNote.h"
+
+namespace sorvane
+{
+    FolderOutcome makeMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, const juce::String& templateText, Writing writing, const std::function<void()>& sampleRead)
+    {
+        // Nothing is read of a folder that gets no preset whatever its samples say.
+        if (! contents.readToEnd || (isVolumeTop (folder) && ! contents.samplePaths.isEmpty()))
+            return finishFolder (folder, contents, {}, false, templateText, writing);
+
+        // Where the mapping listens to the audio, each file is read once for its chunks and its
+        // pitch.
+        const auto listens = options.mode == MapMode::pitch || options.checkPitch;
+        const FileNoteReader read = [listens, &sampleRead] (const juce::File& file)
+        {
+            auto note = listens ? readSampleFileNoteAndPitch (file) : readSampleFileNote (file);
+
+            if (sampleRead)
+                sampleRead();
+
+            return note;
+        };
+
+        auto map = mapSamples (readSamples (contents.samplePaths, read), options);
+
+        FolderOutcome planned;
+        planned.entries = std::move (map.entries);
+        planned.problems = std::move (map.problems);
+        planned.notices = std::move (map.notices);
+        planned.octaveHint = std::move (map.octaveHint);
+        planned.skipped = std::move (map.skipped);
+
+        // A folder of companion files alone has no samples.
+        const auto found = ! planned.entries.empty() || ! planned.problems.empty();
+        return finishFolder (folder, contents, std::move (planned), found, templateText, writing);
+    }
+} // namespace sorvane

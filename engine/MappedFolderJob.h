@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Making a folder's preset by the notes its samples were recorded at: each sample opened once for
+// its chunks, and listened to in the same read where the options ask for its pitch.
+#include "FolderJob.h"
+
+#include <functional>
+
+namespace sorvane
+{
+    /** Reads every listed sample once (listening where the mode is pitch or the pitch check is
+        on), telling sampleRead after each, maps them and finishes the folder.
+    */
+    FolderOutcome makeMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, const juce::String& templateText, Writing writing, const std::function<void()>& sampleRead = {});
+} // namespace sorvane
