@@ -1,8 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PitchDetection.h"
-
-#include "preset/SampleFileNote.h"
-#include "samplefile/SampleAudio.h"
-#include "samplefile/SampleFileFacts.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -454,16 +451,6 @@ std::optional<SamplePitch> detectPitch (const float* samples, int numSamples, do
     return SamplePitch { note, (mean - note) * 100.0, refined.mayBeOctaveLower };
 }
 
-std::optional<SamplePitch> detectSamplePitch (std::unique_ptr<juce::InputStream> stream, const PitchDetectionSettings& settings)
-{
-    if (stream == nullptr)
-        return {};
-
-    const auto facts = sorvane::readSampleFileFacts (*stream);
-    const auto reader = sorvane::openSampleAudio (facts, *stream);
-    return reader != nullptr ? detectReaderPitch (*reader, settings) : std::nullopt;
-}
-
 std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader, const PitchDetectionSettings& settings)
 {
     // Only the sample sizes that the readers convert, and no more channels than a recording has:
@@ -511,27 +498,4 @@ std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader, c
     const auto start = juce::jmin (findSteadyStart (mono, sampleRate), numFrames);
     const auto length = juce::jmin (numFrames - start, (int) (sampleRate * windowSeconds));
     return detectPitch (mono.data() + start, length, sampleRate, settings);
-}
-
-std::optional<SamplePitch> detectSamplePitch (const juce::File& file)
-{
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-
-    if (stream->failedToOpen())
-        return {};
-
-    return detectSamplePitch (std::move (stream));
-}
-
-FileNote readSampleFileNoteAndPitch (const juce::File& file)
-{
-    std::optional<SamplePitch> heard;
-    auto listened = false;
-    auto note = readSampleFileNote (file, [&] (juce::AudioFormatReader& reader)
-                                    {
-                                        heard = detectReaderPitch (reader);
-                                        listened = true; });
-    note.listened = listened;
-    note.pitch = heard;
-    return note;
 }

@@ -2,12 +2,12 @@
 
 // Listening to a sample for the note it sounds, with aubio's pitch detection: the audio is the
 // arbiter of every root that sorvane-batch --map is given, and maps the samples that carry no
-// note at all. GUI-free, and linked by sorvane-batch and the tests alone.
-#include "preset/SampleMap.h"
+// note at all. It is handed the audio, never a file. GUI-free, and linked by sorvane-batch and the
+// tests alone.
+#include "SamplePitch.h"
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
 #include <optional>
 
 namespace juce
@@ -31,19 +31,8 @@ struct PitchDetectionSettings
 */
 std::optional<SamplePitch> detectPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings = {});
 
-/** The pitch of a WAV or AIFF file: a window of its audio after the attack (at most about two
-    seconds, whatever the file's length), mixed to mono, through detectPitch. Nothing for a file
-    that cannot be read as WAV or AIFF or has no clear pitch.
+/** The pitch of a sample's audio through its reader: a window after the attack (at most about
+    two seconds, whatever the file's length), mixed to mono, through detectPitch. Nothing where the
+    reader's audio is not of a kind the detection takes or has no clear pitch.
 */
-std::optional<SamplePitch> detectSamplePitch (const juce::File& file);
-
-/** The same for a file's bytes given as a stream. */
-std::optional<SamplePitch> detectSamplePitch (std::unique_ptr<juce::InputStream> stream, const PitchDetectionSettings& settings = {});
-
-/** The same through a reader whose chunks have been checked as readSampleFileNote checks them. */
 std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader, const PitchDetectionSettings& settings = {});
-
-/** A file's note and chunks, as readSampleFileNote reads them, and its pitch, from one read of the
-    file: opened once, its headers read once. The mapping's reader where it listens.
-*/
-FileNote readSampleFileNoteAndPitch (const juce::File& file);

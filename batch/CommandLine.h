@@ -1,6 +1,6 @@
 #pragma once
 
-#include "preset/SampleMap.h"
+#include "mapping/SampleMap.h"
 
 #include <juce_core/juce_core.h>
 

@@ -5,9 +5,9 @@
 // least any reader of the note must do), and making the same safe, synced replace of the preset.
 
 #include "engine/MappedFolderJob.h"
+#include "engine/SampleReading.h"
 #include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
-#include "preset/SampleFileNote.h"
 
 #include "RecordingReporter.h"
 

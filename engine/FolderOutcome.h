@@ -3,8 +3,8 @@
 
 // What making one folder's preset came to: the one result that the window and sorvane-batch
 // read, each showing it in its own way.
+#include "mapping/SampleMap.h"
 #include "preset/PresetDocument.h"
-#include "preset/SampleMap.h"
 
 #include <juce_core/juce_core.h>
 

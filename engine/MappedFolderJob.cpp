@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MappedFolderJob.h"
 
-#include "analysis/PitchDetection.h"
-#include "preset/SampleFileNote.h"
+#include "SampleReading.h"
 
 namespace sorvane
 {
@@ -17,7 +16,7 @@ namespace sorvane
         const auto listens = options.mode == MapMode::pitch || options.checkPitch;
         const FileNoteReader read = [listens, &sampleRead] (const juce::File& file)
         {
-            auto note = listens ? readSampleFileNoteAndPitch (file) : readSampleFileNote (file);
+            auto note = readSampleFile (file, listens ? Listening::yes : Listening::no);
 
             if (sampleRead)
                 sampleRead();

@@ -3,6 +3,7 @@
 #include "TestHelpers.h"
 
 #include "analysis/PitchDetection.h"
+#include "engine/SampleReading.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace
 
     std::optional<SamplePitch> detectInFile (const std::string& bytes)
     {
-        return detectSamplePitch (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true));
+        return sorvane::readSampleFile (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true), sorvane::Listening::yes).pitch;
     }
 
     std::string describe (const std::optional<SamplePitch>& pitch)
@@ -190,5 +191,5 @@ TEST (PitchDetection, ReadsAWindowOfAnyWavOrAiffAndSurvivesHostileAudio)
         out.writeByte (0);
     }
 
-    EXPECT_EQ (describe (detectSamplePitch (huge)).substr (0, 3), "57 ");
+    EXPECT_EQ (describe (sorvane::readSampleFile (huge, sorvane::Listening::yes).pitch).substr (0, 3), "57 ");
 }

@@ -1,7 +1,7 @@
 #include "SampleFileBytes.h"
 #include "TestHelpers.h"
 
-#include "preset/SampleFileNote.h"
+#include "engine/SampleReading.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace
 
     FileNote readNoteFromBytes (const std::string& bytes)
     {
-        return readSampleFileNote (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true));
+        return sorvane::readSampleFile (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true), sorvane::Listening::no);
     }
 
     /** A stream that counts the bytes read through it. */
@@ -123,8 +123,8 @@ TEST (SampleFileNote, RefusesHostileFilesNamingWhy)
     ScopedTempFolder temp;
     const auto file = temp.get().getChildFile ("Kick.wav");
     writeBytes (file, valid);
-    EXPECT_EQ (readSampleFileNote (file).note.value_or (none), 48);
-    const auto missing = readSampleFileNote (temp.get().getChildFile ("missing.wav")).problem;
+    EXPECT_EQ (sorvane::readSampleFile (file, sorvane::Listening::no).note.value_or (none), 48);
+    const auto missing = sorvane::readSampleFile (temp.get().getChildFile ("missing.wav"), sorvane::Listening::no).problem;
     EXPECT_TRUE (missing.startsWith ("cannot be read: ") && missing.length() > 16 && ! missing.containsAnyOf ("\r\n")) << missing;
 #if ! JUCE_WINDOWS
     EXPECT_EQ (missing, "cannot be read: " + juce::String (std::generic_category().message (ENOENT)));
@@ -153,7 +153,7 @@ TEST (SampleFileNote, ReadsOnlyTheChunksOfAHugeSparseFile)
     }
 
     ASSERT_EQ (file.getSize(), (juce::int64) header.size() + dataSize + (juce::int64) sampler.size());
-    EXPECT_EQ (readSampleFileNote (file).note.value_or (none), 43);
+    EXPECT_EQ (sorvane::readSampleFile (file, sorvane::Listening::no).note.value_or (none), 43);
 
     // A list that takes up the rest of the file, with a label of length 0 inside it that would
     // have a reader of the labels read on to the end: only the chunk headers are read, so the
@@ -173,7 +173,7 @@ TEST (SampleFileNote, ReadsOnlyTheChunksOfAHugeSparseFile)
     }
 
     juce::int64 bytesRead = 0;
-    const auto hostileNote = readSampleFileNote (std::make_unique<CountingStream> (std::make_unique<juce::FileInputStream> (hostile), bytesRead));
+    const auto hostileNote = sorvane::readSampleFile (std::make_unique<CountingStream> (std::make_unique<juce::FileInputStream> (hostile), bytesRead), sorvane::Listening::no);
     EXPECT_EQ (hostileNote.problem, "no note in the file (no smpl or inst chunk)");
     EXPECT_TRUE (hostileNote.opened);
     EXPECT_LE (bytesRead, 64 * 1024) << "read " << bytesRead << " bytes of a 4 GiB file";

@@ -1,6 +1,6 @@
 #include "TestHelpers.h"
 
-#include "preset/SampleMap.h"
+#include "mapping/SampleMap.h"
 
 #include <gtest/gtest.h>
 

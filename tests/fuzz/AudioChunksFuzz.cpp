@@ -17,8 +17,7 @@
 #include "FuzzChecks.h"
 #include "SampleFileBytes.h"
 
-#include "analysis/PitchDetection.h"
-#include "preset/SampleFileNote.h"
+#include "engine/SampleReading.h"
 
 #include <cmath>
 #include <cstring>
@@ -139,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     std::unique_ptr<char[]> bytes (new char[file.size()]);
     std::memcpy (bytes.get(), file.data(), file.size());
 
-    const auto note = readSampleFileNote (std::make_unique<FileLikeStream> (bytes.get(), file.size()));
+    const auto note = sorvane::readSampleFile (std::make_unique<FileLikeStream> (bytes.get(), file.size()), sorvane::Listening::no);
     const auto shown = "file " + showBytes (file.substr (0, 256)) + (file.size() > 256 ? "..." : "") + " gave note "
                        + std::to_string (note.note.value_or (-1)) + ", problem " + showBytes (note.problem.toStdString());
 
@@ -157,9 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     FUZZ_CHECK (! note.problem.containsAnyOf ("\r\n"), shown);
 
     // The read that listens as well, as sorvane-batch makes it: the same chunks, and a pitch.
-    std::optional<SamplePitch> pitch;
-    const auto heard = readSampleFileNote (std::make_unique<FileLikeStream> (bytes.get(), file.size()), [&pitch] (juce::AudioFormatReader& reader)
-                                           { pitch = detectReaderPitch (reader); });
+    const auto heard = sorvane::readSampleFile (std::make_unique<FileLikeStream> (bytes.get(), file.size()), sorvane::Listening::yes);
+    const auto& pitch = heard.pitch;
     FUZZ_CHECK (heard.note == note.note && heard.problem == note.problem && heard.tuningCents == note.tuningCents && heard.loopProblem == note.loopProblem
                     && heard.loop.has_value() == note.loop.has_value() && heard.numFrames == note.numFrames,
                 shownWithLoop + ": listening changed what the chunks say");

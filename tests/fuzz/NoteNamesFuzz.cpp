@@ -15,7 +15,7 @@
 // into words for the second.
 #include "FuzzChecks.h"
 
-#include "preset/NoteNames.h"
+#include "mapping/NoteNames.h"
 #include "preset/SampleNames.h"
 
 #include <iterator>

@@ -3,8 +3,10 @@
 // Mapping samples onto keys and velocities by the notes they were recorded at, as melodic
 // instruments need: each sample's root note comes from its name or from the file itself, and
 // the keys between the roots are shared out among them.
+#include "FileNote.h"
 #include "NoteNames.h"
-#include "PresetDocument.h"
+
+#include "preset/PresetDocument.h"
 
 #include <juce_core/juce_core.h>
 
@@ -28,43 +30,6 @@ struct MapOptions
     bool spread = true; ///< false puts every sample on its root key alone
     bool loops = true; ///< false leaves every file's loop out
     bool checkPitch = true; ///< false trusts the names and chunks without listening to the audio
-};
-
-/** The pitch a sample's audio sounds: the nearest MIDI note, and how far above it, in cents. */
-struct SamplePitch
-{
-    int note = 0; ///< 0 to 127
-    double cents = 0; ///< from -50 to 50
-    bool mayBeOctaveLower = false; ///< the audio also bears out the note an octave below: a low string or reed whose second partial outweighs its first
-};
-
-/** What a sample file's own chunks say: its root note (or why there is none), the tuning that
-    the chunk giving the note carries, and its sustain loop.
-*/
-struct FileNote
-{
-    std::optional<int> note; ///< 0 to 127
-    bool opened = false; ///< false if the file could not be read as WAV or AIFF at all
-    juce::String problem; ///< why no note could be taken, when there is none
-
-    int tuningCents = 0; ///< the correction in cents from the chunk that gave the note
-
-    /** A WAV file whose smpl and inst chunks give different roots: both, and no note. */
-    struct DisagreeingRoots
-    {
-        juce::int64 sampler = 0;
-        int instrument = 0;
-    };
-
-    std::optional<DisagreeingRoots> disagreeingRoots;
-
-    juce::int64 numFrames = 0; ///< the audio's length, as the reader gives it
-    std::optional<SampleLoop> loop; ///< the first forward loop, inside the audio
-    juce::String loopLeftOut; ///< why a loop of the file was left out, when one was
-    juce::String loopProblem; ///< why the file's loop cannot be played, when it cannot
-
-    bool listened = false; ///< true where the reader also listened to the audio, in the same read
-    std::optional<SamplePitch> pitch; ///< what it heard, where it listened: nothing for no clear pitch
 };
 
 /** Reads a sample file's root note, and may listen to its audio in the same read; the mapping is

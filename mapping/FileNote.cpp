@@ -1,9 +1,5 @@
-#include "SampleFileNote.h"
-
-#include "samplefile/SampleAudio.h"
-#include "samplefile/SampleFileFacts.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileNote.h"
 
 #include <optional>
 
@@ -111,124 +107,84 @@ namespace
 
         return {};
     }
-
-    FileNote takeNote (const SampleFileFacts& facts)
-    {
-        FileNote result;
-
-        if (facts.fault != SampleFileFacts::Fault::none)
-        {
-            result.problem = describeFault (facts);
-            return result;
-        }
-
-        if (! facts.format.has_value())
-        {
-            result.problem = "not a WAV or AIFF file that can be read";
-            return result;
-        }
-
-        const auto isAiff = facts.container == SampleFileFacts::Container::aiff;
-        result.opened = true;
-        result.numFrames = facts.numFrames;
-
-        if (isAiff)
-            takeAiffLoop (facts, result);
-        else
-            takeWavLoop (facts, result);
-
-        // A WAV file's smpl and inst chunks may each give a root; where both do, they must agree.
-        std::optional<juce::int64> note;
-        juce::String noteText;
-
-        if (isAiff && facts.aiffInstrument.has_value())
-        {
-            note = facts.aiffInstrument->baseNote;
-            noteText = juce::String (facts.aiffInstrument->baseNote);
-        }
-        else if (! isAiff)
-        {
-            if (facts.sampler.has_value() && facts.wavInstrument.has_value() && (juce::int64) facts.sampler->unityNote != facts.wavInstrument->unshiftedNote)
-            {
-                result.disagreeingRoots = FileNote::DisagreeingRoots { (juce::int64) facts.sampler->unityNote, facts.wavInstrument->unshiftedNote };
-                return result;
-            }
-
-            if (facts.sampler.has_value())
-            {
-                note = (juce::int64) facts.sampler->unityNote;
-                noteText = juce::String (facts.sampler->unityNote);
-            }
-            else if (facts.wavInstrument.has_value())
-            {
-                note = facts.wavInstrument->unshiftedNote;
-                noteText = juce::String (facts.wavInstrument->unshiftedNote);
-            }
-        }
-
-        if (! note.has_value())
-        {
-            result.problem = "no note in the file (no smpl or inst chunk)";
-            return result;
-        }
-
-        if (*note < 0 || *note > 127)
-        {
-            result.problem = "the note in the file, " + noteText + ", is outside MIDI notes 0 to 127";
-            return result;
-        }
-
-        result.note = (int) *note;
-
-        // A WAV smpl chunk says how far above its note the sample sounds; the inst chunks of
-        // either format carry the correction itself.
-        if (isAiff)
-            result.tuningCents = facts.aiffInstrument->detuneCents;
-        else if (facts.sampler.has_value())
-            result.tuningCents = centsFromPitchFraction (facts.sampler->pitchFraction);
-        else
-            result.tuningCents = facts.wavInstrument->fineTuneCents;
-
-        return result;
-    }
 } // namespace
 
-FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream)
+FileNote takeFileNote (const SampleFileFacts& facts)
 {
-    return readSampleFileNote (std::move (stream), {});
-}
+    FileNote result;
 
-FileNote readSampleFileNote (const juce::File& file)
-{
-    return readSampleFileNote (file, {});
-}
-
-FileNote readSampleFileNote (std::unique_ptr<juce::InputStream> stream, const AudioListener& listen)
-{
-    if (stream == nullptr)
-        return takeNote ({});
-
-    const auto facts = sorvane::readSampleFileFacts (*stream);
-    auto note = takeNote (facts);
-
-    if (listen && note.opened)
-        if (const auto reader = sorvane::openSampleAudio (facts, *stream))
-            listen (*reader);
-
-    return note;
-}
-
-FileNote readSampleFileNote (const juce::File& file, const AudioListener& listen)
-{
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-
-    if (stream->failedToOpen())
+    if (facts.fault != SampleFileFacts::Fault::none)
     {
-        FileNote result;
-        // Windows words its reasons as sentences on a line of their own.
-        result.problem = "cannot be read: " + stream->getStatus().getErrorMessage().trimCharactersAtEnd (". \r\n");
+        result.problem = describeFault (facts);
         return result;
     }
 
-    return readSampleFileNote (std::move (stream), listen);
+    if (! facts.format.has_value())
+    {
+        result.problem = "not a WAV or AIFF file that can be read";
+        return result;
+    }
+
+    const auto isAiff = facts.container == SampleFileFacts::Container::aiff;
+    result.opened = true;
+    result.numFrames = facts.numFrames;
+
+    if (isAiff)
+        takeAiffLoop (facts, result);
+    else
+        takeWavLoop (facts, result);
+
+    // A WAV file's smpl and inst chunks may each give a root; where both do, they must agree.
+    std::optional<juce::int64> note;
+    juce::String noteText;
+
+    if (isAiff && facts.aiffInstrument.has_value())
+    {
+        note = facts.aiffInstrument->baseNote;
+        noteText = juce::String (facts.aiffInstrument->baseNote);
+    }
+    else if (! isAiff)
+    {
+        if (facts.sampler.has_value() && facts.wavInstrument.has_value() && (juce::int64) facts.sampler->unityNote != facts.wavInstrument->unshiftedNote)
+        {
+            result.disagreeingRoots = FileNote::DisagreeingRoots { (juce::int64) facts.sampler->unityNote, facts.wavInstrument->unshiftedNote };
+            return result;
+        }
+
+        if (facts.sampler.has_value())
+        {
+            note = (juce::int64) facts.sampler->unityNote;
+            noteText = juce::String (facts.sampler->unityNote);
+        }
+        else if (facts.wavInstrument.has_value())
+        {
+            note = facts.wavInstrument->unshiftedNote;
+            noteText = juce::String (facts.wavInstrument->unshiftedNote);
+        }
+    }
+
+    if (! note.has_value())
+    {
+        result.problem = "no note in the file (no smpl or inst chunk)";
+        return result;
+    }
+
+    if (*note < 0 || *note > 127)
+    {
+        result.problem = "the note in the file, " + noteText + ", is outside MIDI notes 0 to 127";
+        return result;
+    }
+
+    result.note = (int) *note;
+
+    // A WAV smpl chunk says how far above its note the sample sounds; the inst chunks of
+    // either format carry the correction itself.
+    if (isAiff)
+        result.tuningCents = facts.aiffInstrument->detuneCents;
+    else if (facts.sampler.has_value())
+        result.tuningCents = centsFromPitchFraction (facts.sampler->pitchFraction);
+    else
+        result.tuningCents = facts.wavInstrument->fineTuneCents;
+
+    return result;
 }
