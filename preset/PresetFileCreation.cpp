@@ -1,6 +1,7 @@
 #include "PresetFileCreation.h"
 
 #include "PresetFileWriter.h"
+#include "native/VolumeTop.h"
 
 #include <algorithm>
 
@@ -15,10 +16,8 @@ bool isVolumeTop (const juce::File& folder)
     // Windows file name may hold).
     const auto name = folder.getFileName();
 
-#if JUCE_WINDOWS
-    if (name.endsWithChar (':'))
+    if (isDriveTopName (name))
         return true;
-#endif
 
     return name.isEmpty() || folder.getParentDirectory() == folder;
 }

@@ -190,4 +190,24 @@ std::optional<juce::File> runFolderPanel (const juce::StringArray& command)
     return folderFromPanelAnswer (output);
 }
 
+juce::File getFolderPanelStart (const juce::File& lastChosenFolder)
+{
+    if (lastChosenFolder.isDirectory())
+        return lastChosenFolder;
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+bool runDesktopFolderPanel (const juce::String& title, const juce::File& startFolder, const juce::Component& owner, std::optional<juce::File>& chosen)
+{
+    const auto panel = findFolderPanel();
+
+    if (panel == FolderPanel::none)
+        return false;
+
+    const auto parentWindow = owner.getPeer() != nullptr ? (juce::uint64) (juce::pointer_sized_uint) owner.getPeer()->getNativeHandle() : 0;
+    chosen = runFolderPanel (makeFolderPanelCommand (panel, title, startFolder, parentWindow));
+    return true;
+}
+
 #endif
