@@ -1,7 +1,8 @@
 // Linux: runs zenity or kdialog for Browse and takes its answer exactly. The framework's native
 // chooser (juce_linux_FileChooser.cpp) runs the same programs but trims their answer, so a folder
-// whose name begins or ends with a space comes back as another one. On a framework upgrade,
-// check whether the chooser still trims (FileChooser::Native::finish).
+// whose name begins or ends with a space comes back as another one. The panel opens at the folder
+// chosen last, or at the home folder. On a framework upgrade, check whether the chooser still
+// trims (FileChooser::Native::finish).
 #include "dialog/FolderPanel.h"
 
 #if JUCE_LINUX || JUCE_BSD
