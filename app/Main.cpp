@@ -2,6 +2,7 @@
 #include "app/NativeWindowSize.h"
 #include "app/StrandedEventWaker.h"
 #include "app/WineCompatibility.h"
+#include "app/native/MainWindow.h"
 
 #include "dialog/DialogComponent.h"
 
@@ -61,11 +62,9 @@ public:
             setUsingNativeTitleBar (true);
             setContentOwned (new DialogComponent(), true);
             setResizable (true, true);
-#if JUCE_LINUX || JUCE_BSD
-            // The framework would tell the window manager its default limits, different from the
-            // fixed size that holdFixedSize asks for, each time the window manager moves the window.
-            setConstrainer (nullptr);
-#endif
+            // The framework's size limits go where they would differ from the fixed size that
+            // holdFixedSize asks for (on X11).
+            dropFrameworkSizeLimits (*this);
             centreWithSize (getWidth(), getHeight());
             placeAskedFor = getPosition();
             addToDesktop();
@@ -110,15 +109,13 @@ public:
 
         bool keyPressed (const juce::KeyPress& key) override
         {
-#if JUCE_LINUX || JUCE_BSD
             // The desktop's keys for quitting and for closing a window; this window is the program.
-            if (key == juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0)
-                || key == juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0))
+            if (isDesktopQuitOrCloseKey (key))
             {
                 closeButtonPressed();
                 return true;
             }
-#endif
+
             return DocumentWindow::keyPressed (key);
         }
 

@@ -11,13 +11,6 @@ WineRepaintFix::~WineRepaintFix()
     stopTimer();
 }
 
-#if ! JUCE_WINDOWS
-bool WineRepaintFix::isRunningUnderWine()
-{
-    return false;
-}
-#endif
-
 void WineRepaintFix::timerCallback()
 {
     // A repaint can close or open windows, so the list is walked by index and checked each time.

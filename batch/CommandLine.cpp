@@ -1,11 +1,8 @@
 #include "CommandLine.h"
 
-#include "preset/SystemError.h"
 #include "preset/Utf8.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -258,49 +255,4 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
         return usageError ("missing folder operand");
 
     return commandLine;
-}
-
-juce::File resolveFolderArgument (const juce::String& argument, juce::String& error)
-{
-#if JUCE_WINDOWS
-    // Windows itself folds "." and ".." by the text of the path, as the framework does.
-    juce::ignoreUnused (error);
-    return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
-#else
-    auto path = argument.startsWithChar ('/') ? argument
-                                              : juce::File::getCurrentWorkingDirectory().getFullPathName() + "/" + argument;
-
-    // The framework would fold "a/link/.." by the text of the path, which can name another folder
-    // than the system does when a link is involved. So the part up to the last "." or ".." is
-    // left to the system, and the rest, which names the folder itself, is kept as given.
-    juce::StringArray parts;
-    parts.addTokens (path, "/", {});
-    parts.removeEmptyStrings();
-
-    int lastDotPart = -1;
-
-    for (int i = 0; i < parts.size(); ++i)
-        if (parts[i] == "." || parts[i] == "..")
-            lastDotPart = i;
-
-    if (lastDotPart < 0)
-        return juce::File (path);
-
-    parts.insert (0, {});
-    const auto prefix = parts.joinIntoString ("/", 0, lastDotPart + 2);
-
-    if (auto* resolved = realpath (prefix.toRawUTF8(), nullptr))
-    {
-        auto physical = juce::String::fromUTF8 (resolved);
-        std::free (resolved);
-
-        for (int i = lastDotPart + 2; i < parts.size(); ++i)
-            physical = physical.trimCharactersAtEnd ("/") + "/" + parts[i];
-
-        return juce::File (physical.isEmpty() ? juce::String ("/") : physical);
-    }
-
-    error = describeErrno (errno);
-    return {};
-#endif
 }

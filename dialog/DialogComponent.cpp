@@ -293,15 +293,7 @@ juce::Component* DialogComponent::getFocusedControl() const
 
 juce::File DialogComponent::getPanelStartFolder() const
 {
-#if JUCE_LINUX || JUCE_BSD
-    if (lastChosenFolder.isDirectory())
-        return lastChosenFolder;
-
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-#else
-    // Elsewhere the system's panel opens at its own default place.
-    return {};
-#endif
+    return getFolderPanelStart (lastChosenFolder);
 }
 
 static std::optional<juce::File> browseWithFrameworkChooser (const juce::File& startFolder)
@@ -321,14 +313,10 @@ void DialogComponent::chooseFolder()
 
     const auto chosen = [&]
     {
-#if JUCE_LINUX || JUCE_BSD
         // The panel the framework would show, run here so that its answer is taken exactly.
-        if (const auto panel = findFolderPanel(); panel != FolderPanel::none)
-        {
-            const auto parentWindow = getPeer() != nullptr ? (juce::uint64) (juce::pointer_sized_uint) getPeer()->getNativeHandle() : 0;
-            return runFolderPanel (makeFolderPanelCommand (panel, "Open Folder", startFolder, parentWindow));
-        }
-#endif
+        if (std::optional<juce::File> answer; runDesktopFolderPanel ("Open Folder", startFolder, *this, answer))
+            return answer;
+
         return browseWithFrameworkChooser (startFolder);
     }();
 

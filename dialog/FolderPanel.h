@@ -7,9 +7,23 @@
 #include <optional>
 #include <string>
 
-#if JUCE_LINUX || JUCE_BSD
+/** Where Browse's folder panel opens: on Linux the folder chosen last while it is still there,
+    otherwise the home folder; on Windows no folder, so that the system's panel opens at its own
+    default place.
+*/
+juce::File getFolderPanelStart (const juce::File& lastChosenFolder);
 
-/** The desktop's folder panels, separate programs that print the chosen folder.
+/** Runs, for Browse, the desktop's own folder panel where the framework's chooser would run one
+    and trim its answer (zenity or kdialog on Linux), for the window that owner is on, and takes
+    its answer exactly. False where there is no such panel (on Windows, or with neither
+    installed), and the framework's chooser is to be used instead; otherwise true, with chosen
+    set to the folder chosen, or to nothing when the panel was cancelled or failed or the program
+    is quitting.
+*/
+bool runDesktopFolderPanel (const juce::String& title, const juce::File& startFolder, const juce::Component& owner, std::optional<juce::File>& chosen);
+
+/** Linux: the desktop's folder panels, separate programs that print the chosen folder
+    (native/FolderPanel_linux.cpp).
 
     The framework runs the same programs for its native chooser, but trims their answer, so a
     folder whose name begins or ends with a space comes back as another folder (or none). Here
@@ -41,5 +55,3 @@ juce::StringArray makeFolderPanelCommand (FolderPanel panel, const juce::String&
     nothing when the user cancelled, the panel failed or the program is quitting.
 */
 std::optional<juce::File> runFolderPanel (const juce::StringArray& command);
-
-#endif

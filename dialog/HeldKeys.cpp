@@ -52,23 +52,3 @@ bool HeldKeyFilter::keyStateChanged (bool keyGoesDown, juce::Component*)
     // is down, no control is to take its state as a press of its own.
     return isHoldingUsedKey();
 }
-
-#if ! (JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS)
-bool isKeyPhysicallyDown (int keyCode)
-{
-    return juce::KeyPress::isKeyCurrentlyDown (keyCode);
-}
-#endif
-
-#if ! (JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS)
-bool isKeyboardReleaseWaiting (int)
-{
-    return false;
-}
-#endif
-
-#if ! (JUCE_LINUX || JUCE_BSD)
-void discardWaitingActivationKeyEvents()
-{
-}
-#endif

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderJob.h"
 
+#include "native/VolumeTop.h"
+
 #include "preset/PresetFileWriter.h"
 
 #include <algorithm>
@@ -18,10 +20,8 @@ namespace sorvane
         // Windows file name may hold).
         const auto name = folder.getFileName();
 
-#if JUCE_WINDOWS
-        if (name.endsWithChar (':'))
+        if (isDriveTopName (name))
             return true;
-#endif
 
         return name.isEmpty() || folder.getParentDirectory() == folder;
     }

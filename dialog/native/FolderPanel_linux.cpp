@@ -1,7 +1,8 @@
 // Linux: runs zenity or kdialog for Browse and takes its answer exactly. The framework's native
 // chooser (juce_linux_FileChooser.cpp) runs the same programs but trims their answer, so a folder
-// whose name begins or ends with a space comes back as another one. On a framework upgrade,
-// check whether the chooser still trims (FileChooser::Native::finish).
+// whose name begins or ends with a space comes back as another one. The panel opens at the folder
+// chosen last, or at the home folder. On a framework upgrade, check whether the chooser still
+// trims (FileChooser::Native::finish).
 #include "dialog/FolderPanel.h"
 
 #if JUCE_LINUX || JUCE_BSD
@@ -188,6 +189,26 @@ std::optional<juce::File> runFolderPanel (const juce::StringArray& command)
         return std::nullopt;
 
     return folderFromPanelAnswer (output);
+}
+
+juce::File getFolderPanelStart (const juce::File& lastChosenFolder)
+{
+    if (lastChosenFolder.isDirectory())
+        return lastChosenFolder;
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+bool runDesktopFolderPanel (const juce::String& title, const juce::File& startFolder, const juce::Component& owner, std::optional<juce::File>& chosen)
+{
+    const auto panel = findFolderPanel();
+
+    if (panel == FolderPanel::none)
+        return false;
+
+    const auto parentWindow = owner.getPeer() != nullptr ? (juce::uint64) (juce::pointer_sized_uint) owner.getPeer()->getNativeHandle() : 0;
+    chosen = runFolderPanel (makeFolderPanelCommand (panel, title, startFolder, parentWindow));
+    return true;
 }
 
 #endif

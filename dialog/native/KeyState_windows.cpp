@@ -23,3 +23,9 @@ bool isKeyboardReleaseWaiting (int keyCode)
     const auto key = toVirtualKey (keyCode);
     return (::GetKeyState (key) & 0x8000) != 0 && (::GetAsyncKeyState (key) & 0x8000) == 0;
 }
+
+// The key messages already waiting are left in the queue, for the framework to read; the held
+// keys' repeats among them are told by isKeyboardReleaseWaiting instead.
+void discardWaitingActivationKeyEvents()
+{
+}

@@ -1,8 +1,10 @@
-#include "FolderPanelAnswer.h"
+// Linux: reads the answer that zenity or kdialog prints, exactly, for FolderPanel_linux.cpp. The
+// framework reads the same programs' answer as text and trims it (FileChooser::Native::finish,
+// juce_linux_FileChooser.cpp), and its File would fold ".." parts and take "~" for a home
+// folder. On a framework upgrade, check whether the chooser still trims.
+#include "dialog/FolderPanelAnswer.h"
 
 #include "preset/Utf8.h"
-
-#if JUCE_LINUX || JUCE_BSD
 
 std::optional<juce::File> folderFromPanelAnswer (const std::string& output)
 {
@@ -27,5 +29,3 @@ std::optional<juce::File> folderFromPanelAnswer (const std::string& output)
 
     return juce::File ("/" + parts.joinIntoString ("/"));
 }
-
-#endif

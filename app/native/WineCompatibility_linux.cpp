@@ -1,0 +1,8 @@
+// Linux: the program runs on its own desktop, never under Wine, so the Windows build's repaint
+// fix (WineCompatibility_windows.cpp) never starts here. Nothing to check on a framework upgrade.
+#include "app/WineCompatibility.h"
+
+bool WineRepaintFix::isRunningUnderWine()
+{
+    return false;
+}

@@ -1,0 +1,11 @@
+// Windows: a folder argument is taken relative to the current directory by the framework's
+// File::getChildFile (juce_File.cpp), with nothing for the system to resolve first (compare
+// FolderArgument_posix.cpp). On a framework upgrade, check that getChildFile still takes a name
+// as it is, a leading "~" or "-" included.
+#include "batch/CommandLine.h"
+
+juce::File resolveFolderArgument (const juce::String& argument, juce::String&)
+{
+    // Windows itself folds "." and ".." by the text of the path, as the framework does.
+    return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+}

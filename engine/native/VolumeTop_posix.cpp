@@ -1,0 +1,9 @@
+// POSIX (Linux): "/" is the only top folder, and the framework gives it no name, so no name is a
+// drive's; a name may hold a colon like any other character. On a framework upgrade, check that
+// File ("/").getFileName() is still empty.
+#include "VolumeTop.h"
+
+bool isDriveTopName (const juce::String&)
+{
+    return false;
+}
