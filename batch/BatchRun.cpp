@@ -4,11 +4,11 @@
 #include "HelpText.h"
 
 #include "engine/MappedFolderJob.h"
+#include "files/PresetFileWriter.h"
+#include "files/SampleListing.h"
+#include "files/Utf8.h"
 #include "library/LibraryPackage.h"
-#include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
-#include "preset/SampleListing.h"
-#include "preset/Utf8.h"
 
 #include <limits>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "preset/Utf8.h"
+#include "files/Utf8.h"
 
 #include <algorithm>
 #include <cstring>

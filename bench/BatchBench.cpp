@@ -5,8 +5,8 @@
 // the files in place is a second, lower reference. The three take turns.
 
 #include "engine/FolderJob.h"
+#include "files/PresetFileWriter.h"
 #include "preset/PresetDocument.h"
-#include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
 #include "FloorWork.h"

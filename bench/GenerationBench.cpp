@@ -6,8 +6,8 @@
 // two floors and Create take turns, iteration by iteration.
 
 #include "engine/FolderJob.h"
+#include "files/PresetFileWriter.h"
 #include "preset/PresetDocument.h"
-#include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
 #include "FloorWork.h"

@@ -6,7 +6,7 @@
 
 #include "engine/MappedFolderJob.h"
 #include "engine/SampleReading.h"
-#include "preset/PresetFileWriter.h"
+#include "files/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
 #include "RecordingReporter.h"

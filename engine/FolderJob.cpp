@@ -3,7 +3,7 @@
 
 #include "native/VolumeTop.h"
 
-#include "preset/PresetFileWriter.h"
+#include "files/PresetFileWriter.h"
 
 #include <algorithm>
 

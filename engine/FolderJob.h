@@ -6,7 +6,7 @@
 // a folder with any problem keeps its old preset.
 #include "FolderOutcome.h"
 
-#include "preset/SampleListing.h"
+#include "files/SampleListing.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "LibraryPackage.h"
 
-#include "preset/PresetFileWriter.h"
+#include "files/PresetFileWriter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "TestHelpers.h"
 
 #include "engine/FolderJob.h"
-#include "preset/PresetFileWriter.h"
+#include "files/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ScopedFaults.h"
 #include "TestHelpers.h"
 
-#include "preset/PresetFileWriter.h"
+#include "files/PresetFileWriter.h"
 
 #include <gtest/gtest.h>
 

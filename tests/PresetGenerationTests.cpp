@@ -2,8 +2,8 @@
 #include "TestHelpers.h"
 
 #include "engine/FolderJob.h"
+#include "files/SampleNames.h"
 #include "preset/PresetTemplate.h"
-#include "preset/SampleNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TestHelpers.h"
 
 #include "engine/FolderJob.h"
+#include "files/PresetFileWriter.h"
 #include "preset/PresetDocument.h"
-#include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // them.
 #include "batch/CommandLine.h"
 
-#include "preset/SystemError.h"
+#include "files/SystemError.h"
 
 #include <cerrno>
 #include <cstdlib>

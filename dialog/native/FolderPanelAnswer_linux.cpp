@@ -4,7 +4,7 @@
 // folder. On a framework upgrade, check whether the chooser still trims.
 #include "dialog/FolderPanelAnswer.h"
 
-#include "preset/Utf8.h"
+#include "files/Utf8.h"
 
 std::optional<juce::File> folderFromPanelAnswer (const std::string& output)
 {

@@ -8,12 +8,12 @@
 // no entries); the rest are names, separated by '/' or a zero byte (neither can be in a name).
 #include "FuzzChecks.h"
 
-#include "preset/FirstNames.h"
+#include "files/FirstNames.h"
+#include "files/PresetFileWriter.h"
+#include "files/SampleNames.h"
+#include "files/Utf8.h"
 #include "preset/PresetDocument.h"
-#include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
-#include "preset/SampleNames.h"
-#include "preset/Utf8.h"
 
 #include <libxml/chvalid.h>
 #include <libxml/parser.h>

@@ -2,7 +2,7 @@
 
 // What the fuzz targets share: how a broken property is reported, and the UTF-8 decoding of
 // the bytes they are given.
-#include "preset/Utf8.h"
+#include "files/Utf8.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -15,8 +15,8 @@
 // into words for the second.
 #include "FuzzChecks.h"
 
+#include "files/SampleNames.h"
 #include "mapping/NoteNames.h"
-#include "preset/SampleNames.h"
 
 #include <iterator>
 #include <vector>

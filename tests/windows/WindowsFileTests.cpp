@@ -4,8 +4,8 @@
 #include "../TestHelpers.h"
 
 #include "dialog/GeneratePreset.h"
+#include "files/PresetFileWriter.h"
 #include "preset/PresetDocument.h"
-#include "preset/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>

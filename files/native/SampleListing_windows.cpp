@@ -5,8 +5,8 @@
 // framework upgrade, check whether it has begun to report such failures.
 #include "SampleListingNative.h"
 
-#include "preset/SampleNames.h"
-#include "preset/SystemError.h"
+#include "files/SampleNames.h"
+#include "files/SystemError.h"
 
 #include "SystemError_windows.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the two safe writers, PresetFileWriter_posix.cpp and PresetFileWriter_windows.cpp, share
-// from preset/PresetFileWriter.cpp: the name of the temporary file beside the target, and a
+// from files/PresetFileWriter.cpp: the name of the temporary file beside the target, and a
 // failure told in the C library's words.
 #include <juce_core/juce_core.h>
 

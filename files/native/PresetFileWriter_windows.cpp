@@ -5,8 +5,8 @@
 // juce_win32_Files.cpp), that it still appends to a file that has taken its name (hence the check
 // of its position), and that its status still holds the system's words (see
 // SystemError_windows.h).
-#include "preset/PresetFileWriter.h"
-#include "preset/SystemError.h"
+#include "files/PresetFileWriter.h"
+#include "files/SystemError.h"
 
 #include "PresetFileWriterShared.h"
 #include "SystemError_windows.h"

@@ -5,8 +5,8 @@
 // and add calls around each step that on a small folder cost as much as the rest of the work. On
 // a framework upgrade, check whether File::moveInternal has started to sync the folder after its
 // rename.
-#include "preset/PresetFileWriter.h"
-#include "preset/SystemError.h"
+#include "files/PresetFileWriter.h"
+#include "files/SystemError.h"
 
 #include "PresetFileWriterShared.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// What preset/SampleListing.cpp asks of each platform: one read of a folder's names, in the
+// What files/SampleListing.cpp asks of each platform: one read of a folder's names, in the
 // system's own calls (SampleListing_posix.cpp, SampleListing_windows.cpp), so that each name is
 // looked at before the framework would have turned it into text.
-#include "preset/FirstNames.h"
-#include "preset/SampleListing.h"
+#include "files/FirstNames.h"
+#include "files/SampleListing.h"
 
 #include <string>
 #include <vector>

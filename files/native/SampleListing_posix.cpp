@@ -5,8 +5,8 @@
 // begun to hand over the raw bytes, or to report such failures.
 #include "SampleListingNative.h"
 
-#include "preset/SampleNames.h"
-#include "preset/SystemError.h"
+#include "files/SampleNames.h"
+#include "files/SystemError.h"
 
 #include <cerrno>
 #include <string_view>
