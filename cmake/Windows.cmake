@@ -4,7 +4,7 @@
 # The framework uses the system's zlib, libpng and libjpeg (Debian's modules leave out the bundled
 # copies). Debian has zlib for MinGW; libpng and libjpeg-turbo are cross-built from Debian's own
 # sources into a prefix in the build folder, once.
-set(SORVANE_WINDOWS_DEPS "${PROJECT_BINARY_DIR}/windows-deps" CACHE PATH "Prefix holding libpng, libjpeg and aubio cross-built for Windows")
+set(SORVANE_WINDOWS_DEPS "${PROJECT_BINARY_DIR}/windows-deps" CACHE PATH "Prefix holding libpng and libjpeg cross-built for Windows")
 execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/build-windows-deps.sh" "${SORVANE_WINDOWS_DEPS}"
     RESULT_VARIABLE depsResult)
 if(NOT depsResult EQUAL 0)
@@ -18,13 +18,6 @@ find_path(SORVANE_ZLIB_INCLUDE_DIR zlib.h REQUIRED)
 find_library(SORVANE_PNG_LIBRARY NAMES libpng16.a REQUIRED)
 find_library(SORVANE_JPEG_LIBRARY NAMES libjpeg.a REQUIRED)
 find_library(SORVANE_ZLIB_LIBRARY NAMES libz.a REQUIRED)
-
-# aubio, for sorvane-batch's pitch detection (SorvaneAnalysis), built into the same prefix.
-find_path(SORVANE_AUBIO_INCLUDE_DIR aubio/aubio.h REQUIRED)
-find_library(SORVANE_AUBIO_LIBRARY NAMES libaubio.a REQUIRED)
-add_library(SorvaneAubio INTERFACE)
-target_include_directories(SorvaneAubio SYSTEM INTERFACE "${SORVANE_AUBIO_INCLUDE_DIR}")
-target_link_libraries(SorvaneAubio INTERFACE "${SORVANE_AUBIO_LIBRARY}")
 
 add_library(SorvaneWindowsLibraries INTERFACE)
 target_include_directories(SorvaneWindowsLibraries SYSTEM INTERFACE

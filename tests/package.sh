@@ -26,11 +26,23 @@ for package in zenity xdg-utils; do
     declares "$recommends" "$package" || fail "Recommends lacks $package: $recommends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = sorvane ] || fail "wrong package name"
+# aubio is built in, without its audio input and output, so neither Debian's libaubio nor the
+# codec, resampling and FFT libraries it is built on are needed.
+codecs='^(libaubio|libav|libsw(resample|scale)|libpostproc|libsndfile|libsamplerate|libfftw|librubberband|libjack)'
+for package in ${depends//,/ }; do
+    if [[ "$package" =~ $codecs ]]; then fail "Depends names $package: $depends"; fi
+done
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 [ -x "$root/usr/bin/sorvane" ] || fail "no /usr/bin/sorvane"
 [ -x "$root/usr/bin/sorvane-batch" ] || fail "no /usr/bin/sorvane-batch"
+for program in sorvane sorvane-batch; do
+    linked=$(readelf -d "$root/usr/bin/$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
+    for library in $linked; do
+        if [[ "$library" =~ $codecs ]]; then fail "$program links $library"; fi
+    done
+done
 for page in sorvane sorvane-batch; do
     ls "$root/usr/share/man/man1/$page.1"* > /dev/null 2>&1 || fail "no man page for $page"
 done
