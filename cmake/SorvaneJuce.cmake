@@ -1,0 +1,82 @@
+# The JUCE modules, each compiled once into one of two static libraries: juce_core alone, for the
+# code and programs that need no GUI, and the GUI modules on top of it. Everything else links one
+# of them and inherits the modules' include paths, definitions and system libraries.
+set(sorvaneJuceDefinitions
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    # Debug builds would otherwise print the framework's version on standard error at start-up.
+    JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
+
+# The framework's module targets hand their sources to whoever links them, dependencies included.
+# juce_core's sources are taken into SorvaneJuceCore here, and then no longer handed on, so that
+# the GUI library built on it does not compile them a second time.
+get_target_property(juceCoreSources juce_core INTERFACE_SOURCES)
+add_library(SorvaneJuceCore STATIC ${juceCoreSources})
+set_property(TARGET juce_core PROPERTY INTERFACE_SOURCES "")
+target_link_libraries(SorvaneJuceCore
+    PRIVATE
+        juce::juce_core
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+if(NOT SORVANE_FUZZ) # the fuzz build has no GUI
+add_library(SorvaneJuceGui STATIC)
+target_link_libraries(SorvaneJuceGui
+    PRIVATE
+        juce::juce_data_structures
+        juce::juce_events
+        juce::juce_graphics
+        juce::juce_gui_basics
+    PUBLIC
+        SorvaneJuceCore)
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(SorvaneJuceGui PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+endif()
+
+# The audio-format readers, for sorvane-batch's reading of notes from sample files; WAV and AIFF
+# only, so none of the codecs that Debian's framework would build against system libraries.
+add_library(SorvaneJuceAudioFormats STATIC)
+target_link_libraries(SorvaneJuceAudioFormats
+    PRIVATE
+        juce::juce_audio_basics
+        juce::juce_audio_formats
+    PUBLIC
+        SorvaneJuceCore)
+set(sorvaneJuceAudioFormatsDefinitions
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_USE_LAME_AUDIO_FORMAT=0
+    JUCE_USE_WINDOWS_MEDIA_FORMAT=0)
+target_compile_definitions(SorvaneJuceAudioFormats PUBLIC ${sorvaneJuceAudioFormatsDefinitions})
+
+if(WIN32)
+    # zlib for juce_core, libpng and libjpeg for juce_graphics (cmake/SorvaneWindows.cmake).
+    target_link_libraries(SorvaneJuceCore PUBLIC SorvaneWindowsLibraries)
+endif()
+
+foreach(juceLibrary SorvaneJuceCore SorvaneJuceGui SorvaneJuceAudioFormats)
+    if(NOT TARGET ${juceLibrary})
+        continue()
+    endif()
+    target_compile_definitions(${juceLibrary}
+        PUBLIC
+            ${sorvaneJuceDefinitions}
+        INTERFACE
+            $<TARGET_PROPERTY:${juceLibrary},COMPILE_DEFINITIONS>)
+    target_include_directories(${juceLibrary}
+        INTERFACE
+            $<TARGET_PROPERTY:${juceLibrary},INCLUDE_DIRECTORIES>)
+    set_target_properties(${juceLibrary} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endforeach()
+
+add_library(sorvane::juce_core ALIAS SorvaneJuceCore)
+add_library(sorvane::juce_audio_formats ALIAS SorvaneJuceAudioFormats)
+if(TARGET SorvaneJuceGui)
+    add_library(sorvane::juce_gui ALIAS SorvaneJuceGui)
+endif()
