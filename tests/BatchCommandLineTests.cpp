@@ -305,8 +305,16 @@ TEST (BatchCommandLine, HelpAndManPageShowEveryOptionTheParserTakes)
     ASSERT_TRUE (accepted.count ("help") == 1 && accepted.count ("map") == 1) << "the parser's messages no longer say which option they mean";
     ASSERT_TRUE (accepted.at ("map") && ! accepted.at ("help"));
 
+#if JUCE_WINDOWS
+    // The source tree's path means nothing to a Windows program, so the build copies the man
+    // page beside the test program.
+    const auto manPageFile = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("sorvane-batch.1");
+#else
+    const auto manPageFile = juce::File (SORVANE_BATCH_MAN_PAGE);
+#endif
     const std::string help (batchHelpText);
-    const auto manPage = readManPageOptions (juce::File (SORVANE_BATCH_MAN_PAGE));
+    const auto manPage = readManPageOptions (manPageFile);
+    ASSERT_FALSE (manPage.empty()) << "no OPTIONS in " << manPageFile.getFullPathName();
     EXPECT_EQ (namesOf (manPage), namesOf (accepted)) << "the man page's options against the parser's";
 
     for (auto& [name, takesValue] : accepted)
