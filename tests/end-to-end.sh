@@ -12,30 +12,16 @@ program=$1
 artefacts=$2
 dropTool=$3
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+scriptName=end-to-end
+. "$here/helpers.sh"
 mkdir -p "$artefacts"
 rm -f "$artefacts"/*.png "$artefacts"/stderr-*.txt
 
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
 trap cleanup EXIT
 
-fail() { # leaves a picture of the whole screen as it was
-    import -window root "$artefacts/failure.png" 2>/dev/null || true
-    echo "end-to-end: $*" >&2
-    exit 1
-}
-
-waitFor() { # waitFor <seconds> <command...>: retries the command until it succeeds
-    local deadline=$((SECONDS + $1)); shift
-    until "$@" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
+failureDetails() { # a picture of the whole screen as it was
+    import -window root "$artefacts/failure.png" 2>/dev/null
 }
 
 # A virtual display on a number of the server's choosing, and a window manager for the title bar.

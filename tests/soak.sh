@@ -28,35 +28,22 @@ sendKeyTool=$4
 # sanitizers' debug build does each of those checks several times slower, so it gets more room.
 idleLimit=${5:-5}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+scriptName=soak
+. "$here/helpers.sh"
+waitForInterval=0.05
 mkdir -p "$artefacts"
 rm -f "$artefacts"/soak-*
 
 work=$(mktemp -d)
-pids=()
 appPid=
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
 trap cleanup EXIT
 
 round="(none)"
-fail() { # leaves a picture of the whole screen as it was, and the counts
+failureDetails() { # a picture of the whole screen as it was, and the counts
     local shot="$artefacts/soak-failure.png"
     import -window root "$shot" 2>/dev/null || true
-    echo "soak: $*" >&2
     echo "soak: round $round did: ${did:-}" >&2
     echo "soak: round $round; Browse presses $browses, panel runs $(panelRuns); Create presses $creates, boxes $boxesSeen; screenshot $shot" >&2
-    exit 1
-}
-
-waitFor() { # waitFor <seconds> <command...>: retries the command until it succeeds
-    local deadline=$((SECONDS + $1)); shift
-    until "$@" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.05
-    done
 }
 
 xdo() { xdotool "$@" 2>/dev/null; }
