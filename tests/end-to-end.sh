@@ -24,16 +24,8 @@ failureDetails() { # a picture of the whole screen as it was
     import -window root "$artefacts/failure.png" 2>/dev/null
 }
 
-# A virtual display on a number of the server's choosing, and a window manager for the title bar.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-waitFor 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-# openbox drops the requests of windows mapped while it is still starting, so wait until it runs
-# its start-up command.
-openbox --startup "touch $work/wm-ready" > /dev/null 2>&1 &
-pids+=($!)
-waitFor 10 test -e "$work/wm-ready" || fail "openbox did not start"
+# A virtual display, and a window manager for the title bar.
+startDisplay openbox
 
 # The chosen folder's name begins and ends with a space; a trimmed answer would mean its
 # look-alike next to it.

@@ -37,6 +37,38 @@ cleanup() {
     rm -rf "${work:-}"
 }
 
+# startDisplay <openbox or icewm>: a virtual display on a number of the server's choosing, for
+# the rest of the script, and the window manager on it, each waited for until it runs; both are
+# among the started processes (xvfbPid, wmPid), and stopDisplay ends them before the script ends.
+startDisplay() {
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfbPid=$!
+    pids+=("$xvfbPid")
+    waitFor 10 test -s "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    rm -f "$work/display"
+    case $1 in
+        openbox)
+            # openbox drops the requests of windows mapped while it is still starting, so it is
+            # waited for until it runs its start-up command.
+            rm -f "$work/wm-ready"
+            openbox --startup "touch $work/wm-ready" > /dev/null 2>&1 &
+            wmPid=$!
+            waitFor 10 test -e "$work/wm-ready" || fail "openbox did not start"
+            ;;
+        icewm)
+            icewm > /dev/null 2>&1 &
+            wmPid=$!
+            waitFor 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
+            ;;
+    esac
+    pids+=("$wmPid")
+}
+stopDisplay() {
+    kill "$wmPid" "$xvfbPid" 2>/dev/null || true
+    wait "$wmPid" "$xvfbPid" 2>/dev/null || true
+}
+
 # useWineSessionDisplay <Wine prefix>: the display of the Wine session that scripts/windows.sh
 # started, unless the script already has one.
 useWineSessionDisplay() {

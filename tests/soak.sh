@@ -74,34 +74,6 @@ click() {
     xdo mousemove --window "$1" "$2" "$3" && xdo click 1
 }
 
-startDisplay() { # startDisplay <window manager>
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfbPid=$!
-    pids+=($xvfbPid)
-    waitFor 10 test -s "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n 1 "$work/display")"
-    rm -f "$work/display"
-    case $1 in
-        openbox)
-            # openbox drops the requests of windows mapped while it is still starting.
-            rm -f "$work/wm-ready"
-            openbox --startup "touch $work/wm-ready" > /dev/null 2>&1 &
-            wmPid=$!
-            waitFor 10 test -e "$work/wm-ready" || fail "openbox did not start"
-            ;;
-        icewm)
-            icewm > /dev/null 2>&1 &
-            wmPid=$!
-            waitFor 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
-            ;;
-    esac
-    pids+=($wmPid)
-}
-stopDisplay() {
-    kill "$wmPid" "$xvfbPid" 2>/dev/null || true
-    wait "$wmPid" "$xvfbPid" 2>/dev/null || true
-}
-
 window=
 findWindow() {
     window=$(xdo search --onlyvisible --name '^Sorvane$' | head -n 1)
