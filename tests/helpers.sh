@@ -29,7 +29,8 @@ waitFor() {
 }
 
 # The processes a script started in the background, by their ids (pids+=($!)): cleanup ends each
-# of them, and only them, waits for them and removes the script's scratch folder, $work.
+# of them, and no other, waits until the script's background processes are gone and removes its
+# scratch folder, $work.
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
