@@ -9,21 +9,17 @@
 #include "preset/PresetDocument.h"
 #include "preset/PresetTemplate.h"
 
+#include "BenchMain.h"
 #include "FloorWork.h"
-#include "RecordingReporter.h"
 #include "TakingTurns.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace sorvane;
-
-extern char** environ;
 
 namespace
 {
@@ -52,14 +48,7 @@ namespace
 
     bool runBatch()
     {
-        std::string program = SORVANE_BATCH_PROGRAM, recursive = "--recursive", quiet = "--quiet";
-        auto root = treeRoot.getFullPathName().toStdString();
-        char* argv[] = { program.data(), recursive.data(), quiet.data(), root.data(), nullptr };
-        pid_t pid = 0;
-        int status = 0;
-
-        return posix_spawn (&pid, argv[0], nullptr, nullptr, argv, environ) == 0 && waitpid (pid, &status, 0) == pid
-               && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+        return runProcess ({ SORVANE_BATCH_PROGRAM, "--recursive", "--quiet", treeRoot.getFullPathName().toStdString() }) == 0;
     }
 
     // The floors' loop: the library's folder read once, then each folder read once and a file in
@@ -100,25 +89,23 @@ namespace
     BENCHMARK (batchProcess)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
 } // namespace
 
-int main (int argc, char** argv)
+BenchProgram benchProgram()
 {
-    benchmark::Initialize (&argc, argv);
-
-    auto benchRoot = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("sorvane-batch-bench", {}, false);
-    treeRoot = benchRoot.getChildFile ("Library");
-    treeRoot.createDirectory();
-    makeTree();
-
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-
-    const auto label = "sorvane-batch --recursive, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " files";
-    std::printf ("\nRatios, measured side by side in this run (median, and the spread over the runs):\n");
-    const std::string batch = "batchProcess/iterations:3/manual_time";
-    reporter.printRatio (label.c_str(), batch, batch + "/plainLoop", "plain loop", "within 1.3x");
-    reporter.printRatio ("  the plain loop against the same loop overwriting in place", batch + "/plainLoop", batch + "/inPlaceLoop", "in place", "none: what a safe replace costs");
-
-    benchRoot.deleteRecursively();
-    benchmark::Shutdown();
-    return 0;
+    BenchProgram program;
+    program.scratchFolderName = "sorvane-batch-bench";
+    program.setUp = [] (const juce::File& scratchFolder)
+    {
+        treeRoot = scratchFolder.getChildFile ("Library");
+        treeRoot.createDirectory();
+        makeTree();
+        return nullptr;
+    };
+    program.printFigures = [] (const RecordingReporter& reporter)
+    {
+        const auto label = "sorvane-batch --recursive, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " files";
+        const std::string batch = "batchProcess/iterations:3/manual_time";
+        reporter.printRatio (label.c_str(), batch, batch + "/plainLoop", "plain loop", "within 1.3x");
+        reporter.printRatio ("  the plain loop against the same loop overwriting in place", batch + "/plainLoop", batch + "/inPlaceLoop", "in place", "none: what a safe replace costs");
+    };
+    return program;
 }

@@ -10,8 +10,8 @@
 #include "preset/PresetDocument.h"
 #include "preset/PresetTemplate.h"
 
+#include "BenchMain.h"
 #include "FloorWork.h"
-#include "RecordingReporter.h"
 #include "TakingTurns.h"
 
 #include <benchmark/benchmark.h>
@@ -139,36 +139,33 @@ namespace
     BENCHMARK (frameworkDirectorySearch)->Arg (1000)->Arg (100000)->Unit (benchmark::kMillisecond);
 } // namespace
 
-int main (int argc, char** argv)
+BenchProgram benchProgram()
 {
-    benchmark::Initialize (&argc, argv);
-
-    benchRoot = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("sorvane-bench", {}, false);
-    benchRoot.createDirectory();
-
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-
-    std::printf ("\nRatios, measured side by side in this run (median, and the spread over the runs):\n");
-
-    for (std::string size : { "1000", "100000" })
+    BenchProgram program;
+    program.scratchFolderName = "sorvane-bench";
+    program.setUp = [] (const juce::File& scratchFolder)
     {
-        const auto create = "create/" + size + "/manual_time", label = "Create, " + size + " files";
-        reporter.printRatio (label.c_str(), create, create + "/safeFloor", "safe floor", "within 1.15x");
-        reporter.printRatio ("  the safe floor against the in-place floor", create + "/safeFloor", create + "/inPlaceFloor", "in-place floor", "none: what a safe replace costs");
+        benchRoot = scratchFolder;
+        return nullptr;
+    };
+    program.printFigures = [] (const RecordingReporter& reporter)
+    {
+        for (std::string size : { "1000", "100000" })
+        {
+            const auto create = "create/" + size + "/manual_time", label = "Create, " + size + " files";
+            reporter.printRatio (label.c_str(), create, create + "/safeFloor", "safe floor", "within 1.15x");
+            reporter.printRatio ("  the safe floor against the in-place floor", create + "/safeFloor", create + "/inPlaceFloor", "in-place floor", "none: what a safe replace costs");
 
-        const auto listing = "listingAlone/" + size + "/manual_time";
-        reporter.printRatio ("  listing alone against reading the folder", listing, listing + "/readFolder", "read", "none");
-    }
+            const auto listing = "listingAlone/" + size + "/manual_time";
+            reporter.printRatio ("  listing alone against reading the folder", listing, listing + "/readFolder", "read", "none");
+        }
 
-    reporter.printRatio ("Replace alone, the preset of 1,000 files", "replaceAlone/manual_time", "replaceAlone/manual_time/safeFloorReplace", "safe floor's replace", "none");
-    reporter.printTime ("Building the document alone, 128 entries", "documentAlone/128", "us", "under 50 us");
-    reporter.printTime ("Building the document alone, 100,000 entries", "documentAlone/100000", "us", "under 40,000 us");
+        reporter.printRatio ("Replace alone, the preset of 1,000 files", "replaceAlone/manual_time", "replaceAlone/manual_time/safeFloorReplace", "safe floor's replace", "none");
+        reporter.printTime ("Building the document alone, 128 entries", "documentAlone/128", "us", "under 50 us");
+        reporter.printTime ("Building the document alone, 100,000 entries", "documentAlone/100000", "us", "under 40,000 us");
 
-    for (std::string size : { "1000", "100000" })
-        std::printf ("  The framework's search alone, %s files: %.3f ms (not used)\n", size.c_str(), reporter.median ("frameworkDirectorySearch/" + size));
-
-    benchRoot.deleteRecursively();
-    benchmark::Shutdown();
-    return 0;
+        for (std::string size : { "1000", "100000" })
+            std::printf ("  The framework's search alone, %s files: %.3f ms (not used)\n", size.c_str(), reporter.median ("frameworkDirectorySearch/" + size));
+    };
+    return program;
 }

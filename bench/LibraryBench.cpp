@@ -3,23 +3,16 @@
 // same run: the same presets made by sorvane-batch without --library, then zip -r -0 (stored, no
 // compression) of the same files and presets.
 
-#include "RecordingReporter.h"
-
-#include <juce_core/juce_core.h>
+#include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -74,22 +67,9 @@ namespace
         }
     }
 
-    bool runProgram (std::vector<std::string> arguments, const juce::File& workingFolder)
+    bool runProgram (const std::vector<std::string>& arguments, const juce::File& workingFolder)
     {
-        std::vector<char*> argv;
-
-        for (auto& argument : arguments)
-            argv.push_back (argument.data());
-
-        argv.push_back (nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
-        pid_t pid = 0;
-        int status = 0;
-        const auto spawned = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy (&actions);
-        return spawned && waitpid (pid, &status, 0) == pid && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+        return runProcess (arguments, workingFolder) == 0;
     }
 
     void batchWithLibrary (benchmark::State& state)
@@ -119,23 +99,23 @@ namespace
     BENCHMARK (floorPresetsThenZip)->Unit (benchmark::kMillisecond)->Iterations (3);
 } // namespace
 
-int main (int argc, char** argv)
+BenchProgram benchProgram()
 {
-    benchmark::Initialize (&argc, argv);
-
-    benchRoot = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("sorvane-library-bench", {}, false);
-    treeRoot = benchRoot.getChildFile ("Orchestra");
-    treeRoot.createDirectory();
-    makeTree();
-
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-
-    const auto label = "sorvane-batch --recursive --library, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files of 2 s";
-    std::printf ("\nRatio, measured side by side in this run (median, and the spread over the runs):\n");
-    reporter.printRatio (label.c_str(), "batchWithLibrary/iterations:3", "floorPresetsThenZip/iterations:3", "presets, then zip -r -0", "within 1.5x");
-
-    benchRoot.deleteRecursively();
-    benchmark::Shutdown();
-    return 0;
+    BenchProgram program;
+    program.scratchFolderName = "sorvane-library-bench";
+    program.setUp = [] (const juce::File& scratchFolder)
+    {
+        benchRoot = scratchFolder;
+        treeRoot = benchRoot.getChildFile ("Orchestra");
+        treeRoot.createDirectory();
+        makeTree();
+        return nullptr;
+    };
+    program.figuresHeading = "Ratio";
+    program.printFigures = [] (const RecordingReporter& reporter)
+    {
+        const auto label = "sorvane-batch --recursive --library, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files of 2 s";
+        reporter.printRatio (label.c_str(), "batchWithLibrary/iterations:3", "floorPresetsThenZip/iterations:3", "presets, then zip -r -0", "within 1.5x");
+    };
+    return program;
 }

@@ -9,7 +9,7 @@
 #include "files/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
-#include "RecordingReporter.h"
+#include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,14 +17,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace sorvane;
-
-extern char** environ;
 
 namespace
 {
@@ -86,19 +82,15 @@ namespace
     // With the pitch check (the default) or, with state.range (0) set, without it.
     void batchProcess (benchmark::State& state)
     {
-        std::string program = SORVANE_BATCH_PROGRAM, recursive = "--recursive", map = "--map=files", quiet = "--quiet";
-        std::string check = state.range (0) != 0 ? "--no-pitch-check" : "--quiet";
-        auto root = treeRoot.getFullPathName().toStdString();
-        char* argv[] = { program.data(), recursive.data(), map.data(), quiet.data(), check.data(), root.data(), nullptr };
+        const std::vector<std::string> arguments { SORVANE_BATCH_PROGRAM, "--recursive", "--map=files", "--quiet", state.range (0) != 0 ? "--no-pitch-check" : "--quiet", treeRoot.getFullPathName().toStdString() };
 
         for (auto _ : state)
         {
-            pid_t pid = 0;
-            int status = 0;
+            const auto status = runProcess (arguments);
 
-            if (posix_spawn (&pid, argv[0], nullptr, nullptr, argv, environ) != 0 || waitpid (pid, &status, 0) != pid)
+            if (status < 0)
                 state.SkipWithError ("sorvane-batch did not run");
-            else if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+            else if (status != 0)
                 state.SkipWithError ("sorvane-batch failed");
         }
     }
@@ -187,24 +179,23 @@ namespace
     BENCHMARK (floorReadSeekAndReplace)->Unit (benchmark::kMillisecond)->Iterations (3);
 } // namespace
 
-int main (int argc, char** argv)
+BenchProgram benchProgram()
 {
-    benchmark::Initialize (&argc, argv);
-
-    auto benchRoot = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("sorvane-map-bench", {}, false);
-    treeRoot = benchRoot.getChildFile ("Orchestra");
-    treeRoot.createDirectory();
-    makeTree();
-
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-
-    const auto label = "sorvane-batch --recursive --map=files, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files";
-    std::printf ("\nRatio, measured side by side in this run (median, and the spread over the runs):\n");
-    reporter.printRatio ((label + ", without the pitch check").c_str(), "batchProcess/1/iterations:3", "floorReadSeekAndReplace/iterations:3", "floor", "within 1.3x");
-    reporter.printRatio ((label + ", the pitch check's cost").c_str(), "batchProcess/0/iterations:3", "batchProcess/1/iterations:3", "without it", "(none)");
-
-    benchRoot.deleteRecursively();
-    benchmark::Shutdown();
-    return 0;
+    BenchProgram program;
+    program.scratchFolderName = "sorvane-map-bench";
+    program.setUp = [] (const juce::File& scratchFolder)
+    {
+        treeRoot = scratchFolder.getChildFile ("Orchestra");
+        treeRoot.createDirectory();
+        makeTree();
+        return nullptr;
+    };
+    program.figuresHeading = "Ratio";
+    program.printFigures = [] (const RecordingReporter& reporter)
+    {
+        const auto label = "sorvane-batch --recursive --map=files, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files";
+        reporter.printRatio ((label + ", without the pitch check").c_str(), "batchProcess/1/iterations:3", "floorReadSeekAndReplace/iterations:3", "floor", "within 1.3x");
+        reporter.printRatio ((label + ", the pitch check's cost").c_str(), "batchProcess/0/iterations:3", "batchProcess/1/iterations:3", "without it", "(none)");
+    };
+    return program;
 }

@@ -8,8 +8,8 @@
 
 #include "analysis/PitchDetection.h"
 
+#include "BenchMain.h"
 #include "FloorWork.h"
-#include "RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,12 +19,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -65,18 +61,15 @@ namespace
 
     void batchProcess (benchmark::State& state)
     {
-        std::string program = SORVANE_BATCH_PROGRAM, recursive = "--recursive", map = "--map=pitch", quiet = "--quiet";
-        auto root = treeRoot.getFullPathName().toStdString();
-        char* argv[] = { program.data(), recursive.data(), map.data(), quiet.data(), root.data(), nullptr };
+        const std::vector<std::string> arguments { SORVANE_BATCH_PROGRAM, "--recursive", "--map=pitch", "--quiet", treeRoot.getFullPathName().toStdString() };
 
         for (auto _ : state)
         {
-            pid_t pid = 0;
-            int status = 0;
+            const auto status = runProcess (arguments);
 
-            if (posix_spawn (&pid, argv[0], nullptr, nullptr, argv, environ) != 0 || waitpid (pid, &status, 0) != pid)
+            if (status < 0)
                 state.SkipWithError ("sorvane-batch did not run");
-            else if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+            else if (status != 0)
                 state.SkipWithError ("sorvane-batch failed");
         }
     }
@@ -143,23 +136,22 @@ namespace
     BENCHMARK (floorListenAndReplace)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace
 
-int main (int argc, char** argv)
+BenchProgram benchProgram()
 {
-    benchmark::Initialize (&argc, argv);
-
-    auto benchRoot = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("sorvane-pitch-bench", {}, false);
-    treeRoot = benchRoot.getChildFile ("Recordings");
-    treeRoot.createDirectory();
-    makeTree();
-
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-
-    const auto label = "sorvane-batch --recursive --map=pitch, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files of 2 s";
-    std::printf ("\nRatio, measured side by side in this run (median, and the spread over the runs):\n");
-    reporter.printRatio (label.c_str(), "batchProcess/iterations:1", "floorListenAndReplace/iterations:1", "floor", "within 1.3x");
-
-    benchRoot.deleteRecursively();
-    benchmark::Shutdown();
-    return 0;
+    BenchProgram program;
+    program.scratchFolderName = "sorvane-pitch-bench";
+    program.setUp = [] (const juce::File& scratchFolder)
+    {
+        treeRoot = scratchFolder.getChildFile ("Recordings");
+        treeRoot.createDirectory();
+        makeTree();
+        return nullptr;
+    };
+    program.figuresHeading = "Ratio";
+    program.printFigures = [] (const RecordingReporter& reporter)
+    {
+        const auto label = "sorvane-batch --recursive --map=pitch, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files of 2 s";
+        reporter.printRatio (label.c_str(), "batchProcess/iterations:1", "floorListenAndReplace/iterations:1", "floor", "within 1.3x");
+    };
+    return program;
 }

@@ -6,7 +6,7 @@
 
 #include "dialog/DialogComponent.h"
 
-#include "RecordingReporter.h"
+#include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -193,25 +193,23 @@ namespace
     BENCHMARK (logoDecodeAlone)->Unit (benchmark::kMicrosecond);
 } // namespace
 
-int main (int argc, char** argv)
+BenchProgram benchProgram()
 {
-    benchmark::Initialize (&argc, argv);
-    const juce::ScopedJuceInitialiser_GUI juce;
+    BenchProgram program;
+    // The dialog's benchmarks need the framework's GUI for as long as they run.
+    program.setUp = [] (const juce::File&)
+    { return std::make_shared<juce::ScopedJuceInitialiser_GUI>(); };
+    program.printFigures = [] (const RecordingReporter& reporter)
+    {
+        const std::string startUp = "startUp/iterations:8/manual_time";
+        reporter.printRatio ("time to mapped window", startUp, startUp + "/bareWindow", "bare window", "within 1.05x");
+        reporter.printRatio ("resident memory idle", startUp + "/rss_kB", startUp + "/bareWindow_rss_kB", "bare window", "within 1.1x", "kB");
 
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
+        const auto dialog = reporter.median ("dialogConstruction");
+        const auto decode = reporter.median ("logoDecodeAlone");
 
-    const std::string startUp = "startUp/iterations:8/manual_time";
-    std::printf ("\nRatios, measured side by side in this run (median, and the spread over the runs):\n");
-    reporter.printRatio ("time to mapped window", startUp, startUp + "/bareWindow", "bare window", "within 1.05x");
-    reporter.printRatio ("resident memory idle", startUp + "/rss_kB", startUp + "/bareWindow_rss_kB", "bare window", "within 1.1x", "kB");
-
-    const auto dialog = reporter.median ("dialogConstruction");
-    const auto decode = reporter.median ("logoDecodeAlone");
-
-    if (dialog > 0 && decode > 0)
-        std::printf ("  making a dialog: %.1f us; decoding the logo once: %.1f us (a dialog costs %.2fx one decode)\n", dialog, decode, dialog / decode);
-
-    benchmark::Shutdown();
-    return 0;
+        if (dialog > 0 && decode > 0)
+            std::printf ("  making a dialog: %.1f us; decoding the logo once: %.1f us (a dialog costs %.2fx one decode)\n", dialog, decode, dialog / decode);
+    };
+    return program;
 }

@@ -6,6 +6,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
+scriptName=screenshot
+. "$here/../tests/helpers.sh"
 output="$(realpath -m "${1:-$root/docs/window.png}")"
 
 if [ -z "${SORVANE_SCREENSHOT_INNER:-}" ]; then
@@ -17,12 +19,6 @@ fi
 
 # Under the virtual display: a window manager and the program, each ended by its own id.
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
 trap cleanup EXIT
 
 openbox --sm-disable > /dev/null 2>&1 &
@@ -38,7 +34,7 @@ for _ in $(seq 1 100); do
     [ -n "$window" ] && break
     sleep 0.1
 done
-[ -n "$window" ] || { echo "screenshot: the window did not appear" >&2; exit 1; }
+[ -n "$window" ] || fail "the window did not appear"
 # The window is placed and painted once it has settled.
 sleep 1.5
 import -frame -window "$window" "$output"

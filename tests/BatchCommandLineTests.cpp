@@ -1,7 +1,10 @@
 #include "batch/BatchCommand.h"
+#include "batch/HelpText.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <sstream>
 
 using Action = BatchCommandLine::Action;
@@ -143,8 +146,8 @@ TEST (BatchCommandLine, HelpAndVersionGoToStandardOutputAndActAtOnce)
     };
 
     const Case cases[] = {
-        { { "--help" }, batchSucceeded, "Usage: sorvane-batch [OPTION]... FOLDER...\n", "" },
-        { { "--he", "--start-note=999", "missing" }, batchSucceeded, "Usage: sorvane-batch [OPTION]... FOLDER...\n", "" },
+        { { "--help" }, batchSucceeded, batchHelpText, "" },
+        { { "--he", "--start-note=999", "missing" }, batchSucceeded, batchHelpText, "" },
         { { "--version" }, batchSucceeded, "sorvane-batch (Sorvane) 1.0.0\n", "" },
         { { "--start-note=999", "--help" }, batchUsageError, "", "sorvane-batch: invalid start note '999': expected a whole number from 0 to 127\n" },
         { { "--", "--help" }, batchSomeFolderFailed, "", "--help: No such file or directory\n" }, // a folder named --help, which is not there
@@ -167,17 +170,169 @@ TEST (BatchCommandLine, HelpAndVersionGoToStandardOutputAndActAtOnce)
             EXPECT_NE (err.str().find (c.errorPart), std::string::npos) << shown << ": " << err.str();
     }
 
+    // The help is the whole of standard output, and fits one screen of a terminal of 80 by 24;
+    // the man page has the rest.
     std::ostringstream help, err;
     runBatch ({ "--help" }, help, err);
+    EXPECT_EQ (help.str(), batchHelpText);
 
-    for (auto* option : { "--map=MODE", "--start-note=N", "--middle-c=C4", "--no-spread", "--no-loops", "--no-pitch-check", "--recursive", "--library=FILE", "--library-name=NAME", "--dry-run", "--quiet", "--help", "--version" })
-        EXPECT_NE (help.str().find (option), std::string::npos) << option;
-
-    // One screen of a terminal of 80 by 24; the man page has the rest.
     juce::StringArray lines;
-    lines.addLines (juce::String (help.str()).trimEnd());
-    EXPECT_LE (lines.size(), 23) << help.str();
+    lines.addLines (juce::String (batchHelpText).trimEnd());
+    EXPECT_LE (lines.size(), 23) << batchHelpText;
 
     for (auto& line : lines)
         EXPECT_LE (line.length(), 80) << line;
+}
+
+namespace
+{
+    /** Every long option the parser accepts, found by asking it alone: each prefix is tried, and
+        the parser's messages say whether none, one (and which) or several options begin with
+        it. Maps each option's name to whether it takes a value.
+    */
+    std::map<std::string, bool> findAcceptedOptions()
+    {
+        std::map<std::string, bool> accepted;
+        const std::string alphabet = "abcdefghijklmnopqrstuvwxyz0123456789-";
+
+        const auto nameIn = [] (const juce::String& error, const char* ending)
+        {
+            return error.startsWith ("option '--") && error.endsWith (ending) ? error.fromFirstOccurrenceOf ("'--", false, false).upToFirstOccurrenceOf ("'", false, false).toStdString()
+                                                                              : std::string();
+        };
+
+        std::vector<std::string> prefixes;
+
+        for (auto c : alphabet)
+            prefixes.push_back (std::string (1, c));
+
+        while (! prefixes.empty())
+        {
+            const auto prefix = prefixes.back();
+            prefixes.pop_back();
+
+            // An option without a value refuses one and says its name; one with a value, left
+            // without it at the end, says its name too.
+            const auto withValue = parseBatchCommandLine ({ "--" + prefix + "=x", "A" }).error;
+
+            if (withValue == "unrecognized option '--" + juce::String (prefix) + "'")
+                continue;
+
+            // Several options begin with an ambiguous prefix; one does with any other.
+            std::string name;
+
+            if (withValue != "option '--" + juce::String (prefix) + "' is ambiguous")
+            {
+                if (name = nameIn (withValue, "' doesn't allow an argument"); ! name.empty())
+                    accepted[name] = false;
+                else if (name = nameIn (parseBatchCommandLine ({ "A", "--" + prefix }).error, "' requires an argument"); ! name.empty())
+                    accepted[name] = true;
+                else
+                    ADD_FAILURE() << "--" << prefix << " is neither unknown, ambiguous nor one option: " << withValue;
+
+                if (name.empty())
+                    continue;
+            }
+
+            // Longer options may begin with an option's whole name (--library, --library-name).
+            if (name.empty() || name == prefix)
+                for (auto c : alphabet)
+                    prefixes.push_back (prefix + c);
+        }
+
+        return accepted;
+    }
+
+    /** Where an option is shown as "--name", or as "--name=VALUE" when it takes a value: the
+        position in the text, or npos.
+    */
+    size_t findOptionShown (const std::string& text, const std::string& name, bool takesValue)
+    {
+        const auto shown = "--" + name;
+
+        for (auto at = text.find (shown); at != std::string::npos; at = text.find (shown, at + 1))
+        {
+            const auto next = at + shown.size() < text.size() ? text[at + shown.size()] : ' ';
+            const auto isNamePart = (next >= 'a' && next <= 'z') || (next >= '0' && next <= '9') || next == '-';
+
+            if (takesValue ? next == '=' && at + shown.size() + 1 < text.size() && std::isupper ((unsigned char) text[at + shown.size() + 1])
+                           : ! isNamePart && next != '=')
+                return at;
+        }
+
+        return std::string::npos;
+    }
+
+    /** The heading of each option in the man page's OPTIONS section, as plain text. */
+    std::map<std::string, std::string> readManPageOptions (const juce::File& manPage)
+    {
+        juce::StringArray lines;
+        lines.addLines (manPage.loadFileAsString());
+        std::map<std::string, std::string> headings;
+        bool inOptions = false;
+
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            if (lines[i].startsWith (".SH"))
+                inOptions = lines[i] == ".SH OPTIONS";
+            else if (inOptions && lines[i] == ".TP" && i + 1 < lines.size())
+            {
+                const auto heading = lines[i + 1].replace ("\\-", "-").replace ("\\fB", "").replace ("\\fI", "").replace ("\\fR", "").fromFirstOccurrenceOf ("--", true, false).toStdString();
+                headings[juce::String (heading).substring (2).upToFirstOccurrenceOf ("=", false, false).toStdString()] = heading;
+            }
+        }
+
+        return headings;
+    }
+
+    template <typename Value>
+    std::vector<std::string> namesOf (const std::map<std::string, Value>& options)
+    {
+        std::vector<std::string> names;
+
+        for (auto& [name, value] : options)
+            names.push_back (name);
+
+        return names;
+    }
+} // namespace
+
+// Every option the parser takes is in the help and in the man page, shown the same way in both
+// and with a value exactly where it takes one, and neither shows an option the parser refuses.
+TEST (BatchCommandLine, HelpAndManPageShowEveryOptionTheParserTakes)
+{
+    const auto accepted = findAcceptedOptions();
+    ASSERT_TRUE (accepted.count ("help") == 1 && accepted.count ("map") == 1) << "the parser's messages no longer say which option they mean";
+    ASSERT_TRUE (accepted.at ("map") && ! accepted.at ("help"));
+
+#if JUCE_WINDOWS
+    // The source tree's path means nothing to a Windows program, so the build copies the man
+    // page beside the test program.
+    const auto manPageFile = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("sorvane-batch.1");
+#else
+    const auto manPageFile = juce::File (SORVANE_BATCH_MAN_PAGE);
+#endif
+    const std::string help (batchHelpText);
+    const auto manPage = readManPageOptions (manPageFile);
+    ASSERT_FALSE (manPage.empty()) << "no OPTIONS in " << manPageFile.getFullPathName();
+    EXPECT_EQ (namesOf (manPage), namesOf (accepted)) << "the man page's options against the parser's";
+
+    for (auto& [name, takesValue] : accepted)
+    {
+        const auto at = findOptionShown (help, name, takesValue);
+        ASSERT_NE (at, std::string::npos) << "--" << name << (takesValue ? "=VALUE" : "") << " is not in the help";
+        const auto shown = help.substr (at, help.find_first_of (" ,;\n", at) - at);
+
+        if (manPage.count (name) == 1)
+        {
+            EXPECT_EQ (manPage.at (name).rfind (shown, 0), 0u) << "the help shows " << shown << ", the man page " << manPage.at (name);
+        }
+    }
+
+    // Each "--word" in the help is an option the parser takes ("--" alone ends the options).
+    for (auto at = help.find ("--"); at != std::string::npos; at = help.find ("--", at + 2))
+    {
+        const auto name = help.substr (at + 2, help.find_first_not_of ("abcdefghijklmnopqrstuvwxyz0123456789-", at + 2) - at - 2);
+        EXPECT_TRUE (name.empty() || accepted.count (name) == 1) << "the help shows --" << name << ", which the parser refuses";
+    }
 }

@@ -1,4 +1,5 @@
 #include "BatchProcess.h"
+#include "FaultSweepFolder.h"
 #include "SampleFileBytes.h"
 #include "SynthesisedSounds.h"
 #include "TestHelpers.h"
@@ -704,55 +705,24 @@ namespace
 
     const char* const errnoTexts[] = { "Input/output error", "No space left on device", "Interrupted system call" };
 
-    /** What a run must have left: the promise of the writer and the listing, checked after every
-        fault. Returns what broke it, or nothing.
+    /** The promise after a run of either program; returns what broke it, or nothing. A failure
+        is exit status 1 and names the folder or preset with the system's reason.
     */
-    std::string checkPromise (const ProcessResult& run, const juce::File& folder, const juce::StringArray& samples, const std::string& oldBytes, const std::string& cleanBytes, bool hasOldPreset)
+    std::string checkPromise (const ProcessResult& run, const FaultSweepFolder& folder, const std::string& cleanBytes)
     {
-        const auto preset = folder.getChildFile (folder.getFileName() + ".dspreset");
-        auto left = listFolder (folder);
-        left.removeString (preset.getFileName());
-
-        for (auto& sample : samples)
-            left.removeString (sample);
-
-        const auto bytes = preset.existsAsFile() ? readBytes (preset) : std::string();
-
-        if (run.status == 0)
-        {
-            if (! preset.existsAsFile() || bytes != cleanBytes)
-                return "exit 0, but the preset is not what a clean run writes";
-
-            if (! left.isEmpty())
-                return "exit 0, but " + left.joinIntoString (", ").toStdString() + " was left in the folder";
-
-            return {};
-        }
-
-        if (run.status != 1)
+        if (run.status != 0 && run.status != 1)
             return "exit status " + std::to_string (run.status);
 
-        const bool old = hasOldPreset ? preset.existsAsFile() && bytes == oldBytes : ! preset.exists();
-        const bool replaced = preset.existsAsFile() && bytes == cleanBytes;
+        const SweepRules rules { "exit 0", "exit 1", true, [&folder] (const std::string& message)
+                                 {
+                                     const auto namesWhere = message.find (folder.get().getFullPathName().toStdString()) != std::string::npos;
+                                     const auto hasReason = std::any_of (std::begin (errnoTexts), std::end (errnoTexts), [&message] (const char* text)
+                                                                         { return message.find (text) != std::string::npos; });
 
-        if (! old && ! replaced)
-            return "exit 1, and the preset is neither the old one nor the new one";
+                                     return namesWhere && hasReason ? std::string() : "exit 1, and the message does not name the folder or preset with the system's reason";
+                                 } };
 
-        if (replaced && run.err.find ("the new preset is in place") == std::string::npos)
-            return "exit 1 with the new preset in place, and the message does not say so";
-
-        const auto namesWhere = run.err.find (folder.getFullPathName().toStdString()) != std::string::npos;
-        const auto hasReason = std::any_of (std::begin (errnoTexts), std::end (errnoTexts), [&run] (const char* text)
-                                            { return run.err.find (text) != std::string::npos; });
-
-        if (! namesWhere || ! hasReason)
-            return "exit 1, and the message does not name the folder or preset with the system's reason";
-
-        for (auto& name : left)
-            if (run.err.find (name.toStdString()) == std::string::npos)
-                return "exit 1, and " + name.toStdString() + " was left in the folder without a word";
-
-        return {};
+        return folder.checkPromise ({ run.status == 0, run.err }, cleanBytes, rules);
     }
 } // namespace
 
@@ -772,46 +742,28 @@ TEST (FaultSweep, EveryCallOfTheListingAndTheWriterFailsInTurnAndThePromiseHolds
     {
         for (const bool hasOldPreset : { true, false })
         {
-            ScopedTempFolder temp;
-            const auto piano = temp.makeFolder ("Piano");
-            juce::StringArray samples;
-
-            for (int i = 0; i < 30; ++i)
-                samples.add ("s" + juce::String (i).paddedLeft ('0', 2) + ".wav");
-
-            createFiles (piano, samples);
-            const auto preset = piano.getChildFile ("Piano.dspreset");
-            const std::string oldBytes = "old preset\r\n";
+            const FaultSweepFolder sweep (hasOldPreset);
+            const auto& piano = sweep.get();
             const std::vector<std::string> arguments { program.takesFolderPath ? path (piano) : std::string ("Piano") };
 
-            const auto restore = [&]
-            {
-                for (auto& name : listFolder (piano))
-                    if (! samples.contains (name))
-                        piano.getChildFile (name).deleteFile();
-
-                if (hasOldPreset)
-                    preset.replaceWithData (oldBytes.data(), oldBytes.size());
-            };
-
             const auto where = [&] (const std::string& faults)
-            { return std::string (program.name) + (hasOldPreset ? ", old preset" : ", no preset") + ", faults " + faults; };
+            { return std::string (program.name) + ", " + sweep.describe() + ", faults " + faults; };
 
             // A clean run counts the calls and gives the bytes every other run is held to.
-            restore();
+            sweep.restore();
             FaultLog clean;
-            const auto cleanRun = runWithFaults (arguments, temp.get(), piano, "", &clean, program.path);
+            const auto cleanRun = runWithFaults (arguments, sweep.getParent(), piano, "", &clean, program.path);
             ASSERT_EQ (cleanRun.status, 0) << where ("none") << ": " << cleanRun.err;
             ASSERT_GT (clean.calls.size(), 30u) << "the fault library did not see the folder's calls";
-            const auto cleanBytes = readBytes (preset);
+            const auto cleanBytes = readBytes (sweep.getPreset());
             numCalls += (int) clean.calls.size();
 
             const auto runAndCheck = [&] (const std::string& faults, FaultLog& log)
             {
-                restore();
-                const auto run = runWithFaults (arguments, temp.get(), piano, faults, &log, program.path);
+                sweep.restore();
+                const auto run = runWithFaults (arguments, sweep.getParent(), piano, faults, &log, program.path);
                 ++numRuns;
-                const auto broken = checkPromise (run, piano, samples, oldBytes, cleanBytes, hasOldPreset);
+                const auto broken = checkPromise (run, sweep, cleanBytes);
                 EXPECT_EQ (broken, "") << where (faults) << "\nstandard error: " << run.err;
                 return run.status;
             };

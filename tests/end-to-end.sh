@@ -12,42 +12,20 @@ program=$1
 artefacts=$2
 dropTool=$3
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+scriptName=end-to-end
+. "$here/helpers.sh"
 mkdir -p "$artefacts"
 rm -f "$artefacts"/*.png "$artefacts"/stderr-*.txt
 
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
 trap cleanup EXIT
 
-fail() { # leaves a picture of the whole screen as it was
-    import -window root "$artefacts/failure.png" 2>/dev/null || true
-    echo "end-to-end: $*" >&2
-    exit 1
+failureDetails() { # a picture of the whole screen as it was
+    import -window root "$artefacts/failure.png" 2>/dev/null
 }
 
-waitFor() { # waitFor <seconds> <command...>: retries the command until it succeeds
-    local deadline=$((SECONDS + $1)); shift
-    until "$@" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
-
-# A virtual display on a number of the server's choosing, and a window manager for the title bar.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-waitFor 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-# openbox drops the requests of windows mapped while it is still starting, so wait until it runs
-# its start-up command.
-openbox --startup "touch $work/wm-ready" > /dev/null 2>&1 &
-pids+=($!)
-waitFor 10 test -e "$work/wm-ready" || fail "openbox did not start"
+# A virtual display, and a window manager for the title bar.
+startDisplay openbox
 
 # The chosen folder's name begins and ends with a space; a trimmed answer would mean its
 # look-alike next to it.

@@ -6,10 +6,10 @@ set -euo pipefail
 
 build=$1
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+scriptName=package
+. "$here/helpers.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-fail() { echo "package: $*" >&2; exit 1; }
 
 (cd "$build" && cpack -G DEB -B "$work/out" > "$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack failed"; }
 deb=$(ls "$work"/out/sorvane_*.deb)

@@ -28,35 +28,22 @@ sendKeyTool=$4
 # sanitizers' debug build does each of those checks several times slower, so it gets more room.
 idleLimit=${5:-5}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+scriptName=soak
+. "$here/helpers.sh"
+waitForInterval=0.05
 mkdir -p "$artefacts"
 rm -f "$artefacts"/soak-*
 
 work=$(mktemp -d)
-pids=()
 appPid=
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
 trap cleanup EXIT
 
 round="(none)"
-fail() { # leaves a picture of the whole screen as it was, and the counts
+failureDetails() { # a picture of the whole screen as it was, and the counts
     local shot="$artefacts/soak-failure.png"
     import -window root "$shot" 2>/dev/null || true
-    echo "soak: $*" >&2
     echo "soak: round $round did: ${did:-}" >&2
     echo "soak: round $round; Browse presses $browses, panel runs $(panelRuns); Create presses $creates, boxes $boxesSeen; screenshot $shot" >&2
-    exit 1
-}
-
-waitFor() { # waitFor <seconds> <command...>: retries the command until it succeeds
-    local deadline=$((SECONDS + $1)); shift
-    until "$@" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.05
-    done
 }
 
 xdo() { xdotool "$@" 2>/dev/null; }
@@ -85,34 +72,6 @@ pressKey() { # pressKey <window>: Return or the keypad's Enter, by keyboard or s
 click() {
     did+="click $2,$3 in $1; "
     xdo mousemove --window "$1" "$2" "$3" && xdo click 1
-}
-
-startDisplay() { # startDisplay <window manager>
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfbPid=$!
-    pids+=($xvfbPid)
-    waitFor 10 test -s "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n 1 "$work/display")"
-    rm -f "$work/display"
-    case $1 in
-        openbox)
-            # openbox drops the requests of windows mapped while it is still starting.
-            rm -f "$work/wm-ready"
-            openbox --startup "touch $work/wm-ready" > /dev/null 2>&1 &
-            wmPid=$!
-            waitFor 10 test -e "$work/wm-ready" || fail "openbox did not start"
-            ;;
-        icewm)
-            icewm > /dev/null 2>&1 &
-            wmPid=$!
-            waitFor 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "icewm did not start"
-            ;;
-    esac
-    pids+=($wmPid)
-}
-stopDisplay() {
-    kill "$wmPid" "$xvfbPid" 2>/dev/null || true
-    wait "$wmPid" "$xvfbPid" 2>/dev/null || true
 }
 
 window=

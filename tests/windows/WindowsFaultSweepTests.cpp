@@ -2,7 +2,7 @@
 // on its folder fails in turn, and then every call of the error path after each fault that was
 // handled, as on Linux; the promise is checked after every run.
 
-#include "../TestHelpers.h"
+#include "../FaultSweepFolder.h"
 #include "FailingCalls.h"
 
 #include "engine/FolderJob.h"
@@ -39,42 +39,21 @@ namespace
         return std::stoi (logged.substr (logged.find (':') + 1));
     }
 
-    /** What a run must have left; what broke the promise, or nothing. */
-    std::string checkPromise (const FolderOutcome& result, const juce::File& folder, const juce::StringArray& samples, const std::string& oldBytes, const std::string& cleanBytes, bool hasOldPreset)
+    /** The promise after a run: a failure gives a reason of one line. */
+    std::string checkPromise (const FolderOutcome& result, const FaultSweepFolder& folder, const std::string& cleanBytes)
     {
-        const auto preset = folder.getChildFile (folder.getFileName() + ".dspreset");
-        auto left = listFolder (folder);
-        left.removeString (preset.getFileName());
+        const SweepRules rules { "written", "failed", false, [] (const std::string& reason)
+                                 {
+                                     if (reason.empty())
+                                         return std::string ("failed without a reason");
 
-        for (auto& sample : samples)
-            left.removeString (sample);
+                                     if (reason.find_first_of ("\r\n") != std::string::npos)
+                                         return "failed with a reason of more than one line: " + reason;
 
-        const auto bytes = preset.existsAsFile() ? readBytes (preset) : std::string();
+                                     return std::string();
+                                 } };
 
-        if (result.kind == Outcome::written)
-        {
-            if (bytes != cleanBytes)
-                return "written, but the preset is not what a clean run writes";
-
-            return left.isEmpty() ? std::string() : "written, but " + left.joinIntoString (", ").toStdString() + " was left in the folder";
-        }
-
-        const bool old = hasOldPreset ? preset.existsAsFile() && bytes == oldBytes : ! preset.exists();
-
-        if (! old)
-            return "failed, and the preset is not the old one";
-
-        if (result.failureReason.isEmpty())
-            return "failed without a reason";
-
-        if (result.failureReason.containsAnyOf ("\r\n"))
-            return "failed with a reason of more than one line: " + result.failureReason.toStdString();
-
-        for (auto& name : left)
-            if (! result.failureReason.contains (name))
-                return "failed, and " + name.toStdString() + " was left in the folder without a word: " + result.failureReason.toStdString();
-
-        return {};
+        return folder.checkPromise ({ result.kind == Outcome::written, result.failureReason.toStdString() }, cleanBytes, rules);
     }
 } // namespace
 
@@ -87,32 +66,18 @@ TEST (FaultSweep, EveryWin32CallOfTheWriterAndTheListingFailsInTurnAndThePromise
 
     for (const bool hasOldPreset : { true, false })
     {
-        ScopedTempFolder temp;
-        const auto piano = temp.makeFolder ("Piano");
-        juce::StringArray samples;
-
-        for (int i = 0; i < 30; ++i)
-            samples.add ("s" + juce::String (i).paddedLeft ('0', 2) + ".wav");
-
-        createFiles (piano, samples);
-        const auto preset = piano.getChildFile ("Piano.dspreset");
-        const std::string oldBytes = "old preset\r\n";
+        const FaultSweepFolder sweep (hasOldPreset);
+        const auto& piano = sweep.get();
 
         const auto restore = [&]
         {
             FailingCalls::watch ({});
-
-            for (auto& name : listFolder (piano))
-                if (! samples.contains (name))
-                    piano.getChildFile (name).deleteFile();
-
-            if (hasOldPreset)
-                preset.replaceWithData (oldBytes.data(), oldBytes.size());
+            sweep.restore();
         };
 
         const auto where = [&] (const std::vector<Fault>& faults)
         {
-            std::string text = hasOldPreset ? "old preset, faults" : "no preset, faults";
+            auto text = sweep.describe() + ", faults";
 
             for (auto& fault : faults)
                 text += std::string (" ") + FailingCalls::getName (fault.call) + ":" + std::to_string (fault.number) + ":" + (fault.error == 0 ? "short" : std::to_string (fault.error)) + (fault.lasting ? " from then on" : "");
@@ -128,7 +93,7 @@ TEST (FaultSweep, EveryWin32CallOfTheWriterAndTheListingFailsInTurnAndThePromise
         FailingCalls::watch ({});
         ASSERT_EQ (clean.kind, Outcome::written) << clean.failureReason;
         ASSERT_GE (cleanCalls.size(), 5u) << "the wrappers did not see the folder's calls";
-        const auto cleanBytes = readBytes (preset);
+        const auto cleanBytes = readBytes (sweep.getPreset());
         numCalls += (int) cleanCalls.size();
 
         const auto runAndCheck = [&] (const std::vector<Fault>& faults)
@@ -141,7 +106,7 @@ TEST (FaultSweep, EveryWin32CallOfTheWriterAndTheListingFailsInTurnAndThePromise
             const auto injected = FailingCalls::getInjected();
             FailingCalls::watch ({});
             ++numRuns;
-            EXPECT_EQ (checkPromise (result, piano, samples, oldBytes, cleanBytes, hasOldPreset), "") << where (faults) << "\nreason: " << result.failureReason;
+            EXPECT_EQ (checkPromise (result, sweep, cleanBytes), "") << where (faults) << "\nreason: " << result.failureReason;
             return std::make_pair (result.kind != Outcome::written && ! injected.empty(), calls);
         };
 

@@ -18,6 +18,8 @@ add_executable(SorvaneBatchCommandLineTests
     TestHelpers.cpp)
 target_link_libraries(SorvaneBatchCommandLineTests PRIVATE SorvaneBatchCommand SorvaneWarnings GTest::gtest GTest::gtest_main)
 gtest_discover_tests(SorvaneBatchCommandLineTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+# The man page beside the test program, which checks it against the help and the parser.
+configure_file("${PROJECT_SOURCE_DIR}/resources/man/sorvane-batch.1" "${CMAKE_CURRENT_BINARY_DIR}/sorvane-batch.1" COPYONLY)
 
 # The bytes that the Linux build's sorvane-batch and this build's sorvane-batch.exe write for the
 # same folder, whose name reaches the Windows program as UTF-16; and a read-only preset kept.

@@ -15,50 +15,27 @@ program=$2
 fixtures=$3
 artefacts=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+scriptName=end-to-end
+. "$here/../helpers.sh"
 wine="$here/wine.sh"
 mkdir -p "$artefacts"
+useWineSessionDisplay "$prefix"
 
-fail() { echo "end-to-end: $*" >&2; exit 1; }
-log() { echo "end-to-end: $*"; }
-
-if [ -z "${DISPLAY:-}" ]; then
-    [ -s "$prefix/sorvane-session/display" ] || fail "no display: run through scripts/windows.sh, which starts the Wine session"
-    DISPLAY=$(cat "$prefix/sorvane-session/display")
-    export DISPLAY
-fi
-
+# The program, if it still runs, and the Explorer window it opened, are closed at the end.
 work=$(mktemp -d)
 appPid=
 folderName=
-cleanup() {
+endProgramAndExplorer() {
     if [ -n "$appPid" ]; then kill "$appPid" 2>/dev/null || true; fi
     for window in ${folderName:+$(windowsOf explorer.exe "$folderName")}; do
         xdotool mousemove --window "$window" 300 10 click 1 key alt+F4 2> /dev/null || true
     done
     rm -rf "$work"
 }
-trap cleanup EXIT
+trap endProgramAndExplorer EXIT
 
-waitFor() { # waitFor <seconds> <command...>: retries the command until it succeeds
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@" 2> /dev/null; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
-
-windowsOf() { # windowsOf <program> <title>: the visible windows of a program (WM_CLASS) with that title
-    local window
-    for window in $(xdotool search --onlyvisible --name "^$2\$" 2> /dev/null); do
-        if xprop -id "$window" WM_CLASS 2> /dev/null | grep -q "\"$1\""; then
-            echo "$window"
-        fi
-    done
-}
 findWindow() { windowsOf "$@" | head -n 1; }
 hasWindow() { [ -n "$(findWindow "$1" "$2")" ]; }
-countWindows() { windowsOf "$@" | wc -l; }
 
 # A name of this run's own, so that an Explorer window left by another run cannot pass for ours.
 folderName="Piano $(basename "$work")"
@@ -154,21 +131,6 @@ expectPixel dialog 362 33 "$black" "left of the logo"
 [ "$(countNotBlack dialog 0 190 600 40)" -eq 0 ] || fail "something is drawn between the buttons and the notice"
 [ "$(countNotBlack dialog 139 86 11 100)" -eq 0 ] || fail "something is drawn between the first column (and its focus mark) and the labels"
 log "window 600x300 at $left,$top with its controls, logo and texts in place"
-
-# Clicks: under Wine the first click right after a modal window has closed is sometimes lost, so a
-# click is repeated (and logged) until what it should bring about has happened.
-clickUntil() { # clickUntil <x> <y> <what> <seconds> <command...>
-    local x=$1 y=$2 what=$3 seconds=$4
-    shift 4
-    for attempt in 1 2 3; do
-        xdotool mousemove $((left + x)) $((top + y)) sleep 0.3 click 1
-        if waitFor "$seconds" "$@"; then
-            return 0
-        fi
-        log "the click on $what at $x,$y was lost (attempt $attempt); clicking again"
-    done
-    fail "clicking $what at $x,$y did nothing"
-}
 
 # Browse: the system's folder panel; the path is typed into its name field.
 clickUntil 72 98 "Browse" 15 hasWindow sorvane.exe "Open Folder"

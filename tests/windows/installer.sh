@@ -9,28 +9,14 @@ set -euo pipefail
 prefix=$(realpath -m "$1")
 build=$2
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+scriptName=installer
+. "$here/../helpers.sh"
+waitForInterval=0.2
 wine="$here/wine.sh"
-
-fail() { echo "installer: $*" >&2; exit 1; }
-log() { echo "installer: $*"; }
-
-if [ -z "${DISPLAY:-}" ]; then
-    [ -s "$prefix/sorvane-session/display" ] || fail "no display: run through scripts/windows.sh, which starts the Wine session"
-    DISPLAY=$(cat "$prefix/sorvane-session/display")
-    export DISPLAY
-fi
+useWineSessionDisplay "$prefix"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-waitFor() { # waitFor <seconds> <command...>: retries the command until it succeeds
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@" > /dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
-}
 
 (cd "$build" && cpack -G "NSIS;ZIP" -B "$work/out" > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 installer=$(ls "$work"/out/Sorvane-*-win64.exe)
@@ -67,8 +53,8 @@ log "installed into C:\\Program Files\\Sorvane with a Start menu entry and an un
 appPid=$!
 installedWindow() {
     local window
-    for window in $(xdotool search --onlyvisible --name '^Sorvane$' 2> /dev/null); do
-        if xprop -id "$window" WM_CLASS | grep -q '"sorvane.exe"' && [ "$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')" = 600 ]; then
+    for window in $(windowsOf sorvane.exe Sorvane); do
+        if [ "$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')" = 600 ]; then
             echo "$window"
             return 0
         fi

@@ -25,9 +25,10 @@ for tool in "$linuxTool" "$toneWriter"; do
     fi
 done
 
+scriptName=same-bytes
+. "$here/../helpers.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "same-bytes: $*" >&2; exit 1; }
 
 # Names that sort differently by number, by case and by code point, with non-ASCII letters,
 # characters XML escapes, a dot file, and things that must not be listed.

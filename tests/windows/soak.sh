@@ -14,59 +14,36 @@ prefix=$(realpath -m "$1")
 program=$2
 artefacts=$3
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+scriptName=soak
+. "$here/../helpers.sh"
 wine="$here/wine.sh"
 mkdir -p "$artefacts"
 rm -f "$artefacts"/soak-*
+useWineSessionDisplay "$prefix"
 
-if [ -z "${DISPLAY:-}" ]; then
-    [ -s "$prefix/sorvane-session/display" ] || { echo "soak: no display: run through scripts/windows.sh, which starts the Wine session" >&2; exit 1; }
-    DISPLAY=$(cat "$prefix/sorvane-session/display")
-    export DISPLAY
-fi
-
+# The program, if it still runs, is ended at the end.
 work=$(mktemp -d)
 appPid=
-cleanup() {
+endProgram() {
     if [ -n "$appPid" ]; then kill "$appPid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
-trap cleanup EXIT
+trap endProgram EXIT
 
 round="(none)"
 did=
 browses=0 panels=0 creates=0 boxes=0 keyClosed=0 licences=0 held=0 keypad=0
-fail() { # leaves a picture of the whole screen as it was, and the counts
+failureDetails() { # a picture of the whole screen as it was, and the counts
     import -window root "$artefacts/soak-failure.png" 2>/dev/null || true
-    echo "soak: $*" >&2
     echo "soak: round $round did: $did" >&2
     echo "soak: Browse presses $browses, panels $panels; Create presses $creates, boxes $boxes; License presses $licences" >&2
-    exit 1
-}
-log() { echo "soak: $*"; }
-
-waitFor() { # waitFor <seconds> <command...>: retries the command until it succeeds
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@" 2> /dev/null; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
 }
 
-windowsOf() { # windowsOf <title>: the visible windows of Sorvane.exe with that title
-    local window
-    for window in $(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null); do
-        if xprop -id "$window" WM_CLASS 2> /dev/null | grep -q '"sorvane.exe"'; then
-            echo "$window"
-        fi
-    done
-}
-countWindows() { windowsOf "$1" | wc -l; }
-panelOpen() { [ "$(countWindows "Open Folder")" -ge 1 ]; }
-panelClosed() { [ "$(countWindows "Open Folder")" -eq 0 ]; }
-boxOpen() { [ "$(countWindows Sorvane)" -ge 2 ]; }
-boxClosed() { [ "$(countWindows Sorvane)" -eq 1 ]; }
-windowGone() { ! windowsOf Sorvane | grep -qx "$1"; }
+panelOpen() { [ "$(countWindows sorvane.exe "Open Folder")" -ge 1 ]; }
+panelClosed() { [ "$(countWindows sorvane.exe "Open Folder")" -eq 0 ]; }
+boxOpen() { [ "$(countWindows sorvane.exe Sorvane)" -ge 2 ]; }
+boxClosed() { [ "$(countWindows sorvane.exe Sorvane)" -eq 1 ]; }
+windowGone() { ! windowsOf sorvane.exe Sorvane | grep -qx "$1"; }
 
 # Keys go out as a press and a release of their own; a held one is held past the point where the
 # desktop starts repeating it.
@@ -98,8 +75,8 @@ windowsEmpty=$("$wine" "$prefix" winepath.exe -w "$empty" 2> /dev/null | tr -d '
 
 "$wine" "$prefix" "$program" > "$artefacts/soak-output.txt" 2>&1 &
 appPid=$!
-waitFor 60 eval '[ "$(countWindows Sorvane)" = 1 ]' || fail "no window titled Sorvane"
-window=$(windowsOf Sorvane | head -n 1)
+waitFor 60 eval '[ "$(countWindows sorvane.exe Sorvane)" = 1 ]' || fail "no window titled Sorvane"
+window=$(windowsOf sorvane.exe Sorvane | head -n 1)
 geometry=$(xwininfo -id "$window")
 left=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$geometry")
 top=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$geometry")
@@ -116,19 +93,9 @@ tabTo() { # tabTo <y>: Tab until the control of the first column at y has the fo
     done
     return 1
 }
-# Under Wine the first click right after a modal window has closed is sometimes lost; such a
-# click is repeated, and logged, until what it brings about has happened, and counted once.
-clickUntil() { # clickUntil <x> <y> <what> <command...>
-    local x=$1 y=$2 what=$3
-    shift 3
-    for attempt in 1 2 3; do
-        did+="click $what; "
-        xdotool mousemove $((left + x)) $((top + y)) sleep 0.3 click 1
-        waitFor 15 "$@" && return 0
-        log "round $round: the click on $what was lost (attempt $attempt); clicking again"
-    done
-    fail "clicking $what did nothing"
-}
+# Each click, and each repeat of a lost one, goes into the round's record; a press that took
+# repeats is counted once.
+noteClick() { did+="click $1; "; }
 RANDOM=23 # the same rounds on every run
 for round in $(seq 1 8); do
     did=
@@ -142,12 +109,12 @@ for round in $(seq 1 8); do
         pressKey
         waitFor 15 panelOpen || fail "Browse press $browses brought no panel"
     else
-        clickUntil 72 98 "Browse" panelOpen
+        clickUntil 72 98 "Browse" 15 panelOpen
     fi
     panels=$((panels + 1))
     sleep 1
-    [ "$(countWindows "Open Folder")" = 1 ] || fail "Browse press $browses brought $(countWindows "Open Folder") panels"
-    panel=$(windowsOf "Open Folder" | head -n 1)
+    [ "$(countWindows sorvane.exe "Open Folder")" = 1 ] || fail "Browse press $browses brought $(countWindows sorvane.exe "Open Folder") panels"
+    panel=$(windowsOf sorvane.exe "Open Folder" | head -n 1)
 
     # The panel: the empty folder's path typed into its name field, or cancelled.
     if [ $((RANDOM % 2)) = 0 ]; then
@@ -178,12 +145,12 @@ for round in $(seq 1 8); do
         pressKey
         waitFor 15 boxOpen || fail "Create press $creates brought no box"
     else
-        clickUntil 72 173 "Create" boxOpen
+        clickUntil 72 173 "Create" 15 boxOpen
     fi
     boxes=$((boxes + 1))
     sleep 1
-    [ "$(countWindows Sorvane)" = 2 ] || fail "Create press $creates brought $(($(countWindows Sorvane) - 1)) boxes, or its box closed by itself"
-    box=$(windowsOf Sorvane | grep -vx "$window" | head -n 1)
+    [ "$(countWindows sorvane.exe Sorvane)" = 2 ] || fail "Create press $creates brought $(($(countWindows sorvane.exe Sorvane) - 1)) boxes, or its box closed by itself"
+    box=$(windowsOf sorvane.exe Sorvane | grep -vx "$window" | head -n 1)
 
     # The box goes with a click on its button, or with Return or the keypad's Enter, now and then
     # held; and no other box follows, however long the key was held. Under Wine the X window of a
@@ -215,7 +182,7 @@ for round in $(seq 1 8); do
     if [ $((RANDOM % 3)) = 0 ]; then
         licences=$((licences + 1))
         rm -f "$SORVANE_TEST_OPENER_LOG"
-        clickUntil 440 168 "License" test -s "$SORVANE_TEST_OPENER_LOG"
+        clickUntil 440 168 "License" 15 test -s "$SORVANE_TEST_OPENER_LOG"
         printf '1\0%s\0' "https://brimwell.example/dslicenseagreement" | cmp -s - "$SORVANE_TEST_OPENER_LOG" || fail "License press $licences did not open the licence page once"
     fi
 done
