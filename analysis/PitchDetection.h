@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Listening to a sample for the note it sounds, with aubio's pitch detection: the audio is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /** Makes the framework's event loop safe for the modal loops that the program's boxes and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/EventLoopReentry.h"
 #include "app/NativeWindowSize.h"
 #include "app/StrandedEventWaker.h"

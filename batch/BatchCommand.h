@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // sorvane-batch as a whole: its command line and the run over the folders it names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline for start-up figures: a framework application that shows one 600 x 300 window
 // with a native title bar, drawing one line of text and nothing else. The text brings in what any
 // window with words on it needs, the fonts among them, so that the figures compare like with like.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sorvane-batch --recursive over 1,000 folders of 100 files each, run as a whole process, against
 // a floor measured in the same run: one plain loop reading the library's folder and each folder
 // once and replacing a file in each with the same preset bytes as safely as the program does (a

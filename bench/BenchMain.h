@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The part every Google Benchmark program here shares: one main() (bench/BenchMain.cpp) that

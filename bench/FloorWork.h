@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the floors of the benchmarks do, in plain system calls: the least that reading a folder

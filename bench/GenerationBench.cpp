@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Create (list, order, assign, build and replace the preset durably) on folders of 1,000 and
 // 100,000 files, against floors measured in the same run. The safe floor is the least a safe
 // replace must do: read the folder once, write the same bytes to a new file in the folder, sync

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sorvane-batch --recursive --library over 100 folders of 30 WAV files of two seconds each (CD
 // quality, 16-bit stereo at 44.1 kHz), run as a whole process, against a floor measured in the
 // same run: the same presets made by sorvane-batch without --library, then zip -r -0 (stored, no

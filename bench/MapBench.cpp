@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sorvane-batch --recursive --map=files over 1,000 folders of 100 WAV files, each with its sampler
 // chunk after the audio data (a note, a pitch fraction and a forward loop, as a sustained
 // instrument's samples carry), run as a whole process, against a floor measured in the same run:

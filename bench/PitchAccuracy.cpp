@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How well the pitch detection finds the notes of instruments, measured on tones the tests' own
 // helper synthesises with a known pitch (MIDI 21 to 108, each a few cents off, plain, without or
 // with a weak fundamental, with a piano's stretched partials, vibrato, an attack and a decay, or

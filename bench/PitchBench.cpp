@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sorvane-batch --recursive --map=pitch over 100 folders of 30 WAV files of two seconds each (the
 // tones of the tests' own helper), run as a whole process, against a floor measured in the same
 // run: a plain loop reading each folder, each file's window of audio with one read of its bytes

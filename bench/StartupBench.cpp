@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the program against a bare framework window built with the same flags that draws
 // one line of text: the time from launch until the window is mapped, and the resident memory once
 // it sits idle. Also the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How the pitch detection fares on real recorded instruments: the melodic samples of Debian's
 # FluidR3 General MIDI SoundFont, each exported by sf2-to-wav.py with its true pitch in its smpl
 # chunk (the root the SoundFont plays it at, less its pitch correction). Two dry runs, nothing

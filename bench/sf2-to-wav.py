@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Export the melodic samples of a SoundFont 2 file as WAV files that carry their true pitch.
 
     sf2-to-wav.py FILE.sf2 OUTPUT_FOLDER

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by cpack once the files are installed in its staging folder and before the Debian package is
 # made from it: what Debian asks of a package beyond the install rules. Programs are stripped as
 # dh_strip does, man pages compressed, and the machine-readable copyright and the changelog added.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Read by cpack before it builds the Debian package. dpkg-shlibdeps finds the libraries that the
 # program links, but the framework opens the X11 libraries itself at run time, so they are found
 # here: every shared-library name written into the program that is not already among its links is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Listening to the samples for their pitch, with aubio's pitch detection and transform built from
 # Debian's source of aubio (cmake/aubio), fetched once into the build folder. Debian's libaubio
 # would bring ffmpeg's codecs into sorvane-batch, which uses none of them, and Windows has no

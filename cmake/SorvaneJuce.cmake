@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The JUCE modules, each compiled once into one of two static libraries: juce_core alone, for the
 # code and programs that need no GUI, and the GUI modules on top of it. Everything else links one
 # of them and inherits the modules' include paths, definitions and system libraries.

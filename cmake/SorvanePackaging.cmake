@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Linux installation and the Debian package.
 
 # Installing: the program as "sorvane", its desktop entry and its icon in the hicolor theme.

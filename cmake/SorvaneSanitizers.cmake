@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The checked builds: everything under AddressSanitizer and UndefinedBehaviorSanitizer
 # (SORVANE_SANITIZE), or the fuzz build (SORVANE_FUZZ, tests/fuzz), clang's libFuzzer under both,
 # which builds only the code that reads outside input, on juce_core, and the fuzz targets.

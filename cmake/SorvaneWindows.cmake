@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Everything the Windows build needs beyond the shared build: the image libraries, the program's
 # icon and version resource, the test emulator, and the installer and zip.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds 64-bit Windows programs with Debian's MinGW-w64 compilers.
 #
 # The posix-threads variant of the compilers is used (Debian's default alternative is the win32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DroppedFolder.h"
 
 DroppedFolder resolveDroppedFolder (const juce::StringArray& paths)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderOpener.h"
 
 juce::String describeFolderOpenFailure (const juce::File& folder, const juce::String& reason)

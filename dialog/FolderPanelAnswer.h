@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a folder panel's answer names, apart from running the panel, so that it needs juce_core

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Choosing and ordering the samples a preset takes out of the names a folder holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Which names the listing takes, looked at as the system's raw bytes before any becomes text.

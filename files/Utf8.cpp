@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Utf8.h"
 
 bool decodeUtf8 (const unsigned char*& p, const unsigned char* end, uint32_t& codePoint) noexcept

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The one UTF-8 decoder of the program and its tests. The framework's strings can only be made

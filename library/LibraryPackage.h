@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Packing presets and their samples into one Decent Sampler library (a .dslibrary file): a zip

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Mapping samples onto keys and velocities by the notes they were recorded at, as melodic

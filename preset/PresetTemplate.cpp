@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PresetTemplate.h"
 
 // The fixed part of every preset: five knobs bound to the envelope and the effect chain, the group

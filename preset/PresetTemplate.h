@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /** The constant preset template (ASCII, 28 lines joined by line feeds, no line feed at the end).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a C++ source file that holds the bytes of INPUT as the array SYMBOL and its length as
 # SYMBOL##Size. Run with cmake -P.
 file(READ "${INPUT}" hex HEX)

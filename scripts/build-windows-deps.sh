@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds the image libraries that the framework links on Windows (libpng and libjpeg-turbo;
 # Debian ships zlib for MinGW but not these) from Debian's own source packages
 # (scripts/fetch-debian-source.sh), and installs them as static libraries into a prefix. A second

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fetches Debian source packages and unpacks them into a folder, for the libraries that the builds
 # make from Debian's own sources: aubio for sorvane-batch (cmake/aubio), and libpng and
 # libjpeg-turbo for the Windows program (scripts/build-windows-deps.sh). A second run with the

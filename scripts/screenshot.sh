@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes docs/window.png, the README's picture of the window, from the real program under a
 # virtual display with the openbox window manager; run it again whenever the window changes.
 # Builds build/ first if needed (after the same set-up as ../test).

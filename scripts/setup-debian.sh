@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Sorvane needs, if any are missing, and says what it installs.
 # Usage: setup-debian.sh [run|test] [further packages...]
 #   run   what building and running the program need (the default)

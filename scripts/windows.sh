@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Windows program (Sorvane.exe, 64-bit) with MinGW-w64 in build-windows/, runs its
 # tests under Wine, and makes its installer and zip in build-windows/packages/.
 # Installs the Debian packages this needs when some are missing; can be run from any directory

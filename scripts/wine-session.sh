@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts or stops one Wine session for a Wine prefix: a virtual X display, a wineserver that
 # stays up between programs and Wine's own background processes, started once. Programs run in
 # between (through tests/windows/wine.sh) then start in a tenth of a second, and none of them

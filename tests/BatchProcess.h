@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Running the real sorvane-batch (or another of the tests' programs) in a folder, with or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The fixture of the fault sweeps, on Linux (sorvane-batch and the window's generation code,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // WAV and AIFF files laid out byte by byte, so that the framework's readers are checked against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends a key to a window as automation and accessibility tools and desktop scripts do: a press
 // and a release delivered as events to the window (XSendEvent), never through the keyboard, so
 // that the X server holds no key down whatever becomes of the window. (xdotool key --window

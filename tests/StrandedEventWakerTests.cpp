@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoogleTest first: the X11 headers define names such as None and Bool as macros.
 #include <gtest/gtest.h>
 

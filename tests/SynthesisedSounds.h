@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Sounds made by the tests themselves for the pitch detection: tones of a known pitch, shaped as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes tones of the tests' own helper as WAV files, for the scripts that need samples with a
 // pitch (the Windows build's comparison of its bytes with Linux's).
 // Usage: SorvaneWriteTones FILE MIDI [FILE MIDI]...   a MIDI note may have a fraction (60.3)

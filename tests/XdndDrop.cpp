@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drops files onto a window as a file manager would, through the XDND protocol that the X11
 // desktop uses for drag and drop: enter, position, drop, and the file list handed over as the
 // selection's text/uri-list when the target asks for it.

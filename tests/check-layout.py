@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the source tree holds the layout docs/layout.md draws: each folder of the program
 # includes only from itself and the folders below it, so that no folder includes one that
 # includes it back; and no source outside a native/ folder chooses a platform with #if.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a .dslibrary with Python's own zip reader, a second reader beside the framework's, and
 checks what Decent Sampler needs of it. Prints the library's name and version and then its
 entries, one per line, in their order; prints every problem found and exits 1 if there is any.

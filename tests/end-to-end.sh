@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the real program in a real window under a virtual display with a window manager, as a
 # user would: the window keeps its size whatever the window manager is asked, the keyboard does
 # the whole job (Browse through a stub folder panel, Create, OK), the panel's folder is taken

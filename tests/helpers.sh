@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Shell helpers of the scripts that drive the real programs (tests/, tests/windows/, scripts/).
 # A script sources it by a path relative to itself, after setting scriptName, which begins each

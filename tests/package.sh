@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, unpacks it into a scratch folder, checks what it holds and what it
 # declares, and starts the unpacked program under a virtual display until its window appears.
 # Usage: package.sh <build folder>

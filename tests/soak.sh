@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Uses the real program in a real window for a while, as a user would, and counts exactly.
 #  1. It starts the program again and again, under openbox and under a second window manager:
 #     every window is 600 x 300 and at the same centred place, and Ctrl+Q ends it with status 0.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command under a virtual X display of its own, on a display number the server picks.
 set -u
 fdFile=$(mktemp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linux: the framework's event loop (InternalRunLoop::dispatchPendingEvents,
 // juce_linux_Messaging.cpp) collects the callbacks of the descriptors that are ready into one
 // vector that it keeps, and calls them one by one. A callback that runs a modal loop, as every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // X11: the framework tells the window manager the default limits of a resizable window's
 // constrainer each time the window manager moves it (XWindowSystem::updateConstraints,
 // juce_linux_XWindowSystem.cpp), different from the fixed size that holdNativeWindowSize asks for,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: the framework keeps the window at its size itself (see NativeWindowSize_windows.cpp),
 // so its size limits stay as they are; and the system's own key for closing a window, Alt+F4,
 // reaches the framework as SC_CLOSE, which it hands to the window as a press of the close button

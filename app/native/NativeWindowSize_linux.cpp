@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // X11: keeps the window at its one size. The framework undoes another size only after the window
 // manager has applied it, and rewrites the size hints whenever it places a window
 // (XWindowSystem::setBounds and updateConstraints in juce_linux_XWindowSystem.cpp). On a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // X11: the framework reads X events only when its connection to the display has data to read
 // (the callback registered in XWindowSystem::initialiseXDisplay, juce_linux_XWindowSystem.cpp),
 // so events that a round trip elsewhere took into the client library's queue wait there. On a

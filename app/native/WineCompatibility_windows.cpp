@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows under Wine: the framework repaints at each vertical blank that a thread of its own
 // waits for with IDXGIOutput::WaitForVBlank (juce_win32_Windowing.cpp), and Wine does not
 // implement that wait. This tells whether the program runs under Wine. On a framework upgrade,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX (Linux): the framework folds "." and ".." in a path by its text (File::getChildFile and
 // File's own constructor, juce_File.cpp), which can name another folder than the system does when
 // a link is on the way; here the system resolves the part up to the last of them, with

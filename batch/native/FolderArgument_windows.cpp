@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: a folder argument is taken relative to the current directory by the framework's
 // File::getChildFile (juce_File.cpp), with nothing for the system to resolve first (compare
 // FolderArgument_posix.cpp). On a framework upgrade, check that getChildFile still takes a name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What sorvane-batch's entry point (batch/Main.cpp) needs of each platform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX (Linux): main's own arguments are the bytes as given, which is what sorvane-batch reads a
 // folder's name from, and isatty() tells a terminal. Nothing of the framework is involved, so
 // nothing to check on a framework upgrade.

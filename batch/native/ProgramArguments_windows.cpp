@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: main's own arguments are in the local code page and would lose the letters it lacks,
 // so the command line is read as the UTF-16 the system keeps (CommandLineToArgvW) and turned
 // into UTF-8 by the framework's String, and the console is told to show UTF-8. On a framework

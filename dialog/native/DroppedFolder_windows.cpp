@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: the framework hands a drop's paths over as the system gives them (DragQueryFile, in
 // the drop target of juce_win32_Windowing.cpp), untrimmed, so a path is taken as it is. On a
 // framework upgrade, check that dropped paths still come as the system gives them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens a folder in the desktop's file manager through xdg-open, started in a session of its own.
 // The framework's File::startAsProcess runs it through a shell and does not wait for it, so it
 // cannot tell that no opener is installed, and leaves the child behind. Check on a framework

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: the framework's own call opens a folder in Explorer, and there is nothing to work
 // around. On a framework upgrade, check that File::startAsProcess still opens a folder.
 #include "dialog/FolderOpener.h"

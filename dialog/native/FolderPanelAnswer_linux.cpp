@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linux: reads the answer that zenity or kdialog prints, exactly, for FolderPanel_linux.cpp. The
 // framework reads the same programs' answer as text and trims it (FileChooser::Native::finish,
 // juce_linux_FileChooser.cpp), and its File would fold ".." parts and take "~" for a home

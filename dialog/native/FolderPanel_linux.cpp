@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linux: runs zenity or kdialog for Browse and takes its answer exactly. The framework's native
 // chooser (juce_linux_FileChooser.cpp) runs the same programs but trims their answer, so a folder
 // whose name begins or ends with a space comes back as another one. The panel opens at the folder

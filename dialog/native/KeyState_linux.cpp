@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // X11: whether Return or space is down, asked of the X server. The framework's own record
 // (KeyPress::isKeyCurrentlyDown) misses a release that went to a window that has gone since, and
 // takes a repeat's release for a real one when the repeated press has not been read with it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linux: the framework's URL::launchInDefaultBrowser ends in Process::openDocument
 // (juce_linux_Files.cpp), which forks a shell running xdg-open and never waits for it, so every
 // page opened leaves a finished child behind until the program ends. The children it leaves are

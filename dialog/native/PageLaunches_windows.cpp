@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: the framework's URL::launchInDefaultBrowser ends in Process::openDocument
 // (juce_win32_Files.cpp), whose ShellExecute hands the page to the browser and leaves no process
 // of ours behind, so there is nothing to wait for. On a framework upgrade, check that

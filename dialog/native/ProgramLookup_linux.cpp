@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linux: see ProgramLookup_linux.h.
 #include "ProgramLookup_linux.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Linux: finds a program on PATH without a shell. The framework decides between zenity and

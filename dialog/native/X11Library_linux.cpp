@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // X11: see X11Library_linux.h.
 #include "X11Library_linux.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // X11: the few X11 functions that the framework's table of them (juce::X11Symbols,

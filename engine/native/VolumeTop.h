@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How the framework names the top folder of a drive, where that is a name of its own: isVolumeTop

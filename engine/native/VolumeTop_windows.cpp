@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: the framework keeps a drive's top folder as "D:", dropping the final backslash
 // (File::parseAbsolutePath, juce_File.cpp), so that File::getFileName gives all of it: a name that
 // no Windows file may have, since a colon is not allowed in one. On a framework upgrade, check

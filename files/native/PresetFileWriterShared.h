@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the two safe writers, PresetFileWriter_posix.cpp and PresetFileWriter_windows.cpp, share

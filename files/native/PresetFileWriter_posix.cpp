@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX (Linux): replaces a file in plain system calls: the temporary file is made with O_EXCL,
 // written, synced and renamed over the target, and then the folder is synced too. The framework's
 // TemporaryFile and FileOutputStream (juce_TemporaryFile.cpp, juce_posix_SharedCode.h) sync the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: replaces a file through the framework's TemporaryFile, for the name, and an
 // unbuffered FileOutputStream whose every write is checked, then renames it over the target with
 // MoveFileExW, written through, since Windows has no folder to sync. On a framework upgrade,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What files/SampleListing.cpp asks of each platform: one read of a folder's names, in the

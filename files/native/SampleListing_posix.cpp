@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX (Linux): lists a folder with opendir() and readdir(), looking at each name's bytes before
 // it becomes text. The framework's RangedDirectoryIterator (DirectoryIterator::NativeIterator in
 // juce_linux_CommonFile.cpp) turns every name into a String first, which alters a name that is

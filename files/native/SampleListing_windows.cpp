@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: lists a folder with FindFirstFileExW and FindNextFileW, looking at each long name's
 // UTF-16 before it becomes text and telling a failed read from the end of the folder. The
 // framework's RangedDirectoryIterator (DirectoryIterator::NativeIterator in juce_win32_Files.cpp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: see SystemError_windows.h.
 #include "SystemError_windows.h"
 

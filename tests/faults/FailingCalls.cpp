@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A library that the tests put in front of the C library with LD_PRELOAD, to make a program's
 // system calls on one folder fail as a failing disk would, without changing the program.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's half of making a preset without the window: createPresetFile, as Create calls it,
 // in a process of its own, so that the fault library can stand in front of its system calls.
 // Prints the outcome and the reason on standard error, as the window's box would tell them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sample files through the framework's WAV and AIFF readers, as sorvane-batch --map=files reads
 // them: no crash, no read outside the input (the sanitizers watch a buffer of the input's exact
 // size); exactly one of a note from 0 to 127, a refusal that says why, or the two roots of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary argument vectors for sorvane-batch. Every one must give run, help, version or a usage
 // error; a usage error and only a usage error carries a message; a run has at least one folder,
 // a start note from 0 to 127, and as its folders exactly the operands, each as given and in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as the file names of one folder, through the listing's checks and order, the
 // notes and the document, to the bytes written. Every input must give the fixtures' document
 // around exactly the expected sample lines, well-formed XML 1.0 to libxml2, whose path

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as the folder panel's answer and as the paths of a drop (Linux). The folder
 // taken must be exactly the one the bytes name, or none.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note-name, velocity-layer, round-robin and stereo-side grammar of sorvane-batch --map=names.
 // Any file name must read as a note from 0 to 127 or none, a layer of a known kind and range, a
 // take from 0 to 999 or none and a side or none, and a problem only where it leaves no note or no

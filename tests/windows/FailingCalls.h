@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Faults in the Win32 calls that the writer and the listing make on one folder, for the tests:

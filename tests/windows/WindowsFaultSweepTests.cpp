@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault sweep of the Windows writer and listing: every Win32 call that making a preset makes
 // on its folder fails in turn, and then every call of the error path after each fault that was
 // handled, as on Linux; the promise is checked after every run.

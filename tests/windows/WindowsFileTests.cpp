@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What writing and listing must do on Windows file systems: read-only marks, hidden and system
 // files, names that are not whole UTF-16, and paths longer than the classic 260 characters.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build's tests beyond the unit tests. They share the Wine session's one display, so
 # those that show windows never run side by side.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the real Sorvane.exe under Wine on the Wine session's virtual display: the window as
 # designed (size, control positions and colours, read from its pixels), Browse through the
 # system's folder panel (typing the path), Create, the result box, the folder opened in Explorer,

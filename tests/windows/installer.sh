@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the installer and the zip with CPack, checks the zip's files, installs silently under
 # Wine (64-bit Program Files, Start menu entry, uninstaller, registry entry), runs the installed
 # sorvane-batch.exe and starts the installed program until its window shows and closes it, then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one of the Windows build's test programs under Wine for CTest: the build's cross-compiling
 # emulator, for the test programs' listing and for each of their tests.
 # Usage: run-test.sh <Wine prefix> <program.exe> [arguments...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the preset for one folder of awkward names with the Linux build's sorvane-batch and with
 # the Windows build's sorvane-batch.exe under Wine, and compares the two files byte for byte. The
 # folder's own name is not ASCII, so the Windows program must read its command line as UTF-16.

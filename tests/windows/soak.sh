@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Uses the real Sorvane.exe under Wine for a while, as a user would, and counts exactly, as
 # tests/soak.sh does on Linux: rounds of Browse (by mouse, or by Return or the keypad's Enter,
 # now and then held until the desktop repeats it) answered in the system's folder panel or

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Windows program under Wine, in the given Wine prefix: the emulator through which ctest
 # runs the Windows build's tests. When no display is set, it uses the virtual display of the
 # Wine session that scripts/wine-session.sh keeps up for that prefix.
