@@ -19,8 +19,7 @@ namespace
     // aubio's objects, released however the detection ends.
     struct PitchObject
     {
-        explicit PitchObject (aubio_pitch_t* p)
-            : pitch (p) {}
+        explicit PitchObject (aubio_pitch_t* p) : pitch (p) {}
         ~PitchObject()
         {
             if (pitch != nullptr)
@@ -34,8 +33,7 @@ namespace
 
     struct Vector
     {
-        explicit Vector (uint_t length)
-            : vector (new_fvec (length)) {}
+        explicit Vector (uint_t length) : vector (new_fvec (length)) {}
         ~Vector()
         {
             if (vector != nullptr)
@@ -87,8 +85,8 @@ namespace
         }
 
         const auto loudest = peaks.empty() ? 0.0f : *std::max_element (peaks.begin(), peaks.end());
-        const auto attack = std::find_if (peaks.begin(), peaks.end(), [loudest] (float peak)
-                                          { return peak >= loudest * 0.7f; });
+        const auto attack =
+            std::find_if (peaks.begin(), peaks.end(), [loudest] (float peak) { return peak >= loudest * 0.7f; });
         return (int) (attack - peaks.begin() + 1) * block + (int) (sampleRate * afterAttackSeconds);
     }
 
@@ -97,7 +95,11 @@ namespace
     struct Transform
     {
         explicit Transform (uint_t sizeToUse)
-            : size (sizeToUse), fft (new_aubio_fft (size)), input (new_fvec (size)), complex (new_fvec (size)), spectrum (new_cvec (size))
+            : size (sizeToUse)
+            , fft (new_aubio_fft (size))
+            , input (new_fvec (size))
+            , complex (new_fvec (size))
+            , spectrum (new_cvec (size))
         {
             window.resize (size);
 
@@ -161,8 +163,7 @@ namespace
     class PowerSpectrum
     {
     public:
-        PowerSpectrum (const float* samples, int numSamples, double sampleRate)
-            : rate (sampleRate)
+        PowerSpectrum (const float* samples, int numSamples, double sampleRate) : rate (sampleRate)
         {
             uint_t size = 4096;
 
@@ -241,13 +242,15 @@ namespace
     private:
         // A partial stands 13 dB above the noise around it, and no more than 40 dB below the
         // loudest: below that lies rounding, not sound.
-        static constexpr double maxSpectrumSeconds = 1.5, partialWidth = 0.025, peakOverFloor = 20.0, quietestPartial = 1.0e-4;
+        static constexpr double maxSpectrumSeconds = 1.5, partialWidth = 0.025, peakOverFloor = 20.0,
+                                quietestPartial = 1.0e-4;
 
         double getNoiseFloor (double centre, double halfWidth) const
         {
             const auto& power = transform->power;
             const auto first = (size_t) juce::jmax (1.0, centre - halfWidth);
-            const auto last = (size_t) juce::jmax ((double) first, juce::jmin ((double) power.size() - 1, centre + halfWidth));
+            const auto last =
+                (size_t) juce::jmax ((double) first, juce::jmin ((double) power.size() - 1, centre + halfWidth));
             auto& around = transform->scratch;
             around.assign (power.begin() + (std::ptrdiff_t) first, power.begin() + (std::ptrdiff_t) last + 1);
             std::nth_element (around.begin(), around.begin() + (std::ptrdiff_t) (around.size() / 2), around.end());
@@ -261,7 +264,8 @@ namespace
     // The partials of a tone whose fundamental lies near the given frequency, the first to the
     // highest the spectrum holds (up to sixteen), each looked for where the one below it says,
     // so that a piano's partials, which climb sharp of the harmonics, are followed.
-    std::vector<std::pair<int, Partial>> findPartials (const PowerSpectrum& spectrum, double hz, int maxPartials, bool stayNear = false)
+    std::vector<std::pair<int, Partial>>
+        findPartials (const PowerSpectrum& spectrum, double hz, int maxPartials, bool stayNear = false)
     {
         std::vector<std::pair<int, Partial>> found;
         auto perPartial = hz;
@@ -351,10 +355,10 @@ namespace
             return { midi, false };
 
         auto hz = toHz (midi);
-        const auto numPartialsOf = [&] (double f)
-        { return juce::jlimit (1, 16, (int) (sampleRate * 0.45 / f)); };
+        const auto numPartialsOf = [&] (double f) { return juce::jlimit (1, 16, (int) (sampleRate * 0.45 / f)); };
 
-        if (const auto partials = findPartials (spectrum, hz, numPartialsOf (hz)); sumAmplitudes (partials, 0) > 0 && getOddShare (partials) < maxOddShareOfAnOctaveUp)
+        if (const auto partials = findPartials (spectrum, hz, numPartialsOf (hz));
+            sumAmplitudes (partials, 0) > 0 && getOddShare (partials) < maxOddShareOfAnOctaveUp)
             hz *= 2;
 
         const auto fundamental = fitFundamental (findPartials (spectrum, hz, numPartialsOf (hz)));
@@ -368,13 +372,14 @@ namespace
         // which nothing an octave above that note would have.
         const auto lower = hz / 2;
         const auto partialsBelow = findPartials (spectrum, lower, numPartialsOf (lower), true);
-        const auto numOdd = std::count_if (partialsBelow.begin(), partialsBelow.end(), [] (auto& partial)
-                                           { return partial.first % 2 == 1; });
+        const auto numOdd = std::count_if (
+            partialsBelow.begin(), partialsBelow.end(), [] (auto& partial) { return partial.first % 2 == 1; });
         return { toMidi (hz), numOdd >= 2 && getOddShare (partialsBelow) >= minOddShareOfAnOctaveBelow };
     }
 } // namespace
 
-std::optional<SamplePitch> detectPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings)
+std::optional<SamplePitch>
+    detectPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings)
 {
     if (samples == nullptr || numSamples <= 0 || ! (sampleRate >= 8000.0 && sampleRate <= 768000.0))
         return {};
@@ -419,7 +424,8 @@ std::optional<SamplePitch> detectPitch (const float* samples, int numSamples, do
     }
 
     // Less than a tenth of a second of pitched sound, or mostly unpitched sound, is no pitch.
-    if ((double) pitched.size() * hopSize < minSoundSeconds * sampleRate || (double) pitched.size() < minPitchedShare * numSounding)
+    if ((double) pitched.size() * hopSize < minSoundSeconds * sampleRate
+        || (double) pitched.size() < minPitchedShare * numSounding)
         return {};
 
     auto sorted = pitched;
@@ -459,7 +465,8 @@ std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader, c
     const auto bits = reader.bitsPerSample;
 
     if (reader.input == nullptr || reader.numChannels < 1 || reader.numChannels > 64 || reader.lengthInSamples <= 0
-        || (bits != 8 && bits != 16 && bits != 24 && bits != 32) || ! (reader.sampleRate >= 8000.0 && reader.sampleRate <= 768000.0))
+        || (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        || ! (reader.sampleRate >= 8000.0 && reader.sampleRate <= 768000.0))
         return {};
 
     const auto totalLength = reader.input->getTotalLength();
@@ -468,7 +475,9 @@ std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader, c
     // and no more frames than the file's bytes can hold, whatever its header claims.
     const auto sampleRate = reader.sampleRate;
     const auto numChannels = (int) reader.numChannels;
-    const auto maxFrames = (juce::int64) (sampleRate * (attackSearchSeconds + afterAttackSeconds + windowSeconds + 0.02)) + getBufferSize (sampleRate);
+    const auto maxFrames =
+        (juce::int64) (sampleRate * (attackSearchSeconds + afterAttackSeconds + windowSeconds + 0.02))
+        + getBufferSize (sampleRate);
     const auto bytesPerFrame = juce::jmax (1, numChannels * (int) reader.bitsPerSample / 8);
     const auto numFrames = (int) std::min ({ reader.lengthInSamples, maxFrames, totalLength / bytesPerFrame + 1 });
 
@@ -491,7 +500,8 @@ std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader, c
             const auto* data = block.getReadPointer (channel);
 
             for (int i = 0; i < numInBlock; ++i)
-                mono[(size_t) (blockStart + i)] += std::isfinite (data[i]) ? juce::jlimit (-1.0f, 1.0f, data[i]) / (float) numChannels : 0.0f;
+                mono[(size_t) (blockStart + i)] +=
+                    std::isfinite (data[i]) ? juce::jlimit (-1.0f, 1.0f, data[i]) / (float) numChannels : 0.0f;
         }
     }
 

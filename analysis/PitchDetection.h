@@ -30,10 +30,12 @@ struct PitchDetectionSettings
     up where only its even multiples sound, and the fundamental fitted from the partials, which a
     string's stiffness stretches sharp of the harmonics.
 */
-std::optional<SamplePitch> detectPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings = {});
+std::optional<SamplePitch>
+    detectPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings = {});
 
 /** The pitch of a sample's audio through its reader: a window after the attack (at most about
     two seconds, whatever the file's length), mixed to mono, through detectPitch. Nothing where the
     reader's audio is not of a kind the detection takes or has no clear pitch.
 */
-std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader, const PitchDetectionSettings& settings = {});
+std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader,
+                                              const PitchDetectionSettings& settings = {});

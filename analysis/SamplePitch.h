@@ -6,5 +6,6 @@ struct SamplePitch
 {
     int note = 0; ///< 0 to 127
     double cents = 0; ///< from -50 to 50
-    bool mayBeOctaveLower = false; ///< the audio also bears out the note an octave below: a low string or reed whose second partial outweighs its first
+    bool mayBeOctaveLower =
+        false; ///< the audio also bears out the note an octave below: a low string or reed whose second partial outweighs its first
 };

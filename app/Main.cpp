@@ -48,7 +48,8 @@ public:
     public:
         explicit MainWindow (const juce::String& name)
             : DocumentWindow (name,
-                              juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                              juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (
+                                  juce::ResizableWindow::backgroundColourId),
                               juce::DocumentWindow::allButtons,
                               false)
         {
@@ -78,10 +79,7 @@ public:
 
         ~MainWindow() override = default;
 
-        void closeButtonPressed() override
-        {
-            juce::JUCEApplication::getInstance()->systemRequestedQuit();
-        }
+        void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
 
         void moved() override
         {

@@ -7,10 +7,7 @@ WineRepaintFix::WineRepaintFix()
         startTimerHz (60);
 }
 
-WineRepaintFix::~WineRepaintFix()
-{
-    stopTimer();
-}
+WineRepaintFix::~WineRepaintFix() { stopTimer(); }
 
 void WineRepaintFix::timerCallback()
 {

@@ -46,7 +46,8 @@ namespace
             if (isValidUtf8 (name.data(), name.size()))
                 found.push_back ({ folder.getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size())), {} });
             else
-                found.push_back ({ {}, folder.getFullPathName() + juce::File::getSeparatorString() + showAsText (name) });
+                found.push_back (
+                    { {}, folder.getFullPathName() + juce::File::getSeparatorString() + showAsText (name) });
         }
 
         return found;
@@ -74,10 +75,10 @@ namespace
 
     juce::String describeKeys (const SampleEntry& entry, MiddleC middleC)
     {
-        const auto name = [middleC] (int note)
-        { return getNoteName (note, middleC); };
-        return "keys " + juce::String (entry.loNote) + "-" + juce::String (entry.hiNote) + " (" + name (entry.loNote) + " to " + name (entry.hiNote) + "), root "
-               + juce::String (entry.rootNote) + " (" + name (entry.rootNote) + "), velocity " + juce::String (entry.loVel) + "-" + juce::String (entry.hiVel)
+        const auto name = [middleC] (int note) { return getNoteName (note, middleC); };
+        return "keys " + juce::String (entry.loNote) + "-" + juce::String (entry.hiNote) + " (" + name (entry.loNote)
+               + " to " + name (entry.hiNote) + "), root " + juce::String (entry.rootNote) + " ("
+               + name (entry.rootNote) + "), velocity " + juce::String (entry.loVel) + "-" + juce::String (entry.hiVel)
                + describeInstrument (entry);
     }
 
@@ -88,8 +89,7 @@ namespace
     class ProgressLine
     {
     public:
-        ProgressLine (std::ostream& terminal, bool enabled)
-            : err (terminal), shown (enabled) {}
+        ProgressLine (std::ostream& terminal, bool enabled) : err (terminal), shown (enabled) {}
 
         bool isEnabled() const noexcept { return shown; }
 
@@ -128,8 +128,11 @@ namespace
 
             lastDrawn = now;
             const auto seconds = (int) ((now - startTime) / 1000.0);
-            const auto elapsed = seconds < 60 ? juce::String (seconds) + " s" : juce::String (seconds / 60) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2);
-            draw (juce::String (batchProgramName) + ": " + juce::String (foldersDone) + "/" + juce::String (totalFolders) + " folders, " + juce::String (samplesDone) + "/"
+            const auto elapsed =
+                seconds < 60 ? juce::String (seconds) + " s"
+                             : juce::String (seconds / 60) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2);
+            draw (juce::String (batchProgramName) + ": " + juce::String (foldersDone) + "/"
+                  + juce::String (totalFolders) + " folders, " + juce::String (samplesDone) + "/"
                   + juce::String (totalSamples) + " samples, " + elapsed);
         }
 
@@ -141,7 +144,10 @@ namespace
                 return;
 
             const auto width = text.length();
-            err << ("\r" + text + juce::String::repeatedString (" ", juce::jmax (0, widthShown - width)) + (text.isEmpty() ? "\r" : "")).toStdString() << std::flush;
+            err << ("\r" + text + juce::String::repeatedString (" ", juce::jmax (0, widthShown - width))
+                    + (text.isEmpty() ? "\r" : ""))
+                       .toStdString()
+                << std::flush;
             widthShown = width;
         }
 
@@ -214,13 +220,15 @@ namespace
                            .toStdString();
 
             const bool anyWithoutSamples = tally.withoutSamples > 0 && ! options.recursive;
-            return tally.failed > 0 || anyWithoutSamples || emptyTrees > 0 || libraryFailed ? batchSomeFolderFailed : batchSucceeded;
+            return tally.failed > 0 || anyWithoutSamples || emptyTrees > 0 || libraryFailed ? batchSomeFolderFailed
+                                                                                            : batchSucceeded;
         }
 
     private:
         int getMaxSamples() const
         {
-            return options.map == MapMode::order ? getMaxSamplesFrom (options.startNote) : std::numeric_limits<int>::max();
+            return options.map == MapMode::order ? getMaxSamplesFrom (options.startNote)
+                                                 : std::numeric_limits<int>::max();
         }
 
         /** A folder to visit, with what one read of it found. */
@@ -331,11 +339,17 @@ namespace
             const auto commonParent = findCommonParent (givenFolders);
 
             if (libraryFolders.empty() || ! commonParent.has_value())
-                return problem (libraryFile.getFullPathName(), libraryFolders.empty() ? "no folder got its preset, so the library was not written" : "the folders are on different volumes, which one library cannot hold together");
+                return problem (libraryFile.getFullPathName(),
+                                libraryFolders.empty()
+                                    ? "no folder got its preset, so the library was not written"
+                                    : "the folders are on different volumes, which one library cannot hold together");
 
-            const auto name = options.libraryName.empty() ? getDefaultLibraryName (libraryFile) : juce::String::fromUTF8 (options.libraryName.data(), (int) options.libraryName.size());
+            const auto name = options.libraryName.empty() ? getDefaultLibraryName (libraryFile)
+                                                          : juce::String::fromUTF8 (options.libraryName.data(),
+                                                                                    (int) options.libraryName.size());
             const auto entries = listLibraryEntries (name, libraryFolders, *commonParent);
-            const auto summary = libraryFile.getFullPathName() + ": library of " + plural ((int) libraryFolders.size(), "preset", "presets") + ", "
+            const auto summary = libraryFile.getFullPathName() + ": library of "
+                                 + plural ((int) libraryFolders.size(), "preset", "presets") + ", "
                                  + plural ((int) entries.size(), "file", "files");
 
             if (options.dryRun)
@@ -344,7 +358,8 @@ namespace
 
                 if (! options.quiet)
                 {
-                    out << (summary + (leftOut.isEmpty() ? "" : " (without the folders that failed)") + "\n").toStdString();
+                    out << (summary + (leftOut.isEmpty() ? "" : " (without the folders that failed)") + "\n")
+                               .toStdString();
 
                     for (auto& entry : entries)
                         out << ("  " + entry.name + "\n").toStdString();
@@ -413,9 +428,15 @@ namespace
             } whenDone { progress, contents.samplePaths.size() };
 
             const auto writing = options.dryRun ? Writing::planOnly : Writing::write;
-            const auto outcome = inOrder ? makeOrderedPreset (folder, contents, options.startNote, presetTemplateText, writing)
-                                         : makeMappedPreset (folder, contents, { options.map, options.middleC, options.spread, options.loops, options.checkPitch }, presetTemplateText, writing, [this]
-                                                             { progress.sampleDone(); });
+            const auto outcome =
+                inOrder ? makeOrderedPreset (folder, contents, options.startNote, presetTemplateText, writing)
+                        : makeMappedPreset (
+                            folder,
+                            contents,
+                            { options.map, options.middleC, options.spread, options.loops, options.checkPitch },
+                            presetTemplateText,
+                            writing,
+                            [this] { progress.sampleDone(); });
             show (folder, outcome);
         }
 
@@ -465,7 +486,8 @@ namespace
                     return;
 
                 case FolderOutcome::Kind::writeFailed:
-                    return failed ("cannot write " + outcome.presetFile.getFullPathName() + ": " + outcome.failureReason);
+                    return failed ("cannot write " + outcome.presetFile.getFullPathName() + ": "
+                                   + outcome.failureReason);
 
                 case FolderOutcome::Kind::written:
                 case FolderOutcome::Kind::planned:
@@ -485,15 +507,18 @@ namespace
             progress.hide();
 
             if (! options.quiet)
-                out << (presetFile.getFullPathName() + ": " + plural (numEntries, "sample", "samples") + "\n").toStdString();
+                out << (presetFile.getFullPathName() + ": " + plural (numEntries, "sample", "samples") + "\n")
+                           .toStdString();
         }
 
         void showPlan (const FolderOutcome& plan)
         {
             for (auto& entry : plan.entries)
             {
-                const auto where = options.map == MapMode::order ? juce::String (entry.rootNote) : describeKeys (entry, options.middleC);
-                out << ("  " + where + (options.map == MapMode::order ? " " : ": ") + entry.fileName + "\n").toStdString();
+                const auto where = options.map == MapMode::order ? juce::String (entry.rootNote)
+                                                                 : describeKeys (entry, options.middleC);
+                out << ("  " + where + (options.map == MapMode::order ? " " : ": ") + entry.fileName + "\n")
+                           .toStdString();
             }
 
             for (auto& name : plan.skipped)

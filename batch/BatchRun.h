@@ -17,4 +17,7 @@ enum BatchExitStatus
     problems to err, one line each. Returns the exit status. Where err is a terminal, a run that
     lasts a second shows its progress there on a line it keeps rewriting (unless --quiet).
 */
-int runBatch (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errorsGoToTerminal = false);
+int runBatch (const std::vector<std::string>& arguments,
+              std::ostream& out,
+              std::ostream& err,
+              bool errorsGoToTerminal = false);

@@ -13,8 +13,8 @@ namespace
 {
     bool parseStartNote (const std::string& text, int& note)
     {
-        if (text.empty() || text.size() > 3 || ! std::all_of (text.begin(), text.end(), [] (char c)
-                                                              { return c >= '0' && c <= '9'; }))
+        if (text.empty() || text.size() > 3
+            || ! std::all_of (text.begin(), text.end(), [] (char c) { return c >= '0' && c <= '9'; }))
             return false;
 
         note = std::stoi (text);
@@ -23,7 +23,11 @@ namespace
 
     bool parseMapMode (const std::string& text, MapMode& mode)
     {
-        const std::pair<const char*, MapMode> modes[] = { { "order", MapMode::order }, { "names", MapMode::names }, { "files", MapMode::files }, { "auto", MapMode::automatic }, { "pitch", MapMode::pitch } };
+        const std::pair<const char*, MapMode> modes[] = { { "order", MapMode::order },
+                                                          { "names", MapMode::names },
+                                                          { "files", MapMode::files },
+                                                          { "auto", MapMode::automatic },
+                                                          { "pitch", MapMode::pitch } };
 
         for (auto& [name, value] : modes)
             if (text == name)
@@ -34,7 +38,9 @@ namespace
 
     bool parseMiddleC (const std::string& text, MiddleC& middleC)
     {
-        const std::pair<char, MiddleC> settings[] = { { '3', MiddleC::c3 }, { '4', MiddleC::c4 }, { '5', MiddleC::c5 } };
+        const std::pair<char, MiddleC> settings[] = { { '3', MiddleC::c3 },
+                                                      { '4', MiddleC::c4 },
+                                                      { '5', MiddleC::c5 } };
 
         if (text.size() == 2 && (text[0] == 'C' || text[0] == 'c'))
             for (auto& [octave, setting] : settings)
@@ -44,10 +50,7 @@ namespace
         return false;
     }
 
-    juce::String fromUtf8 (const std::string& text)
-    {
-        return juce::String::fromUTF8 (text.data(), (int) text.size());
-    }
+    juce::String fromUtf8 (const std::string& text) { return juce::String::fromUTF8 (text.data(), (int) text.size()); }
 
     enum OptionId
     {
@@ -66,22 +69,20 @@ namespace
         versionOption
     };
 
-    const ::option longOptions[] = {
-        { "start-note", required_argument, nullptr, startNoteOption },
-        { "map", required_argument, nullptr, mapOption },
-        { "middle-c", required_argument, nullptr, middleCOption },
-        { "no-spread", no_argument, nullptr, noSpreadOption },
-        { "no-loops", no_argument, nullptr, noLoopsOption },
-        { "no-pitch-check", no_argument, nullptr, noPitchCheckOption },
-        { "recursive", no_argument, nullptr, recursiveOption },
-        { "dry-run", no_argument, nullptr, dryRunOption },
-        { "quiet", no_argument, nullptr, quietOption },
-        { "library", required_argument, nullptr, libraryOption },
-        { "library-name", required_argument, nullptr, libraryNameOption },
-        { "help", no_argument, nullptr, helpOption },
-        { "version", no_argument, nullptr, versionOption },
-        { nullptr, 0, nullptr, 0 }
-    };
+    const ::option longOptions[] = { { "start-note", required_argument, nullptr, startNoteOption },
+                                     { "map", required_argument, nullptr, mapOption },
+                                     { "middle-c", required_argument, nullptr, middleCOption },
+                                     { "no-spread", no_argument, nullptr, noSpreadOption },
+                                     { "no-loops", no_argument, nullptr, noLoopsOption },
+                                     { "no-pitch-check", no_argument, nullptr, noPitchCheckOption },
+                                     { "recursive", no_argument, nullptr, recursiveOption },
+                                     { "dry-run", no_argument, nullptr, dryRunOption },
+                                     { "quiet", no_argument, nullptr, quietOption },
+                                     { "library", required_argument, nullptr, libraryOption },
+                                     { "library-name", required_argument, nullptr, libraryNameOption },
+                                     { "help", no_argument, nullptr, helpOption },
+                                     { "version", no_argument, nullptr, versionOption },
+                                     { nullptr, 0, nullptr, 0 } };
 
     // The long option with this id, or nothing for an id of none of them (a short option's).
     const char* getOptionName (int optionId)
@@ -170,14 +171,16 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
 
             case startNoteOption:
                 if (! parseStartNote (value, options.startNote))
-                    return usageError ("invalid start note '" + fromUtf8 (value) + "': expected a whole number from 0 to 127");
+                    return usageError ("invalid start note '" + fromUtf8 (value)
+                                       + "': expected a whole number from 0 to 127");
 
                 givenOnlyFor[0].push_back (option);
                 break;
 
             case mapOption:
                 if (! parseMapMode (value, options.map))
-                    return usageError ("invalid map mode '" + fromUtf8 (value) + "': expected order, names, files, auto or pitch");
+                    return usageError ("invalid map mode '" + fromUtf8 (value)
+                                       + "': expected order, names, files, auto or pitch");
 
                 break;
 
@@ -216,8 +219,10 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
                 break;
 
             case libraryOption:
-                if (! isValidUtf8 (value.data(), value.size()) || ! fromUtf8 (value).endsWithIgnoreCase (".dslibrary") || value.size() == std::strlen (".dslibrary"))
-                    return usageError ("invalid library '" + showAsText (value) + "': expected a file name ending in .dslibrary");
+                if (! isValidUtf8 (value.data(), value.size()) || ! fromUtf8 (value).endsWithIgnoreCase (".dslibrary")
+                    || value.size() == std::strlen (".dslibrary"))
+                    return usageError ("invalid library '" + showAsText (value)
+                                       + "': expected a file name ending in .dslibrary");
 
                 options.library = value;
                 break;
@@ -232,7 +237,8 @@ BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& argument
             case helpOption:
             case versionOption:
                 // As GNU tools do: these act at once, whatever follows them.
-                commandLine.action = option == helpOption ? BatchCommandLine::Action::showHelp : BatchCommandLine::Action::showVersion;
+                commandLine.action =
+                    option == helpOption ? BatchCommandLine::Action::showHelp : BatchCommandLine::Action::showVersion;
                 return commandLine;
 
             default:

@@ -18,7 +18,8 @@ int main (int argc, char** argv)
 
     if (! std::cout)
     {
-        std::cerr << "sorvane-batch: write error" << (errno != 0 ? std::string (": ") + std::strerror (errno) : std::string()) << "\n";
+        std::cerr << "sorvane-batch: write error"
+                  << (errno != 0 ? std::string (": ") + std::strerror (errno) : std::string()) << "\n";
         status = status == batchSucceeded ? batchSomeFolderFailed : status;
     }
 

@@ -31,7 +31,8 @@ public:
 
     void initialise (const juce::String&) override
     {
-        window = std::make_unique<juce::DocumentWindow> (getApplicationName(), juce::Colours::black, juce::DocumentWindow::allButtons, true);
+        window = std::make_unique<juce::DocumentWindow> (
+            getApplicationName(), juce::Colours::black, juce::DocumentWindow::allButtons, true);
         window->setUsingNativeTitleBar (true);
         window->setContentOwned (new OneLineOfText(), true);
         window->centreWithSize (window->getWidth(), window->getHeight());

@@ -49,7 +49,9 @@ namespace
 
     bool runBatch()
     {
-        return runProcess ({ SORVANE_BATCH_PROGRAM, "--recursive", "--quiet", treeRoot.getFullPathName().toStdString() }) == 0;
+        return runProcess (
+                   { SORVANE_BATCH_PROGRAM, "--recursive", "--quiet", treeRoot.getFullPathName().toStdString() })
+               == 0;
     }
 
     // The floors' loop: the library's folder read once, then each folder read once and a file in
@@ -75,16 +77,24 @@ namespace
     void batchProcess (benchmark::State& state)
     {
         // Every preset here has the same entries, so one document stands for all of them.
-        const auto bytes = toCrLfUtf8 (buildPresetDocument (findSampleFiles (juce::File (folderPath (0))), 60, presetTemplateText).text);
+        const auto bytes = toCrLfUtf8 (
+            buildPresetDocument (findSampleFiles (juce::File (folderPath (0))), 60, presetTemplateText).text);
 
-        takeTurns (state,
-                   { { "batch", runBatch },
-                     { "plainLoop", [&]
-                       { return runPlainLoop ([&] (const std::string& path)
-                                              { return floorWork::replaceSafely (path, path + "/floor.dspreset", bytes); }); } },
-                     { "inPlaceLoop", [&]
-                       { return runPlainLoop ([&] (const std::string& path)
-                                              { return floorWork::overwriteInPlace (path + "/in-place.dspreset", bytes); }); } } });
+        takeTurns (
+            state,
+            { { "batch", runBatch },
+              { "plainLoop",
+                [&]
+                {
+                    return runPlainLoop ([&] (const std::string& path)
+                                         { return floorWork::replaceSafely (path, path + "/floor.dspreset", bytes); });
+                } },
+              { "inPlaceLoop",
+                [&]
+                {
+                    return runPlainLoop ([&] (const std::string& path)
+                                         { return floorWork::overwriteInPlace (path + "/in-place.dspreset", bytes); });
+                } } });
     }
 
     BENCHMARK (batchProcess)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
@@ -103,10 +113,15 @@ BenchProgram benchProgram()
     };
     program.printFigures = [] (const RecordingReporter& reporter)
     {
-        const auto label = "sorvane-batch --recursive, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " files";
+        const auto label = "sorvane-batch --recursive, " + std::to_string (numFolders) + " folders of "
+                           + std::to_string (filesPerFolder) + " files";
         const std::string batch = "batchProcess/iterations:3/manual_time";
         reporter.printRatio (label.c_str(), batch, batch + "/plainLoop", "plain loop", "within 1.3x");
-        reporter.printRatio ("  the plain loop against the same loop overwriting in place", batch + "/plainLoop", batch + "/inPlaceLoop", "in place", "none: what a safe replace costs");
+        reporter.printRatio ("  the plain loop against the same loop overwriting in place",
+                             batch + "/plainLoop",
+                             batch + "/inPlaceLoop",
+                             "in place",
+                             "none: what a safe replace costs");
     };
     return program;
 }

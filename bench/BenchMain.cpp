@@ -42,7 +42,8 @@ int main (int argc, char** argv)
 
     if (! program.scratchFolderName.empty())
     {
-        scratchFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (program.scratchFolderName, {}, false);
+        scratchFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile (program.scratchFolderName, {}, false);
         scratchFolder.createDirectory();
     }
 
@@ -51,7 +52,8 @@ int main (int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    std::printf ("\n%s, measured side by side in this run (median, and the spread over the runs):\n", program.figuresHeading.c_str());
+    std::printf ("\n%s, measured side by side in this run (median, and the spread over the runs):\n",
+                 program.figuresHeading.c_str());
     program.printFigures (reporter);
 
     if (scratchFolder != juce::File())

@@ -38,7 +38,8 @@ namespace
             for (int i = 0; i < numFiles; ++i)
             {
                 const auto* extension = i % 3 == 0 ? ".wav" : (i % 3 == 1 ? ".aif" : ".txt");
-                const auto fd = ::open ((base + "sample " + std::to_string (numFiles - i) + extension).c_str(), O_CREAT | O_WRONLY, 0644);
+                const auto fd = ::open (
+                    (base + "sample " + std::to_string (numFiles - i) + extension).c_str(), O_CREAT | O_WRONLY, 0644);
                 ::close (fd);
             }
         }
@@ -60,19 +61,22 @@ namespace
         const auto bytes = presetBytesFor (folder);
         const auto safeTarget = path + "/floor.dspreset", inPlaceTarget = path + "/in-place.dspreset";
 
-        takeTurns (state,
-                   { { "create", [&]
-                       { return createPresetFile (folder, 0, presetTemplateText).kind == FolderOutcome::Kind::written; } },
-                     { "safeFloor", [&]
-                       {
-                           benchmark::DoNotOptimize (floorWork::readFolderOnce (path));
-                           return floorWork::replaceSafely (path, safeTarget, bytes);
-                       } },
-                     { "inPlaceFloor", [&]
-                       {
-                           benchmark::DoNotOptimize (floorWork::readFolderOnce (path));
-                           return floorWork::overwriteInPlace (inPlaceTarget, bytes);
-                       } } });
+        takeTurns (
+            state,
+            { { "create",
+                [&] { return createPresetFile (folder, 0, presetTemplateText).kind == FolderOutcome::Kind::written; } },
+              { "safeFloor",
+                [&]
+                {
+                    benchmark::DoNotOptimize (floorWork::readFolderOnce (path));
+                    return floorWork::replaceSafely (path, safeTarget, bytes);
+                } },
+              { "inPlaceFloor",
+                [&]
+                {
+                    benchmark::DoNotOptimize (floorWork::readFolderOnce (path));
+                    return floorWork::overwriteInPlace (inPlaceTarget, bytes);
+                } } });
     }
 
     BENCHMARK (create)->Arg (1000)->Arg (100000)->UseManualTime()->Unit (benchmark::kMillisecond);
@@ -87,7 +91,8 @@ namespace
         entries.reserve ((size_t) numEntries);
 
         for (int i = 0; i < numEntries; ++i)
-            entries.push_back (SampleEntry::onKey ("sample " + juce::String (100000 + i) + (i % 2 == 0 ? ".wav" : ".aif"), i % 128));
+            entries.push_back (
+                SampleEntry::onKey ("sample " + juce::String (100000 + i) + (i % 2 == 0 ? ".wav" : ".aif"), i % 128));
 
         for (auto _ : state)
             benchmark::DoNotOptimize (buildPresetDocument (entries, presetTemplateText));
@@ -103,10 +108,8 @@ namespace
         const auto path = folder.getFullPathName().toStdString();
 
         takeTurns (state,
-                   { { "listing", [&]
-                       { return findSampleFiles (folder, 128).size() == 128; } },
-                     { "readFolder", [&]
-                       { return floorWork::readFolderOnce (path) > 0; } } });
+                   { { "listing", [&] { return findSampleFiles (folder, 128).size() == 128; } },
+                     { "readFolder", [&] { return floorWork::readFolderOnce (path) > 0; } } });
     }
 
     void replaceAlone (benchmark::State& state)
@@ -119,10 +122,8 @@ namespace
         const auto floorTarget = path + "/floor-replaced.dspreset";
 
         takeTurns (state,
-                   { { "replace", [&]
-                       { return replaceFileWithText (target, text).wasOk(); } },
-                     { "safeFloorReplace", [&]
-                       { return floorWork::replaceSafely (path, floorTarget, bytes); } } });
+                   { { "replace", [&] { return replaceFileWithText (target, text).wasOk(); } },
+                     { "safeFloorReplace", [&] { return floorWork::replaceSafely (path, floorTarget, bytes); } } });
     }
 
     BENCHMARK (listingAlone)->Arg (1000)->Arg (100000)->UseManualTime()->Unit (benchmark::kMillisecond);
@@ -155,18 +156,30 @@ BenchProgram benchProgram()
         {
             const auto create = "create/" + size + "/manual_time", label = "Create, " + size + " files";
             reporter.printRatio (label.c_str(), create, create + "/safeFloor", "safe floor", "within 1.15x");
-            reporter.printRatio ("  the safe floor against the in-place floor", create + "/safeFloor", create + "/inPlaceFloor", "in-place floor", "none: what a safe replace costs");
+            reporter.printRatio ("  the safe floor against the in-place floor",
+                                 create + "/safeFloor",
+                                 create + "/inPlaceFloor",
+                                 "in-place floor",
+                                 "none: what a safe replace costs");
 
             const auto listing = "listingAlone/" + size + "/manual_time";
-            reporter.printRatio ("  listing alone against reading the folder", listing, listing + "/readFolder", "read", "none");
+            reporter.printRatio (
+                "  listing alone against reading the folder", listing, listing + "/readFolder", "read", "none");
         }
 
-        reporter.printRatio ("Replace alone, the preset of 1,000 files", "replaceAlone/manual_time", "replaceAlone/manual_time/safeFloorReplace", "safe floor's replace", "none");
+        reporter.printRatio ("Replace alone, the preset of 1,000 files",
+                             "replaceAlone/manual_time",
+                             "replaceAlone/manual_time/safeFloorReplace",
+                             "safe floor's replace",
+                             "none");
         reporter.printTime ("Building the document alone, 128 entries", "documentAlone/128", "us", "under 50 us");
-        reporter.printTime ("Building the document alone, 100,000 entries", "documentAlone/100000", "us", "under 40,000 us");
+        reporter.printTime (
+            "Building the document alone, 100,000 entries", "documentAlone/100000", "us", "under 40,000 us");
 
         for (std::string size : { "1000", "100000" })
-            std::printf ("  The framework's search alone, %s files: %.3f ms (not used)\n", size.c_str(), reporter.median ("frameworkDirectorySearch/" + size));
+            std::printf ("  The framework's search alone, %s files: %.3f ms (not used)\n",
+                         size.c_str(),
+                         reporter.median ("frameworkDirectorySearch/" + size));
     };
     return program;
 }

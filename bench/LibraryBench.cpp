@@ -61,7 +61,8 @@ namespace
             for (int i = 0; i < filesPerFolder; ++i)
             {
                 const auto bytes = wavFile (folder * filesPerFolder + i);
-                const auto fd = ::open ((base + "/take " + std::to_string (i) + ".wav").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+                const auto fd = ::open (
+                    (base + "/take " + std::to_string (i) + ".wav").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
                 benchmark::DoNotOptimize (::write (fd, bytes.data(), bytes.size()));
                 ::close (fd);
             }
@@ -76,7 +77,13 @@ namespace
     void batchWithLibrary (benchmark::State& state)
     {
         for (auto _ : state)
-            if (! runProgram ({ SORVANE_BATCH_PROGRAM, "--recursive", "--quiet", "--library=" + benchRoot.getChildFile ("Orchestra.dslibrary").getFullPathName().toStdString(), "Orchestra" }, benchRoot))
+            if (! runProgram (
+                    { SORVANE_BATCH_PROGRAM,
+                      "--recursive",
+                      "--quiet",
+                      "--library=" + benchRoot.getChildFile ("Orchestra.dslibrary").getFullPathName().toStdString(),
+                      "Orchestra" },
+                    benchRoot))
                 state.SkipWithError ("sorvane-batch --library failed");
     }
 
@@ -91,7 +98,8 @@ namespace
 
             zipFile.deleteFile();
 
-            if (! runProgram ({ "zip", "-r", "-0", "-q", zipFile.getFullPathName().toStdString(), "Orchestra" }, benchRoot))
+            if (! runProgram ({ "zip", "-r", "-0", "-q", zipFile.getFullPathName().toStdString(), "Orchestra" },
+                              benchRoot))
                 state.SkipWithError ("zip failed (is it installed?)");
         }
     }
@@ -115,8 +123,13 @@ BenchProgram benchProgram()
     program.figuresHeading = "Ratio";
     program.printFigures = [] (const RecordingReporter& reporter)
     {
-        const auto label = "sorvane-batch --recursive --library, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files of 2 s";
-        reporter.printRatio (label.c_str(), "batchWithLibrary/iterations:3", "floorPresetsThenZip/iterations:3", "presets, then zip -r -0", "within 1.5x");
+        const auto label = "sorvane-batch --recursive --library, " + std::to_string (numFolders) + " folders of "
+                           + std::to_string (filesPerFolder) + " WAV files of 2 s";
+        reporter.printRatio (label.c_str(),
+                             "batchWithLibrary/iterations:3",
+                             "floorPresetsThenZip/iterations:3",
+                             "presets, then zip -r -0",
+                             "within 1.5x");
     };
     return program;
 }

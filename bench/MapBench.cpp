@@ -73,7 +73,8 @@ namespace
             for (int i = 0; i < filesPerFolder; ++i)
             {
                 const auto bytes = wavWithNote ((unsigned) (20 + i));
-                const auto fd = ::open ((base + "/take " + std::to_string (i) + ".wav").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+                const auto fd = ::open (
+                    (base + "/take " + std::to_string (i) + ".wav").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
                 benchmark::DoNotOptimize (::write (fd, bytes.data(), bytes.size()));
                 ::close (fd);
             }
@@ -83,7 +84,12 @@ namespace
     // With the pitch check (the default) or, with state.range (0) set, without it.
     void batchProcess (benchmark::State& state)
     {
-        const std::vector<std::string> arguments { SORVANE_BATCH_PROGRAM, "--recursive", "--map=files", "--quiet", state.range (0) != 0 ? "--no-pitch-check" : "--quiet", treeRoot.getFullPathName().toStdString() };
+        const std::vector<std::string> arguments { SORVANE_BATCH_PROGRAM,
+                                                   "--recursive",
+                                                   "--map=files",
+                                                   "--quiet",
+                                                   state.range (0) != 0 ? "--no-pitch-check" : "--quiet",
+                                                   treeRoot.getFullPathName().toStdString() };
 
         for (auto _ : state)
         {
@@ -133,7 +139,11 @@ namespace
     {
         // Every folder holds the same notes, so one document stands for all of them.
         const auto first = juce::File (folderPath (0));
-        const auto plan = makeMappedPreset (first, readFolderContents (first), { MapMode::files, MiddleC::c4, true, true, false }, presetTemplateText, Writing::planOnly);
+        const auto plan = makeMappedPreset (first,
+                                            readFolderContents (first),
+                                            { MapMode::files, MiddleC::c4, true, true, false },
+                                            presetTemplateText,
+                                            Writing::planOnly);
         const auto bytes = toCrLfUtf8 (buildPresetDocument (plan.entries, presetTemplateText).text);
         const auto root = treeRoot.getFullPathName().toStdString();
 
@@ -194,9 +204,18 @@ BenchProgram benchProgram()
     program.figuresHeading = "Ratio";
     program.printFigures = [] (const RecordingReporter& reporter)
     {
-        const auto label = "sorvane-batch --recursive --map=files, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files";
-        reporter.printRatio ((label + ", without the pitch check").c_str(), "batchProcess/1/iterations:3", "floorReadSeekAndReplace/iterations:3", "floor", "within 1.3x");
-        reporter.printRatio ((label + ", the pitch check's cost").c_str(), "batchProcess/0/iterations:3", "batchProcess/1/iterations:3", "without it", "(none)");
+        const auto label = "sorvane-batch --recursive --map=files, " + std::to_string (numFolders) + " folders of "
+                           + std::to_string (filesPerFolder) + " WAV files";
+        reporter.printRatio ((label + ", without the pitch check").c_str(),
+                             "batchProcess/1/iterations:3",
+                             "floorReadSeekAndReplace/iterations:3",
+                             "floor",
+                             "within 1.3x");
+        reporter.printRatio ((label + ", the pitch check's cost").c_str(),
+                             "batchProcess/0/iterations:3",
+                             "batchProcess/1/iterations:3",
+                             "without it",
+                             "(none)");
     };
     return program;
 }

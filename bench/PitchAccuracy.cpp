@@ -33,7 +33,8 @@ namespace
     std::vector<Fixture> makeFixtures()
     {
         std::vector<Fixture> fixtures;
-        const char* const variants[] = { "plain", "no fundamental", "weak fundamental", "stretched", "vibrato", "plucked", "noisy", "very noisy" };
+        const char* const variants[] = { "plain",   "no fundamental", "weak fundamental", "stretched", "vibrato",
+                                         "plucked", "noisy",          "very noisy" };
 
         for (int note = 21; note <= 108; ++note)
         {
@@ -72,13 +73,16 @@ namespace
                         break;
                 }
 
-                fixtures.push_back ({ std::to_string (note) + " " + variants[v], synthesise (tone, (std::uint32_t) (note * 31 + v)), tone.midi });
+                fixtures.push_back ({ std::to_string (note) + " " + variants[v],
+                                      synthesise (tone, (std::uint32_t) (note * 31 + v)),
+                                      tone.midi });
             }
         }
 
         for (std::uint32_t seed = 1; seed <= 12; ++seed)
         {
-            fixtures.push_back ({ "noise burst " + std::to_string (seed), noise (1.0, 0.2 + 0.06 * seed, 0.1 + 0.1 * seed, seed), -1 });
+            fixtures.push_back (
+                { "noise burst " + std::to_string (seed), noise (1.0, 0.2 + 0.06 * seed, 0.1 + 0.1 * seed, seed), -1 });
             fixtures.push_back ({ "cymbal " + std::to_string (seed), noise (2.0, 0.5, 1.0 + seed, 100 + seed), -1 });
         }
 
@@ -107,8 +111,10 @@ namespace
         if (choice.find (':') != std::string::npos)
             settings.minConfidence = std::stod (choice.substr (choice.find (':') + 1));
 
-        const auto isTheOneUsed = method == PitchDetectionSettings().method && settings.minConfidence == PitchDetectionSettings().minConfidence;
-        int pitchedTotal = 0, exact = 0, wronglyRefused = 0, within5 = 0, caught = 0, unpitchedTotal = 0, wronglyPitched = 0;
+        const auto isTheOneUsed = method == PitchDetectionSettings().method
+                                  && settings.minConfidence == PitchDetectionSettings().minConfidence;
+        int pitchedTotal = 0, exact = 0, wronglyRefused = 0, within5 = 0, caught = 0, unpitchedTotal = 0,
+            wronglyPitched = 0;
         std::vector<double> errors;
         std::vector<std::string> misses;
 
@@ -138,19 +144,24 @@ namespace
             // right root.
             const auto heard = pitch.has_value() ? pitch->note + pitch->cents / 100.0 : 0.0;
             const auto refutes = [&] (double root)
-            { return pitch.has_value() && std::abs (heard - root) > 0.7 && ! (pitch->mayBeOctaveLower && std::abs (heard - 12 - root) <= 0.7); };
+            {
+                return pitch.has_value() && std::abs (heard - root) > 0.7
+                       && ! (pitch->mayBeOctaveLower && std::abs (heard - 12 - root) <= 0.7);
+            };
 
             if (refutes (nearest + 12) && refutes (nearest - 12))
                 ++caught;
             else if (pitch.has_value())
-                misses.push_back (fixture.what + ": a name an octave " + (refutes (nearest + 12) ? "low" : "high") + " would not be caught");
+                misses.push_back (fixture.what + ": a name an octave " + (refutes (nearest + 12) ? "low" : "high")
+                                  + " would not be caught");
 
             if (refutes (nearest))
                 ++wronglyRefused;
 
             if (! pitch.has_value() || pitch->note != nearest)
             {
-                misses.push_back (fixture.what + (pitch.has_value() ? " got " + std::to_string (pitch->note) : " got no pitch"));
+                misses.push_back (fixture.what
+                                  + (pitch.has_value() ? " got " + std::to_string (pitch->note) : " got no pitch"));
                 continue;
             }
 
@@ -160,20 +171,22 @@ namespace
             within5 += error <= 5.0 ? 1 : 0;
         }
 
-        std::printf ("%-12s%s root exact %5.1f%%  cents within 5: %5.1f%%  |error| median %.2f, 95%% %.2f, max %.2f  unpitched given a pitch %d of %d  octave-off names caught %5.1f%%  right names refused %d\n",
-                     choice.c_str(),
-                     isTheOneUsed ? "*" : " ",
-                     100.0 * exact / pitchedTotal,
-                     100.0 * within5 / pitchedTotal,
-                     percentile (errors, 0.5),
-                     percentile (errors, 0.95),
-                     errors.empty() ? 0.0 : *std::max_element (errors.begin(), errors.end()),
-                     wronglyPitched,
-                     unpitchedTotal,
-                     100.0 * caught / pitchedTotal,
-                     wronglyRefused);
+        std::printf (
+            "%-12s%s root exact %5.1f%%  cents within 5: %5.1f%%  |error| median %.2f, 95%% %.2f, max %.2f  unpitched given a pitch %d of %d  octave-off names caught %5.1f%%  right names refused %d\n",
+            choice.c_str(),
+            isTheOneUsed ? "*" : " ",
+            100.0 * exact / pitchedTotal,
+            100.0 * within5 / pitchedTotal,
+            percentile (errors, 0.5),
+            percentile (errors, 0.95),
+            errors.empty() ? 0.0 : *std::max_element (errors.begin(), errors.end()),
+            wronglyPitched,
+            unpitchedTotal,
+            100.0 * caught / pitchedTotal,
+            wronglyRefused);
 
-        for (size_t i = 0; i < misses.size() && i < (std::getenv ("SORVANE_ALL_MISSES") != nullptr ? misses.size() : 8); ++i)
+        for (size_t i = 0; i < misses.size() && i < (std::getenv ("SORVANE_ALL_MISSES") != nullptr ? misses.size() : 8);
+             ++i)
             std::printf ("          miss: %s\n", misses[i].c_str());
 
         if (misses.size() > 8)

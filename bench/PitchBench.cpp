@@ -53,7 +53,8 @@ namespace
 
             for (int i = 0; i < filesPerFolder; ++i)
             {
-                const auto fd = ::open ((base + "/take " + std::to_string (i) + ".wav").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+                const auto fd = ::open (
+                    (base + "/take " + std::to_string (i) + ".wav").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
                 benchmark::DoNotOptimize (::write (fd, files[(size_t) i].data(), files[(size_t) i].size()));
                 ::close (fd);
             }
@@ -62,7 +63,9 @@ namespace
 
     void batchProcess (benchmark::State& state)
     {
-        const std::vector<std::string> arguments { SORVANE_BATCH_PROGRAM, "--recursive", "--map=pitch", "--quiet", treeRoot.getFullPathName().toStdString() };
+        const std::vector<std::string> arguments {
+            SORVANE_BATCH_PROGRAM, "--recursive", "--map=pitch", "--quiet", treeRoot.getFullPathName().toStdString()
+        };
 
         for (auto _ : state)
         {
@@ -94,7 +97,8 @@ namespace
         const auto available = (int) (numRead / 2);
         const auto start = (int) (sampleRate * 0.05);
 
-        for (int position = start; position + hopSize <= std::min (available, start + 2 * sampleRate); position += hopSize)
+        for (int position = start; position + hopSize <= std::min (available, start + 2 * sampleRate);
+             position += hopSize)
         {
             for (int i = 0; i < hopSize; ++i)
                 in->data[i] = pcm[(size_t) (position + i)] / 32768.0f;
@@ -151,8 +155,10 @@ BenchProgram benchProgram()
     program.figuresHeading = "Ratio";
     program.printFigures = [] (const RecordingReporter& reporter)
     {
-        const auto label = "sorvane-batch --recursive --map=pitch, " + std::to_string (numFolders) + " folders of " + std::to_string (filesPerFolder) + " WAV files of 2 s";
-        reporter.printRatio (label.c_str(), "batchProcess/iterations:1", "floorListenAndReplace/iterations:1", "floor", "within 1.3x");
+        const auto label = "sorvane-batch --recursive --map=pitch, " + std::to_string (numFolders) + " folders of "
+                           + std::to_string (filesPerFolder) + " WAV files of 2 s";
+        reporter.printRatio (
+            label.c_str(), "batchProcess/iterations:1", "floorListenAndReplace/iterations:1", "floor", "within 1.3x");
     };
     return program;
 }

@@ -81,7 +81,12 @@ public:
     }
 
     /** Prints "label: work, base, ratio (spread over the runs)" with the goal. */
-    void printRatio (const char* label, const std::string& work, const std::string& base, const char* baseName, const char* goal, const char* unit = "ms") const
+    void printRatio (const char* label,
+                     const std::string& work,
+                     const std::string& base,
+                     const char* baseName,
+                     const char* goal,
+                     const char* unit = "ms") const
     {
         const auto r = ratio (work, base);
 

@@ -198,19 +198,27 @@ BenchProgram benchProgram()
 {
     BenchProgram program;
     // The dialog's benchmarks need the framework's GUI for as long as they run.
-    program.setUp = [] (const juce::File&)
-    { return std::make_shared<juce::ScopedJuceInitialiser_GUI>(); };
+    program.setUp = [] (const juce::File&) { return std::make_shared<juce::ScopedJuceInitialiser_GUI>(); };
     program.printFigures = [] (const RecordingReporter& reporter)
     {
         const std::string startUp = "startUp/iterations:8/manual_time";
         reporter.printRatio ("time to mapped window", startUp, startUp + "/bareWindow", "bare window", "within 1.05x");
-        reporter.printRatio ("resident memory idle", startUp + "/rss_kB", startUp + "/bareWindow_rss_kB", "bare window", "within 1.1x", "kB");
+        reporter.printRatio ("resident memory idle",
+                             startUp + "/rss_kB",
+                             startUp + "/bareWindow_rss_kB",
+                             "bare window",
+                             "within 1.1x",
+                             "kB");
 
         const auto dialog = reporter.median ("dialogConstruction");
         const auto decode = reporter.median ("logoDecodeAlone");
 
         if (dialog > 0 && decode > 0)
-            std::printf ("  making a dialog: %.1f us; decoding the logo once: %.1f us (a dialog costs %.2fx one decode)\n", dialog, decode, dialog / decode);
+            std::printf (
+                "  making a dialog: %.1f us; decoding the logo once: %.1f us (a dialog costs %.2fx one decode)\n",
+                dialog,
+                decode,
+                dialog / decode);
     };
     return program;
 }

@@ -11,16 +11,15 @@
 
 const juce::String noFolderDefinedText ("(No folder defined)");
 
-const char* const helpText =
-    "1. Browse to a folder containing a collection of audio files (WAV or AIF).\n\n"
-    "2. Choose the note number where the first sample should be assigned.\n\n"
-    "3. Click the Create button to generate the DS preset used by Decent Sampler.\n"
-    "   The preset will be saved to the same folder where the audio files are located.\n\n"
-    "4. Open Decent Sampler in Brimwell or any other plugin host.\n\n"
-    "5. Click FILE in Decent Sampler and select the created .dspreset\n\n"
-    "6. Enjoy!\n\n\n"
-    "Brought to you by the developers of Brimwell.\n\n\n"
-    "Decent Sampler is a separate plugin developed by decent|SAMPLES";
+const char* const helpText = "1. Browse to a folder containing a collection of audio files (WAV or AIF).\n\n"
+                             "2. Choose the note number where the first sample should be assigned.\n\n"
+                             "3. Click the Create button to generate the DS preset used by Decent Sampler.\n"
+                             "   The preset will be saved to the same folder where the audio files are located.\n\n"
+                             "4. Open Decent Sampler in Brimwell or any other plugin host.\n\n"
+                             "5. Click FILE in Decent Sampler and select the created .dspreset\n\n"
+                             "6. Enjoy!\n\n\n"
+                             "Brought to you by the developers of Brimwell.\n\n\n"
+                             "Decent Sampler is a separate plugin developed by decent|SAMPLES";
 
 static juce::URL makeMakerUrl (const char* path)
 {
@@ -40,7 +39,11 @@ static void styleLabel (juce::Label& label)
     label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
 }
 
-static void setUpTextButton (juce::TextButton& button, const juce::String& tooltip, const juce::String& text, juce::Button::Listener* listener, juce::Rectangle<int> bounds)
+static void setUpTextButton (juce::TextButton& button,
+                             const juce::String& tooltip,
+                             const juce::String& text,
+                             juce::Button::Listener* listener,
+                             juce::Rectangle<int> bounds)
 {
     button.setTooltip (tooltip);
     button.setButtonText (text);
@@ -49,12 +52,12 @@ static void setUpTextButton (juce::TextButton& button, const juce::String& toolt
 }
 
 //==============================================================================
-DialogComponent::DialogComponent()
-    : presetTemplate (presetTemplateText)
+DialogComponent::DialogComponent() : presetTemplate (presetTemplateText)
 {
     btnBrowse = std::make_unique<juce::TextButton> ("btnBrowse");
     addAndMakeVisible (btnBrowse.get());
-    setUpTextButton (*btnBrowse, TRANS ("Browse for folder containing wave files"), TRANS ("Browse"), this, { 8, 86, 128, 24 });
+    setUpTextButton (
+        *btnBrowse, TRANS ("Browse for folder containing wave files"), TRANS ("Browse"), this, { 8, 86, 128, 24 });
 
     sliderStartKey = std::make_unique<juce::Slider> ("sliderStartKey");
     addAndMakeVisible (sliderStartKey.get());
@@ -124,9 +127,10 @@ DialogComponent::DialogComponent()
     // the dialog, or a window holding it that does not want the focus itself, is given it.
     int focusOrder = 0;
 
-    const std::initializer_list<juce::Component*> focusOrderControls {
-        btnBrowse.get(), sliderStartKey.get(), btnCreate.get(), btnHelp.get(), btnLicense.get(), linkDownload.get(), linkPromo.get()
-    };
+    const std::initializer_list<juce::Component*> focusOrderControls { btnBrowse.get(),  sliderStartKey.get(),
+                                                                       btnCreate.get(),  btnHelp.get(),
+                                                                       btnLicense.get(), linkDownload.get(),
+                                                                       linkPromo.get() };
 
     for (auto* control : focusOrderControls)
     {
@@ -170,9 +174,10 @@ void DialogComponent::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
 
     drawLine (TRANS ("Sorvane"), juce::Colours::white, { 13.0f, 9.0f, 331.0f, 30.0f });
-    drawLine (juce::translate (juce::String (juce::CharPointer_UTF8 ("Copyright \xc2\xa9 2026 the developers of Brimwell"))),
-              juce::Colours::white,
-              { 13.0f, 235.0f, 443.0f, 30.0f });
+    drawLine (
+        juce::translate (juce::String (juce::CharPointer_UTF8 ("Copyright \xc2\xa9 2026 the developers of Brimwell"))),
+        juce::Colours::white,
+        { 13.0f, 235.0f, 443.0f, 30.0f });
     drawLine (juce::String (juce::CharPointer_UTF8 ("Try Brimwell\xc2\xae - The Live Performance Plugin Host")),
               juce::Colour (0xff00c4ff),
               { 13.0f, 265.0f, 523.0f, 30.0f });
@@ -236,13 +241,9 @@ void DialogComponent::buttonClicked (juce::Button* button)
     heldKeys.takeKeysHeldNow();
 }
 
-void DialogComponent::sliderValueChanged (juce::Slider*)
-{
-}
+void DialogComponent::sliderValueChanged (juce::Slider*) {}
 
-void DialogComponent::labelTextChanged (juce::Label*)
-{
-}
+void DialogComponent::labelTextChanged (juce::Label*) {}
 
 void DialogComponent::editorHidden (juce::Label* label, juce::TextEditor& editor)
 {
@@ -271,17 +272,15 @@ void DialogComponent::filesDropped (const juce::StringArray& files, int, int)
     }
     else if (dropped.kind == DroppedFolder::Kind::ambiguous)
     {
-        showMessageBox (juce::AlertWindow::WarningIcon,
-                        "More than one folder is named " + dropped.folder.getFullPathName()
-                            + " apart from spaces at the end, and a drop cannot tell them apart. Please choose the folder with Browse.");
+        showMessageBox (
+            juce::AlertWindow::WarningIcon,
+            "More than one folder is named " + dropped.folder.getFullPathName()
+                + " apart from spaces at the end, and a drop cannot tell them apart. Please choose the folder with Browse.");
         heldKeys.takeKeysHeldNow();
     }
 }
 
-void DialogComponent::globalFocusChanged (juce::Component*)
-{
-    repaint();
-}
+void DialogComponent::globalFocusChanged (juce::Component*) { repaint(); }
 
 juce::Component* DialogComponent::getFocusedControl() const
 {
@@ -292,10 +291,7 @@ juce::Component* DialogComponent::getFocusedControl() const
     return nullptr;
 }
 
-juce::File DialogComponent::getPanelStartFolder() const
-{
-    return getFolderPanelStart (lastChosenFolder);
-}
+juce::File DialogComponent::getPanelStartFolder() const { return getFolderPanelStart (lastChosenFolder); }
 
 static std::optional<juce::File> browseWithFrameworkChooser (const juce::File& startFolder)
 {

@@ -21,7 +21,10 @@ juce::File getFolderPanelStart (const juce::File& lastChosenFolder);
     set to the folder chosen, or to nothing when the panel was cancelled or failed or the program
     is quitting.
 */
-bool runDesktopFolderPanel (const juce::String& title, const juce::File& startFolder, const juce::Component& owner, std::optional<juce::File>& chosen);
+bool runDesktopFolderPanel (const juce::String& title,
+                            const juce::File& startFolder,
+                            const juce::Component& owner,
+                            std::optional<juce::File>& chosen);
 
 /** Linux: the desktop's folder panels, separate programs that print the chosen folder
     (native/FolderPanel_linux.cpp).
@@ -49,7 +52,10 @@ FolderPanel findFolderPanel();
 /** The panel's command line: a title, the folder it opens at, and the window it belongs to
     (0 for none), for choosing one folder.
 */
-juce::StringArray makeFolderPanelCommand (FolderPanel panel, const juce::String& title, const juce::File& startFolder, juce::uint64 parentWindow);
+juce::StringArray makeFolderPanelCommand (FolderPanel panel,
+                                          const juce::String& title,
+                                          const juce::File& startFolder,
+                                          juce::uint64 parentWindow);
 
 /** Runs a panel's command and waits for it, keeping the framework's events going while input to
     every window of the program is blocked, as for any modal box. Returns the chosen folder, or

@@ -16,19 +16,27 @@ void generatePreset (juce::File folder, int startNote, juce::String templateText
             return;
 
         case sorvane::FolderOutcome::Kind::noFolderName:
-            showMessageBox (juce::AlertWindow::WarningIcon, "Could not make a preset in " + folder.getFullPathName() + ".\n\n" + "The top folder of a drive has no name to give its preset. Choose a folder inside it.");
+            showMessageBox (
+                juce::AlertWindow::WarningIcon,
+                "Could not make a preset in " + folder.getFullPathName() + ".\n\n"
+                    + "The top folder of a drive has no name to give its preset. Choose a folder inside it.");
             return;
 
         case sorvane::FolderOutcome::Kind::readFailed:
-            showMessageBox (juce::AlertWindow::WarningIcon, "Could not read the folder " + folder.getFullPathName() + ".\n\n" + result.failureReason + ".");
+            showMessageBox (juce::AlertWindow::WarningIcon,
+                            "Could not read the folder " + folder.getFullPathName() + ".\n\n" + result.failureReason
+                                + ".");
             break;
 
         case sorvane::FolderOutcome::Kind::written:
-            showMessageBox (juce::AlertWindow::InfoIcon, "Created preset with " + juce::String (result.numEntries) + " samples.");
+            showMessageBox (juce::AlertWindow::InfoIcon,
+                            "Created preset with " + juce::String (result.numEntries) + " samples.");
             break;
 
         case sorvane::FolderOutcome::Kind::writeFailed:
-            showMessageBox (juce::AlertWindow::WarningIcon, "Could not write the preset file " + result.presetFile.getFullPathName() + ".\n\n" + result.failureReason + ".");
+            showMessageBox (juce::AlertWindow::WarningIcon,
+                            "Could not write the preset file " + result.presetFile.getFullPathName() + ".\n\n"
+                                + result.failureReason + ".");
             break;
 
         // The window's Create neither only plans nor maps, so neither of these comes back to it.

@@ -2,7 +2,8 @@
 #include "HeldKeys.h"
 
 HeldKeyFilter::HeldKeyFilter (KeyStateQuery keyStateQuery, ReleaseQuery releaseQuery) noexcept
-    : isKeyDown (keyStateQuery != nullptr ? keyStateQuery : isKeyPhysicallyDown), isReleaseWaiting (releaseQuery != nullptr ? releaseQuery : isKeyboardReleaseWaiting)
+    : isKeyDown (keyStateQuery != nullptr ? keyStateQuery : isKeyPhysicallyDown)
+    , isReleaseWaiting (releaseQuery != nullptr ? releaseQuery : isKeyboardReleaseWaiting)
 {
 }
 

@@ -31,7 +31,8 @@ void showMessageBox (juce::MessageBoxIconType icon, const juce::String& message)
     HeldKeyFilter heldKeys;
     heldKeys.takeKeysHeldNow();
 
-    const std::unique_ptr<juce::AlertWindow> box (lookAndFeel.createAlertWindow ("Sorvane", message, TRANS ("OK"), {}, {}, icon, 1, nullptr));
+    const std::unique_ptr<juce::AlertWindow> box (
+        lookAndFeel.createAlertWindow ("Sorvane", message, TRANS ("OK"), {}, {}, icon, 1, nullptr));
     // The box's button has the focus, and a focused button takes Return before its window does.
     box->addKeyListener (&heldKeys);
 

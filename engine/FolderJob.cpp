@@ -11,7 +11,8 @@ namespace sorvane
 {
     juce::File getPresetFileFor (const juce::File& folder)
     {
-        return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + folder.getFileName() + ".dspreset");
+        return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + folder.getFileName()
+                           + ".dspreset");
     }
 
     bool isVolumeTop (const juce::File& folder)
@@ -28,10 +29,7 @@ namespace sorvane
 
     const char* const volumeTopReason = "the top folder of a drive has no name to give its preset";
 
-    int getMaxSamplesFrom (int startNote)
-    {
-        return std::max (1, 128 - startNote);
-    }
+    int getMaxSamplesFrom (int startNote) { return std::max (1, 128 - startNote); }
 
     namespace
     {
@@ -67,7 +65,12 @@ namespace sorvane
         return {};
     }
 
-    FolderOutcome finishFolder (const juce::File& folder, const FolderContents& contents, FolderOutcome planned, bool foundSamples, const juce::String& templateText, Writing writing)
+    FolderOutcome finishFolder (const juce::File& folder,
+                                const FolderContents& contents,
+                                FolderOutcome planned,
+                                bool foundSamples,
+                                const juce::String& templateText,
+                                Writing writing)
     {
         if (auto refusal = refuseListing (folder, contents))
             return *refusal;
@@ -105,11 +108,16 @@ namespace sorvane
         return outcome;
     }
 
-    FolderOutcome makeOrderedPreset (const juce::File& folder, const FolderContents& contents, int startNote, const juce::String& templateText, Writing writing)
+    FolderOutcome makeOrderedPreset (const juce::File& folder,
+                                     const FolderContents& contents,
+                                     int startNote,
+                                     const juce::String& templateText,
+                                     Writing writing)
     {
         FolderOutcome planned;
         planned.entries = assignNotes (contents.samplePaths, startNote);
-        return finishFolder (folder, contents, std::move (planned), ! contents.samplePaths.isEmpty(), templateText, writing);
+        return finishFolder (
+            folder, contents, std::move (planned), ! contents.samplePaths.isEmpty(), templateText, writing);
     }
 
     FolderOutcome createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText)
@@ -117,6 +125,10 @@ namespace sorvane
         if (auto refusal = refuseNamedFolder (folder))
             return *refusal;
 
-        return makeOrderedPreset (folder, readFolderContents (folder, getMaxSamplesFrom (startNote)), startNote, templateText, Writing::write);
+        return makeOrderedPreset (folder,
+                                  readFolderContents (folder, getMaxSamplesFrom (startNote)),
+                                  startNote,
+                                  templateText,
+                                  Writing::write);
     }
 } // namespace sorvane

@@ -48,13 +48,22 @@ namespace sorvane
         comes with the plan, problems, notices and what was skipped, as given; foundSamples false
         means there is nothing to write.
     */
-    FolderOutcome finishFolder (const juce::File& folder, const FolderContents& contents, FolderOutcome planned, bool foundSamples, const juce::String& templateText, Writing writing);
+    FolderOutcome finishFolder (const juce::File& folder,
+                                const FolderContents& contents,
+                                FolderOutcome planned,
+                                bool foundSamples,
+                                const juce::String& templateText,
+                                Writing writing);
 
     /** The window's way and sorvane-batch's order mode: the samples in code-point order on
         consecutive keys from startNote upwards, from a listing already made with at least
         getMaxSamplesFrom (startNote) files.
     */
-    FolderOutcome makeOrderedPreset (const juce::File& folder, const FolderContents& contents, int startNote, const juce::String& templateText, Writing writing);
+    FolderOutcome makeOrderedPreset (const juce::File& folder,
+                                     const FolderContents& contents,
+                                     int startNote,
+                                     const juce::String& templateText,
+                                     Writing writing);
 
     /** Lists the folder and makes its preset in order, as Create does. */
     FolderOutcome createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText);

@@ -5,7 +5,12 @@
 
 namespace sorvane
 {
-    FolderOutcome makeMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, const juce::String& templateText, Writing writing, const std::function<void()>& sampleRead)
+    FolderOutcome makeMappedPreset (const juce::File& folder,
+                                    const FolderContents& contents,
+                                    const MapOptions& options,
+                                    const juce::String& templateText,
+                                    Writing writing,
+                                    const std::function<void()>& sampleRead)
     {
         // Nothing is read of a folder that gets no preset whatever its samples say.
         if (! contents.readToEnd || (isVolumeTop (folder) && ! contents.samplePaths.isEmpty()))

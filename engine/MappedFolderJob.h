@@ -12,5 +12,10 @@ namespace sorvane
     /** Reads every listed sample once (listening where the mode is pitch or the pitch check is
         on), telling sampleRead after each, maps them and finishes the folder.
     */
-    FolderOutcome makeMappedPreset (const juce::File& folder, const FolderContents& contents, const MapOptions& options, const juce::String& templateText, Writing writing, const std::function<void()>& sampleRead = {});
+    FolderOutcome makeMappedPreset (const juce::File& folder,
+                                    const FolderContents& contents,
+                                    const MapOptions& options,
+                                    const juce::String& templateText,
+                                    Writing writing,
+                                    const std::function<void()>& sampleRead = {});
 } // namespace sorvane

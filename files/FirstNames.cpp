@@ -4,8 +4,7 @@
 #include <algorithm>
 
 FirstNames::FirstNames (size_t maxNames)
-    : limit (maxNames)
-    , thinAt (maxNames < maxUnthinned ? 2 * maxNames + 64 : std::numeric_limits<size_t>::max())
+    : limit (maxNames), thinAt (maxNames < maxUnthinned ? 2 * maxNames + 64 : std::numeric_limits<size_t>::max())
 {
 }
 
@@ -23,8 +22,7 @@ std::vector<std::string> FirstNames::takeSorted()
     if (spans.size() > limit)
         thin();
 
-    std::sort (spans.begin(), spans.end(), [this] (Span a, Span b)
-               { return viewOf (a) < viewOf (b); });
+    std::sort (spans.begin(), spans.end(), [this] (Span a, Span b) { return viewOf (a) < viewOf (b); });
 
     std::vector<std::string> names;
     names.reserve (spans.size());
@@ -39,8 +37,7 @@ std::vector<std::string> FirstNames::takeSorted()
 void FirstNames::thin()
 {
     const auto last = spans.begin() + (std::ptrdiff_t) (limit - 1);
-    std::nth_element (spans.begin(), last, spans.end(), [this] (Span a, Span b)
-                      { return viewOf (a) < viewOf (b); });
+    std::nth_element (spans.begin(), last, spans.end(), [this] (Span a, Span b) { return viewOf (a) < viewOf (b); });
     spans.resize (limit);
 
     std::string kept;

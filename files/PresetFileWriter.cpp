@@ -26,13 +26,12 @@ juce::String temporaryStemFor (const juce::File& target)
     auto stem = target.getFileNameWithoutExtension();
 
     // Room for the leading dot and for the " (2)" that a clash would add on Windows.
-    while (stem.isNotEmpty() && 1 + stem.getNumBytesAsUTF8() + suffix.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8() + 8 > maxNameBytes)
+    while (stem.isNotEmpty()
+           && 1 + stem.getNumBytesAsUTF8() + suffix.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8() + 8
+                  > maxNameBytes)
         stem = stem.dropLastCharacters (1);
 
     return "." + stem + suffix;
 }
 
-juce::Result failWithErrorCode (int errorCode)
-{
-    return juce::Result::fail (describeErrno (errorCode));
-}
+juce::Result failWithErrorCode (int errorCode) { return juce::Result::fail (describeErrno (errorCode)); }

@@ -21,7 +21,8 @@ juce::StringArray findSampleFiles (const juce::File& folder,
 struct FolderContents
 {
     juce::StringArray samplePaths; ///< as findSampleFiles gives them
-    std::vector<std::string> subFolderNames; ///< the folders inside, in code-point order, links left out; raw names, not always valid UTF-8
+    std::vector<std::string>
+        subFolderNames; ///< the folders inside, in code-point order, links left out; raw names, not always valid UTF-8
     juce::String readError; ///< the system's reason when the folder could not be opened or read to its end
 
     /** False when the folder was opened but a read failed part-way, so that what was found is

@@ -39,9 +39,7 @@ bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
             return false;
 
         // The characters of XML 1.0 (surrogates cannot occur here, the decoding rejects them).
-        const bool isXmlChar = c == 0x9 || c == 0xa || c == 0xd
-                               || (c >= 0x20 && c <= 0xfffd)
-                               || c >= 0x10000;
+        const bool isXmlChar = c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xfffd) || c >= 0x10000;
 
         if (! isXmlChar)
             return false;

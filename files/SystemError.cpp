@@ -3,7 +3,4 @@
 
 #include <system_error>
 
-juce::String describeErrno (int errorCode)
-{
-    return std::generic_category().message (errorCode);
-}
+juce::String describeErrno (int errorCode) { return std::generic_category().message (errorCode); }

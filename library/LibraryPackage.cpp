@@ -22,10 +22,7 @@ namespace
     // The time every entry carries. A zip keeps local times; this is made from the local fields
     // and read back as them, so it is the same in every time zone (noon, far from any change of
     // the clocks).
-    juce::Time getEntryTime()
-    {
-        return juce::Time (1980, 0, 1, 12, 0, 0, 0, true);
-    }
+    juce::Time getEntryTime() { return juce::Time (1980, 0, 1, 12, 0, 0, 0, true); }
 
     /** A sample's bytes for the zip, opened only when the zip comes to it (a library can hold
         more files than a process may have open): a read that fails or finds the file shorter
@@ -35,10 +32,7 @@ namespace
     class SourceFileStream final : public juce::InputStream
     {
     public:
-        SourceFileStream (const juce::File& f, juce::String& failureReason)
-            : file (f), failure (failureReason)
-        {
-        }
+        SourceFileStream (const juce::File& f, juce::String& failureReason) : file (f), failure (failureReason) {}
 
         juce::int64 getTotalLength() override { return open() ? length : 0; }
         bool isExhausted() override { return open() && position >= length; } // a failed one is read, to fail
@@ -108,8 +102,9 @@ std::optional<juce::File> findCommonParent (const std::vector<juce::File>& folde
 
     const auto holdsAll = [&folders] (const juce::File& candidate)
     {
-        return std::all_of (folders.begin(), folders.end(), [&candidate] (const juce::File& folder)
-                            { return folder.isAChildOf (candidate); });
+        return std::all_of (folders.begin(),
+                            folders.end(),
+                            [&candidate] (const juce::File& folder) { return folder.isAChildOf (candidate); });
     };
 
     while (! holdsAll (parent))
@@ -129,7 +124,9 @@ std::optional<juce::File> findCommonParent (const std::vector<juce::File>& folde
 juce::String getDefaultLibraryName (const juce::File& libraryFile)
 {
     const auto name = libraryFile.getFileName();
-    return name.endsWithIgnoreCase (libraryFileExtension) ? name.dropLastCharacters ((int) strlen (libraryFileExtension)) : name;
+    return name.endsWithIgnoreCase (libraryFileExtension)
+               ? name.dropLastCharacters ((int) strlen (libraryFileExtension))
+               : name;
 }
 
 std::string makeLibraryInfo (const juce::String& libraryName)
@@ -148,7 +145,9 @@ std::string makeLibraryInfo (const juce::String& libraryName)
     return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 
-std::vector<LibraryEntry> listLibraryEntries (const juce::String& libraryName, const std::vector<LibraryFolder>& folders, const juce::File& commonParent)
+std::vector<LibraryEntry> listLibraryEntries (const juce::String& libraryName,
+                                              const std::vector<LibraryFolder>& folders,
+                                              const juce::File& commonParent)
 {
     std::vector<LibraryEntry> entries;
     entries.push_back ({ libraryInfoFileName, {}, makeLibraryInfo (libraryName) });
@@ -176,7 +175,8 @@ std::vector<LibraryEntry> listLibraryEntries (const juce::String& libraryName, c
 juce::Result writeLibrary (const juce::File& libraryFile, const std::vector<LibraryEntry>& entries)
 {
     if (entries.size() > maxEntries)
-        return juce::Result::fail ("a library holds at most " + juce::String ((int) maxEntries) + " files, and this one would have " + juce::String ((juce::int64) entries.size()));
+        return juce::Result::fail ("a library holds at most " + juce::String ((int) maxEntries)
+                                   + " files, and this one would have " + juce::String ((juce::int64) entries.size()));
 
     // What each entry adds besides its bytes: its header and its place in the directory.
     juce::int64 expectedBytes = 22;
@@ -186,27 +186,36 @@ juce::Result writeLibrary (const juce::File& libraryFile, const std::vector<Libr
     for (auto& entry : entries)
     {
         const auto nameBytes = (juce::int64) entry.name.getNumBytesAsUTF8();
-        expectedBytes += 30 + 46 + 2 * nameBytes + (entry.source == juce::File() ? (juce::int64) entry.content.size() : entry.source.getSize());
+        expectedBytes += 30 + 46 + 2 * nameBytes
+                         + (entry.source == juce::File() ? (juce::int64) entry.content.size() : entry.source.getSize());
 
         if (entry.source == juce::File())
-            builder.addEntry (new juce::MemoryInputStream (entry.content.data(), entry.content.size(), true), 0, entry.name, getEntryTime());
+            builder.addEntry (new juce::MemoryInputStream (entry.content.data(), entry.content.size(), true),
+                              0,
+                              entry.name,
+                              getEntryTime());
         else
             builder.addEntry (new SourceFileStream (entry.source, readFailure), 0, entry.name, getEntryTime());
     }
 
-    const auto tooLarge = "the library would be larger than 4 GiB, more than a zip without its 64-bit extension can hold";
+    const auto tooLarge =
+        "the library would be larger than 4 GiB, more than a zip without its 64-bit extension can hold";
 
     if (expectedBytes > maxLibraryBytes)
         return juce::Result::fail (tooLarge);
 
-    return replaceFileWith (libraryFile, [&] (juce::OutputStream& out)
-                            {
-                                if (! builder.writeToStream (out, nullptr) || readFailure.isNotEmpty())
-                                    return juce::Result::fail (readFailure.isNotEmpty() ? readFailure : juce::String ("the library could not be put together"));
+    return replaceFileWith (
+        libraryFile,
+        [&] (juce::OutputStream& out)
+        {
+            if (! builder.writeToStream (out, nullptr) || readFailure.isNotEmpty())
+                return juce::Result::fail (
+                    readFailure.isNotEmpty() ? readFailure : juce::String ("the library could not be put together"));
 
-                                // A sample that grew since it was measured.
-                                if (out.getPosition() > maxLibraryBytes)
-                                    return juce::Result::fail (tooLarge);
+            // A sample that grew since it was measured.
+            if (out.getPosition() > maxLibraryBytes)
+                return juce::Result::fail (tooLarge);
 
-                                return juce::Result::ok(); });
+            return juce::Result::ok();
+        });
 }

@@ -50,7 +50,9 @@ std::string makeLibraryInfo (const juce::String& libraryName);
     preset and the samples in the order of the preset's lines. A sample that several lines name
     goes in once.
 */
-std::vector<LibraryEntry> listLibraryEntries (const juce::String& libraryName, const std::vector<LibraryFolder>& folders, const juce::File& commonParent);
+std::vector<LibraryEntry> listLibraryEntries (const juce::String& libraryName,
+                                              const std::vector<LibraryFolder>& folders,
+                                              const juce::File& commonParent);
 
 /** Writes the library as the presets are written: to a new file beside it, synced and renamed
     into place, so that an earlier library is replaced only whole, and a failure leaves nothing

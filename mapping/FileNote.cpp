@@ -16,18 +16,19 @@ namespace
     juce::String checkLoop (const SampleLoop& loop, juce::int64 numFrames)
     {
         if (loop.start >= loop.end)
-            return "its loop starts at frame " + juce::String (loop.start) + " and ends at frame " + juce::String (loop.end) + ", not after it";
+            return "its loop starts at frame " + juce::String (loop.start) + " and ends at frame "
+                   + juce::String (loop.end) + ", not after it";
 
         if (loop.end >= numFrames)
-            return "its loop ends at frame " + juce::String (loop.end) + ", past the end of its audio (" + juce::String (numFrames) + " frames)";
+            return "its loop ends at frame " + juce::String (loop.end) + ", past the end of its audio ("
+                   + juce::String (numFrames) + " frames)";
 
         return {};
     }
 
     const char* describeWavLoopType (juce::int64 type)
     {
-        return type == 1 ? "a forward/backward loop" : type == 2 ? "a backward loop"
-                                                                 : "a loop of a kind of its own";
+        return type == 1 ? "a forward/backward loop" : type == 2 ? "a backward loop" : "a loop of a kind of its own";
     }
 
     void takeLoop (const SampleLoop& loop, juce::int64 numFrames, FileNote& result)
@@ -48,7 +49,8 @@ namespace
         if (const auto& loop = facts.sampler->firstForwardLoop)
             takeLoop ({ (juce::int64) loop->start, (juce::int64) loop->end }, facts.numFrames, result);
         else if (const auto type = facts.sampler->firstOtherLoopType)
-            result.loopLeftOut = "its loop is " + juce::String (describeWavLoopType (*type)) + ", left out: only forward loops are kept";
+            result.loopLeftOut =
+                "its loop is " + juce::String (describeWavLoopType (*type)) + ", left out: only forward loops are kept";
     }
 
     // An AIFF file's sustain loop from its INST chunk: its begin and end markers sit between
@@ -62,7 +64,9 @@ namespace
 
         if (playMode != 1)
         {
-            result.loopLeftOut = juce::String ("its sustain loop is ") + (playMode == 2 ? "a forward/backward loop" : "a loop of a kind of its own") + ", left out: only forward loops are kept";
+            result.loopLeftOut = juce::String ("its sustain loop is ")
+                                 + (playMode == 2 ? "a forward/backward loop" : "a loop of a kind of its own")
+                                 + ", left out: only forward loops are kept";
             return;
         }
 
@@ -80,7 +84,8 @@ namespace
 
         if (! begin.has_value() || ! end.has_value())
         {
-            result.loopProblem = "its sustain loop names marker " + juce::String (begin.has_value() ? endId : beginId) + ", which is not in the file";
+            result.loopProblem = "its sustain loop names marker " + juce::String (begin.has_value() ? endId : beginId)
+                                 + ", which is not in the file";
             return;
         }
 
@@ -145,9 +150,11 @@ FileNote takeFileNote (const SampleFileFacts& facts)
     }
     else if (! isAiff)
     {
-        if (facts.sampler.has_value() && facts.wavInstrument.has_value() && (juce::int64) facts.sampler->unityNote != facts.wavInstrument->unshiftedNote)
+        if (facts.sampler.has_value() && facts.wavInstrument.has_value()
+            && (juce::int64) facts.sampler->unityNote != facts.wavInstrument->unshiftedNote)
         {
-            result.disagreeingRoots = FileNote::DisagreeingRoots { (juce::int64) facts.sampler->unityNote, facts.wavInstrument->unshiftedNote };
+            result.disagreeingRoots = FileNote::DisagreeingRoots { (juce::int64) facts.sampler->unityNote,
+                                                                   facts.wavInstrument->unshiftedNote };
             return result;
         }
 

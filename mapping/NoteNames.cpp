@@ -74,7 +74,8 @@ namespace
     {
         const auto digits = token.substring (2);
 
-        if (! token.startsWithIgnoreCase ("rr") || digits.isEmpty() || digits.length() > 3 || ! digits.containsOnly ("0123456789"))
+        if (! token.startsWithIgnoreCase ("rr") || digits.isEmpty() || digits.length() > 3
+            || ! digits.containsOnly ("0123456789"))
             return {};
 
         return RoundRobinTake { digits.getIntValue(), token };
@@ -122,7 +123,8 @@ namespace
                 const auto nextEnd = endOfRun (end + 1);
                 const auto joined = stem.substring (start, nextEnd);
 
-                if (parseNoteName (joined, MiddleC::c4).has_value() && ! parseNoteName (stem.substring (start, end), MiddleC::c4).has_value())
+                if (parseNoteName (joined, MiddleC::c4).has_value()
+                    && ! parseNoteName (stem.substring (start, end), MiddleC::c4).has_value())
                     end = nextEnd;
             }
 
@@ -143,7 +145,8 @@ std::optional<int> parseNoteName (const juce::String& token, MiddleC middleC)
     auto octave = parseOctave (token.substring (1), middleC);
     const auto accidental = token[1];
 
-    if (! octave.has_value() && (accidental == '#' || accidental == musicSharp || accidental == 'b' || accidental == musicFlat))
+    if (! octave.has_value()
+        && (accidental == '#' || accidental == musicSharp || accidental == 'b' || accidental == musicFlat))
     {
         note += accidental == '#' || accidental == musicSharp ? 1 : -1;
         octave = parseOctave (token.substring (2), middleC);
@@ -155,11 +158,7 @@ std::optional<int> parseNoteName (const juce::String& token, MiddleC middleC)
     return note + 12 * (*octave + getOctaveOffset (middleC));
 }
 
-int getOctaveOffset (MiddleC middleC) noexcept
-{
-    return middleC == MiddleC::c3 ? 2 : middleC == MiddleC::c4 ? 1
-                                                               : 0;
-}
+int getOctaveOffset (MiddleC middleC) noexcept { return middleC == MiddleC::c3 ? 2 : middleC == MiddleC::c4 ? 1 : 0; }
 
 juce::String getNoteName (int note, MiddleC middleC)
 {
@@ -210,14 +209,16 @@ NameReading readSampleName (const juce::String& fileName, MiddleC middleC)
             if (reading.layer.kind == VelocityLayer::Kind::none)
                 reading.layer = *layer;
             else if (! reading.layer.isSameLayerAs (*layer) && reading.layerProblem.isEmpty())
-                reading.layerProblem = "two different velocity layers in the name (" + reading.layer.token + " and " + token + ")";
+                reading.layerProblem =
+                    "two different velocity layers in the name (" + reading.layer.token + " and " + token + ")";
         }
         else if (const auto take = parseTake (token))
         {
             if (! reading.take.has_value())
                 reading.take = take;
             else if (reading.take->number != take->number && reading.takeProblem.isEmpty())
-                reading.takeProblem = "two different round-robin takes in the name (" + reading.take->token + " and " + token + ")";
+                reading.takeProblem =
+                    "two different round-robin takes in the name (" + reading.take->token + " and " + token + ")";
         }
         else if (const auto side = parseSide (token); side != StereoSide::none)
         {
@@ -228,7 +229,8 @@ NameReading readSampleName (const juce::String& fileName, MiddleC middleC)
             }
             else if (reading.side != side && reading.takeProblem.isEmpty())
             {
-                reading.takeProblem = "both sides of a stereo pair in the name (" + reading.sideToken + " and " + token + ")";
+                reading.takeProblem =
+                    "both sides of a stereo pair in the name (" + reading.sideToken + " and " + token + ")";
             }
         }
     }

@@ -17,10 +17,7 @@ namespace
         return kind == VelocityLayer::Kind::number ? "a number" : "a dynamic marking";
     }
 
-    const char* describeSide (StereoSide side)
-    {
-        return side == StereoSide::left ? "left" : "right";
-    }
+    const char* describeSide (StereoSide side) { return side == StereoSide::left ? "left" : "right"; }
 
     // Where a sample sits, in words: "note C4 (60)", then its velocity layer, its round-robin
     // take and its side where they are asked for and named.
@@ -52,10 +49,12 @@ namespace
         const auto onNote = " on the same note " + describeNote (sample.rootNote, middleC);
 
         if (sample.layer.kind == VelocityLayer::Kind::none)
-            return "no velocity layer in the name, but " + first.fileName + onNote + " has one (" + first.layer.token + ")";
+            return "no velocity layer in the name, but " + first.fileName + onNote + " has one (" + first.layer.token
+                   + ")";
 
         if (first.layer.kind == VelocityLayer::Kind::none)
-            return "velocity layer " + sample.layer.token + " in the name, but " + first.fileName + onNote + " has none";
+            return "velocity layer " + sample.layer.token + " in the name, but " + first.fileName + onNote
+                   + " has none";
 
         return "velocity layer " + sample.layer.token + " is " + describeKind (sample.layer.kind) + ", but "
                + first.fileName + onNote + " names its layer with " + describeKind (first.layer.kind) + " ("
@@ -71,7 +70,8 @@ namespace
         const auto onSpot = " on the same " + describeSpot (first, middleC, false);
 
         if (! sample.take.has_value())
-            return "no round-robin take in the name, but " + first.fileName + onSpot + " has one (" + first.take->token + ")";
+            return "no round-robin take in the name, but " + first.fileName + onSpot + " has one (" + first.take->token
+                   + ")";
 
         return "round-robin take " + sample.take->token + " in the name, but " + first.fileName + onSpot + " has none";
     }
@@ -87,7 +87,8 @@ namespace
         if (sample.side == StereoSide::none)
             return "no side of a stereo pair (L or R) in the name, but " + first.fileName + onSpot + " has one";
 
-        return "side " + juce::String (describeSide (sample.side)) + " of a stereo pair in the name, but " + first.fileName + onSpot + " has none";
+        return "side " + juce::String (describeSide (sample.side)) + " of a stereo pair in the name, but "
+               + first.fileName + onSpot + " has none";
     }
 
     juce::String describeSameSpot (const PlacedSample& sample, const PlacedSample& earlier, MiddleC middleC)
@@ -97,7 +98,8 @@ namespace
         if (! sample.take.has_value() && sample.side == StereoSide::none)
             return sample.layer.kind == VelocityLayer::Kind::none
                        ? "same note " + note + " as " + earlier.fileName + ", and neither name gives a velocity layer"
-                       : "same note " + note + " and velocity layer as " + earlier.fileName + " (" + earlier.layer.token + " and " + sample.layer.token + ")";
+                       : "same note " + note + " and velocity layer as " + earlier.fileName + " (" + earlier.layer.token
+                             + " and " + sample.layer.token + ")";
 
         return "same " + describeSpot (sample, middleC, true, true) + " as " + earlier.fileName;
     }
@@ -111,8 +113,10 @@ namespace
 
         for (auto& sample : samples)
         {
-            const auto group = std::find_if (groups.begin(), groups.end(), [&] (const std::vector<PlacedSample>& g)
-                                             { return sameGroup (g.front(), sample); });
+            const auto group =
+                std::find_if (groups.begin(),
+                              groups.end(),
+                              [&] (const std::vector<PlacedSample>& g) { return sameGroup (g.front(), sample); });
 
             if (group == groups.end())
                 groups.push_back ({ sample });
@@ -140,8 +144,7 @@ namespace
     class Layout
     {
     public:
-        Layout (MiddleC m, std::vector<MapProblem>& p)
-            : middleC (m), problems (p) {}
+        Layout (MiddleC m, std::vector<MapProblem>& p) : middleC (m), problems (p) {}
 
         // The samples on one root, in name order.
         Root makeRoot (const std::vector<PlacedSample>& onRoot)
@@ -149,16 +152,21 @@ namespace
             Root root;
             root.note = onRoot.front().rootNote;
 
-            auto layers = groupBy (accepted (onRoot, findLayerNamingConflict), [] (const PlacedSample& a, const PlacedSample& b)
-                                   { return a.layer.isSameLayerAs (b.layer); });
+            auto layers =
+                groupBy (accepted (onRoot, findLayerNamingConflict),
+                         [] (const PlacedSample& a, const PlacedSample& b) { return a.layer.isSameLayerAs (b.layer); });
 
-            std::stable_sort (layers.begin(), layers.end(), [] (const auto& a, const auto& b)
+            std::stable_sort (layers.begin(),
+                              layers.end(),
+                              [] (const auto& a, const auto& b)
                               { return a.front().layer.rank < b.front().layer.rank; });
 
             // Each layer needs a velocity of its own, and there are 127.
             if (layers.size() > 127)
             {
-                problem (onRoot.front(), juce::String ((int) layers.size()) + " velocity layers on the note " + describeNote (root.note, middleC) + ", more than the 127 velocities can share");
+                problem (onRoot.front(),
+                         juce::String ((int) layers.size()) + " velocity layers on the note "
+                             + describeNote (root.note, middleC) + ", more than the 127 velocities can share");
                 return root;
             }
 
@@ -171,15 +179,19 @@ namespace
     private:
         Layer makeLayer (const std::vector<PlacedSample>& onLayer)
         {
-            auto takes = groupBy (accepted (onLayer, findTakeNamingConflict), [] (const PlacedSample& a, const PlacedSample& b)
-                                  { return a.take.has_value() == b.take.has_value() && (! a.take.has_value() || a.take->number == b.take->number); });
+            auto takes = groupBy (accepted (onLayer, findTakeNamingConflict),
+                                  [] (const PlacedSample& a, const PlacedSample& b) {
+                                      return a.take.has_value() == b.take.has_value()
+                                             && (! a.take.has_value() || a.take->number == b.take->number);
+                                  });
 
             // Every take of a layer is named, or it has one take only.
             const auto number = [] (const Take& take)
             { return take.front().take.has_value() ? take.front().take->number : 0; };
 
-            std::stable_sort (takes.begin(), takes.end(), [&number] (const Take& a, const Take& b)
-                              { return number (a) < number (b); });
+            std::stable_sort (takes.begin(),
+                              takes.end(),
+                              [&number] (const Take& a, const Take& b) { return number (a) < number (b); });
 
             Layer layer;
 
@@ -198,8 +210,10 @@ namespace
 
             for (auto& sample : samples)
             {
-                const auto earlier = std::find_if (halves.begin(), halves.end(), [&sample] (const PlacedSample& half)
-                                                   { return half.side == sample.side; });
+                const auto earlier =
+                    std::find_if (halves.begin(),
+                                  halves.end(),
+                                  [&sample] (const PlacedSample& half) { return half.side == sample.side; });
 
                 if (earlier != halves.end())
                     problem (sample, describeSameSpot (sample, *earlier, middleC));
@@ -211,11 +225,15 @@ namespace
             {
                 const auto& half = halves.front();
                 const auto other = half.side == StereoSide::left ? "right" : "left";
-                problem (half, "the " + juce::String (describeSide (half.side)) + " half of a stereo pair, but no " + other + " half on the same " + describeSpot (half, middleC, true));
+                problem (half,
+                         "the " + juce::String (describeSide (half.side)) + " half of a stereo pair, but no " + other
+                             + " half on the same " + describeSpot (half, middleC, true));
                 return {};
             }
 
-            std::stable_sort (halves.begin(), halves.end(), [] (const PlacedSample& a, const PlacedSample& b)
+            std::stable_sort (halves.begin(),
+                              halves.end(),
+                              [] (const PlacedSample& a, const PlacedSample& b)
                               { return a.side == StereoSide::left && b.side != StereoSide::left; });
             return halves;
         }
@@ -228,7 +246,8 @@ namespace
 
             for (auto& sample : samples)
             {
-                if (auto conflict = joined.empty() ? juce::String() : findConflict (sample, samples.front(), middleC); conflict.isNotEmpty())
+                if (auto conflict = joined.empty() ? juce::String() : findConflict (sample, samples.front(), middleC);
+                    conflict.isNotEmpty())
                     problem (sample, conflict);
                 else
                     joined.push_back (sample);
@@ -248,7 +267,9 @@ namespace
 
     void sortProblems (std::vector<MapProblem>& problems)
     {
-        std::stable_sort (problems.begin(), problems.end(), [] (const MapProblem& a, const MapProblem& b)
+        std::stable_sort (problems.begin(),
+                          problems.end(),
+                          [] (const MapProblem& a, const MapProblem& b)
                           { return a.fileName.compare (b.fileName) < 0; });
     }
 } // namespace
@@ -256,8 +277,9 @@ namespace
 SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC middleC)
 {
     // By root, and within a root in name order, as the samples arrive.
-    std::stable_sort (samples.begin(), samples.end(), [] (const PlacedSample& a, const PlacedSample& b)
-                      { return a.rootNote < b.rootNote; });
+    std::stable_sort (samples.begin(),
+                      samples.end(),
+                      [] (const PlacedSample& a, const PlacedSample& b) { return a.rootNote < b.rootNote; });
 
     SampleMap map;
     Layout layout (middleC, map.problems);
@@ -268,12 +290,13 @@ SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC
         while (end < samples.size() && samples[end].rootNote == samples[start].rootNote)
             ++end;
 
-        roots.push_back (layout.makeRoot ({ samples.begin() + (std::ptrdiff_t) start, samples.begin() + (std::ptrdiff_t) end }));
+        roots.push_back (
+            layout.makeRoot ({ samples.begin() + (std::ptrdiff_t) start, samples.begin() + (std::ptrdiff_t) end }));
     }
 
     // Where any sample is a round robin, every note takes as many turns as the one with most.
-    const auto hasRoundRobins = std::any_of (samples.begin(), samples.end(), [] (const PlacedSample& s)
-                                             { return s.take.has_value(); });
+    const auto hasRoundRobins =
+        std::any_of (samples.begin(), samples.end(), [] (const PlacedSample& s) { return s.take.has_value(); });
     size_t numTurns = 1;
 
     for (auto& root : roots)
@@ -283,10 +306,8 @@ SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC
     for (size_t r = 0; r < roots.size(); ++r)
     {
         const auto rootNote = roots[r].note;
-        const auto loNote = ! spread ? rootNote : r == 0 ? 0
-                                                         : (roots[r - 1].note + rootNote) / 2 + 1;
-        const auto hiNote = ! spread ? rootNote : r + 1 == roots.size() ? 127
-                                                                        : (rootNote + roots[r + 1].note) / 2;
+        const auto loNote = ! spread ? rootNote : r == 0 ? 0 : (roots[r - 1].note + rootNote) / 2 + 1;
+        const auto hiNote = ! spread ? rootNote : r + 1 == roots.size() ? 127 : (rootNote + roots[r + 1].note) / 2;
 
         const auto& layers = roots[r].layers;
         const auto numLayers = (int) layers.size();
@@ -302,12 +323,13 @@ SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC
             {
                 for (auto& half : takes[turn % takes.size()])
                 {
-                    SampleEntry entry { half.fileName, rootNote, loNote, hiNote, j * 127 / numLayers + 1, (j + 1) * 127 / numLayers };
+                    SampleEntry entry {
+                        half.fileName, rootNote, loNote, hiNote, j * 127 / numLayers + 1, (j + 1) * 127 / numLayers
+                    };
                     entry.tuningCents = half.tuningCents;
                     entry.loop = half.loop;
                     entry.seqPosition = hasRoundRobins ? (int) turn + 1 : 0;
-                    entry.pan = half.side == StereoSide::left ? -100 : half.side == StereoSide::right ? 100
-                                                                                                      : 0;
+                    entry.pan = half.side == StereoSide::left ? -100 : half.side == StereoSide::right ? 100 : 0;
                     map.entries.push_back (entry);
                 }
             }
@@ -318,10 +340,7 @@ SampleMap layOutSamples (std::vector<PlacedSample> samples, bool spread, MiddleC
     return map;
 }
 
-bool isMacCompanionFile (const juce::String& fileName)
-{
-    return fileName.startsWith ("._");
-}
+bool isMacCompanionFile (const juce::String& fileName) { return fileName.startsWith ("._"); }
 
 namespace
 {
@@ -341,18 +360,20 @@ namespace
 
         const auto semitones = refuted.front().semitones;
 
-        if (semitones % 12 != 0 || std::any_of (refuted.begin(), refuted.end(), [semitones] (const Refuted& r)
-                                                { return r.semitones != semitones; }))
+        if (semitones % 12 != 0
+            || std::any_of (
+                refuted.begin(), refuted.end(), [semitones] (const Refuted& r) { return r.semitones != semitones; }))
             return {};
 
         const auto octaves = std::abs (semitones / 12);
-        auto text = "all " + juce::String ((int) refuted.size()) + " samples whose roots their audio refutes sound " + juce::String (octaves)
-                    + (octaves == 1 ? " octave " : " octaves ") + (semitones > 0 ? "higher" : "lower") + " than their roots";
+        auto text = "all " + juce::String ((int) refuted.size()) + " samples whose roots their audio refutes sound "
+                    + juce::String (octaves) + (octaves == 1 ? " octave " : " octaves ")
+                    + (semitones > 0 ? "higher" : "lower") + " than their roots";
 
         // A name read with middle C as C(4 - k) numbers its octaves k more than scientific pitch.
         const auto fits = getOctaveOffset (middleC) + semitones / 12;
-        const bool allFromNames = std::all_of (refuted.begin(), refuted.end(), [] (const Refuted& r)
-                                               { return r.fromName; });
+        const bool allFromNames =
+            std::all_of (refuted.begin(), refuted.end(), [] (const Refuted& r) { return r.fromName; });
 
         if (allFromNames && fits >= 0 && fits <= 2)
         {
@@ -366,10 +387,7 @@ namespace
     constexpr double refutingSemitones = 0.7;
 
     // Half a cent away from zero.
-    int roundCents (double cents)
-    {
-        return (int) (cents < 0 ? -std::floor (-cents + 0.5) : std::floor (cents + 0.5));
-    }
+    int roundCents (double cents) { return (int) (cents < 0 ? -std::floor (-cents + 0.5) : std::floor (cents + 0.5)); }
 } // namespace
 
 std::vector<SampleReading> readSamples (const juce::StringArray& sortedPaths, const FileNoteReader& readFileNote)
@@ -409,8 +427,9 @@ SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptio
 
         const auto name = readSampleName (fileName, options.middleC);
         const auto numProblemsBefore = problems.size();
-        const auto problem = [&problems, &fileName] (const juce::String& reason)
-        { problems.push_back ({ fileName, reason }); };
+        const auto problem = [&problems, &fileName] (const juce::String& reason) {
+            problems.push_back ({ fileName, reason });
+        };
 
         for (auto* nameProblem : { &name.layerProblem, &name.takeProblem })
             if (nameProblem->isNotEmpty())
@@ -419,8 +438,7 @@ SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptio
         // Every file is read for its loop and tuning. One that cannot be read as audio at all is
         // refused in every mode, as Decent Sampler could not play it either; one that can but
         // carries no note leaves the automatic mode to its name.
-        const auto listen = [&fileNote]
-        { return fileNote.listened ? fileNote.pitch : std::nullopt; };
+        const auto listen = [&fileNote] { return fileNote.listened ? fileNote.pitch : std::nullopt; };
         std::optional<int> rootNote;
         std::optional<SamplePitch> pitch;
         auto useName = options.mode == MapMode::names;
@@ -434,7 +452,8 @@ SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptio
             const auto describe = [&options] (juce::int64 note)
             { return note >= 0 && note <= 127 ? describeNote ((int) note, options.middleC) : juce::String (note); };
 
-            problem ("its smpl chunk gives the root " + describe (roots->sampler) + " and its inst chunk " + describe (roots->instrument));
+            problem ("its smpl chunk gives the root " + describe (roots->sampler) + " and its inst chunk "
+                     + describe (roots->instrument));
         }
         else if (options.mode == MapMode::pitch)
         {
@@ -471,8 +490,9 @@ SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptio
             continue;
 
         // A chunk's tuning belongs to the root that chunk gives; a pitch's to the pitch.
-        const auto tuningCents = pitch.has_value() ? -roundCents (pitch->cents) : fileNote.note == rootNote ? fileNote.tuningCents
-                                                                                                            : 0;
+        const auto tuningCents = pitch.has_value()           ? -roundCents (pitch->cents)
+                                 : fileNote.note == rootNote ? fileNote.tuningCents
+                                                             : 0;
 
         // The audio is the arbiter of a root that a name or a chunk gives; a sample without a
         // clear pitch, a drum or a noise, has nothing to say.
@@ -491,7 +511,8 @@ SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptio
             if (sounded.has_value() && ! bearsOut (heard) && ! (sounded->mayBeOctaveLower && bearsOut (heard - 12)))
             {
                 const auto fromName = useName;
-                problem ("its root is " + describeNote (*rootNote, options.middleC) + (fromName ? ", from its name" : ", from its chunk") + ", but it sounds "
+                problem ("its root is " + describeNote (*rootNote, options.middleC)
+                         + (fromName ? ", from its name" : ", from its chunk") + ", but it sounds "
                          + describeNote (sounded->note, options.middleC));
                 refuted.push_back ({ sounded->note - *rootNote, fromName });
                 continue;
@@ -501,7 +522,13 @@ SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptio
         if (options.loops && fileNote.loopLeftOut.isNotEmpty())
             notices.push_back ({ fileName, fileNote.loopLeftOut });
 
-        placed.push_back ({ fileName, *rootNote, name.layer, name.take, name.side, tuningCents, options.loops ? fileNote.loop : std::nullopt });
+        placed.push_back ({ fileName,
+                            *rootNote,
+                            name.layer,
+                            name.take,
+                            name.side,
+                            tuningCents,
+                            options.loops ? fileNote.loop : std::nullopt });
     }
 
     auto map = layOutSamples (std::move (placed), options.spread, options.middleC);

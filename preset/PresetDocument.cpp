@@ -205,7 +205,8 @@ namespace
         juce::StringArray attributes;
 
         if (const auto roundRobins = getRoundRobinLength (entries); roundRobins > 0)
-            attributes = { makeAttribute ("seqMode", "round_robin"), makeAttribute ("seqLength", juce::String (roundRobins)) };
+            attributes = { makeAttribute ("seqMode", "round_robin"),
+                           makeAttribute ("seqLength", juce::String (roundRobins)) };
 
         appendElementStart (out, "group", attributes, ! entries.empty());
 
@@ -258,7 +259,8 @@ juce::String makeElement (const juce::String& tag, const juce::StringArray& attr
 juce::String formatTuning (int cents)
 {
     const auto magnitude = std::abs ((juce::int64) cents);
-    return (cents < 0 ? "-" : "") + juce::String (magnitude / 100) + "." + juce::String (magnitude % 100).paddedLeft ('0', 2);
+    return (cents < 0 ? "-" : "") + juce::String (magnitude / 100) + "."
+           + juce::String (magnitude % 100).paddedLeft ('0', 2);
 }
 
 juce::String makeSampleLine (const SampleEntry& entry)
@@ -284,7 +286,11 @@ std::vector<SampleEntry> assignNotes (const juce::StringArray& sortedPaths, int 
         // The name part starts after the last separator; being ASCII, it is found among the bytes.
         const auto bytes = utf8Of (path);
         const auto nameStart = bytes.find_last_of ((char) separator) + 1; // 0 when there is none
-        entries.push_back (SampleEntry::onKey (nameStart == 0 ? path : juce::String (juce::CharPointer_UTF8 (bytes.data() + nameStart), juce::CharPointer_UTF8 (bytes.data() + bytes.size())), note));
+        entries.push_back (
+            SampleEntry::onKey (nameStart == 0 ? path
+                                               : juce::String (juce::CharPointer_UTF8 (bytes.data() + nameStart),
+                                                               juce::CharPointer_UTF8 (bytes.data() + bytes.size())),
+                                note));
 
         if (note == 127)
             break;
@@ -330,7 +336,8 @@ PresetDocument buildPresetDocument (const std::vector<SampleEntry>& entries, con
     return { toString (text), (int) entries.size() };
 }
 
-PresetDocument buildPresetDocument (const juce::StringArray& sortedPaths, int startNote, const juce::String& templateText)
+PresetDocument
+    buildPresetDocument (const juce::StringArray& sortedPaths, int startNote, const juce::String& templateText)
 {
     return buildPresetDocument (assignNotes (sortedPaths, startNote), templateText);
 }

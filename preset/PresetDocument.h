@@ -73,4 +73,5 @@ std::vector<SampleEntry> assignNotes (const juce::StringArray& sortedPaths, int 
 PresetDocument buildPresetDocument (const std::vector<SampleEntry>& entries, const juce::String& templateText);
 
 /** assignNotes followed by buildPresetDocument. */
-PresetDocument buildPresetDocument (const juce::StringArray& sortedPaths, int startNote, const juce::String& templateText);
+PresetDocument
+    buildPresetDocument (const juce::StringArray& sortedPaths, int startNote, const juce::String& templateText);

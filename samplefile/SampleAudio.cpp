@@ -55,12 +55,12 @@ namespace sorvane
             return bytes;
         }
 
-        std::string makeAiffHeader (const SampleFileFacts::Format& format, juce::uint32 dataBytes, juce::int64 numFrames)
+        std::string
+            makeAiffHeader (const SampleFileFacts::Format& format, juce::uint32 dataBytes, juce::int64 numFrames)
         {
             // Big-endian integers are plain AIFF; the rest AIFF-C, with the compression type that
             // names them.
-            const auto* compression = format.floatingPoint ? "fl32" : format.littleEndian ? "sowt"
-                                                                                          : nullptr;
+            const auto* compression = format.floatingPoint ? "fl32" : format.littleEndian ? "sowt" : nullptr;
             const auto commonSize = compression != nullptr ? 22u : 18u;
             std::string bytes ("FORM");
             putBigEndian (bytes, 4 + 8 + commonSize + 16 + dataBytes, 4);
@@ -85,7 +85,9 @@ namespace sorvane
         {
         public:
             AudioView (std::string headerBytes, juce::InputStream& f, juce::int64 start, juce::int64 numBytes)
-                : header (std::move (headerBytes)), file (f), audioStart (start), audioBytes (numBytes) {}
+                : header (std::move (headerBytes)), file (f), audioStart (start), audioBytes (numBytes)
+            {
+            }
 
             juce::int64 getTotalLength() override { return (juce::int64) header.size() + audioBytes; }
             bool isExhausted() override { return position >= getTotalLength(); }
@@ -140,20 +142,25 @@ namespace sorvane
 
         // Whole frames, as many as the file holds of those it declares, and no more than a 32-bit
         // header can give: far more than any listening reads.
-        const auto available = juce::jlimit ((juce::int64) 0, facts.audioBytes, file.getTotalLength() - facts.audioStart);
-        const auto numFrames = juce::jmin (facts.container == SampleFileFacts::Container::aiff ? facts.numFrames : available / bytesPerFrame,
-                                           available / bytesPerFrame,
-                                           (juce::int64) 0x7fff0000 / bytesPerFrame);
+        const auto available =
+            juce::jlimit ((juce::int64) 0, facts.audioBytes, file.getTotalLength() - facts.audioStart);
+        const auto numFrames = juce::jmin (
+            facts.container == SampleFileFacts::Container::aiff ? facts.numFrames : available / bytesPerFrame,
+            available / bytesPerFrame,
+            (juce::int64) 0x7fff0000 / bytesPerFrame);
         const auto dataBytes = (juce::uint32) (numFrames * bytesPerFrame);
 
-        auto header = facts.container == SampleFileFacts::Container::aiff ? makeAiffHeader (format, dataBytes, numFrames)
-                                                                          : makeWavHeader (format, dataBytes);
+        auto header = facts.container == SampleFileFacts::Container::aiff
+                          ? makeAiffHeader (format, dataBytes, numFrames)
+                          : makeWavHeader (format, dataBytes);
 
         // The formats hold nothing but their names and rates.
         static juce::WavAudioFormat wav;
         static juce::AiffAudioFormat aiff;
-        auto& reader = facts.container == SampleFileFacts::Container::aiff ? static_cast<juce::AudioFormat&> (aiff) : static_cast<juce::AudioFormat&> (wav);
+        auto& reader = facts.container == SampleFileFacts::Container::aiff ? static_cast<juce::AudioFormat&> (aiff)
+                                                                           : static_cast<juce::AudioFormat&> (wav);
 
-        return std::unique_ptr<juce::AudioFormatReader> (reader.createReaderFor (new AudioView (std::move (header), file, facts.audioStart, dataBytes), true));
+        return std::unique_ptr<juce::AudioFormatReader> (
+            reader.createReaderFor (new AudioView (std::move (header), file, facts.audioStart, dataBytes), true));
     }
 } // namespace sorvane

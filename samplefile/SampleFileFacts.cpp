@@ -18,11 +18,11 @@ namespace sorvane
         public:
             // The file's start is read before anything else, whatever length the stream gives:
             // a pipe has none until it is read.
-            explicit ChunkSource (juce::InputStream& s)
-                : stream (s)
+            explicit ChunkSource (juce::InputStream& s) : stream (s)
             {
                 window.resize ((size_t) windowSize);
-                const auto numRead = stream.getPosition() == 0 || stream.setPosition (0) ? stream.read (window.data(), windowSize) : 0;
+                const auto numRead =
+                    stream.getPosition() == 0 || stream.setPosition (0) ? stream.read (window.data(), windowSize) : 0;
                 window.resize ((size_t) juce::jmax (0, numRead));
                 length = juce::jmax (stream.getTotalLength(), (juce::int64) window.size());
             }
@@ -43,7 +43,8 @@ namespace sorvane
                     window.resize ((size_t) juce::jmin ((juce::int64) windowSize, length - position));
                     windowStart = position;
 
-                    if (! stream.setPosition (position) || stream.read (window.data(), (int) window.size()) != (int) window.size())
+                    if (! stream.setPosition (position)
+                        || stream.read (window.data(), (int) window.size()) != (int) window.size())
                     {
                         window.clear();
                         return false;
@@ -107,9 +108,12 @@ namespace sorvane
             {
                 // The sub-format's GUID, as the file holds it: PCM, floating point, or PCM for
                 // ambisonics.
-                static constexpr unsigned char pcmGuid[] = { 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
-                static constexpr unsigned char floatGuid[] = { 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
-                static constexpr unsigned char ambisonicGuid[] = { 0x01, 0x00, 0x00, 0x00, 0x21, 0x07, 0xd3, 0x11, 0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
+                static constexpr unsigned char pcmGuid[] = { 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                             0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+                static constexpr unsigned char floatGuid[] = { 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                               0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+                static constexpr unsigned char ambisonicGuid[] = { 0x01, 0x00, 0x00, 0x00, 0x21, 0x07, 0xd3, 0x11,
+                                                                   0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
 
                 if (size < 40)
                     return {};
@@ -126,7 +130,8 @@ namespace sorvane
                 return {};
             }
 
-            if (format.sampleRate <= 0 || format.numChannels <= 0 || format.bytesPerFrame <= 0 || format.bitsPerSample > 32)
+            if (format.sampleRate <= 0 || format.numChannels <= 0 || format.bytesPerFrame <= 0
+                || format.bitsPerSample > 32)
                 return {};
 
             return format;
@@ -170,14 +175,20 @@ namespace sorvane
             return format;
         }
 
-        void readSampler (ChunkSource& source, juce::int64 bodyStart, juce::int64 size, const char* header, SampleFileFacts& facts)
+        void readSampler (ChunkSource& source,
+                          juce::int64 bodyStart,
+                          juce::int64 size,
+                          const char* header,
+                          SampleFileFacts& facts)
         {
             SampleFileFacts::Sampler sampler;
             sampler.unityNote = littleEndian32 (header + 12);
             sampler.pitchFraction = littleEndian32 (header + 16);
 
             // The loop records that the count names and the chunk holds, until a forward one.
-            const auto numLoops = std::min ({ (juce::int64) littleEndian32 (header + 28), (size - 36) / 24, (juce::int64) SampleFileFacts::maxLoopRecords });
+            const auto numLoops = std::min ({ (juce::int64) littleEndian32 (header + 28),
+                                              (size - 36) / 24,
+                                              (juce::int64) SampleFileFacts::maxLoopRecords });
 
             for (juce::int64 i = 0; i < numLoops; ++i)
             {
@@ -186,7 +197,9 @@ namespace sorvane
                 if (! source.read (bodyStart + 36 + 24 * i, record, 24))
                     break;
 
-                const SampleFileFacts::SamplerLoop loop { littleEndian32 (record + 4), littleEndian32 (record + 8), littleEndian32 (record + 12) };
+                const SampleFileFacts::SamplerLoop loop { littleEndian32 (record + 4),
+                                                          littleEndian32 (record + 8),
+                                                          littleEndian32 (record + 12) };
 
                 if (loop.type == 0)
                 {
@@ -203,7 +216,11 @@ namespace sorvane
 
         // An AIFF marker chunk's markers: an id, a place, and a name as a Pascal string padded to
         // an even length with its count byte.
-        void readMarkers (ChunkSource& source, juce::int64 bodyStart, juce::int64 size, int count, SampleFileFacts& facts)
+        void readMarkers (ChunkSource& source,
+                          juce::int64 bodyStart,
+                          juce::int64 size,
+                          int count,
+                          SampleFileFacts& facts)
         {
             auto position = bodyStart + 2;
             const auto end = bodyStart + size;
@@ -305,8 +322,9 @@ namespace sorvane
                 return fault (SampleFileFacts::Fault::chunkRunsPastEnd, chunk);
             }
 
-            const auto minimumSize = is (chunk, "smpl") ? 36 : (is (chunk, "inst") || is (chunk, "INST")) ? (isAiff ? 20 : 7)
-                                                                                                          : 0;
+            const auto minimumSize = is (chunk, "smpl")                           ? 36
+                                     : (is (chunk, "inst") || is (chunk, "INST")) ? (isAiff ? 20 : 7)
+                                                                                  : 0;
 
             if (size < minimumSize)
                 return fault (SampleFileFacts::Fault::chunkTooShort, chunk);
@@ -333,7 +351,8 @@ namespace sorvane
             else if (isWave && (is (chunk, "inst") || is (chunk, "INST")))
             {
                 if (readBody (7))
-                    facts.wavInstrument = SampleFileFacts::WavInstrument { (signed char) body[0], (signed char) body[1] };
+                    facts.wavInstrument =
+                        SampleFileFacts::WavInstrument { (signed char) body[0], (signed char) body[1] };
             }
             else if (isAiff && is (chunk, "COMM"))
             {
@@ -346,7 +365,11 @@ namespace sorvane
             else if (isAiff && is (chunk, "INST") && ! facts.aiffInstrument.has_value())
             {
                 if (readBody (20))
-                    facts.aiffInstrument = SampleFileFacts::AiffInstrument { (signed char) body[0], (signed char) body[1], bigEndian16 (body + 8), bigEndian16 (body + 10), bigEndian16 (body + 12) };
+                    facts.aiffInstrument = SampleFileFacts::AiffInstrument { (signed char) body[0],
+                                                                             (signed char) body[1],
+                                                                             bigEndian16 (body + 8),
+                                                                             bigEndian16 (body + 10),
+                                                                             bigEndian16 (body + 12) };
             }
 
             // These chunks count their entries, each of at least 8 bytes; a count that the chunk
@@ -373,7 +396,8 @@ namespace sorvane
             facts.numFrames = facts.audioBytes / facts.format->bytesPerFrame;
 
             if (isAiff)
-                facts.numFrames = juce::jlimit ((juce::int64) 0, soundBytes / facts.format->bytesPerFrame, aiffDeclaredFrames);
+                facts.numFrames =
+                    juce::jlimit ((juce::int64) 0, soundBytes / facts.format->bytesPerFrame, aiffDeclaredFrames);
         }
 
         return facts;

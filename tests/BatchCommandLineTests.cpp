@@ -97,7 +97,8 @@ TEST (BatchCommandLine, UsageErrorsNameWhatIsWrong)
         { { "--start-note=60.5", "A" }, "invalid start note '60.5': expected a whole number from 0 to 127" },
         { { "--start-note=", "A" }, "invalid start note '': expected a whole number from 0 to 127" },
         { { "--start-note= 60", "A" }, "invalid start note ' 60': expected a whole number from 0 to 127" },
-        { { "--start-note=99999999999", "A" }, "invalid start note '99999999999': expected a whole number from 0 to 127" },
+        { { "--start-note=99999999999", "A" },
+          "invalid start note '99999999999': expected a whole number from 0 to 127" },
         { { "A", "--start-note" }, "option '--start-note' requires an argument" },
         { { "--recursive=yes", "A" }, "option '--recursive' doesn't allow an argument" },
         { { "--bogus", "A" }, "unrecognized option '--bogus'" },
@@ -115,7 +116,8 @@ TEST (BatchCommandLine, UsageErrorsNameWhatIsWrong)
         { { "--map=names", "--no", "A" }, "option '--no' is ambiguous" },
         { { "--library=Piano.zip", "A" }, "invalid library 'Piano.zip': expected a file name ending in .dslibrary" },
         { { "--library=.dslibrary", "A" }, "invalid library '.dslibrary': expected a file name ending in .dslibrary" },
-        { { "--library=Pi\xffno.dslibrary", "A" }, "invalid library 'Pi\\xFFno.dslibrary': expected a file name ending in .dslibrary" },
+        { { "--library=Pi\xffno.dslibrary", "A" },
+          "invalid library 'Pi\\xFFno.dslibrary': expected a file name ending in .dslibrary" },
         { { "--library-name=Keys", "A" }, "option '--library-name' needs --library" },
         { { "--library=K.dslibrary", "--library-name=", "A" }, "invalid library name '': expected a name in UTF-8" },
         { { "--lib=K.dslibrary", "A" }, "option '--lib' is ambiguous" },
@@ -130,7 +132,8 @@ TEST (BatchCommandLine, UsageErrorsNameWhatIsWrong)
         std::ostringstream out, err;
         EXPECT_EQ (runBatch (c.arguments, out, err), batchUsageError);
         EXPECT_EQ (out.str(), "");
-        EXPECT_EQ (err.str(), std::string ("sorvane-batch: ") + c.error + "\nTry 'sorvane-batch --help' for more information.\n");
+        EXPECT_EQ (err.str(),
+                   std::string ("sorvane-batch: ") + c.error + "\nTry 'sorvane-batch --help' for more information.\n");
     }
 }
 
@@ -150,8 +153,14 @@ TEST (BatchCommandLine, HelpAndVersionGoToStandardOutputAndActAtOnce)
         { { "--help" }, batchSucceeded, batchHelpText, "" },
         { { "--he", "--start-note=999", "missing" }, batchSucceeded, batchHelpText, "" },
         { { "--version" }, batchSucceeded, "sorvane-batch (Sorvane) 1.0.0\n", "" },
-        { { "--start-note=999", "--help" }, batchUsageError, "", "sorvane-batch: invalid start note '999': expected a whole number from 0 to 127\n" },
-        { { "--", "--help" }, batchSomeFolderFailed, "", "--help: No such file or directory\n" }, // a folder named --help, which is not there
+        { { "--start-note=999", "--help" },
+          batchUsageError,
+          "",
+          "sorvane-batch: invalid start note '999': expected a whole number from 0 to 127\n" },
+        { { "--", "--help" },
+          batchSomeFolderFailed,
+          "",
+          "--help: No such file or directory\n" }, // a folder named --help, which is not there
     };
 
     for (auto& c : cases)
@@ -198,8 +207,11 @@ namespace
 
         const auto nameIn = [] (const juce::String& error, const char* ending)
         {
-            return error.startsWith ("option '--") && error.endsWith (ending) ? error.fromFirstOccurrenceOf ("'--", false, false).upToFirstOccurrenceOf ("'", false, false).toStdString()
-                                                                              : std::string();
+            return error.startsWith ("option '--") && error.endsWith (ending)
+                       ? error.fromFirstOccurrenceOf ("'--", false, false)
+                             .upToFirstOccurrenceOf ("'", false, false)
+                             .toStdString()
+                       : std::string();
         };
 
         std::vector<std::string> prefixes;
@@ -226,7 +238,8 @@ namespace
             {
                 if (name = nameIn (withValue, "' doesn't allow an argument"); ! name.empty())
                     accepted[name] = false;
-                else if (name = nameIn (parseBatchCommandLine ({ "A", "--" + prefix }).error, "' requires an argument"); ! name.empty())
+                else if (name = nameIn (parseBatchCommandLine ({ "A", "--" + prefix }).error, "' requires an argument");
+                         ! name.empty())
                     accepted[name] = true;
                 else
                     ADD_FAILURE() << "--" << prefix << " is neither unknown, ambiguous nor one option: " << withValue;
@@ -256,7 +269,8 @@ namespace
             const auto next = at + shown.size() < text.size() ? text[at + shown.size()] : ' ';
             const auto isNamePart = (next >= 'a' && next <= 'z') || (next >= '0' && next <= '9') || next == '-';
 
-            if (takesValue ? next == '=' && at + shown.size() + 1 < text.size() && std::isupper ((unsigned char) text[at + shown.size() + 1])
+            if (takesValue ? next == '=' && at + shown.size() + 1 < text.size()
+                                 && std::isupper ((unsigned char) text[at + shown.size() + 1])
                            : ! isNamePart && next != '=')
                 return at;
         }
@@ -278,8 +292,15 @@ namespace
                 inOptions = lines[i] == ".SH OPTIONS";
             else if (inOptions && lines[i] == ".TP" && i + 1 < lines.size())
             {
-                const auto heading = lines[i + 1].replace ("\\-", "-").replace ("\\fB", "").replace ("\\fI", "").replace ("\\fR", "").fromFirstOccurrenceOf ("--", true, false).toStdString();
-                headings[juce::String (heading).substring (2).upToFirstOccurrenceOf ("=", false, false).toStdString()] = heading;
+                const auto heading = lines[i + 1]
+                                         .replace ("\\-", "-")
+                                         .replace ("\\fB", "")
+                                         .replace ("\\fI", "")
+                                         .replace ("\\fR", "")
+                                         .fromFirstOccurrenceOf ("--", true, false)
+                                         .toStdString();
+                headings[juce::String (heading).substring (2).upToFirstOccurrenceOf ("=", false, false).toStdString()] =
+                    heading;
             }
         }
 
@@ -303,13 +324,15 @@ namespace
 TEST (BatchCommandLine, HelpAndManPageShowEveryOptionTheParserTakes)
 {
     const auto accepted = findAcceptedOptions();
-    ASSERT_TRUE (accepted.count ("help") == 1 && accepted.count ("map") == 1) << "the parser's messages no longer say which option they mean";
+    ASSERT_TRUE (accepted.count ("help") == 1 && accepted.count ("map") == 1)
+        << "the parser's messages no longer say which option they mean";
     ASSERT_TRUE (accepted.at ("map") && ! accepted.at ("help"));
 
 #if JUCE_WINDOWS
     // The source tree's path means nothing to a Windows program, so the build copies the man
     // page beside the test program.
-    const auto manPageFile = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("sorvane-batch.1");
+    const auto manPageFile =
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("sorvane-batch.1");
 #else
     const auto manPageFile = juce::File (SORVANE_BATCH_MAN_PAGE);
 #endif
@@ -326,14 +349,17 @@ TEST (BatchCommandLine, HelpAndManPageShowEveryOptionTheParserTakes)
 
         if (manPage.count (name) == 1)
         {
-            EXPECT_EQ (manPage.at (name).rfind (shown, 0), 0u) << "the help shows " << shown << ", the man page " << manPage.at (name);
+            EXPECT_EQ (manPage.at (name).rfind (shown, 0), 0u)
+                << "the help shows " << shown << ", the man page " << manPage.at (name);
         }
     }
 
     // Each "--word" in the help is an option the parser takes ("--" alone ends the options).
     for (auto at = help.find ("--"); at != std::string::npos; at = help.find ("--", at + 2))
     {
-        const auto name = help.substr (at + 2, help.find_first_not_of ("abcdefghijklmnopqrstuvwxyz0123456789-", at + 2) - at - 2);
-        EXPECT_TRUE (name.empty() || accepted.count (name) == 1) << "the help shows --" << name << ", which the parser refuses";
+        const auto name =
+            help.substr (at + 2, help.find_first_not_of ("abcdefghijklmnopqrstuvwxyz0123456789-", at + 2) - at - 2);
+        EXPECT_TRUE (name.empty() || accepted.count (name) == 1)
+            << "the help shows --" << name << ", which the parser refuses";
     }
 }

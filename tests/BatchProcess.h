@@ -20,7 +20,11 @@ struct ProcessResult
 /** Runs the real sorvane-batch in a folder, without any display in its environment, and as the
     unprivileged user nobody when asked to and running as root.
 */
-ProcessResult runBatchProcess (const std::vector<std::string>& arguments, const juce::File& workingFolder, bool asNobody = false, const std::vector<std::string>& extraEnvironment = {}, const char* programPath = SORVANE_BATCH_PROGRAM);
+ProcessResult runBatchProcess (const std::vector<std::string>& arguments,
+                               const juce::File& workingFolder,
+                               bool asNobody = false,
+                               const std::vector<std::string>& extraEnvironment = {},
+                               const char* programPath = SORVANE_BATCH_PROGRAM);
 
 std::string path (const juce::File& file);
 
@@ -35,7 +39,12 @@ struct FaultLog
 /** Runs sorvane-batch with the fault library in front of the C library, seeing the calls on one
     folder only; faults as the library reads them ("readdir:3:EIO").
 */
-ProcessResult runWithFaults (const std::vector<std::string>& arguments, const juce::File& workingFolder, const juce::File& faultFolder, const std::string& faults, FaultLog* log = nullptr, const char* programPath = SORVANE_BATCH_PROGRAM);
+ProcessResult runWithFaults (const std::vector<std::string>& arguments,
+                             const juce::File& workingFolder,
+                             const juce::File& faultFolder,
+                             const std::string& faults,
+                             FaultLog* log = nullptr,
+                             const char* programPath = SORVANE_BATCH_PROGRAM);
 
 /** Every file and folder below a folder with its bytes, to show that nothing changed. */
 std::map<std::string, std::string> snapshot (const juce::File& folder);

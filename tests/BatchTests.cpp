@@ -38,7 +38,11 @@ TEST (Batch, WritesTheBytesTheWindowWrites)
 
     // A folder with names that need escaping, files and folders that are not samples, and more
     // files than notes, written once through the window's generation and once by the companion.
-    juce::StringArray names { "a&b.wav", "quote\".WAV", "<lt>.aif", juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9.aiff"), "tab\there.wav", "._hidden.wav", " lead.wav", "x.mp3", "x.wave" };
+    juce::StringArray names { "a&b.wav",       "quote\".WAV",
+                              "<lt>.aif",      juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9.aiff"),
+                              "tab\there.wav", "._hidden.wav",
+                              " lead.wav",     "x.mp3",
+                              "x.wave" };
 
     for (int i = 0; i < 130; ++i)
         names.add ("n" + juce::String (i) + ".wav");
@@ -88,8 +92,13 @@ TEST (Batch, OneFolderFailingNeverStopsTheOthersNorLosesAPreset)
     const auto run = runBatchProcess (arguments, temp.get(), true);
 
     EXPECT_EQ (run.status, 1);
-    EXPECT_EQ (run.out, path (first) + "/First.dspreset: 1 sample\n" + path (last) + "/Last.dspreset: 1 sample\n" + "2 presets written, 1 folder without samples, 2 failures\n");
-    EXPECT_EQ (run.err, "sorvane-batch: " + path (readOnly) + ": cannot write " + path (oldPreset) + ": Permission denied\n" + "sorvane-batch: " + path (empty) + ": no WAV or AIFF files\n" + "sorvane-batch: " + path (missing) + ": No such file or directory\n");
+    EXPECT_EQ (run.out,
+               path (first) + "/First.dspreset: 1 sample\n" + path (last) + "/Last.dspreset: 1 sample\n"
+                   + "2 presets written, 1 folder without samples, 2 failures\n");
+    EXPECT_EQ (run.err,
+               "sorvane-batch: " + path (readOnly) + ": cannot write " + path (oldPreset) + ": Permission denied\n"
+                   + "sorvane-batch: " + path (empty) + ": no WAV or AIFF files\n" + "sorvane-batch: " + path (missing)
+                   + ": No such file or directory\n");
 
     EXPECT_EQ (readBytes (oldPreset), "old preset\r\n");
     EXPECT_EQ (listFolder (readOnly), juce::StringArray ({ "ReadOnly.dspreset", "a.wav" }));
@@ -123,7 +132,9 @@ TEST (Batch, RecursiveGivesEverySampleFolderItsPresetWithoutFollowingLinks)
 
     const auto run = runBatchProcess ({ "--recursive", "Library" }, temp.get());
     EXPECT_EQ (run.status, 0) << run.err;
-    EXPECT_EQ (run.out, path (drums) + "/Drums.dspreset: 1 sample\n" + path (keys) + "/Keys.dspreset: 1 sample\n" + path (soft) + "/Soft.dspreset: 2 samples\n" + "3 presets written, 2 folders without samples, 0 failures\n");
+    EXPECT_EQ (run.out,
+               path (drums) + "/Drums.dspreset: 1 sample\n" + path (keys) + "/Keys.dspreset: 1 sample\n" + path (soft)
+                   + "/Soft.dspreset: 2 samples\n" + "3 presets written, 2 folders without samples, 0 failures\n");
     EXPECT_EQ (run.err, "");
     EXPECT_EQ (listFolder (keys), juce::StringArray ({ "Keys.dspreset", "Soft", "a.wav" }));
     EXPECT_EQ (readSamplePaths (soft.getChildFile ("Soft.dspreset")), juce::StringArray ({ "b.aif", "c.AIFF" }));
@@ -133,7 +144,8 @@ TEST (Batch, RecursiveGivesEverySampleFolderItsPresetWithoutFollowingLinks)
     const auto none = runBatchProcess ({ "--recursive", "Library/Nothing" }, temp.get());
     EXPECT_EQ (none.status, 1);
     EXPECT_EQ (none.out, "");
-    EXPECT_EQ (none.err, "sorvane-batch: " + path (nothing) + ": no WAV or AIFF files in it or in any folder below it\n");
+    EXPECT_EQ (none.err,
+               "sorvane-batch: " + path (nothing) + ": no WAV or AIFF files in it or in any folder below it\n");
 }
 
 TEST (Batch, DryRunShowsTheEntriesAndWritesNothing)
@@ -149,14 +161,26 @@ TEST (Batch, DryRunShowsTheEntriesAndWritesNothing)
 
     const auto run = runBatchProcess ({ "--dry-run", "--recursive", "--start-note=126", "Strings" }, temp.get());
     EXPECT_EQ (run.status, 0) << run.err;
-    EXPECT_EQ (run.out, path (strings) + "/Strings.dspreset: 2 samples\n" + "  126 a.wav\n  127 b.wav\n" + path (inner) + "/Inner.dspreset: 1 sample\n" + "  126 z.aif\n" + "2 presets to write, 0 folders without samples, 0 failures\n");
+    EXPECT_EQ (run.out,
+               path (strings) + "/Strings.dspreset: 2 samples\n" + "  126 a.wav\n  127 b.wav\n" + path (inner)
+                   + "/Inner.dspreset: 1 sample\n" + "  126 z.aif\n"
+                   + "2 presets to write, 0 folders without samples, 0 failures\n");
     EXPECT_EQ (snapshot (temp.get()), before);
 }
 
 TEST (Batch, HostileFolderNamesReachTheFileSystemExactly)
 {
     ScopedTempFolder temp;
-    const juce::StringArray names { " pad ", "$(touch pwned)", "`touch pwned`", "it's \"quoted\"", "-x", "--dry-run", "a;b|c&d", "*", "~user", juce::CharPointer_UTF8 ("Fl\xc3\xbcgel \xe2\x9c\x93") };
+    const juce::StringArray names { " pad ",
+                                    "$(touch pwned)",
+                                    "`touch pwned`",
+                                    "it's \"quoted\"",
+                                    "-x",
+                                    "--dry-run",
+                                    "a;b|c&d",
+                                    "*",
+                                    "~user",
+                                    juce::CharPointer_UTF8 ("Fl\xc3\xbcgel \xe2\x9c\x93") };
     std::vector<std::string> arguments { "--" };
     std::string expectedOut;
 
@@ -169,7 +193,8 @@ TEST (Batch, HostileFolderNamesReachTheFileSystemExactly)
         ASSERT_TRUE (folderNamed (name).createDirectory());
         createFiles (folderNamed (name), { "s.wav" });
         arguments.push_back (name.toStdString());
-        expectedOut += path (temp.get()) + "/" + name.toStdString() + "/" + name.toStdString() + ".dspreset: 1 sample\n";
+        expectedOut +=
+            path (temp.get()) + "/" + name.toStdString() + "/" + name.toStdString() + ".dspreset: 1 sample\n";
     }
 
     const auto run = runBatchProcess (arguments, temp.get());
@@ -203,7 +228,10 @@ TEST (Batch, DotsInAFolderArgumentNameTheFolderItself)
     // so "link/../../Piano" is this Piano.
     const auto run = runBatchProcess ({ "Piano/.", "./Piano/", "link/../../Piano", "link/../deep/.." }, temp.get());
     EXPECT_EQ (run.status, 1) << run.err;
-    EXPECT_EQ (run.out, path (piano) + "/Piano.dspreset: 1 sample\n" + path (piano) + "/Piano.dspreset: 1 sample\n" + path (piano) + "/Piano.dspreset: 1 sample\n" + "3 presets written, 1 folder without samples, 0 failures\n");
+    EXPECT_EQ (run.out,
+               path (piano) + "/Piano.dspreset: 1 sample\n" + path (piano) + "/Piano.dspreset: 1 sample\n"
+                   + path (piano) + "/Piano.dspreset: 1 sample\n"
+                   + "3 presets written, 1 folder without samples, 0 failures\n");
     EXPECT_EQ (run.err, "sorvane-batch: " + path (real) + ": no WAV or AIFF files\n");
     EXPECT_EQ (listFolder (piano), juce::StringArray ({ "Piano.dspreset", "a.wav" }));
 }
@@ -296,13 +324,28 @@ TEST (Batch, MapsEveryModeToTheExactBytes)
     writeSample (mixed.getChildFile ("Low C4.wav"), wavWithNote (40)); // the file's note wins
     writeSample (mixed.getChildFile ("High C5.wav"), wavFile ({ wavFormatChunk(), wavDataChunk (2) }));
 
-    expectMappedPresets ({
-                             { { "--map=names", "Cello" }, cello, { { "Cello C2.wav", 36, 0, 37, 1, 127 }, { "Cello D#2 v1.wav", 39, 38, 40, 1, 63 }, { "Cello D#2 v2.wav", 39, 38, 40, 64, 127 }, { "Cello F#2.wav", 42, 41, 127, 1, 127 } } },
-                             { { "--map=names", "--middle-c=C3", "--no-spread", "Cello" }, cello, { { "Cello C2.wav", 48, 48, 48, 1, 127 }, { "Cello D#2 v1.wav", 51, 51, 51, 1, 63 }, { "Cello D#2 v2.wav", 51, 51, 51, 64, 127 }, { "Cello F#2.wav", 54, 54, 54, 1, 127 } } },
-                             { { "--map=files", "Harp" }, harp, { { "one.wav", 60, 0, 63, 1, 127 }, { "two.aif", 67, 64, 127, 1, 127 } } },
-                             { { "--map=auto", "Mixed" }, mixed, { { "Low C4.wav", 40, 0, 56, 1, 127 }, { "High C5.wav", 72, 57, 127, 1, 127 } } },
-                         },
-                         temp.get());
+    expectMappedPresets (
+        {
+            { { "--map=names", "Cello" },
+              cello,
+              { { "Cello C2.wav", 36, 0, 37, 1, 127 },
+                { "Cello D#2 v1.wav", 39, 38, 40, 1, 63 },
+                { "Cello D#2 v2.wav", 39, 38, 40, 64, 127 },
+                { "Cello F#2.wav", 42, 41, 127, 1, 127 } } },
+            { { "--map=names", "--middle-c=C3", "--no-spread", "Cello" },
+              cello,
+              { { "Cello C2.wav", 48, 48, 48, 1, 127 },
+                { "Cello D#2 v1.wav", 51, 51, 51, 1, 63 },
+                { "Cello D#2 v2.wav", 51, 51, 51, 64, 127 },
+                { "Cello F#2.wav", 54, 54, 54, 1, 127 } } },
+            { { "--map=files", "Harp" },
+              harp,
+              { { "one.wav", 60, 0, 63, 1, 127 }, { "two.aif", 67, 64, 127, 1, 127 } } },
+            { { "--map=auto", "Mixed" },
+              mixed,
+              { { "Low C4.wav", 40, 0, 56, 1, 127 }, { "High C5.wav", 72, 57, 127, 1, 127 } } },
+        },
+        temp.get());
 
     // The default order mode still gives the window's bytes for the same folder.
     ASSERT_EQ (runBatchProcess ({ "Cello" }, temp.get()).status, 0);
@@ -336,8 +379,14 @@ TEST (Batch, AFolderThatCannotBeMappedKeepsItsOldPresetAndNamesEveryFile)
 
     auto run = runBatchProcess ({ "--map=names", "Broken", "Good" }, temp.get());
     EXPECT_EQ (run.status, 1);
-    EXPECT_EQ (run.out, path (getPresetFileFor (good)) + ": 1 sample\n" + "1 preset written, 0 folders without samples, 1 failure\n");
-    EXPECT_EQ (run.err, name (broken, "b C4.wav") + "same note C4 (60) as a C4.wav, and neither name gives a velocity layer\n" + name (broken, "c.wav") + "no note in the name\n" + name (broken, "d C4 D4.wav") + "two different notes in the name (C4 and D4)\n" + name (broken, "g D4.wav") + "no velocity layer in the name, but e D4 v1.wav on the same note D4 (62) has one (v1)\n");
+    EXPECT_EQ (run.out,
+               path (getPresetFileFor (good)) + ": 1 sample\n"
+                   + "1 preset written, 0 folders without samples, 1 failure\n");
+    EXPECT_EQ (run.err,
+               name (broken, "b C4.wav") + "same note C4 (60) as a C4.wav, and neither name gives a velocity layer\n"
+                   + name (broken, "c.wav") + "no note in the name\n" + name (broken, "d C4 D4.wav")
+                   + "two different notes in the name (C4 and D4)\n" + name (broken, "g D4.wav")
+                   + "no velocity layer in the name, but e D4 v1.wav on the same note D4 (62) has one (v1)\n");
     EXPECT_EQ (readBytes (oldPreset), "old preset\r\n");
 
     for (auto* mode : { "--map=files", "--map=auto" })
@@ -345,7 +394,12 @@ TEST (Batch, AFolderThatCannotBeMappedKeepsItsOldPresetAndNamesEveryFile)
         run = runBatchProcess ({ mode, "--dry-run", "Hostile" }, temp.get());
         EXPECT_EQ (run.status, 1);
         EXPECT_EQ (run.out, "") << mode;
-        EXPECT_EQ (run.err, name (hostile, "empty.wav") + "not a WAV or AIFF file that can be read\n" + name (hostile, "garbage.wav") + "not a WAV or AIFF file that can be read\n" + name (hostile, "plain.aif") + (std::string (mode) == "--map=files" ? "no note in the file (no smpl or inst chunk)\n" : "no note in the file or in its name\n"))
+        EXPECT_EQ (run.err,
+                   name (hostile, "empty.wav") + "not a WAV or AIFF file that can be read\n"
+                       + name (hostile, "garbage.wav") + "not a WAV or AIFF file that can be read\n"
+                       + name (hostile, "plain.aif")
+                       + (std::string (mode) == "--map=files" ? "no note in the file (no smpl or inst chunk)\n"
+                                                              : "no note in the file or in its name\n"))
             << mode;
     }
 
@@ -354,7 +408,14 @@ TEST (Batch, AFolderThatCannotBeMappedKeepsItsOldPresetAndNamesEveryFile)
 
 namespace
 {
-    SampleEntry line (const char* name, int root, int lo, int hi, int tuning = 0, std::optional<SampleLoop> loop = {}, int seqPosition = 0, int pan = 0)
+    SampleEntry line (const char* name,
+                      int root,
+                      int lo,
+                      int hi,
+                      int tuning = 0,
+                      std::optional<SampleLoop> loop = {},
+                      int seqPosition = 0,
+                      int pan = 0)
     {
         SampleEntry entry { juce::String::fromUTF8 (name), root, lo, hi, 1, 127 };
         entry.tuningCents = tuning;
@@ -373,11 +434,23 @@ TEST (Batch, MappedInstrumentsPlayAsTheyWereRecorded)
     // Loops and tuning from the files: a WAV a quarter of a semitone sharp looping frames 10 to
     // 90, and an AIFF 12 cents flat whose sustain loop runs from marker 5 to the frame before 50.
     const auto strings = temp.makeFolder ("Strings");
-    writeSample (strings.getChildFile ("Strings C3.wav"), wavFile ({ wavFormatChunk(), wavDataChunk (100), wavSamplerChunk (48, 0x40000000u, { { 0, 10, 90 } }) }));
-    writeSample (strings.getChildFile ("Strings C4.aif"), aiffFile ({ aiffCommonChunk (100), aiffSoundChunk (100), aiffMarkerChunk ({ { 2, 50 }, { 1, 5 } }), aiffInstrumentChunk (60, 12, 1, 1, 2) }));
+    writeSample (
+        strings.getChildFile ("Strings C3.wav"),
+        wavFile ({ wavFormatChunk(), wavDataChunk (100), wavSamplerChunk (48, 0x40000000u, { { 0, 10, 90 } }) }));
+    writeSample (strings.getChildFile ("Strings C4.aif"),
+                 aiffFile ({ aiffCommonChunk (100),
+                             aiffSoundChunk (100),
+                             aiffMarkerChunk ({ { 2, 50 }, { 1, 5 } }),
+                             aiffInstrumentChunk (60, 12, 1, 1, 2) }));
 
     const auto drums = temp.makeFolder ("Drums");
-    writePlainSamples (drums, { "Kick C1 rr2.wav", "Kick C1 rr1.wav", "Kick C1 rr3.wav", "Snare D1 rr1.wav", "Snare D1 rr2.wav", "Hat F#1.wav" });
+    writePlainSamples (drums,
+                       { "Kick C1 rr2.wav",
+                         "Kick C1 rr1.wav",
+                         "Kick C1 rr3.wav",
+                         "Snare D1 rr1.wav",
+                         "Snare D1 rr2.wav",
+                         "Hat F#1.wav" });
 
     const auto piano = temp.makeFolder ("Piano");
     writePlainSamples (piano, { "Piano C4 L.wav", "Piano C4 R.wav", "Piano_E4_R.wav", "Piano_E4_L.wav" });
@@ -385,26 +458,64 @@ TEST (Batch, MappedInstrumentsPlayAsTheyWereRecorded)
     const auto harp = temp.makeFolder ("Harp");
     writePlainSamples (harp, { "Harp C5.wav", juce::String::fromUTF8 ("Harp G\u266f5.wav") });
 
-    expectMappedPresets ({
-                             { { "--map=files", "Strings" }, strings, { line ("Strings C3.wav", 48, 0, 54, -25, SampleLoop { 10, 90 }), line ("Strings C4.aif", 60, 55, 127, 12, SampleLoop { 5, 49 }) } },
-                             { { "--map=names", "Strings" }, strings, { line ("Strings C3.wav", 48, 0, 54, -25, SampleLoop { 10, 90 }), line ("Strings C4.aif", 60, 55, 127, 12, SampleLoop { 5, 49 }) } },
-                             { { "--map=auto", "--no-loops", "Strings" }, strings, { line ("Strings C3.wav", 48, 0, 54, -25), line ("Strings C4.aif", 60, 55, 127, 12) } },
-                             // The names count middle C as C3 here, so the chunks' roots are not the names' and their
-                             // tuning is left out; the loops still belong to the files.
-                             { { "--map=names", "--middle-c=C3", "Strings" }, strings, { line ("Strings C3.wav", 60, 0, 66, 0, SampleLoop { 10, 90 }), line ("Strings C4.aif", 72, 67, 127, 0, SampleLoop { 5, 49 }) } },
-                             { { "--map=names", "Drums" }, drums, { line ("Kick C1 rr1.wav", 24, 0, 25, 0, {}, 1), line ("Kick C1 rr2.wav", 24, 0, 25, 0, {}, 2), line ("Kick C1 rr3.wav", 24, 0, 25, 0, {}, 3), line ("Snare D1 rr1.wav", 26, 26, 28, 0, {}, 1), line ("Snare D1 rr2.wav", 26, 26, 28, 0, {}, 2), line ("Snare D1 rr1.wav", 26, 26, 28, 0, {}, 3), line ("Hat F#1.wav", 30, 29, 127, 0, {}, 1), line ("Hat F#1.wav", 30, 29, 127, 0, {}, 2), line ("Hat F#1.wav", 30, 29, 127, 0, {}, 3) } },
-                             { { "--map=names", "Piano" }, piano, { line ("Piano C4 L.wav", 60, 0, 62, 0, {}, 0, -100), line ("Piano C4 R.wav", 60, 0, 62, 0, {}, 0, 100), line ("Piano_E4_L.wav", 64, 63, 127, 0, {}, 0, -100), line ("Piano_E4_R.wav", 64, 63, 127, 0, {}, 0, 100) } },
-                             { { "--map=names", "--middle-c=C5", "Harp" }, harp, { line ("Harp C5.wav", 60, 0, 64), line ("Harp G\u266f5.wav", 68, 65, 127) } },
-                         },
-                         temp.get());
+    expectMappedPresets (
+        {
+            { { "--map=files", "Strings" },
+              strings,
+              { line ("Strings C3.wav", 48, 0, 54, -25, SampleLoop { 10, 90 }),
+                line ("Strings C4.aif", 60, 55, 127, 12, SampleLoop { 5, 49 }) } },
+            { { "--map=names", "Strings" },
+              strings,
+              { line ("Strings C3.wav", 48, 0, 54, -25, SampleLoop { 10, 90 }),
+                line ("Strings C4.aif", 60, 55, 127, 12, SampleLoop { 5, 49 }) } },
+            { { "--map=auto", "--no-loops", "Strings" },
+              strings,
+              { line ("Strings C3.wav", 48, 0, 54, -25), line ("Strings C4.aif", 60, 55, 127, 12) } },
+            // The names count middle C as C3 here, so the chunks' roots are not the names' and their
+            // tuning is left out; the loops still belong to the files.
+            { { "--map=names", "--middle-c=C3", "Strings" },
+              strings,
+              { line ("Strings C3.wav", 60, 0, 66, 0, SampleLoop { 10, 90 }),
+                line ("Strings C4.aif", 72, 67, 127, 0, SampleLoop { 5, 49 }) } },
+            { { "--map=names", "Drums" },
+              drums,
+              { line ("Kick C1 rr1.wav", 24, 0, 25, 0, {}, 1),
+                line ("Kick C1 rr2.wav", 24, 0, 25, 0, {}, 2),
+                line ("Kick C1 rr3.wav", 24, 0, 25, 0, {}, 3),
+                line ("Snare D1 rr1.wav", 26, 26, 28, 0, {}, 1),
+                line ("Snare D1 rr2.wav", 26, 26, 28, 0, {}, 2),
+                line ("Snare D1 rr1.wav", 26, 26, 28, 0, {}, 3),
+                line ("Hat F#1.wav", 30, 29, 127, 0, {}, 1),
+                line ("Hat F#1.wav", 30, 29, 127, 0, {}, 2),
+                line ("Hat F#1.wav", 30, 29, 127, 0, {}, 3) } },
+            { { "--map=names", "Piano" },
+              piano,
+              { line ("Piano C4 L.wav", 60, 0, 62, 0, {}, 0, -100),
+                line ("Piano C4 R.wav", 60, 0, 62, 0, {}, 0, 100),
+                line ("Piano_E4_L.wav", 64, 63, 127, 0, {}, 0, -100),
+                line ("Piano_E4_R.wav", 64, 63, 127, 0, {}, 0, 100) } },
+            { { "--map=names", "--middle-c=C5", "Harp" },
+              harp,
+              { line ("Harp C5.wav", 60, 0, 64), line ("Harp G\u266f5.wav", 68, 65, 127) } },
+        },
+        temp.get());
 
     // What the lines add is shown by a dry run.
     const auto run = runBatchProcess ({ "--map=files", "--dry-run", "Strings" }, temp.get());
-    EXPECT_EQ (run.out, path (getPresetFileFor (strings)) + ": 2 samples\n" + "  keys 0-54 (C-1 to F#3), root 48 (C3), velocity 1-127, tuning -0.25, loop 10-90: Strings C3.wav\n" + "  keys 55-127 (G3 to G9), root 60 (C4), velocity 1-127, tuning 0.12, loop 5-49: Strings C4.aif\n");
+    EXPECT_EQ (
+        run.out,
+        path (getPresetFileFor (strings)) + ": 2 samples\n"
+            + "  keys 0-54 (C-1 to F#3), root 48 (C3), velocity 1-127, tuning -0.25, loop 10-90: Strings C3.wav\n"
+            + "  keys 55-127 (G3 to G9), root 60 (C4), velocity 1-127, tuning 0.12, loop 5-49: Strings C4.aif\n");
 
     const auto drumsRun = runBatchProcess ({ "--map=names", "--dry-run", "--no-spread", "Piano", "Drums" }, temp.get());
-    EXPECT_NE (drumsRun.out.find ("  keys 60-60 (C4 to C4), root 60 (C4), velocity 1-127, left: Piano C4 L.wav\n"), std::string::npos) << drumsRun.out;
-    EXPECT_NE (drumsRun.out.find ("  keys 26-26 (D1 to D1), root 26 (D1), velocity 1-127, round robin 3: Snare D1 rr1.wav\n"), std::string::npos) << drumsRun.out;
+    EXPECT_NE (drumsRun.out.find ("  keys 60-60 (C4 to C4), root 60 (C4), velocity 1-127, left: Piano C4 L.wav\n"),
+               std::string::npos)
+        << drumsRun.out;
+    EXPECT_NE (
+        drumsRun.out.find ("  keys 26-26 (D1 to D1), root 26 (D1), velocity 1-127, round robin 3: Snare D1 rr1.wav\n"),
+        std::string::npos)
+        << drumsRun.out;
 }
 
 TEST (Batch, AnInstrumentThatCannotPlayAsRecordedKeepsItsOldPreset)
@@ -414,14 +525,15 @@ TEST (Batch, AnInstrumentThatCannotPlayAsRecordedKeepsItsOldPreset)
 
     const auto broken = temp.makeFolder ("Broken");
     writePlainSamples (broken, { "Piano C4 L.wav", "Kick C1 rr1.wav", "Kick C1 rr01.wav", "notes.wav" });
-    writeSample (broken.getChildFile ("Pad D4.wav"), wavFile ({ wavFormatChunk(), wavDataChunk (10), wavSamplerChunk (62, 0, { { 0, 5, 10 } }) }));
-    writeSample (broken.getChildFile ("Split.wav"), wavFile ({ wavFormatChunk(), wavDataChunk (10), wavSamplerChunk (62), wavInstrumentChunk (64) }));
+    writeSample (broken.getChildFile ("Pad D4.wav"),
+                 wavFile ({ wavFormatChunk(), wavDataChunk (10), wavSamplerChunk (62, 0, { { 0, 5, 10 } }) }));
+    writeSample (broken.getChildFile ("Split.wav"),
+                 wavFile ({ wavFormatChunk(), wavDataChunk (10), wavSamplerChunk (62), wavInstrumentChunk (64) }));
     createFiles (broken, { "Empty E4.wav" });
     const auto oldPreset = getPresetFileFor (broken);
     ASSERT_TRUE (oldPreset.replaceWithText ("old preset\n"));
 
-    const auto name = [&broken] (const char* file)
-    { return "sorvane-batch: " + path (broken) + "/" + file + ": "; };
+    const auto name = [&broken] (const char* file) { return "sorvane-batch: " + path (broken) + "/" + file + ": "; };
 
     for (auto* mode : { "--map=names", "--map=auto" })
     {
@@ -429,17 +541,27 @@ TEST (Batch, AnInstrumentThatCannotPlayAsRecordedKeepsItsOldPreset)
         EXPECT_EQ (run.status, 1) << mode;
         EXPECT_EQ (run.out, "") << mode;
         const auto splitProblem = "its smpl chunk gives the root D4 (62) and its inst chunk E4 (64)\n";
-        EXPECT_EQ (run.err, name ("Empty E4.wav") + "not a WAV or AIFF file that can be read\n" + name ("Kick C1 rr1.wav") + "same note C1 (24) and round-robin take 1 as Kick C1 rr01.wav\n" + name ("Pad D4.wav") + "its loop ends at frame 10, past the end of its audio (10 frames)\n" + name ("Piano C4 L.wav") + "the left half of a stereo pair, but no right half on the same note C4 (60)\n" + name ("Split.wav") + splitProblem + name ("notes.wav") + (std::string (mode) == "--map=names" ? "no note in the name\n" : "no note in the file or in its name\n"))
+        EXPECT_EQ (run.err,
+                   name ("Empty E4.wav") + "not a WAV or AIFF file that can be read\n" + name ("Kick C1 rr1.wav")
+                       + "same note C1 (24) and round-robin take 1 as Kick C1 rr01.wav\n" + name ("Pad D4.wav")
+                       + "its loop ends at frame 10, past the end of its audio (10 frames)\n" + name ("Piano C4 L.wav")
+                       + "the left half of a stereo pair, but no right half on the same note C4 (60)\n"
+                       + name ("Split.wav") + splitProblem + name ("notes.wav")
+                       + (std::string (mode) == "--map=names" ? "no note in the name\n"
+                                                              : "no note in the file or in its name\n"))
             << mode;
         EXPECT_EQ (readBytes (oldPreset), "old preset\r\n") << mode;
     }
 
     // A loop of a kind that cannot be kept is left out with a word, and the folder gets its preset.
     const auto pad = temp.makeFolder ("Pad");
-    writeSample (pad.getChildFile ("Pad C4.wav"), wavFile ({ wavFormatChunk(), wavDataChunk (10), wavSamplerChunk (60, 0, { { 2, 1, 8 } }) }));
+    writeSample (pad.getChildFile ("Pad C4.wav"),
+                 wavFile ({ wavFormatChunk(), wavDataChunk (10), wavSamplerChunk (60, 0, { { 2, 1, 8 } }) }));
     const auto run = runBatchProcess ({ "--map=files", "Pad" }, temp.get());
     EXPECT_EQ (run.status, 0) << run.err;
-    EXPECT_EQ (run.err, "sorvane-batch: " + path (pad) + "/Pad C4.wav: its loop is a backward loop, left out: only forward loops are kept\n");
+    EXPECT_EQ (run.err,
+               "sorvane-batch: " + path (pad)
+                   + "/Pad C4.wav: its loop is a backward loop, left out: only forward loops are kept\n");
     EXPECT_EQ (readBytes (getPresetFileFor (pad)), presetBytes ({ line ("Pad C4.wav", 60, 0, 127) }));
 }
 
@@ -470,7 +592,13 @@ TEST (Batch, TheAudioIsTheArbiterOfEveryRoot)
 
     auto run = runBatchProcess ({ "--map=names", "Harp" }, temp.get());
     EXPECT_EQ (run.status, 1);
-    EXPECT_EQ (run.err, name (harp, "Harp C5.wav") + "its root is C5 (72), from its name, but it sounds C4 (60)\n" + name (harp, "Harp E6.wav") + "its root is E6 (88), from its name, but it sounds E5 (76)\n" + name (harp, "Harp G5.wav") + "its root is G5 (79), from its name, but it sounds G4 (67)\n" + "sorvane-batch: " + path (harp) + ": all 3 samples whose roots their audio refutes sound 1 octave lower than their roots: the names here count middle C as C5: --middle-c=C5\n");
+    EXPECT_EQ (
+        run.err,
+        name (harp, "Harp C5.wav") + "its root is C5 (72), from its name, but it sounds C4 (60)\n"
+            + name (harp, "Harp E6.wav") + "its root is E6 (88), from its name, but it sounds E5 (76)\n"
+            + name (harp, "Harp G5.wav") + "its root is G5 (79), from its name, but it sounds G4 (67)\n"
+            + "sorvane-batch: " + path (harp)
+            + ": all 3 samples whose roots their audio refutes sound 1 octave lower than their roots: the names here count middle C as C5: --middle-c=C5\n");
     EXPECT_EQ (readBytes (oldPreset), "old preset\r\n");
 
     // With the setting it names, or trusted without listening, the folder gets its preset.
@@ -485,21 +613,35 @@ TEST (Batch, TheAudioIsTheArbiterOfEveryRoot)
     toneFile (cello.getChildFile ("Cello E2.wav"), 41);
     {
         using namespace SampleFileBytes;
-        auto bytes = toWavFile (synthesise ([]
-                                            { Tone t; t.midi = 43; t.seconds = 0.6; return t; }()));
+        auto bytes = toWavFile (synthesise (
+            []
+            {
+                Tone t;
+                t.midi = 43;
+                t.seconds = 0.6;
+                return t;
+            }()));
         bytes += wavSamplerChunk (60);
         writeSample (cello.getChildFile ("Cello G2.wav"), wavFile ({ bytes.substr (12) }));
 
         // A recording 8 cents flat of A2 that its chunk rightly gives as G#2 and 92 cents up.
-        bytes = toWavFile (synthesise ([]
-                                       { Tone t; t.midi = 44.92; t.seconds = 0.6; return t; }()));
+        bytes = toWavFile (synthesise (
+            []
+            {
+                Tone t;
+                t.midi = 44.92;
+                t.seconds = 0.6;
+                return t;
+            }()));
         bytes += wavSamplerChunk (44, 3951369912u, {});
         writeSample (cello.getChildFile ("Cello A2.wav"), wavFile ({ bytes.substr (12) }));
     }
 
     run = runBatchProcess ({ "--map=auto", "Cello" }, temp.get());
     EXPECT_EQ (run.status, 1);
-    EXPECT_EQ (run.err, name (cello, "Cello E2.wav") + "its root is E2 (40), from its name, but it sounds F2 (41)\n" + name (cello, "Cello G2.wav") + "its root is C4 (60), from its chunk, but it sounds G2 (43)\n");
+    EXPECT_EQ (run.err,
+               name (cello, "Cello E2.wav") + "its root is E2 (40), from its name, but it sounds F2 (41)\n"
+                   + name (cello, "Cello G2.wav") + "its root is C4 (60), from its chunk, but it sounds G2 (43)\n");
 
     // The pitch mode maps by the audio alone, tuning each sample by how far off it sounds.
     const auto hums = temp.makeFolder ("Hums");
@@ -512,7 +654,10 @@ TEST (Batch, TheAudioIsTheArbiterOfEveryRoot)
     ASSERT_TRUE (hums.getChildFile ("silence.wav").deleteFile());
     run = runBatchProcess ({ "--map=pitch", "--dry-run", "Hums" }, temp.get());
     EXPECT_EQ (run.status, 0) << run.err;
-    EXPECT_EQ (run.out, path (getPresetFileFor (hums)) + ": 2 samples\n" + "  keys 0-58 (C-1 to A#3), root 55 (G3), velocity 1-127, tuning -0.30: take 1.wav\n" + "  keys 59-127 (B3 to G9), root 62 (D4), velocity 1-127: take 2.wav\n");
+    EXPECT_EQ (run.out,
+               path (getPresetFileFor (hums)) + ": 2 samples\n"
+                   + "  keys 0-58 (C-1 to A#3), root 55 (G3), velocity 1-127, tuning -0.30: take 1.wav\n"
+                   + "  keys 59-127 (B3 to G9), root 62 (D4), velocity 1-127: take 2.wav\n");
 }
 
 TEST (Batch, ListeningToTheAudioOpensEachSampleOnce)
@@ -562,27 +707,30 @@ TEST (Batch, ALongRunOnATerminalShowsItsProgressAndClearsIt)
 
     const auto feedThePipeLater = [&pipe]
     {
-        return std::thread ([&pipe]
-                            {
-                                const auto bytes = SampleFileBytes::wavFile ({ SampleFileBytes::wavFormatChunk(), SampleFileBytes::wavDataChunk (3) });
+        return std::thread (
+            [&pipe]
+            {
+                const auto bytes =
+                    SampleFileBytes::wavFile ({ SampleFileBytes::wavFormatChunk(), SampleFileBytes::wavDataChunk (3) });
 
-                                // Waits for the program to open the pipe, for at most twenty seconds
-                                // (a program under the sanitizers on a busy machine can take a while
-                                // to start), then holds its read for a second and a half of the run's
-                                // own time.
-                                for (int attempt = 0; attempt < 2000; ++attempt)
-                                {
-                                    if (const auto fd = ::open (pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
-                                    {
-                                        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
-                                        ::fcntl (fd, F_SETFL, 0);
-                                        [[maybe_unused]] const auto written = ::write (fd, bytes.data(), bytes.size());
-                                        ::close (fd);
-                                        return;
-                                    }
+                // Waits for the program to open the pipe, for at most twenty seconds
+                // (a program under the sanitizers on a busy machine can take a while
+                // to start), then holds its read for a second and a half of the run's
+                // own time.
+                for (int attempt = 0; attempt < 2000; ++attempt)
+                {
+                    if (const auto fd = ::open (pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    {
+                        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+                        ::fcntl (fd, F_SETFL, 0);
+                        [[maybe_unused]] const auto written = ::write (fd, bytes.data(), bytes.size());
+                        ::close (fd);
+                        return;
+                    }
 
-                                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
-                                } });
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                }
+            });
     };
 
     auto writer = feedThePipeLater();
@@ -599,14 +747,23 @@ TEST (Batch, ALongRunOnATerminalShowsItsProgressAndClearsIt)
     const auto secondsEnd = run.out.find (" s", shownAt + lineStart.size());
     ASSERT_NE (secondsEnd, std::string::npos) << run.out;
     const auto seconds = run.out.substr (shownAt + lineStart.size(), secondsEnd - shownAt - lineStart.size());
-    EXPECT_TRUE (! seconds.empty() && seconds.find_first_not_of ("0123456789") == std::string::npos && seconds != "0") << "the time shown is '" << seconds << "': " << run.out;
+    EXPECT_TRUE (! seconds.empty() && seconds.find_first_not_of ("0123456789") == std::string::npos && seconds != "0")
+        << "the time shown is '" << seconds << "': " << run.out;
     const auto lineLength = secondsEnd + 2 - shownAt;
-    EXPECT_NE (run.out.find ("\r" + std::string (lineLength - 1, ' ') + "\r", shownAt), std::string::npos) << "the line was not cleared: " << run.out;
+    EXPECT_NE (run.out.find ("\r" + std::string (lineLength - 1, ' ') + "\r", shownAt), std::string::npos)
+        << "the line was not cleared: " << run.out;
     EXPECT_NE (run.out.find ("Free.dspreset: 1 sample"), std::string::npos) << run.out;
 
     // Never with --quiet, and never where standard error is not a terminal.
     writer = feedThePipeLater();
-    const auto quiet = runBatchProcess ({ "-qec", std::string (SORVANE_BATCH_PROGRAM) + " --quiet --map=names --no-pitch-check Held Free", "/dev/null" }, temp.get(), false, {}, "/usr/bin/script");
+    const auto quiet =
+        runBatchProcess ({ "-qec",
+                           std::string (SORVANE_BATCH_PROGRAM) + " --quiet --map=names --no-pitch-check Held Free",
+                           "/dev/null" },
+                         temp.get(),
+                         false,
+                         {},
+                         "/usr/bin/script");
     writer.join();
     EXPECT_EQ (quiet.out.find ("folders,"), std::string::npos) << quiet.out;
 }
@@ -622,7 +779,12 @@ TEST (Batch, DryRunShowsTheMapAndWritesNothing)
 
     const auto run = runBatchProcess ({ "--map=names", "--dry-run", "Cello" }, temp.get());
     EXPECT_EQ (run.status, 0) << run.err;
-    EXPECT_EQ (run.out, path (getPresetFileFor (cello)) + ": 3 samples\n" + "  keys 0-53 (C-1 to F3), root 36 (C2), velocity 1-63: Cello C2 pp.wav\n" + "  keys 0-53 (C-1 to F3), root 36 (C2), velocity 64-127: Cello C2 f.wav\n" + "  keys 54-127 (F#3 to G9), root 70 (A#4), velocity 1-127: Cello A#4.wav\n" + "  skipped, a macOS companion file: ._Cello A#4.wav\n");
+    EXPECT_EQ (run.out,
+               path (getPresetFileFor (cello)) + ": 3 samples\n"
+                   + "  keys 0-53 (C-1 to F3), root 36 (C2), velocity 1-63: Cello C2 pp.wav\n"
+                   + "  keys 0-53 (C-1 to F3), root 36 (C2), velocity 64-127: Cello C2 f.wav\n"
+                   + "  keys 54-127 (F#3 to G9), root 70 (A#4), velocity 1-127: Cello A#4.wav\n"
+                   + "  skipped, a macOS companion file: ._Cello A#4.wav\n");
     EXPECT_EQ (snapshot (temp.get()), before);
 }
 
@@ -635,8 +797,13 @@ TEST (Batch, NamesThatAreNotUtf8AreShownByTheirBytesAndSkipped)
 
     const auto run = runBatchProcess ({ "--recursive", "Library", "bad\xe9" }, temp.get());
     EXPECT_EQ (run.status, 1);
-    EXPECT_EQ (run.err, "sorvane-batch: " + path (library) + "/caf\xc3\xa9 \\xFF\\xC3: the name is not valid UTF-8, so the folder was skipped\n" + "sorvane-batch: bad\\xE9: the name is not valid UTF-8\n");
-    EXPECT_EQ (run.out, path (library) + "/Library.dspreset: 1 sample\n" + "1 preset written, 0 folders without samples, 2 failures\n");
+    EXPECT_EQ (run.err,
+               "sorvane-batch: " + path (library)
+                   + "/caf\xc3\xa9 \\xFF\\xC3: the name is not valid UTF-8, so the folder was skipped\n"
+                   + "sorvane-batch: bad\\xE9: the name is not valid UTF-8\n");
+    EXPECT_EQ (run.out,
+               path (library) + "/Library.dspreset: 1 sample\n"
+                   + "1 preset written, 0 folders without samples, 2 failures\n");
 }
 
 TEST (Batch, AFolderReadThatFailsPartWayIsAFailedFolderThatKeepsItsPreset)
@@ -663,9 +830,11 @@ TEST (Batch, AFolderReadThatFailsPartWayIsAFailedFolderThatKeepsItsPreset)
         EXPECT_EQ (log.injected, std::vector<std::string> { fault });
         EXPECT_EQ (run.status, 1) << fault << ": " << run.err;
         EXPECT_EQ (run.out, "") << fault;
-        EXPECT_EQ (run.err, "sorvane-batch: " + path (piano) + ": cannot read the folder: Input/output error\n") << fault;
+        EXPECT_EQ (run.err, "sorvane-batch: " + path (piano) + ": cannot read the folder: Input/output error\n")
+            << fault;
         EXPECT_EQ (readBytes (preset), "old preset\r\n") << fault;
-        EXPECT_EQ (listFolder (piano), juce::StringArray ({ "Piano.dspreset", "a.wav", "b.wav", "c.wav", "d.wav" })) << fault;
+        EXPECT_EQ (listFolder (piano), juce::StringArray ({ "Piano.dspreset", "a.wav", "b.wav", "c.wav", "d.wav" }))
+            << fault;
     }
 
     // With --recursive, the folder that cannot be read is counted as failed and the others go on.
@@ -681,7 +850,9 @@ TEST (Batch, AFolderReadThatFailsPartWayIsAFailedFolderThatKeepsItsPreset)
     const auto run = runWithFaults ({ "--recursive", "Library" }, temp.get(), strings, "readdir:2:EIO");
     EXPECT_EQ (run.status, 1) << run.err;
     EXPECT_EQ (run.err, "sorvane-batch: " + path (strings) + ": cannot read the folder: Input/output error\n");
-    EXPECT_EQ (run.out, path (library) + "/Brass/Brass.dspreset: 2 samples\n" + path (library) + "/Winds/Winds.dspreset: 2 samples\n" + "2 presets written, 1 folder without samples, 1 failure\n");
+    EXPECT_EQ (run.out,
+               path (library) + "/Brass/Brass.dspreset: 2 samples\n" + path (library)
+                   + "/Winds/Winds.dspreset: 2 samples\n" + "2 presets written, 1 folder without samples, 1 failure\n");
     EXPECT_EQ (listFolder (strings), juce::StringArray ({ "a.wav", "b.wav" }));
 }
 
@@ -714,14 +885,24 @@ namespace
         if (run.status != 0 && run.status != 1)
             return "exit status " + std::to_string (run.status);
 
-        const SweepRules rules { "exit 0", "exit 1", true, [&folder] (const std::string& message)
-                                 {
-                                     const auto namesWhere = message.find (folder.get().getFullPathName().toStdString()) != std::string::npos;
-                                     const auto hasReason = std::any_of (std::begin (errnoTexts), std::end (errnoTexts), [&message] (const char* text)
-                                                                         { return message.find (text) != std::string::npos; });
+        const SweepRules rules {
+            "exit 0",
+            "exit 1",
+            true,
+            [&folder] (const std::string& message)
+            {
+                const auto namesWhere =
+                    message.find (folder.get().getFullPathName().toStdString()) != std::string::npos;
+                const auto hasReason =
+                    std::any_of (std::begin (errnoTexts),
+                                 std::end (errnoTexts),
+                                 [&message] (const char* text) { return message.find (text) != std::string::npos; });
 
-                                     return namesWhere && hasReason ? std::string() : "exit 1, and the message does not name the folder or preset with the system's reason";
-                                 } };
+                return namesWhere && hasReason
+                           ? std::string()
+                           : "exit 1, and the message does not name the folder or preset with the system's reason";
+            }
+        };
 
         return folder.checkPromise ({ run.status == 0, run.err }, cleanBytes, rules);
     }
@@ -790,7 +971,9 @@ TEST (FaultSweep, EveryCallOfTheListingAndTheWriterFailsInTurnAndThePromiseHolds
                     // The calls made after the fault: the error path, each failed in its turn.
                     const auto injectedAt = std::find (log.calls.begin(), log.calls.end(), call);
 
-                    for (auto next = injectedAt == log.calls.end() ? injectedAt : std::next (injectedAt); next != log.calls.end(); ++next)
+                    for (auto next = injectedAt == log.calls.end() ? injectedAt : std::next (injectedAt);
+                         next != log.calls.end();
+                         ++next)
                     {
                         FaultLog second;
                         runAndCheck (first + "," + *next + ":EIO", second);
@@ -801,6 +984,8 @@ TEST (FaultSweep, EveryCallOfTheListingAndTheWriterFailsInTurnAndThePromiseHolds
         }
     }
 
-    std::cout << "fault sweep: " << numCalls << " calls counted in the clean runs, " << numFaults << " faults injected in " << numRuns << " runs"
-              << (::testing::Test::HasFailure() ? ", and some broke the promise\n" : ", and every one held the promise\n");
+    std::cout << "fault sweep: " << numCalls << " calls counted in the clean runs, " << numFaults
+              << " faults injected in " << numRuns << " runs"
+              << (::testing::Test::HasFailure() ? ", and some broke the promise\n"
+                                                : ", and every one held the promise\n");
 }

@@ -83,15 +83,9 @@ namespace
     /** Points HOME somewhere else until the test ends. */
     struct ScopedHome
     {
-        explicit ScopedHome (const juce::File& home)
-        {
-            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        }
+        explicit ScopedHome (const juce::File& home) { setenv ("HOME", home.getFullPathName().toRawUTF8(), 1); }
 
-        ~ScopedHome()
-        {
-            setenv ("HOME", oldHome.toRawUTF8(), 1);
-        }
+        ~ScopedHome() { setenv ("HOME", oldHome.toRawUTF8(), 1); }
 
         juce::String oldHome { juce::SystemStats::getEnvironmentVariable ("HOME", {}) };
     };
@@ -103,8 +97,7 @@ namespace
     class ScopedDialogWindow
     {
     public:
-        explicit ScopedDialogWindow (DialogComponent& dialog)
-            : window ("Sorvane test", juce::Colours::black, 0, true)
+        explicit ScopedDialogWindow (DialogComponent& dialog) : window ("Sorvane test", juce::Colours::black, 0, true)
         {
             window.setWantsKeyboardFocus (false);
             window.setUsingNativeTitleBar (true);
@@ -125,7 +118,10 @@ namespace
 
         ~ScopedDialogWindow() { window.clearContentComponent(); }
 
-        bool hasKeyboard() const { return window.getPeer() != nullptr && window.getPeer()->isFocused() && window.hasKeyboardFocus (true); }
+        bool hasKeyboard() const
+        {
+            return window.getPeer() != nullptr && window.getPeer()->isFocused() && window.hasKeyboardFocus (true);
+        }
 
         /** What a failing test saw of the keyboard: whether the window's peer had it, and which
             component held the focus.
@@ -136,13 +132,16 @@ namespace
             juce::String focusedName = "nothing";
 
             if (focused != nullptr)
-                focusedName = focused->getName().isNotEmpty() ? "'" + focused->getName() + "'" : "a component without a name";
+                focusedName =
+                    focused->getName().isNotEmpty() ? "'" + focused->getName() + "'" : "a component without a name";
 
             if (focused != nullptr && focused->getParentComponent() != nullptr)
                 focusedName << " in '" << focused->getParentComponent()->getName() << "'";
 
-            return juce::String ("window peer ") + (window.getPeer() == nullptr ? "missing" : window.getPeer()->isFocused() ? "focused"
-                                                                                                                            : "not focused")
+            return juce::String ("window peer ")
+                   + (window.getPeer() == nullptr     ? "missing"
+                      : window.getPeer()->isFocused() ? "focused"
+                                                      : "not focused")
                    + ", focus on " + focusedName;
         }
 
@@ -183,7 +182,9 @@ namespace
         }
     };
 
-    int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& matches)
+    int countPixels (const juce::Image& image,
+                     juce::Rectangle<int> area,
+                     const std::function<bool (juce::Colour)>& matches)
     {
         int count = 0;
 
@@ -234,7 +235,16 @@ TEST_F (DialogTest, HasItsNineControlsInOrderWithTheirSettings)
     for (auto* child : dialog.getChildren())
         order.add (child->getName());
 
-    EXPECT_EQ (order, juce::StringArray ({ "btnBrowse", "sliderStartKey", "labelStartKey", "btnCreate", "", "btnHelp", "Download Decent Sampler", "labelFolder", "btnLicense" }));
+    EXPECT_EQ (order,
+               juce::StringArray ({ "btnBrowse",
+                                    "sliderStartKey",
+                                    "labelStartKey",
+                                    "btnCreate",
+                                    "",
+                                    "btnHelp",
+                                    "Download Decent Sampler",
+                                    "labelFolder",
+                                    "btnLicense" }));
 
     EXPECT_EQ (label ("labelFolder").getText(), "(No folder defined)");
     EXPECT_EQ (label ("labelFolder").getBounds(), juce::Rectangle<int> (151, 86, 433, 24));
@@ -301,7 +311,8 @@ namespace
     {
         int zombies = 0;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
         {
             const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
             const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
@@ -322,8 +333,7 @@ TEST_F (DialogTest, OpeningPagesLeavesNoFinishedProcessBehind)
     ASSERT_NE (download, nullptr);
 
     for (int i = 0; i < 50; ++i)
-        click (i % 3 == 0 ? *promo : i % 3 == 1 ? static_cast<juce::Button&> (*download)
-                                                : button ("btnLicense"));
+        click (i % 3 == 0 ? *promo : i % 3 == 1 ? static_cast<juce::Button&> (*download) : button ("btnLicense"));
 
     // The stand-in opener has run for the pages; each process it ran in is waited for as it ends.
     bool opened = false;
@@ -361,7 +371,9 @@ TEST_F (DialogTest, NumberBoxKeepsWholeNotesInRange)
     auto* valueBox = findChildOfType<juce::Label> (s);
     ASSERT_NE (valueBox, nullptr);
 
-    const std::pair<const char*, double> typed[] = { { "200", 127.0 }, { "-5", 0.0 }, { "60.6", 61.0 }, { "0", 0.0 }, { "127", 127.0 } };
+    const std::pair<const char*, double> typed[] = {
+        { "200", 127.0 }, { "-5", 0.0 }, { "60.6", 61.0 }, { "0", 0.0 }, { "127", 127.0 }
+    };
 
     for (auto& [text, expected] : typed)
     {
@@ -561,23 +573,18 @@ TEST_F (DialogTest, PaintsBackgroundTextsAndLogo)
     EXPECT_TRUE (isBlack (image.getPixelAt (300, 220)));
     EXPECT_TRUE (isBlack (image.getPixelAt (597, 297)));
 
-    const auto isWhite = [] (juce::Colour c)
-    { return c.getARGB() == 0xffffffff; };
+    const auto isWhite = [] (juce::Colour c) { return c.getARGB() == 0xffffffff; };
     EXPECT_GT (countPixels (image, { 13, 9, 331, 30 }, isWhite), 50) << "heading";
     EXPECT_GT (countPixels (image, { 13, 235, 443, 30 }, isWhite), 200) << "copyright notice";
-    EXPECT_GT (countPixels (image, { 13, 265, 523, 30 }, [] (juce::Colour c)
-                            { return c.getARGB() == 0xff00c4ff; }),
+    EXPECT_GT (countPixels (image, { 13, 265, 523, 30 }, [] (juce::Colour c) { return c.getARGB() == 0xff00c4ff; }),
                200)
         << "promotional line";
 
     // Text stays on its line: nothing below the heading's rectangle or right of its text.
-    EXPECT_EQ (countPixels (image, { 13, 40, 130, 40 }, [] (juce::Colour c)
-                            { return ! isBlack (c); }),
-               0);
+    EXPECT_EQ (countPixels (image, { 13, 40, 130, 40 }, [] (juce::Colour c) { return ! isBlack (c); }), 0);
 
     const juce::Rectangle<int> logoArea (359, 0, 241, 67);
-    const auto notBlack = [] (juce::Colour c)
-    { return ! isBlack (c); };
+    const auto notBlack = [] (juce::Colour c) { return ! isBlack (c); };
     EXPECT_GT (countPixels (image, logoArea, notBlack), 1000) << "logo";
     EXPECT_EQ (countPixels (image, { 345, 0, 19, 67 }, notBlack), 0) << "the logo starts at about x 365";
     EXPECT_EQ (countPixels (image, { 359, 68, 241, 15 }, notBlack), 0) << "the logo ends at y 67";
@@ -595,7 +602,8 @@ TEST_F (DialogTest, PaintsBackgroundTextsAndLogo)
 TEST_F (DialogTest, LogoIsDecodedOnceForAllDialogs)
 {
     DialogComponent second;
-    EXPECT_EQ (DialogComponentTestAccess::getLogo (second).getPixelData(), DialogComponentTestAccess::getLogo (dialog).getPixelData());
+    EXPECT_EQ (DialogComponentTestAccess::getLogo (second).getPixelData(),
+               DialogComponentTestAccess::getLogo (dialog).getPixelData());
 }
 
 TEST (Fonts, DefaultSansSerifResolvesToARealFont)
@@ -666,13 +674,13 @@ TEST (FrameworkChooser, BrowseWorksWithoutANativePanel)
     // does once the folder is shown), or cancels.
     struct ChooserDriver final : private juce::Timer
     {
-        explicit ChooserDriver (const juce::File& target)
-            : choice (target) { startTimer (20); }
+        explicit ChooserDriver (const juce::File& target) : choice (target) { startTimer (20); }
         ~ChooserDriver() override { stopTimer(); }
 
         void timerCallback() override
         {
-            auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+            auto* box = dynamic_cast<juce::FileChooserDialogBox*> (
+                juce::ModalComponentManager::getInstance()->getModalComponent (0));
 
             if (box == nullptr)
                 return;
@@ -739,7 +747,10 @@ TEST_F (DialogTest, KeyboardFollowsTheWorkFromBrowseToTheLinks)
         forwards.add (focusedName());
     }
 
-    EXPECT_EQ (forwards, juce::StringArray ({ "sliderStartKey", "btnCreate", "btnHelp", "btnLicense", "Download Decent Sampler", "", "btnBrowse" }));
+    EXPECT_EQ (
+        forwards,
+        juce::StringArray (
+            { "sliderStartKey", "btnCreate", "btnHelp", "btnLicense", "Download Decent Sampler", "", "btnBrowse" }));
 
     window.press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
     EXPECT_EQ (focusedName(), "") << "Shift+Tab goes back from Browse to the last link";
@@ -786,8 +797,7 @@ TEST_F (DialogTest, FocusedControlIsOutlined)
     {
         const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
         const auto ring = control.getBounds().expanded (2);
-        const auto isMark = [] (juce::Colour c)
-        { return c.getARGB() == 0xff00c4ff; };
+        const auto isMark = [] (juce::Colour c) { return c.getARGB() == 0xff00c4ff; };
         return countPixels (image, ring, isMark) - countPixels (image, ring.reduced (2), isMark);
     };
 
@@ -865,7 +875,8 @@ TEST_F (DialogTest, BrowseTakesThePanelsFolderExactly)
         const auto boxes = clickAndWatch (button ("btnCreate"));
         ASSERT_EQ (boxes.size(), (size_t) 1);
         EXPECT_EQ (boxes[0].message, "Created preset with 1 samples.");
-        EXPECT_EQ (readSamplePaths (folder.getChildFile (juce::String (name) + ".dspreset")), juce::StringArray ("a.wav"));
+        EXPECT_EQ (readSamplePaths (folder.getChildFile (juce::String (name) + ".dspreset")),
+                   juce::StringArray ("a.wav"));
         EXPECT_EQ (listFolder (lookAlike), juce::StringArray ("z.wav"));
 
         bool ok = false;
@@ -932,8 +943,7 @@ namespace
         }
         else if (juce::Time::getMillisecondCounter() < probe->deadline)
         {
-            juce::MessageManager::callAsync ([probe]
-                                             { poll (probe); });
+            juce::MessageManager::callAsync ([probe] { poll (probe); });
         }
     }
 } // namespace
@@ -970,8 +980,7 @@ TEST_F (DialogTest, DroppedFolderIsChosenAndNothingElseIs)
     temp.makeFolder ("Pad");
     temp.makeFolder ("Pad ");
     createFiles (temp.get(), { "a.wav" });
-    const auto path = [&] (const char* name)
-    { return temp.get().getFullPathName() + "/" + name; };
+    const auto path = [&] (const char* name) { return temp.get().getFullPathName() + "/" + name; };
 
     EXPECT_TRUE (dialog.isInterestedInFileDrag ({ path ("Strings") }));
     EXPECT_FALSE (dialog.isInterestedInFileDrag ({ path ("Strings"), path ("Other") }));
@@ -980,7 +989,9 @@ TEST_F (DialogTest, DroppedFolderIsChosenAndNothingElseIs)
     dialog.filesDropped ({ path ("Strings") }, 100, 100);
     EXPECT_EQ (label ("labelFolder").getText(), folder.getFullPathName());
 
-    const juce::StringArray otherDrops[] = { { path ("a.wav") }, { other.getFullPathName(), path ("Pad ") }, { path ("Missing") } };
+    const juce::StringArray otherDrops[] = { { path ("a.wav") },
+                                             { other.getFullPathName(), path ("Pad ") },
+                                             { path ("Missing") } };
 
     for (auto& drop : otherDrops)
     {
@@ -994,7 +1005,10 @@ TEST_F (DialogTest, DroppedFolderIsChosenAndNothingElseIs)
     dialog.filesDropped ({ path ("Pad") }, 100, 100);
     ASSERT_EQ (watcher.getBoxes().size(), (size_t) 1);
     EXPECT_EQ (watcher.getBoxes()[0].icon, juce::MessageBoxIconType::WarningIcon);
-    EXPECT_EQ (watcher.getBoxes()[0].message, "More than one folder is named " + path ("Pad") + " apart from spaces at the end, and a drop cannot tell them apart. Please choose the folder with Browse.");
+    EXPECT_EQ (
+        watcher.getBoxes()[0].message,
+        "More than one folder is named " + path ("Pad")
+            + " apart from spaces at the end, and a drop cannot tell them apart. Please choose the folder with Browse.");
     EXPECT_EQ (label ("labelFolder").getText(), folder.getFullPathName());
 }
 #endif

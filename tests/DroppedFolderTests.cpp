@@ -19,8 +19,7 @@ TEST (DroppedFolder, OnlyASingleFolderIsChosenEvenWhenTrimmed)
         temp.makeFolder (name);
 
     createFiles (root, { "file.wav", "x" });
-    const auto path = [&] (const char* name)
-    { return root.getFullPathName() + "/" + name; };
+    const auto path = [&] (const char* name) { return root.getFullPathName() + "/" + name; };
 
     struct Case
     {

@@ -7,8 +7,7 @@ namespace
 }
 
 FaultSweepFolder::FaultSweepFolder (bool hasOldPreset)
-    : folder (temp.makeFolder ("Piano"))
-    , withOldPreset (hasOldPreset)
+    : folder (temp.makeFolder ("Piano")), withOldPreset (hasOldPreset)
 {
     for (int i = 0; i < 30; ++i)
         samples.add ("s" + juce::String (i).paddedLeft ('0', 2) + ".wav");
@@ -26,7 +25,8 @@ void FaultSweepFolder::restore() const
         getPreset().replaceWithData (oldPresetBytes.data(), oldPresetBytes.size());
 }
 
-std::string FaultSweepFolder::checkPromise (const SweptRun& run, const std::string& cleanBytes, const SweepRules& rules) const
+std::string
+    FaultSweepFolder::checkPromise (const SweptRun& run, const std::string& cleanBytes, const SweepRules& rules) const
 {
     const auto preset = getPreset();
     auto left = listFolder (folder);
@@ -43,7 +43,8 @@ std::string FaultSweepFolder::checkPromise (const SweptRun& run, const std::stri
             return std::string (rules.writtenAs) + ", but the preset is not what a clean run writes";
 
         if (! left.isEmpty())
-            return std::string (rules.writtenAs) + ", but " + left.joinIntoString (", ").toStdString() + " was left in the folder";
+            return std::string (rules.writtenAs) + ", but " + left.joinIntoString (", ").toStdString()
+                   + " was left in the folder";
 
         return {};
     }
@@ -53,7 +54,9 @@ std::string FaultSweepFolder::checkPromise (const SweptRun& run, const std::stri
     const bool replaced = rules.newPresetMayStay && preset.existsAsFile() && bytes == cleanBytes;
 
     if (! old && ! replaced)
-        return failed + (rules.newPresetMayStay ? ", and the preset is neither the old one nor the new one" : ", and the preset is not the old one");
+        return failed
+               + (rules.newPresetMayStay ? ", and the preset is neither the old one nor the new one"
+                                         : ", and the preset is not the old one");
 
     if (replaced && run.message.find ("the new preset is in place") == std::string::npos)
         return failed + " with the new preset in place, and the message does not say so";

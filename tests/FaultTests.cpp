@@ -96,7 +96,9 @@ TEST (Faults, FolderSyncThatFailsAfterTheRenameIsAFailedWrite)
 
     // EINVAL is how a file system says it cannot sync folders at all: nothing more can be done.
     const Case cases[] = {
-        { EIO, Outcome::writeFailed, "Input/output error when syncing the folder: the new preset is in place, but a power cut could still undo it" },
+        { EIO,
+          Outcome::writeFailed,
+          "Input/output error when syncing the folder: the new preset is in place, but a power cut could still undo it" },
         { EINVAL, Outcome::written, "" },
     };
 
@@ -143,7 +145,8 @@ TEST (Faults, FolderReadThatFailsPartWayWritesNothing)
 
             const ScopedFailingDirectoryRead failing (entriesBefore, EIO);
             const auto result = createPresetFile (piano, 60, presetTemplateText);
-            const auto where = "after " + std::to_string (entriesBefore) + " entries, " + (hasOldPreset ? "with" : "without") + " an old preset";
+            const auto where = "after " + std::to_string (entriesBefore) + " entries, "
+                               + (hasOldPreset ? "with" : "without") + " an old preset";
 
             if (! failing.hasFailed())
             {
@@ -178,7 +181,8 @@ TEST (Faults, TopFolderOfADriveIsRefusedForItHasNoName)
 {
     const auto top = juce::File::getCurrentWorkingDirectory().getChildFile ("/");
     ASSERT_TRUE (isVolumeTop (top)) << top.getFullPathName();
-    EXPECT_FALSE (isVolumeTop (juce::File::getCurrentWorkingDirectory())) << juce::File::getCurrentWorkingDirectory().getFullPathName();
+    EXPECT_FALSE (isVolumeTop (juce::File::getCurrentWorkingDirectory()))
+        << juce::File::getCurrentWorkingDirectory().getFullPathName();
 
     const auto result = createPresetFile (top, 60, presetTemplateText);
     EXPECT_EQ (result.kind, Outcome::noFolderName);

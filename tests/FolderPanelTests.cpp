@@ -21,12 +21,9 @@ TEST (FolderPanel, PicksThePanelTheFrameworkWould)
     };
 
     const Case cases[] = {
-        { true, false, false, FolderPanel::zenity },
-        { true, true, false, FolderPanel::zenity },
-        { true, true, true, FolderPanel::kdialog },
-        { false, true, false, FolderPanel::kdialog },
-        { true, false, true, FolderPanel::zenity },
-        { false, false, true, FolderPanel::none },
+        { true, false, false, FolderPanel::zenity }, { true, true, false, FolderPanel::zenity },
+        { true, true, true, FolderPanel::kdialog },  { false, true, false, FolderPanel::kdialog },
+        { true, false, true, FolderPanel::zenity },  { false, false, true, FolderPanel::none },
         { false, false, false, FolderPanel::none },
     };
 
@@ -39,12 +36,22 @@ TEST (FolderPanel, CommandOpensAtTheStartFolderForOneFolder)
     const juce::File start ("/tmp/ pad \"x\" ");
 
     EXPECT_EQ (makeFolderPanelCommand (FolderPanel::zenity, "Open Folder", start, 4194323),
-               juce::StringArray ({ "zenity", "--file-selection", "--directory", "--modal", "--title=Open Folder", "--attach=4194323", "--filename=/tmp/ pad \"x\" /" }));
-    EXPECT_EQ (makeFolderPanelCommand (FolderPanel::zenity, "Open Folder", juce::File ("/home/me"), 0),
-               juce::StringArray ({ "zenity", "--file-selection", "--directory", "--modal", "--title=Open Folder", "--filename=/home/me/" }));
+               juce::StringArray ({ "zenity",
+                                    "--file-selection",
+                                    "--directory",
+                                    "--modal",
+                                    "--title=Open Folder",
+                                    "--attach=4194323",
+                                    "--filename=/tmp/ pad \"x\" /" }));
+    EXPECT_EQ (
+        makeFolderPanelCommand (FolderPanel::zenity, "Open Folder", juce::File ("/home/me"), 0),
+        juce::StringArray (
+            { "zenity", "--file-selection", "--directory", "--modal", "--title=Open Folder", "--filename=/home/me/" }));
 
-    EXPECT_EQ (makeFolderPanelCommand (FolderPanel::kdialog, "Open Folder", start, 4194323),
-               juce::StringArray ({ "kdialog", "--title=Open Folder", "--attach", "4194323", "--getexistingdirectory", "/tmp/ pad \"x\" " }));
+    EXPECT_EQ (
+        makeFolderPanelCommand (FolderPanel::kdialog, "Open Folder", start, 4194323),
+        juce::StringArray (
+            { "kdialog", "--title=Open Folder", "--attach", "4194323", "--getexistingdirectory", "/tmp/ pad \"x\" " }));
     EXPECT_EQ (makeFolderPanelCommand (FolderPanel::kdialog, "Open Folder", juce::File ("/home/me"), 0),
                juce::StringArray ({ "kdialog", "--title=Open Folder", "--getexistingdirectory", "/home/me" }));
 }
@@ -94,15 +101,8 @@ TEST (FolderPanel, AnswerNamesExactlyOneFolderOrNone)
     // Bytes that text cannot carry, a home folder's "~" and ".." (which the framework would fold
     // by the text, even to the current folder) name nothing that can be taken.
     const std::string nothing[] = {
-        "/tmp/a\x80z\n",
-        "/tmp/Caf\xe9\n",
-        "/tmp/\xcb",
-        "/tmp/over\xc0\xaf\n",
-        std::string ("/tmp/a\0b\n", 8),
-        "~/Music\n",
-        "~root\n",
-        "/../x\n",
-        "/tmp/x/..\n",
+        "/tmp/a\x80z\n", "/tmp/Caf\xe9\n", "/tmp/\xcb", "/tmp/over\xc0\xaf\n", std::string ("/tmp/a\0b\n", 8),
+        "~/Music\n",     "~root\n",        "/../x\n",   "/tmp/x/..\n",
     };
 
     for (auto& answer : nothing)

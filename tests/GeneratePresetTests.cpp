@@ -24,8 +24,7 @@ namespace
     {
         ScopedStubbedOpener opener;
         Run run;
-        ModalBoxWatcher watcher ([&] (const ModalBoxWatcher::Box&)
-                                 { run.openerRanBeforeBoxClosed = opener.hasRun(); });
+        ModalBoxWatcher watcher ([&] (const ModalBoxWatcher::Box&) { run.openerRanBeforeBoxClosed = opener.hasRun(); });
 
         generatePreset (folder, startNote, presetTemplateText);
 
@@ -115,7 +114,9 @@ TEST (GeneratePreset, FolderReadThatFailsPartWayWarnsWithTheReasonAndKeepsTheOld
     const auto run = runGeneratePreset (piano, 60);
     EXPECT_TRUE (failing.hasFailed());
 
-    expectSingleBox (run, juce::MessageBoxIconType::WarningIcon, "Could not read the folder " + piano.getFullPathName() + ".\n\nInput/output error.");
+    expectSingleBox (run,
+                     juce::MessageBoxIconType::WarningIcon,
+                     "Could not read the folder " + piano.getFullPathName() + ".\n\nInput/output error.");
     EXPECT_EQ (readBytes (preset), "old\r\n");
     EXPECT_EQ (listFolder (piano), juce::StringArray ({ "Piano.dspreset", "a.wav", "b.wav" }));
 }
@@ -125,7 +126,10 @@ TEST (GeneratePreset, TopFolderOfADriveIsRefusedAndOpensNothing)
 {
     const auto top = juce::File::getCurrentWorkingDirectory().getChildFile ("/");
     const auto run = runGeneratePreset (top, 60, false);
-    expectSingleBox (run, juce::MessageBoxIconType::WarningIcon, "Could not make a preset in " + top.getFullPathName() + ".\n\nThe top folder of a drive has no name to give its preset. Choose a folder inside it.");
+    expectSingleBox (run,
+                     juce::MessageBoxIconType::WarningIcon,
+                     "Could not make a preset in " + top.getFullPathName()
+                         + ".\n\nThe top folder of a drive has no name to give its preset. Choose a folder inside it.");
     EXPECT_FALSE (run.opened);
 }
 
@@ -137,7 +141,10 @@ TEST (GeneratePreset, FailedWriteWarnsKeepsTheOldPresetAndStillOpens)
     blocked.getChildFile ("Blocked.dspreset").createDirectory();
 
     auto run = runGeneratePreset (blocked, 60);
-    expectSingleBox (run, juce::MessageBoxIconType::WarningIcon, "Could not write the preset file " + blocked.getChildFile ("Blocked.dspreset").getFullPathName() + ".\n\nIs a directory.");
+    expectSingleBox (run,
+                     juce::MessageBoxIconType::WarningIcon,
+                     "Could not write the preset file " + blocked.getChildFile ("Blocked.dspreset").getFullPathName()
+                         + ".\n\nIs a directory.");
     expectOpened (run, blocked);
     EXPECT_EQ (listFolder (blocked), juce::StringArray ({ "Blocked.dspreset", "a.wav" }));
 
@@ -160,7 +167,9 @@ TEST (GeneratePreset, FailedWriteWarnsKeepsTheOldPresetAndStillOpens)
     volume.fillUp();
 
     run = runGeneratePreset (full, 0);
-    expectSingleBox (run, juce::MessageBoxIconType::WarningIcon, "Could not write the preset file " + preset.getFullPathName() + ".\n\nNo space left on device.");
+    expectSingleBox (run,
+                     juce::MessageBoxIconType::WarningIcon,
+                     "Could not write the preset file " + preset.getFullPathName() + ".\n\nNo space left on device.");
     expectOpened (run, full);
     EXPECT_EQ (readBytes (preset), "old preset\r\n");
     EXPECT_EQ (listFolder (full), before);
@@ -187,7 +196,10 @@ TEST (GeneratePreset, MissingOpenerIsToldAfterTheResult)
     EXPECT_EQ (boxes[0].message, "Created preset with 2 samples.");
     EXPECT_EQ (boxes[1].icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (boxes[1].title, "Sorvane");
-    EXPECT_EQ (boxes[1].message, "The folder " + piano.getFullPathName() + " could not be shown in a file manager: xdg-open is not installed. It comes with the xdg-utils package.");
+    EXPECT_EQ (
+        boxes[1].message,
+        "The folder " + piano.getFullPathName()
+            + " could not be shown in a file manager: xdg-open is not installed. It comes with the xdg-utils package.");
     EXPECT_EQ (boxes[1].buttons, juce::StringArray ("OK"));
     EXPECT_TRUE (piano.getChildFile ("Piano.dspreset").existsAsFile());
 }

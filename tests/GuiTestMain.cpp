@@ -10,10 +10,7 @@
 
 // A test program gets no X error handler from the framework, and Xlib's default one ends the
 // process at the first harmless error (such as an unknown atom under a bare Xvfb).
-static int ignoreXErrors (Display*, XErrorEvent*)
-{
-    return 0;
-}
+static int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 #endif
 
 int main (int argc, char** argv)

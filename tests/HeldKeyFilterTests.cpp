@@ -12,18 +12,12 @@ namespace
     // The keys the stand-in keyboard holds down, for the filter to ask about.
     std::set<int> keysDown;
 
-    bool isDownOnTheStandInKeyboard (int keyCode)
-    {
-        return keysDown.count (keyCode) > 0;
-    }
+    bool isDownOnTheStandInKeyboard (int keyCode) { return keysDown.count (keyCode) > 0; }
 
     // The keys whose release on the stand-in keyboard waits to be read.
     std::set<int> releasesWaiting;
 
-    bool isReleaseWaitingOnTheStandInKeyboard (int keyCode)
-    {
-        return releasesWaiting.count (keyCode) > 0;
-    }
+    bool isReleaseWaitingOnTheStandInKeyboard (int keyCode) { return releasesWaiting.count (keyCode) > 0; }
 
     const int returnKey = juce::KeyPress::returnKey, spaceKey = juce::KeyPress::spaceKey;
 
@@ -113,20 +107,61 @@ TEST (HeldKeyFilter, LetsThroughOnePressPerKeyHoweverLongItIsHeld)
     };
 
     const Case cases[] = {
-        { "press and release, twice", { { S::down, returnKey }, { S::up, returnKey }, { S::down, returnKey }, { S::up, returnKey } }, "pp" },
-        { "held until it repeats", { { S::down, returnKey }, { S::repeat, returnKey }, { S::repeat, returnKey }, { S::up, returnKey }, { S::down, returnKey } }, "p--p" },
-        { "space and Return each once", { { S::down, spaceKey }, { S::down, returnKey }, { S::repeat, spaceKey }, { S::repeat, returnKey }, { S::up, spaceKey }, { S::repeat, returnKey }, { S::down, spaceKey } }, "pp---p" },
-        { "held when a box opens", { { S::down, returnKey }, { S::boxOpens, 0 }, { S::repeat, returnKey }, { S::up, returnKey }, { S::down, returnKey } }, "p-p" },
-        { "pressed only after the box opened", { { S::boxOpens, 0 }, { S::down, returnKey }, { S::repeat, returnKey } }, "p-" },
-        { "sent by another program, again and again", { { S::sent, returnKey }, { S::sent, returnKey }, { S::sent, spaceKey } }, "ppp" },
+        { "press and release, twice",
+          { { S::down, returnKey }, { S::up, returnKey }, { S::down, returnKey }, { S::up, returnKey } },
+          "pp" },
+        { "held until it repeats",
+          { { S::down, returnKey },
+            { S::repeat, returnKey },
+            { S::repeat, returnKey },
+            { S::up, returnKey },
+            { S::down, returnKey } },
+          "p--p" },
+        { "space and Return each once",
+          { { S::down, spaceKey },
+            { S::down, returnKey },
+            { S::repeat, spaceKey },
+            { S::repeat, returnKey },
+            { S::up, spaceKey },
+            { S::repeat, returnKey },
+            { S::down, spaceKey } },
+          "pp---p" },
+        { "held when a box opens",
+          { { S::down, returnKey },
+            { S::boxOpens, 0 },
+            { S::repeat, returnKey },
+            { S::up, returnKey },
+            { S::down, returnKey } },
+          "p-p" },
+        { "pressed only after the box opened",
+          { { S::boxOpens, 0 }, { S::down, returnKey }, { S::repeat, returnKey } },
+          "p-" },
+        { "sent by another program, again and again",
+          { { S::sent, returnKey }, { S::sent, returnKey }, { S::sent, spaceKey } },
+          "ppp" },
         // The framework can take a sent release for a repeat and say nothing of it: the next
         // sent press is new all the same, since the key was never down.
         { "sent twice with the release unseen", { { S::repeat, returnKey }, { S::repeat, returnKey } }, "pp" },
         // A key held while the program was busy: its last repeats are read after it came up,
         // ahead of its release, and must not press again (the box that the first press opened).
-        { "repeats read after the key came up", { { S::down, returnKey }, { S::repeat, returnKey }, { S::lateRepeat, returnKey }, { S::lateRepeat, returnKey }, { S::up, returnKey }, { S::down, returnKey } }, "p---p" },
-        { "held when a box opens, repeats read late", { { S::down, returnKey }, { S::boxOpens, 0 }, { S::lateRepeat, returnKey }, { S::up, returnKey }, { S::sent, returnKey } }, "p-p" },
-        { "other keys pass untouched", { { S::down, 'a' }, { S::repeat, 'a' }, { S::down, juce::KeyPress::tabKey } }, "ppp" },
+        { "repeats read after the key came up",
+          { { S::down, returnKey },
+            { S::repeat, returnKey },
+            { S::lateRepeat, returnKey },
+            { S::lateRepeat, returnKey },
+            { S::up, returnKey },
+            { S::down, returnKey } },
+          "p---p" },
+        { "held when a box opens, repeats read late",
+          { { S::down, returnKey },
+            { S::boxOpens, 0 },
+            { S::lateRepeat, returnKey },
+            { S::up, returnKey },
+            { S::sent, returnKey } },
+          "p-p" },
+        { "other keys pass untouched",
+          { { S::down, 'a' }, { S::repeat, 'a' }, { S::down, juce::KeyPress::tabKey } },
+          "ppp" },
     };
 
     for (auto& c : cases)

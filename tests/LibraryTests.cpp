@@ -98,7 +98,12 @@ TEST (Library, HoldsEveryPresetWithExactlyTheSamplesItsLinesName)
     createFiles (piano, { "notes.txt" });
 
     const auto library = temp.get().getChildFile ("Out.dslibrary");
-    const auto run = runBatchProcess ({ "--recursive", "--start-note=126", "--library=Out.dslibrary", "--library-name=Tom & \"Jerry\" <1>", "Library" }, temp.get());
+    const auto run = runBatchProcess ({ "--recursive",
+                                        "--start-note=126",
+                                        "--library=Out.dslibrary",
+                                        "--library-name=Tom & \"Jerry\" <1>",
+                                        "Library" },
+                                      temp.get());
     ASSERT_EQ (run.status, 0) << run.err;
     EXPECT_EQ (run.err, "");
     EXPECT_NE (run.out.find (path (library) + ": library of 2 presets, 6 files\n"), std::string::npos) << run.out;
@@ -108,30 +113,45 @@ TEST (Library, HoldsEveryPresetWithExactlyTheSamplesItsLinesName)
     EXPECT_EQ (check.name, "Tom & \"Jerry\" <1>");
     EXPECT_EQ (check.version, "1.0.0");
     const auto stringsName = "Library/" + strings.getFileName().toStdString() + "/";
-    const std::vector<std::string> expected { "DSLibraryInfo.xml",
-                                              stringsName + strings.getFileName().toStdString() + ".dspreset",
-                                              stringsName + juce::String (juce::CharPointer_UTF8 ("pizz \xe2\x99\xaf.aif")).toStdString(),
-                                              "Library/Piano/Piano.dspreset",
-                                              "Library/Piano/a.wav",
-                                              "Library/Piano/b.wav" };
+    const std::vector<std::string> expected {
+        "DSLibraryInfo.xml",
+        stringsName + strings.getFileName().toStdString() + ".dspreset",
+        stringsName + juce::String (juce::CharPointer_UTF8 ("pizz \xe2\x99\xaf.aif")).toStdString(),
+        "Library/Piano/Piano.dspreset",
+        "Library/Piano/a.wav",
+        "Library/Piano/b.wav"
+    };
     EXPECT_EQ (check.entries, expected);
 
     for (size_t i = 1; i < expected.size(); ++i)
-        EXPECT_EQ (readEntry (library, expected[i]), readBytes (temp.get().getChildFile (juce::String::fromUTF8 (expected[i].data(), (int) expected[i].size())))) << expected[i];
+        EXPECT_EQ (
+            readEntry (library, expected[i]),
+            readBytes (temp.get().getChildFile (juce::String::fromUTF8 (expected[i].data(), (int) expected[i].size()))))
+            << expected[i];
 
     // The same folders again, in a time zone far from the first, give the same bytes.
     const auto again = temp.makeFolder ("Again");
-    const auto secondRun = runBatchProcess ({ "--recursive", "--start-note=126", "--library=Again/Out.dslibrary", "--library-name=Tom & \"Jerry\" <1>", "Library" }, temp.get(), false, { "TZ=Pacific/Kiritimati" });
+    const auto secondRun = runBatchProcess ({ "--recursive",
+                                              "--start-note=126",
+                                              "--library=Again/Out.dslibrary",
+                                              "--library-name=Tom & \"Jerry\" <1>",
+                                              "Library" },
+                                            temp.get(),
+                                            false,
+                                            { "TZ=Pacific/Kiritimati" });
     ASSERT_EQ (secondRun.status, 0) << secondRun.err;
     EXPECT_EQ (readBytes (again.getChildFile ("Out.dslibrary")), readBytes (library));
 
     // One folder goes in under its own name, and the library is named after its file.
-    const auto single = runBatchProcess ({ "--start-note=126", "--library=Again/Keys.dslibrary", "Library/Piano" }, temp.get());
+    const auto single =
+        runBatchProcess ({ "--start-note=126", "--library=Again/Keys.dslibrary", "Library/Piano" }, temp.get());
     ASSERT_EQ (single.status, 0) << single.err;
     const auto singleCheck = checkLibrary (again.getChildFile ("Keys.dslibrary"));
     EXPECT_EQ (singleCheck.status, 0) << singleCheck.problems;
     EXPECT_EQ (singleCheck.name, "Keys");
-    EXPECT_EQ (singleCheck.entries, (std::vector<std::string> { "DSLibraryInfo.xml", "Piano/Piano.dspreset", "Piano/a.wav", "Piano/b.wav" }));
+    EXPECT_EQ (
+        singleCheck.entries,
+        (std::vector<std::string> { "DSLibraryInfo.xml", "Piano/Piano.dspreset", "Piano/a.wav", "Piano/b.wav" }));
 }
 
 TEST (Library, AFolderWithoutItsPresetIsLeftOutAndNamed)
@@ -150,7 +170,10 @@ TEST (Library, AFolderWithoutItsPresetIsLeftOutAndNamed)
     const auto library = temp.get().getChildFile ("Both.dslibrary");
     const auto run = runBatchProcess ({ "--library=Both.dslibrary", "Good", "ReadOnly" }, temp.get(), true);
     EXPECT_EQ (run.status, 1);
-    EXPECT_EQ (run.err, "sorvane-batch: " + path (readOnly) + ": cannot write " + path (readOnly.getChildFile ("ReadOnly.dspreset")) + ": Permission denied\n" + "sorvane-batch: " + path (readOnly) + ": left out of Both.dslibrary, as it got no preset\n");
+    EXPECT_EQ (run.err,
+               "sorvane-batch: " + path (readOnly) + ": cannot write "
+                   + path (readOnly.getChildFile ("ReadOnly.dspreset")) + ": Permission denied\n"
+                   + "sorvane-batch: " + path (readOnly) + ": left out of Both.dslibrary, as it got no preset\n");
     const auto check = checkLibrary (library);
     EXPECT_EQ (check.status, 0) << check.problems;
     EXPECT_EQ (check.entries, (std::vector<std::string> { "DSLibraryInfo.xml", "Good/Good.dspreset", "Good/a.wav" }));
@@ -159,13 +182,19 @@ TEST (Library, AFolderWithoutItsPresetIsLeftOutAndNamed)
     const auto before = snapshot (temp.get());
     const auto dry = runBatchProcess ({ "--dry-run", "--library=Dry.dslibrary", "Good" }, temp.get(), true);
     EXPECT_EQ (dry.status, 0) << dry.err;
-    EXPECT_EQ (dry.out, path (good.getChildFile ("Good.dspreset")) + ": 1 sample\n  60 a.wav\n" + path (temp.get().getChildFile ("Dry.dslibrary")) + ": library of 1 preset, 3 files\n  DSLibraryInfo.xml\n  Good/Good.dspreset\n  Good/a.wav\n");
+    EXPECT_EQ (dry.out,
+               path (good.getChildFile ("Good.dspreset")) + ": 1 sample\n  60 a.wav\n"
+                   + path (temp.get().getChildFile ("Dry.dslibrary"))
+                   + ": library of 1 preset, 3 files\n  DSLibraryInfo.xml\n  Good/Good.dspreset\n  Good/a.wav\n");
     EXPECT_EQ (snapshot (temp.get()), before);
 
     // Without a single preset there is no library.
     const auto none = runBatchProcess ({ "--library=None.dslibrary", "Empty" }, temp.get(), true);
     EXPECT_EQ (none.status, 1);
-    EXPECT_EQ (none.err, "sorvane-batch: " + path (empty) + ": no WAV or AIFF files\n" + "sorvane-batch: " + path (temp.get().getChildFile ("None.dslibrary")) + ": no folder got its preset, so the library was not written\n");
+    EXPECT_EQ (none.err,
+               "sorvane-batch: " + path (empty) + ": no WAV or AIFF files\n"
+                   + "sorvane-batch: " + path (temp.get().getChildFile ("None.dslibrary"))
+                   + ": no folder got its preset, so the library was not written\n");
     EXPECT_FALSE (temp.get().getChildFile ("None.dslibrary").exists());
 }
 
@@ -218,8 +247,12 @@ TEST (Library, AFailedReadOrWriteLeavesTheOldLibraryWhole)
         }
 
         EXPECT_EQ (run.status, 1) << faults;
-        EXPECT_TRUE (bytes == oldBytes || (bytes == cleanBytes && run.err.find ("the new library is in place") != std::string::npos)) << faults << ": " << run.err;
-        EXPECT_NE (run.err.find ("sorvane-batch: " + path (library) + ": cannot write the library: "), std::string::npos) << faults << ": " << run.err;
+        EXPECT_TRUE (bytes == oldBytes
+                     || (bytes == cleanBytes && run.err.find ("the new library is in place") != std::string::npos))
+            << faults << ": " << run.err;
+        EXPECT_NE (run.err.find ("sorvane-batch: " + path (library) + ": cannot write the library: "),
+                   std::string::npos)
+            << faults << ": " << run.err;
         EXPECT_NE (run.err.find (reason), std::string::npos) << faults << ": " << run.err;
     };
 
@@ -238,9 +271,12 @@ TEST (Library, AFailedReadOrWriteLeavesTheOldLibraryWhole)
         {
             restore();
             const auto faults = call + ":" + fault;
-            expectPromiseHeld (runWithFaults (arguments, temp.get(), out, faults), faults, fault == std::string ("EIO") ? "Input/output error" : "No space left on device");
+            expectPromiseHeld (runWithFaults (arguments, temp.get(), out, faults),
+                               faults,
+                               fault == std::string ("EIO") ? "Input/output error" : "No space left on device");
         }
     }
 
-    std::cout << "library faults: " << numFaults << " injected, on " << sampleCalls.counts["read"] << " reads of the samples and " << libraryCalls.calls.size() << " calls on the library's folder\n";
+    std::cout << "library faults: " << numFaults << " injected, on " << sampleCalls.counts["read"]
+              << " reads of the samples and " << libraryCalls.calls.size() << " calls on the library's folder\n";
 }

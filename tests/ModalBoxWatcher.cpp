@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModalBoxWatcher.h"
 
-ModalBoxWatcher::ModalBoxWatcher (std::function<void (const Box&)> callback)
-    : onBoxShown (std::move (callback))
+ModalBoxWatcher::ModalBoxWatcher (std::function<void (const Box&)> callback) : onBoxShown (std::move (callback))
 {
     startTimer (20);
 }
 
-ModalBoxWatcher::~ModalBoxWatcher()
-{
-    stopTimer();
-}
+ModalBoxWatcher::~ModalBoxWatcher() { stopTimer(); }
 
 void ModalBoxWatcher::timerCallback()
 {

@@ -22,12 +22,15 @@ namespace
 
     std::optional<SamplePitch> detectInFile (const std::string& bytes)
     {
-        return sorvane::readSampleFile (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true), sorvane::Listening::yes).pitch;
+        return sorvane::readSampleFile (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true),
+                                        sorvane::Listening::yes)
+            .pitch;
     }
 
     std::string describe (const std::optional<SamplePitch>& pitch)
     {
-        return pitch.has_value() ? std::to_string (pitch->note) + " " + std::to_string (pitch->cents) + " cents" : "no pitch";
+        return pitch.has_value() ? std::to_string (pitch->note) + " " + std::to_string (pitch->cents) + " cents"
+                                 : "no pitch";
     }
 } // namespace
 
@@ -60,26 +63,22 @@ TEST (PitchDetection, FindsTheNoteAndCentsOfTonesAsInstrumentsShapeThem)
         { "A4, 30 cents flat", tone (68.7) },
         { "a flute's high note", tone (96) },
         { "the highest piano key", tone (108) },
-        { "no fundamental at all", with (tone (48), [] (Tone& t)
-                                         { t.fundamental = 0; }) },
-        { "a weak fundamental", with (tone (43), [] (Tone& t)
-                                      { t.fundamental = 0.1; }) },
-        { "stretched partials, as a piano's", with (tone (40), [] (Tone& t)
-                                                    { t.stretch = 0.0001; }) },
-        { "vibrato of 30 cents", with (tone (64), [] (Tone& t)
-                                       { t.vibratoCents = 30; }) },
-        { "an attack transient and a decay", with (tone (52), [] (Tone& t)
-                                                   { t.attackNoise = 0.8; t.decaySeconds = 1.2; }) },
-        { "in noise", with (tone (72), [] (Tone& t)
-                            { t.noise = 0.05; }) },
-        { "a short sample", with (tone (67), [] (Tone& t)
-                                  { t.seconds = 0.4; }) },
-        { "a high note without its fundamental", with (tone (101.3), [] (Tone& t)
-                                                       { t.fundamental = 0; }) },
-        { "a piano's stretched treble", with (tone (97.2), [] (Tone& t)
-                                              { t.stretch = 0.0015; }) },
-        { "a low note in loud noise", with (tone (23.1), [] (Tone& t)
-                                            { t.noise = 0.15; }) },
+        { "no fundamental at all", with (tone (48), [] (Tone& t) { t.fundamental = 0; }) },
+        { "a weak fundamental", with (tone (43), [] (Tone& t) { t.fundamental = 0.1; }) },
+        { "stretched partials, as a piano's", with (tone (40), [] (Tone& t) { t.stretch = 0.0001; }) },
+        { "vibrato of 30 cents", with (tone (64), [] (Tone& t) { t.vibratoCents = 30; }) },
+        { "an attack transient and a decay",
+          with (tone (52),
+                [] (Tone& t)
+                {
+                    t.attackNoise = 0.8;
+                    t.decaySeconds = 1.2;
+                }) },
+        { "in noise", with (tone (72), [] (Tone& t) { t.noise = 0.05; }) },
+        { "a short sample", with (tone (67), [] (Tone& t) { t.seconds = 0.4; }) },
+        { "a high note without its fundamental", with (tone (101.3), [] (Tone& t) { t.fundamental = 0; }) },
+        { "a piano's stretched treble", with (tone (97.2), [] (Tone& t) { t.stretch = 0.0015; }) },
+        { "a low note in loud noise", with (tone (23.1), [] (Tone& t) { t.noise = 0.15; }) },
     };
 
     for (auto& c : cases)
@@ -152,7 +151,10 @@ TEST (PitchDetection, ReadsAWindowOfAnyWavOrAiffAndSurvivesHostileAudio)
         }
 
         const auto blockAlign = channels * bits / 8;
-        const auto format = riffChunk ("fmt ", littleEndian (formatTag, 2) + littleEndian (channels, 2) + littleEndian (44100, 4) + littleEndian (44100 * blockAlign, 4) + littleEndian (blockAlign, 2) + littleEndian (bits, 2));
+        const auto format = riffChunk ("fmt ",
+                                       littleEndian (formatTag, 2) + littleEndian (channels, 2)
+                                           + littleEndian (44100, 4) + littleEndian (44100 * blockAlign, 4)
+                                           + littleEndian (blockAlign, 2) + littleEndian (bits, 2));
         return wavFile ({ format, riffChunk ("data", data) });
     };
 
@@ -175,7 +177,9 @@ TEST (PitchDetection, ReadsAWindowOfAnyWavOrAiffAndSurvivesHostileAudio)
     // An AIFF header may claim any sample size; frames larger than the reader's buffer would have
     // it read forever.
     const std::string sampleRate44k { 0x40, 0x0e, (char) 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
-    const auto hugeFrames = aiffFile ({ aiffChunk ("COMM", bigEndian (4, 2) + bigEndian (100, 4) + bigEndian (20037, 2) + sampleRate44k), aiffSoundChunk (100) });
+    const auto hugeFrames =
+        aiffFile ({ aiffChunk ("COMM", bigEndian (4, 2) + bigEndian (100, 4) + bigEndian (20037, 2) + sampleRate44k),
+                    aiffSoundChunk (100) });
     EXPECT_FALSE (detectInFile (hugeFrames).has_value());
 
     // A 4 GiB file, sparse on disk, takes no longer than a short one: only the window is read.

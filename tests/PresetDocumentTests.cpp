@@ -82,8 +82,9 @@ TEST (PresetDocument, ElementLayout)
 
 TEST (PresetDocument, SampleLineEndsWithTwoSpacesBeforeSlash)
 {
-    EXPECT_EQ (makeSampleLine (SampleEntry::onKey ("a.wav", 60)),
-               "<sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a.wav\"  />");
+    EXPECT_EQ (
+        makeSampleLine (SampleEntry::onKey ("a.wav", 60)),
+        "<sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a.wav\"  />");
 }
 
 TEST (PresetDocument, AnInstrumentsLineAddsWhatAppliesAfterTheSixAttributes)
@@ -93,14 +94,19 @@ TEST (PresetDocument, AnInstrumentsLineAddsWhatAppliesAfterTheSixAttributes)
     full.loop = SampleLoop { 0, 4294967295 };
     full.seqPosition = 3;
     full.pan = -100;
-    EXPECT_EQ (makeSampleLine (full),
-               "<sample loNote= \"0\" hiNote= \"127\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a&amp;b.wav\" tuning= \"-0.20\" loopStart= \"0\" loopEnd= \"4294967295\" loopEnabled= \"true\" seqPosition= \"3\" pan= \"-100\"  />");
+    EXPECT_EQ (
+        makeSampleLine (full),
+        "<sample loNote= \"0\" hiNote= \"127\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a&amp;b.wav\" tuning= \"-0.20\" loopStart= \"0\" loopEnd= \"4294967295\" loopEnabled= \"true\" seqPosition= \"3\" pan= \"-100\"  />");
 
     SampleEntry panned { "r.wav", 60, 60, 60, 1, 127 };
     panned.pan = 100;
-    EXPECT_EQ (makeSampleLine (panned), "<sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"r.wav\" pan= \"100\"  />");
+    EXPECT_EQ (
+        makeSampleLine (panned),
+        "<sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"r.wav\" pan= \"100\"  />");
 
-    const std::pair<int, const char*> tunings[] = { { -20, "-0.20" }, { 5, "0.05" }, { -50, "-0.50" }, { -100, "-1.00" }, { 127, "1.27" }, { -128, "-1.28" }, { -1, "-0.01" } };
+    const std::pair<int, const char*> tunings[] = { { -20, "-0.20" },  { 5, "0.05" },   { -50, "-0.50" },
+                                                    { -100, "-1.00" }, { 127, "1.27" }, { -128, "-1.28" },
+                                                    { -1, "-0.01" } };
 
     for (auto& [cents, text] : tunings)
         EXPECT_EQ (formatTuning (cents), text) << cents;
@@ -112,7 +118,9 @@ TEST (PresetDocument, AnInstrumentsLineAddsWhatAppliesAfterTheSixAttributes)
     EXPECT_EQ (buildPresetDocument (takes, "<groups>\n</groups>").text,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   "
                "<groups>\n"
-                   + makeElement ("group", { makeAttribute ("seqMode", "round_robin"), makeAttribute ("seqLength", "2") }, makeSampleLine (takes[0]) + "\n" + makeSampleLine (takes[1]))
+                   + makeElement ("group",
+                                  { makeAttribute ("seqMode", "round_robin"), makeAttribute ("seqLength", "2") },
+                                  makeSampleLine (takes[0]) + "\n" + makeSampleLine (takes[1]))
                    + "\n</groups>\n</DecentSampler>\n");
 }
 
@@ -124,7 +132,8 @@ TEST (PresetDocument, TemplateHasItsFixedShape)
     EXPECT_FALSE (text.containsAnyOf ("\r\t"));
     EXPECT_FALSE (text.endsWithChar ('\n'));
 
-    const int expectedLengths[] = { 69, 21, 211, 84, 21, 215, 85, 21, 211, 83, 21, 209, 197, 21, 213, 167, 21, 10, 7, 81, 0, 11, 11, 48, 66, 42, 12, 2 };
+    const int expectedLengths[] = { 69,  21,  211, 84, 21, 215, 85, 21, 211, 83, 21, 209, 197, 21,
+                                    213, 167, 21,  10, 7,  81,  0,  11, 11,  48, 66, 42,  12,  2 };
     const auto lines = linesOf (text);
     ASSERT_EQ (lines.size(), 28);
 
@@ -149,8 +158,12 @@ TEST (PresetDocument, TwoSamplesGiveTheReferenceDocument)
     EXPECT_TRUE (lines[2].startsWith ("   <ui width=\"812\""));
     EXPECT_EQ (lines[22], "");
     EXPECT_EQ (lines[23], "  <group >");
-    EXPECT_EQ (lines[24], "   <sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a.wav\"  />");
-    EXPECT_EQ (lines[25], "<sample loNote= \"61\" hiNote= \"61\" loVel= \"1\" hiVel= \"127\" rootNote= \"61\" path= \"b.wav\"  />");
+    EXPECT_EQ (
+        lines[24],
+        "   <sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a.wav\"  />");
+    EXPECT_EQ (
+        lines[25],
+        "<sample loNote= \"61\" hiNote= \"61\" loVel= \"1\" hiVel= \"127\" rootNote= \"61\" path= \"b.wav\"  />");
     EXPECT_EQ (lines[26], "</group>");
     EXPECT_EQ (lines[27], "");
     EXPECT_EQ (lines[28], "</groups>");
@@ -161,7 +174,10 @@ TEST (PresetDocument, TwoSamplesGiveTheReferenceDocument)
 
 TEST (PresetDocument, OneSampleHasNoLineFeedBetweenEntries)
 {
-    const auto document = buildPresetDocument (juce::StringArray (juce::File::getCurrentWorkingDirectory().getChildFile ("only.wav").getFullPathName()), 60, presetTemplateText);
+    const auto document = buildPresetDocument (
+        juce::StringArray (juce::File::getCurrentWorkingDirectory().getChildFile ("only.wav").getFullPathName()),
+        60,
+        presetTemplateText);
     EXPECT_EQ (document.numEntries, 1);
 
     const auto lines = linesOf (document.text);
@@ -189,11 +205,13 @@ TEST (PresetDocument, OnlyTheFirstGroupsEndTagTakesTheGroup)
     EXPECT_EQ (buildPresetDocument (juce::StringArray ("a.wav"), 1, "<groups>\n</GROUPS>\n</groups>\n</groups>").text,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   "
                "<groups>\n</GROUPS>\n<group >\n   "
-                   + makeSampleLine (SampleEntry::onKey ("a.wav", 1)) + "\n</group>\n\n</groups>\n</groups>"
-                                                                        "\n</DecentSampler>\n");
+                   + makeSampleLine (SampleEntry::onKey ("a.wav", 1))
+                   + "\n</group>\n\n</groups>\n</groups>"
+                     "\n</DecentSampler>\n");
 
-    EXPECT_EQ (buildPresetDocument (juce::StringArray ("a.wav"), 1, "<nothing/>").text,
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   <nothing/>\n</DecentSampler>\n");
+    EXPECT_EQ (
+        buildPresetDocument (juce::StringArray ("a.wav"), 1, "<nothing/>").text,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   <nothing/>\n</DecentSampler>\n");
 }
 
 TEST (PresetDocument, NotesRunUpFromTheStartNoteAndStopAt127)
@@ -218,7 +236,8 @@ TEST (PresetDocument, NotesRunUpFromTheStartNoteAndStopAt127)
         juce::StringArray names;
 
         for (int i = 0; i < c.numFiles; ++i)
-            names.add (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (i) + ".wav").getFullPathName());
+            names.add (
+                juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (i) + ".wav").getFullPathName());
 
         const auto entries = assignNotes (names, c.startNote);
         ASSERT_EQ (entries.size(), c.expectedNotes.size()) << c.numFiles << " files from " << c.startNote;
@@ -230,7 +249,8 @@ TEST (PresetDocument, NotesRunUpFromTheStartNoteAndStopAt127)
         }
     }
 
-    EXPECT_TRUE (buildFor ({ "a.wav" }, 0).contains ("<sample loNote= \"0\" hiNote= \"0\" loVel= \"1\" hiVel= \"127\" rootNote= \"0\" "));
+    EXPECT_TRUE (buildFor ({ "a.wav" }, 0)
+                     .contains ("<sample loNote= \"0\" hiNote= \"0\" loVel= \"1\" hiVel= \"127\" rootNote= \"0\" "));
     EXPECT_TRUE (buildFor ({ "a.wav", "b.wav", "c.wav" }, 125).contains ("rootNote= \"127\" path= \"c.wav\""));
 }
 
@@ -242,7 +262,8 @@ TEST (PresetDocument, FrameworkParserReadsBackTreeAndNames)
                                     "it's.wav",
                                     " spaced .wav",
                                     "tab\tline\nreturn\r.wav",
-                                    juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac.wav")) };
+                                    juce::String (
+                                        juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac.wav")) };
 
     auto root = juce::XmlDocument::parse (buildFor (names, 10));
     ASSERT_NE (root, nullptr);

@@ -90,8 +90,8 @@ TEST (PresetFileWriter, ReadOnlyFolderKeepsTheOldFile)
     ASSERT_TRUE (target.replaceWithText ("old\n"));
     ASSERT_EQ (::chmod (folder.get().getFullPathName().toRawUTF8(), 0555), 0);
 
-    EXPECT_TRUE (runAsUnprivilegedUser ([&]
-                                        { return replaceFileWithText (target, sampleText).getErrorMessage() == "Permission denied"; }));
+    EXPECT_TRUE (runAsUnprivilegedUser (
+        [&] { return replaceFileWithText (target, sampleText).getErrorMessage() == "Permission denied"; }));
     EXPECT_EQ (readBytes (target), "old\r\n");
     EXPECT_EQ (listFolder (folder.get()), juce::StringArray ("Piano.dspreset"));
 }
@@ -117,7 +117,8 @@ TEST (PresetFileWriter, FullVolumeKeepsTheOldFileAndLeavesNoTemporary)
     // The framework's own call reports success here and leaves an empty file behind.
     volume.get().getChildFile ("filler").deleteFile();
     volume.fillUp();
-    EXPECT_EQ (replaceFileWithText (target, "x\n").getErrorMessage(), "No space left on device") << "a volume with no room left at all";
+    EXPECT_EQ (replaceFileWithText (target, "x\n").getErrorMessage(), "No space left on device")
+        << "a volume with no room left at all";
     EXPECT_EQ (readBytes (target), "old\r\n");
 }
 #endif
@@ -128,7 +129,8 @@ TEST (PresetFileWriter, LongNamesStillGetATemporaryFile)
 
     for (auto length : { 200, 236, 246 })
     {
-        const auto target = folder.get().getChildFile (juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), length / 2) + ".dspreset");
+        const auto target = folder.get().getChildFile (
+            juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), length / 2) + ".dspreset");
         EXPECT_TRUE (replaceFileWithText (target, "new\n")) << length;
         EXPECT_EQ (readBytes (target), "new\r\n");
         EXPECT_TRUE (target.deleteFile());

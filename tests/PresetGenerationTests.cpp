@@ -72,7 +72,9 @@ TEST (PresetGeneration, OrdersByCodePointNotByNumberOrCase)
 TEST (PresetGeneration, ListsOnlyAudioFilesDirectlyInTheFolder)
 {
     ScopedTempFolder folder;
-    createFiles (folder.get(), { "KICK.WAV", "pad.Aiff", "snare.AIF", ".hidden.wav", "x.wave", "x.aifc", "x.mp3", "wav", "x.wav.txt" });
+    createFiles (
+        folder.get(),
+        { "KICK.WAV", "pad.Aiff", "snare.AIF", ".hidden.wav", "x.wave", "x.aifc", "x.mp3", "wav", "x.wav.txt" });
     folder.makeFolder ("y.wav");
     createFiles (folder.makeFolder ("sub"), { "inner.wav" });
 
@@ -93,7 +95,9 @@ TEST (PresetGeneration, ListingKeepsTheFirstFilesInOrderWhateverTheLimit)
     // Sorting before every file, and never to take a file's place among the first.
     folder.makeFolder ("0 folder.wav");
 #if JUCE_LINUX
-    ASSERT_TRUE (folder.get().getChildFile ("0 folder.wav").createSymbolicLink (folder.get().getChildFile ("0 link.wav"), false));
+    ASSERT_TRUE (folder.get()
+                     .getChildFile ("0 folder.wav")
+                     .createSymbolicLink (folder.get().getChildFile ("0 link.wav"), false));
     createFileWithRawName (folder.get(), "0 bad\xff.wav");
 #endif
 
@@ -117,8 +121,10 @@ TEST (PresetGeneration, LinkedFilesCountAndLinkedFoldersDoNot)
     ScopedTempFolder folder;
     createFiles (folder.get(), { "real.wav" });
     folder.makeFolder ("dir");
-    ASSERT_TRUE (folder.get().getChildFile ("real.wav").createSymbolicLink (folder.get().getChildFile ("link.wav"), false));
-    ASSERT_TRUE (folder.get().getChildFile ("dir").createSymbolicLink (folder.get().getChildFile ("dirlink.wav"), false));
+    ASSERT_TRUE (
+        folder.get().getChildFile ("real.wav").createSymbolicLink (folder.get().getChildFile ("link.wav"), false));
+    ASSERT_TRUE (
+        folder.get().getChildFile ("dir").createSymbolicLink (folder.get().getChildFile ("dirlink.wav"), false));
 
     EXPECT_EQ (sortedNames (folder.get()), juce::StringArray ({ "link.wav", "real.wav" }));
 }
@@ -131,7 +137,13 @@ TEST (PresetGeneration, LeavesOutNamesThatXmlCannotCarry)
     ScopedTempFolder folder;
     createFiles (folder.get(), { "good.wav" });
 
-    for (auto* raw : { "bell\x07.wav", "nul\x01.wav", "bad\xff.wav", "overlong\xc1\x81\xc1\x81\xc1\x81\xc1\x81.wav", "surrogate\xed\xa0\x80.wav", "cut\xe2\x82.wav", "nonchar\xef\xbf\xbe.wav" })
+    for (auto* raw : { "bell\x07.wav",
+                       "nul\x01.wav",
+                       "bad\xff.wav",
+                       "overlong\xc1\x81\xc1\x81\xc1\x81\xc1\x81.wav",
+                       "surrogate\xed\xa0\x80.wav",
+                       "cut\xe2\x82.wav",
+                       "nonchar\xef\xbf\xbe.wav" })
         createFileWithRawName (folder.get(), raw);
 
     createFileWithRawName (folder.get(), "tab\tline\nfeed\r.wav");
@@ -271,7 +283,8 @@ TEST (PresetGeneration, AwkwardNamesReadBackExactly)
                                     "semi;colon $HOME %PATH%.wav",
                                     "it's.wav",
                                     " leading and trailing .wav",
-                                    juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb9.wav")) };
+                                    juce::String (juce::CharPointer_UTF8 (
+                                        "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb9.wav")) };
 #else
     const auto folder = temp.makeFolder (juce::String (juce::CharPointer_UTF8 ("Fl\xc3\xbcgel & \"Co\" <1>")));
     const juce::StringArray names { "a&b.wav",
@@ -280,7 +293,8 @@ TEST (PresetGeneration, AwkwardNamesReadBackExactly)
                                     "it's.wav",
                                     " leading and trailing .wav",
                                     "tab\there.wav",
-                                    juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb9.wav")) };
+                                    juce::String (juce::CharPointer_UTF8 (
+                                        "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb9.wav")) };
 #endif
     createFiles (folder, names);
 
@@ -304,8 +318,8 @@ TEST (PresetGeneration, ReadOnlyFolderIsAFailedWriteThatKeepsTheOldPreset)
     ASSERT_TRUE (preset.replaceWithText ("old\n"));
     ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
 
-    EXPECT_TRUE (runAsUnprivilegedUser ([&]
-                                        { return createPresetFile (folder, 60, presetTemplateText).kind == Outcome::writeFailed; }));
+    EXPECT_TRUE (runAsUnprivilegedUser (
+        [&] { return createPresetFile (folder, 60, presetTemplateText).kind == Outcome::writeFailed; }));
     EXPECT_EQ (readBytes (preset), "old\r\n");
     EXPECT_EQ (listFolder (folder), juce::StringArray ({ "Piano.dspreset", "a.wav" }));
 }

@@ -61,10 +61,7 @@ namespace
     bool canBeInAName (const std::string& piece) { return piece.find_first_of ("<>\"*?\t\n") == std::string::npos; }
     constexpr size_t maxFolderNameBytes = 60, maxFileNameBytes = 120;
 #else
-    bool canBeInAName (const std::string&)
-    {
-        return true;
-    }
+    bool canBeInAName (const std::string&) { return true; }
     constexpr size_t maxFolderNameBytes = 246, maxFileNameBytes = 255;
 #endif
 
@@ -119,14 +116,16 @@ namespace
     unsigned int chooseSeed()
     {
         const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("SORVANE_TEST_SEED", {});
-        return fromEnvironment.isNotEmpty() ? (unsigned int) fromEnvironment.getLargeIntValue() : std::random_device()();
+        return fromEnvironment.isNotEmpty() ? (unsigned int) fromEnvironment.getLargeIntValue()
+                                            : std::random_device()();
     }
 } // namespace
 
 TEST (RandomNames, EveryFolderGivesAWellFormedPresetWithTheExactNames)
 {
     const auto seed = chooseSeed();
-    SCOPED_TRACE ("seed " + std::to_string (seed) + " (run again with SORVANE_TEST_SEED=" + std::to_string (seed) + ")");
+    SCOPED_TRACE ("seed " + std::to_string (seed) + " (run again with SORVANE_TEST_SEED=" + std::to_string (seed)
+                  + ")");
     std::mt19937 random (seed);
 
     for (int round = 0; round < 25; ++round)
@@ -161,7 +160,8 @@ TEST (RandomNames, EveryFolderGivesAWellFormedPresetWithTheExactNames)
         for (auto& raw : rawNames)
         {
             createFileWithRawName (folder, raw);
-            expected.add (folder.getFullPathName() + juce::File::getSeparatorString() + juce::String::fromUTF8 (raw.data(), (int) raw.size()));
+            expected.add (folder.getFullPathName() + juce::File::getSeparatorString()
+                          + juce::String::fromUTF8 (raw.data(), (int) raw.size()));
         }
 
         expected.sort (false);
@@ -186,7 +186,8 @@ TEST (RandomNames, EveryFolderGivesAWellFormedPresetWithTheExactNames)
 
         for (int i = 0; i < numEntries; ++i)
         {
-            EXPECT_EQ (group->getChildElement (i)->getStringAttribute ("path"), expected[i].fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false));
+            EXPECT_EQ (group->getChildElement (i)->getStringAttribute ("path"),
+                       expected[i].fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false));
             EXPECT_EQ (group->getChildElement (i)->getIntAttribute ("rootNote"), startNote + i);
         }
 
@@ -199,10 +200,16 @@ TEST (RandomNames, EveryFolderGivesAWellFormedPresetWithTheExactNames)
 
         for (int i = 0; i < numEntries; ++i)
         {
-            const auto path = runXmllint ({ "xmllint", "--xpath", "string(//group/sample[" + juce::String (i + 1) + "]/@path)", result.presetFile.getFullPathName() }, exitCode);
+            const auto path = runXmllint ({ "xmllint",
+                                            "--xpath",
+                                            "string(//group/sample[" + juce::String (i + 1) + "]/@path)",
+                                            result.presetFile.getFullPathName() },
+                                          exitCode);
             EXPECT_EQ (exitCode, 0);
             ASSERT_TRUE (path.endsWithChar ('\n')); // xmllint ends what it prints with a line feed
-            EXPECT_EQ (path.dropLastCharacters (1), expected[i].fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false)) << "sample " << i + 1;
+            EXPECT_EQ (path.dropLastCharacters (1),
+                       expected[i].fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false))
+                << "sample " << i + 1;
         }
 #endif
     }

@@ -41,29 +41,33 @@ namespace SampleFileBytes
 
     std::string wavFormatChunk()
     {
-        return riffChunk ("fmt ", littleEndian (1, 2) + littleEndian (1, 2) + littleEndian (44100, 4) + littleEndian (88200, 4) + littleEndian (2, 2) + littleEndian (16, 2));
+        return riffChunk ("fmt ",
+                          littleEndian (1, 2) + littleEndian (1, 2) + littleEndian (44100, 4) + littleEndian (88200, 4)
+                              + littleEndian (2, 2) + littleEndian (16, 2));
     }
 
-    std::string wavDataChunk (unsigned numFrames)
-    {
-        return riffChunk ("data", std::string (2 * numFrames, '\0'));
-    }
+    std::string wavDataChunk (unsigned numFrames) { return riffChunk ("data", std::string (2 * numFrames, '\0')); }
 
     std::string wavSamplerChunk (unsigned midiUnityNote)
     {
         // Manufacturer, product, sample period, unity note, pitch fraction, SMPTE format and
         // offset, number of loops, sampler data.
-        return riffChunk ("smpl", littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (22676, 4) + littleEndian (midiUnityNote, 4) + littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (0, 4));
+        return riffChunk ("smpl",
+                          littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (22676, 4)
+                              + littleEndian (midiUnityNote, 4) + littleEndian (0, 4) + littleEndian (0, 4)
+                              + littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (0, 4));
     }
 
     std::string wavSamplerChunk (unsigned midiUnityNote, unsigned pitchFraction, const std::vector<WavLoop>& loops)
     {
-        auto body = littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (22676, 4) + littleEndian (midiUnityNote, 4) + littleEndian (pitchFraction, 4)
-                    + littleEndian (0, 4) + littleEndian (0, 4) + littleEndian ((unsigned) loops.size(), 4) + littleEndian (0, 4);
+        auto body = littleEndian (0, 4) + littleEndian (0, 4) + littleEndian (22676, 4)
+                    + littleEndian (midiUnityNote, 4) + littleEndian (pitchFraction, 4) + littleEndian (0, 4)
+                    + littleEndian (0, 4) + littleEndian ((unsigned) loops.size(), 4) + littleEndian (0, 4);
 
         // Cue point id, type, start, end, fraction, play count.
         for (size_t i = 0; i < loops.size(); ++i)
-            body += littleEndian ((unsigned) i, 4) + littleEndian (loops[i].type, 4) + littleEndian (loops[i].start, 4) + littleEndian (loops[i].end, 4) + littleEndian (0, 4) + littleEndian (0, 4);
+            body += littleEndian ((unsigned) i, 4) + littleEndian (loops[i].type, 4) + littleEndian (loops[i].start, 4)
+                    + littleEndian (loops[i].end, 4) + littleEndian (0, 4) + littleEndian (0, 4);
 
         return riffChunk ("smpl", body);
     }
@@ -111,13 +115,21 @@ namespace SampleFileBytes
     {
         // Base note, detune, low and high note, low and high velocity, gain, then the sustain
         // and release loops (play mode, begin and end marker) left empty.
-        return aiffChunk ("INST", std::string { (char) baseNote, 0, 0, 127, 1, 127 } + bigEndian (0, 2) + std::string (12, '\0'));
+        return aiffChunk (
+            "INST", std::string { (char) baseNote, 0, 0, 127, 1, 127 } + bigEndian (0, 2) + std::string (12, '\0'));
     }
 
-    std::string aiffInstrumentChunk (unsigned char baseNote, signed char detune, unsigned playMode, unsigned beginMarker, unsigned endMarker)
+    std::string aiffInstrumentChunk (unsigned char baseNote,
+                                     signed char detune,
+                                     unsigned playMode,
+                                     unsigned beginMarker,
+                                     unsigned endMarker)
     {
         // As above, with the sustain loop filled in and the release loop left empty.
-        return aiffChunk ("INST", std::string { (char) baseNote, (char) detune, 0, 127, 1, 127 } + bigEndian (0, 2) + bigEndian (playMode, 2) + bigEndian (beginMarker, 2) + bigEndian (endMarker, 2) + std::string (6, '\0'));
+        return aiffChunk ("INST",
+                          std::string { (char) baseNote, (char) detune, 0, 127, 1, 127 } + bigEndian (0, 2)
+                              + bigEndian (playMode, 2) + bigEndian (beginMarker, 2) + bigEndian (endMarker, 2)
+                              + std::string (6, '\0'));
     }
 
     std::string aiffMarkerChunk (const std::vector<AiffMarker>& markers)

@@ -57,7 +57,11 @@ namespace SampleFileBytes
     /** An instrument chunk with its detune in cents and a sustain loop: its play mode (0 none,
         1 forward, 2 forward/backward) and the ids of its begin and end markers.
     */
-    std::string aiffInstrumentChunk (unsigned char baseNote, signed char detune, unsigned playMode, unsigned beginMarker, unsigned endMarker);
+    std::string aiffInstrumentChunk (unsigned char baseNote,
+                                     signed char detune,
+                                     unsigned playMode,
+                                     unsigned beginMarker,
+                                     unsigned endMarker);
 
     /** A marker chunk: each marker's id and position, with an empty name. */
     struct AiffMarker

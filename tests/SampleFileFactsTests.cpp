@@ -22,21 +22,29 @@ namespace
     std::string wavFormat (unsigned tag, unsigned channels, unsigned bits, const std::string& extension = {})
     {
         const auto bytesPerFrame = channels * bits / 8;
-        return riffChunk ("fmt ", littleEndian (tag, 2) + littleEndian (channels, 2) + littleEndian (48000, 4) + littleEndian (48000 * bytesPerFrame, 4) + littleEndian (bytesPerFrame, 2) + littleEndian (bits, 2) + extension);
+        return riffChunk ("fmt ",
+                          littleEndian (tag, 2) + littleEndian (channels, 2) + littleEndian (48000, 4)
+                              + littleEndian (48000 * bytesPerFrame, 4) + littleEndian (bytesPerFrame, 2)
+                              + littleEndian (bits, 2) + extension);
     }
 
     // The extension of WAVE_FORMAT_EXTENSIBLE: its size, valid bits, channel mask and sub-format.
     std::string extensible (unsigned bits, unsigned subFormat)
     {
         const std::string guidTail ("\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 12);
-        return littleEndian (22, 2) + littleEndian (bits, 2) + littleEndian (4, 4) + littleEndian (subFormat, 4) + guidTail;
+        return littleEndian (22, 2) + littleEndian (bits, 2) + littleEndian (4, 4) + littleEndian (subFormat, 4)
+               + guidTail;
     }
 
-    std::string aiffCommon (const std::string& formType, unsigned bits, const std::string& compression = {}, unsigned char exponentLow = 0x0e)
+    std::string aiffCommon (const std::string& formType,
+                            unsigned bits,
+                            const std::string& compression = {},
+                            unsigned char exponentLow = 0x0e)
     {
         // 48 kHz as an 80-bit extended number: exponent 16383 + 15, mantissa 0xbb80 << 48.
         const auto rate = std::string ("\x40", 1) + (char) exponentLow + bigEndian (0xbb800000u, 4) + bigEndian (0, 4);
-        const auto common = aiffChunk ("COMM", bigEndian (1, 2) + bigEndian (4, 4) + bigEndian (bits, 2) + rate + compression);
+        const auto common =
+            aiffChunk ("COMM", bigEndian (1, 2) + bigEndian (4, 4) + bigEndian (bits, 2) + rate + compression);
         auto file = aiffFile ({ common, aiffSoundChunk (4) });
         file.replace (8, 4, formType);
         return file;
@@ -58,14 +66,40 @@ TEST (SampleFileFacts, TakesTheFormatsTheFrameworkDecodesAndNoOthers)
         { "16-bit PCM", wavFile ({ wavFormat (1, 2, 16), wavDataChunk (2) }), true, 16, false, true },
         { "24-bit PCM", wavFile ({ wavFormat (1, 1, 24), wavDataChunk (2) }), true, 24, false, true },
         { "32-bit float", wavFile ({ wavFormat (3, 1, 32), wavDataChunk (2) }), true, 32, true, true },
-        { "extensible PCM", wavFile ({ wavFormat (0xfffe, 2, 24, extensible (24, 1)), wavDataChunk (2) }), true, 24, false, true },
-        { "extensible float", wavFile ({ wavFormat (0xfffe, 2, 32, extensible (32, 3)), wavDataChunk (2) }), true, 32, true, true },
-        { "extensible of another kind", wavFile ({ wavFormat (0xfffe, 2, 16, extensible (16, 2)), wavDataChunk (2) }), false, 0, false, false },
-        { "extensible without its extension", wavFile ({ wavFormat (0xfffe, 2, 16), wavDataChunk (2) }), false, 0, false, false },
+        { "extensible PCM",
+          wavFile ({ wavFormat (0xfffe, 2, 24, extensible (24, 1)), wavDataChunk (2) }),
+          true,
+          24,
+          false,
+          true },
+        { "extensible float",
+          wavFile ({ wavFormat (0xfffe, 2, 32, extensible (32, 3)), wavDataChunk (2) }),
+          true,
+          32,
+          true,
+          true },
+        { "extensible of another kind",
+          wavFile ({ wavFormat (0xfffe, 2, 16, extensible (16, 2)), wavDataChunk (2) }),
+          false,
+          0,
+          false,
+          false },
+        { "extensible without its extension",
+          wavFile ({ wavFormat (0xfffe, 2, 16), wavDataChunk (2) }),
+          false,
+          0,
+          false,
+          false },
         { "64-bit float", wavFile ({ wavFormat (3, 1, 64), wavDataChunk (2) }), false, 0, false, false },
         { "ADPCM", wavFile ({ wavFormat (2, 1, 4), wavDataChunk (2) }), false, 0, false, false },
         { "no channels", wavFile ({ wavFormat (1, 0, 16), wavDataChunk (2) }), false, 0, false, false },
-        { "a format chunk too short for its fields", wavFile ({ riffChunk ("fmt ", littleEndian (1, 2) + littleEndian (1, 2) + littleEndian (48000, 4)), wavDataChunk (2) }), false, 0, false, false },
+        { "a format chunk too short for its fields",
+          wavFile ({ riffChunk ("fmt ", littleEndian (1, 2) + littleEndian (1, 2) + littleEndian (48000, 4)),
+                     wavDataChunk (2) }),
+          false,
+          0,
+          false,
+          false },
         { "AIFF", aiffCommon ("AIFF", 16), true, 16, false, false },
         { "AIFF-C, big-endian", aiffCommon ("AIFC", 16, "NONE"), true, 16, false, false },
         { "AIFF-C, little-endian", aiffCommon ("AIFC", 16, "sowt"), true, 16, false, true },
@@ -103,7 +137,8 @@ TEST (SampleFileFacts, SaysWhereTheAudioLiesAndWhetherItRunsPastTheEnd)
     EXPECT_EQ (facts.sampler->unityNote, 60u);
 
     // Cut inside the audio: the frames it declares, and nothing after it is read.
-    const auto cut = readFacts (wavFile ({ wavFormatChunk(), wavDataChunk (100), wavSamplerChunk (60) }).substr (0, 100));
+    const auto cut =
+        readFacts (wavFile ({ wavFormatChunk(), wavDataChunk (100), wavSamplerChunk (60) }).substr (0, 100));
     EXPECT_TRUE (cut.audioRunsPastEnd);
     EXPECT_EQ (cut.numFrames, 100);
     EXPECT_FALSE (cut.sampler.has_value());
@@ -133,8 +168,15 @@ TEST (SampleFileFacts, TheAudioIsDecodedAsTheFileHoldsIt)
 
     const auto list = riffChunk ("LIST", "INFOINAM" + littleEndian (4, 4) + "Horn");
     const std::pair<const char*, std::string> files[] = {
-        { "WAV", wavFile ({ wavFormatChunk(), list, wavSamplerChunk (60), riffChunk ("data", littleFrames), wavSamplerChunk (61) }) },
-        { "AIFF", aiffFile ({ aiffCommonChunk (6), aiffChunk ("SSND", bigEndian (0, 8) + bigFrames), aiffInstrumentChunk (60) }) },
+        { "WAV",
+          wavFile ({ wavFormatChunk(),
+                     list,
+                     wavSamplerChunk (60),
+                     riffChunk ("data", littleFrames),
+                     wavSamplerChunk (61) }) },
+        { "AIFF",
+          aiffFile (
+              { aiffCommonChunk (6), aiffChunk ("SSND", bigEndian (0, 8) + bigFrames), aiffInstrumentChunk (60) }) },
     };
 
     for (auto& [what, bytes] : files)

@@ -14,7 +14,8 @@ namespace
 
     FileNote readNoteFromBytes (const std::string& bytes)
     {
-        return sorvane::readSampleFile (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true), sorvane::Listening::no);
+        return sorvane::readSampleFile (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true),
+                                        sorvane::Listening::no);
     }
 
     /** A stream that counts the bytes read through it. */
@@ -22,7 +23,9 @@ namespace
     {
     public:
         CountingStream (std::unique_ptr<juce::InputStream> s, juce::int64& count)
-            : source (std::move (s)), bytesRead (count) {}
+            : source (std::move (s)), bytesRead (count)
+        {
+        }
 
         juce::int64 getTotalLength() override { return source->getTotalLength(); }
         bool isExhausted() override { return source->isExhausted(); }
@@ -64,16 +67,43 @@ TEST (SampleFileNote, TakesTheNoteFromTheSamplerOrInstrumentChunk)
         { "WAV, smpl after the data", wavWithNote (48), 48 },
         { "WAV, smpl before the data", wavFile ({ wavFormatChunk(), wavSamplerChunk (0), wavDataChunk (3) }), 0 },
         { "WAV, inst only", wavFile ({ wavFormatChunk(), wavDataChunk (5), wavInstrumentChunk (127) }), 127 },
-        { "WAV, odd data length, padded", wavFile ({ wavFormatChunk(), riffChunk ("data", std::string (3, '\0')), wavSamplerChunk (61) }), 61 },
-        { "WAV, unknown chunks around", wavFile ({ riffChunk ("JUNK", std::string (9, 'x')), wavFormatChunk(), wavDataChunk (2), riffChunk ("LIST", "INFOINAM" + littleEndian (2, 4) + "x"), wavSamplerChunk (70) }), 70 },
+        { "WAV, odd data length, padded",
+          wavFile ({ wavFormatChunk(), riffChunk ("data", std::string (3, '\0')), wavSamplerChunk (61) }),
+          61 },
+        { "WAV, unknown chunks around",
+          wavFile ({ riffChunk ("JUNK", std::string (9, 'x')),
+                     wavFormatChunk(),
+                     wavDataChunk (2),
+                     riffChunk ("LIST", "INFOINAM" + littleEndian (2, 4) + "x"),
+                     wavSamplerChunk (70) }),
+          70 },
         { "AIFF, INST after the sound", aiffWithNote (62), 62 },
-        { "AIFF, a category chunk too short for its tags", aiffFile ({ aiffCommonChunk (3), aiffChunk ("cate", std::string (6, 'x')), aiffSoundChunk (3), aiffInstrumentChunk (63) }), 63 },
-        { "WAV, deeply nested iXML", wavFile ({ wavFormatChunk(), riffChunk ("iXML", juce::String ("<a>").repeatedString ("<a>", 100000).toStdString()), wavDataChunk (3), wavSamplerChunk (64) }), 64 },
+        { "AIFF, a category chunk too short for its tags",
+          aiffFile ({ aiffCommonChunk (3),
+                      aiffChunk ("cate", std::string (6, 'x')),
+                      aiffSoundChunk (3),
+                      aiffInstrumentChunk (63) }),
+          63 },
+        { "WAV, deeply nested iXML",
+          wavFile ({ wavFormatChunk(),
+                     riffChunk ("iXML", juce::String ("<a>").repeatedString ("<a>", 100000).toStdString()),
+                     wavDataChunk (3),
+                     wavSamplerChunk (64) }),
+          64 },
         { "WAV without a note", wavWithout, none, "no note in the file (no smpl or inst chunk)" },
-        { "AIFF without a note", aiffFile ({ aiffCommonChunk (3), aiffSoundChunk (3) }), none, "no note in the file (no smpl or inst chunk)" },
+        { "AIFF without a note",
+          aiffFile ({ aiffCommonChunk (3), aiffSoundChunk (3) }),
+          none,
+          "no note in the file (no smpl or inst chunk)" },
         { "WAV, note 200", wavWithNote (200), none, "the note in the file, 200, is outside MIDI notes 0 to 127" },
-        { "WAV, note 2^32 - 1", wavWithNote (0xffffffff), none, "the note in the file, 4294967295, is outside MIDI notes 0 to 127" },
-        { "AIFF, base note 128", aiffWithNote (128), none, "the note in the file, -128, is outside MIDI notes 0 to 127" },
+        { "WAV, note 2^32 - 1",
+          wavWithNote (0xffffffff),
+          none,
+          "the note in the file, 4294967295, is outside MIDI notes 0 to 127" },
+        { "AIFF, base note 128",
+          aiffWithNote (128),
+          none,
+          "the note in the file, -128, is outside MIDI notes 0 to 127" },
     };
 
     for (auto& c : cases)
@@ -103,14 +133,30 @@ TEST (SampleFileNote, RefusesHostileFilesNamingWhy)
         { "garbage", std::string (300, '\x5a'), cannotRead },
         { "a truncated header", valid.substr (0, 20), "its fmt chunk runs past the end of the file" },
         { "the header alone", valid.substr (0, 12), cannotRead },
-        { "an AIFF cut inside its common chunk", aiffWithNote (60).substr (0, 24), "its COMM chunk runs past the end of the file" },
+        { "an AIFF cut inside its common chunk",
+          aiffWithNote (60).substr (0, 24),
+          "its COMM chunk runs past the end of the file" },
         { "no format chunk", wavFile ({ wavDataChunk (3), wavSamplerChunk (48) }), cannotRead },
-        { "smpl claiming 4 GiB", wavFile ({ wavFormatChunk(), wavDataChunk (3), riffChunk ("smpl", samplerBody, 0xfffffff0u) }), "its smpl chunk runs past the end of the file" },
-        { "smpl cut short by the end", valid.substr (0, valid.size() - 8), "its smpl chunk runs past the end of the file" },
-        { "smpl too short for its note", wavFile ({ wavFormatChunk(), wavDataChunk (3), riffChunk ("smpl", std::string (8, '\0')) }), "its smpl chunk is too short to hold a note" },
-        { "a chunk id of control characters", wavFile ({ wavFormatChunk(), riffChunk ("\r\n\x01\xff", "", 100) }), "its 0x0d0a01ff chunk runs past the end of the file" },
-        { "AIFF comments counted beyond their chunk", aiffFile ({ aiffCommonChunk (2), aiffChunk ("COMT", bigEndian (65535, 2) + std::string (8, '\0')), aiffInstrumentChunk (60) }), "its COMT chunk counts more entries than it holds" },
-        { "AIFF INST claiming 2 GiB", aiffFile ({ aiffCommonChunk (3), aiffSoundChunk (3), "INST" + bigEndian (0x7fffffff, 4) }), "its INST chunk runs past the end of the file" },
+        { "smpl claiming 4 GiB",
+          wavFile ({ wavFormatChunk(), wavDataChunk (3), riffChunk ("smpl", samplerBody, 0xfffffff0u) }),
+          "its smpl chunk runs past the end of the file" },
+        { "smpl cut short by the end",
+          valid.substr (0, valid.size() - 8),
+          "its smpl chunk runs past the end of the file" },
+        { "smpl too short for its note",
+          wavFile ({ wavFormatChunk(), wavDataChunk (3), riffChunk ("smpl", std::string (8, '\0')) }),
+          "its smpl chunk is too short to hold a note" },
+        { "a chunk id of control characters",
+          wavFile ({ wavFormatChunk(), riffChunk ("\r\n\x01\xff", "", 100) }),
+          "its 0x0d0a01ff chunk runs past the end of the file" },
+        { "AIFF comments counted beyond their chunk",
+          aiffFile ({ aiffCommonChunk (2),
+                      aiffChunk ("COMT", bigEndian (65535, 2) + std::string (8, '\0')),
+                      aiffInstrumentChunk (60) }),
+          "its COMT chunk counts more entries than it holds" },
+        { "AIFF INST claiming 2 GiB",
+          aiffFile ({ aiffCommonChunk (3), aiffSoundChunk (3), "INST" + bigEndian (0x7fffffff, 4) }),
+          "its INST chunk runs past the end of the file" },
     };
 
     for (auto& c : cases)
@@ -125,8 +171,10 @@ TEST (SampleFileNote, RefusesHostileFilesNamingWhy)
     const auto file = temp.get().getChildFile ("Kick.wav");
     writeBytes (file, valid);
     EXPECT_EQ (sorvane::readSampleFile (file, sorvane::Listening::no).note.value_or (none), 48);
-    const auto missing = sorvane::readSampleFile (temp.get().getChildFile ("missing.wav"), sorvane::Listening::no).problem;
-    EXPECT_TRUE (missing.startsWith ("cannot be read: ") && missing.length() > 16 && ! missing.containsAnyOf ("\r\n")) << missing;
+    const auto missing =
+        sorvane::readSampleFile (temp.get().getChildFile ("missing.wav"), sorvane::Listening::no).problem;
+    EXPECT_TRUE (missing.startsWith ("cannot be read: ") && missing.length() > 16 && ! missing.containsAnyOf ("\r\n"))
+        << missing;
 #if ! JUCE_WINDOWS
     EXPECT_EQ (missing, "cannot be read: " + juce::String (std::generic_category().message (ENOENT)));
 #endif
@@ -160,7 +208,8 @@ TEST (SampleFileNote, ReadsOnlyTheChunksOfAHugeSparseFile)
     // have a reader of the labels read on to the end: only the chunk headers are read, so the
     // file is read through a few kilobytes and found to hold no note.
     const auto labelList = "adtl" + std::string ("labl") + littleEndian (0, 4);
-    const auto listHeader = wavFile ({ wavFormatChunk(), riffChunk ("data", std::string (2, '\0')) }) + "LIST" + littleEndian (dataSize, 4) + labelList;
+    const auto listHeader = wavFile ({ wavFormatChunk(), riffChunk ("data", std::string (2, '\0')) }) + "LIST"
+                            + littleEndian (dataSize, 4) + labelList;
     const auto hostile = temp.get().getChildFile ("Hostile.wav");
 
     {
@@ -174,7 +223,9 @@ TEST (SampleFileNote, ReadsOnlyTheChunksOfAHugeSparseFile)
     }
 
     juce::int64 bytesRead = 0;
-    const auto hostileNote = sorvane::readSampleFile (std::make_unique<CountingStream> (std::make_unique<juce::FileInputStream> (hostile), bytesRead), sorvane::Listening::no);
+    const auto hostileNote = sorvane::readSampleFile (
+        std::make_unique<CountingStream> (std::make_unique<juce::FileInputStream> (hostile), bytesRead),
+        sorvane::Listening::no);
     EXPECT_EQ (hostileNote.problem, "no note in the file (no smpl or inst chunk)");
     EXPECT_TRUE (hostileNote.opened);
     EXPECT_LE (bytesRead, 64 * 1024) << "read " << bytesRead << " bytes of a 4 GiB file";
@@ -216,28 +267,97 @@ TEST (SampleFileNote, TakesTheFirstForwardLoopAndTheTuningOfTheChunkThatGivesThe
         // A WAV loop counts its last frame in, as Decent Sampler does; the fraction says how far
         // the sample sounds above its note, so its correction is negative.
         { "WAV, one forward loop", wav (100, { smpl (60, 0, { { 0, 10, 99 } }) }), 60, 0, SampleLoop { 10, 99 } },
-        { "WAV, a backward loop before a forward one", wav (100, { smpl (60, 0, { { 2, 0, 50 }, { 0, 20, 30 }, { 0, 40, 60 } }) }), 60, 0, SampleLoop { 20, 30 } },
+        { "WAV, a backward loop before a forward one",
+          wav (100, { smpl (60, 0, { { 2, 0, 50 }, { 0, 20, 30 }, { 0, 40, 60 } }) }),
+          60,
+          0,
+          SampleLoop { 20, 30 } },
         { "WAV, only a backward loop", wav (100, { smpl (60, 0, { { 2, 0, 50 } }) }), 60, 0, {}, {}, leftOutBackward },
-        { "WAV, only a forward/backward loop", wav (100, { smpl (60, 0, { { 1, 0, 50 } }) }), 60, 0, {}, {}, "its loop is a forward/backward loop, left out: only forward loops are kept" },
-        { "WAV, the loop before the data", wavFile ({ wavFormatChunk(), smpl (61, 0, { { 0, 1, 2 } }), wavDataChunk (3) }), 61, 0, SampleLoop { 1, 2 } },
-        { "WAV, a loop ending on the last frame", wav (3, { smpl (60, 0, { { 0, 0, 2 } }) }), 60, 0, SampleLoop { 0, 2 } },
-        { "WAV, a loop past the last frame", wav (3, { smpl (60, 0, { { 0, 0, 3 } }) }), 60, 0, {}, "its loop ends at frame 3, past the end of its audio (3 frames)" },
-        { "WAV, a loop ending where it starts", wav (10, { smpl (60, 0, { { 0, 5, 5 } }) }), 60, 0, {}, "its loop starts at frame 5 and ends at frame 5, not after it" },
-        { "WAV, a loop ending before it starts", wav (10, { smpl (60, 0, { { 0, 6, 2 } }) }), 60, 0, {}, "its loop starts at frame 6 and ends at frame 2, not after it" },
+        { "WAV, only a forward/backward loop",
+          wav (100, { smpl (60, 0, { { 1, 0, 50 } }) }),
+          60,
+          0,
+          {},
+          {},
+          "its loop is a forward/backward loop, left out: only forward loops are kept" },
+        { "WAV, the loop before the data",
+          wavFile ({ wavFormatChunk(), smpl (61, 0, { { 0, 1, 2 } }), wavDataChunk (3) }),
+          61,
+          0,
+          SampleLoop { 1, 2 } },
+        { "WAV, a loop ending on the last frame",
+          wav (3, { smpl (60, 0, { { 0, 0, 2 } }) }),
+          60,
+          0,
+          SampleLoop { 0, 2 } },
+        { "WAV, a loop past the last frame",
+          wav (3, { smpl (60, 0, { { 0, 0, 3 } }) }),
+          60,
+          0,
+          {},
+          "its loop ends at frame 3, past the end of its audio (3 frames)" },
+        { "WAV, a loop ending where it starts",
+          wav (10, { smpl (60, 0, { { 0, 5, 5 } }) }),
+          60,
+          0,
+          {},
+          "its loop starts at frame 5 and ends at frame 5, not after it" },
+        { "WAV, a loop ending before it starts",
+          wav (10, { smpl (60, 0, { { 0, 6, 2 } }) }),
+          60,
+          0,
+          {},
+          "its loop starts at frame 6 and ends at frame 2, not after it" },
         { "WAV, a quarter of a semitone sharp", wav (3, { smpl (60, 0x40000000u) }), 60, -25 },
         { "WAV, half a cent rounds away from zero", wav (3, { smpl (60, 21474837u) }), 60, -1 },
         { "WAV, just under half a cent", wav (3, { smpl (60, 21474836u) }), 60, 0 },
         { "WAV, the largest fraction", wav (3, { smpl (60, 0xffffffffu) }), 60, -100 },
         { "WAV, inst's fine tune", wav (3, { wavInstrumentChunk (62, -7) }), 62, -7 },
-        { "WAV, smpl and inst agreeing: smpl's tuning", wav (3, { wavInstrumentChunk (62, 30), smpl (62, 0x20000000u) }), 62, -13 },
+        { "WAV, smpl and inst agreeing: smpl's tuning",
+          wav (3, { wavInstrumentChunk (62, 30), smpl (62, 0x20000000u) }),
+          62,
+          -13 },
         // AIFF markers sit between frames: the loop's last frame is the one before its end.
-        { "AIFF, a forward sustain loop", aiff (100, { aiffMarkerChunk ({ { 1, 10 }, { 2, 90 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }), 60, 0, SampleLoop { 10, 89 } },
-        { "AIFF, markers in another order than their ids", aiff (100, { aiffMarkerChunk ({ { 7, 50 }, { 3, 5 } }), aiffInstrumentChunk (60, 0, 1, 3, 7) }), 60, 0, SampleLoop { 5, 49 } },
-        { "AIFF, the loop's end marker after the last frame", aiff (100, { aiffMarkerChunk ({ { 1, 0 }, { 2, 100 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }), 60, 0, SampleLoop { 0, 99 } },
-        { "AIFF, the end marker beyond the audio", aiff (100, { aiffMarkerChunk ({ { 1, 0 }, { 2, 101 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }), 60, 0, {}, "its loop ends at frame 100, past the end of its audio (100 frames)" },
-        { "AIFF, both markers at one place", aiff (100, { aiffMarkerChunk ({ { 1, 40 }, { 2, 40 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }), 60, 0, {}, "its loop starts at frame 40 and ends at frame 39, not after it" },
-        { "AIFF, a marker that is not there", aiff (100, { aiffMarkerChunk ({ { 1, 40 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }), 60, 0, {}, "its sustain loop names marker 2, which is not in the file" },
-        { "AIFF, a forward/backward loop", aiff (100, { aiffMarkerChunk ({ { 1, 10 }, { 2, 90 } }), aiffInstrumentChunk (60, 0, 2, 1, 2) }), 60, 0, {}, {}, "its sustain loop is a forward/backward loop, left out: only forward loops are kept" },
+        { "AIFF, a forward sustain loop",
+          aiff (100, { aiffMarkerChunk ({ { 1, 10 }, { 2, 90 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }),
+          60,
+          0,
+          SampleLoop { 10, 89 } },
+        { "AIFF, markers in another order than their ids",
+          aiff (100, { aiffMarkerChunk ({ { 7, 50 }, { 3, 5 } }), aiffInstrumentChunk (60, 0, 1, 3, 7) }),
+          60,
+          0,
+          SampleLoop { 5, 49 } },
+        { "AIFF, the loop's end marker after the last frame",
+          aiff (100, { aiffMarkerChunk ({ { 1, 0 }, { 2, 100 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }),
+          60,
+          0,
+          SampleLoop { 0, 99 } },
+        { "AIFF, the end marker beyond the audio",
+          aiff (100, { aiffMarkerChunk ({ { 1, 0 }, { 2, 101 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }),
+          60,
+          0,
+          {},
+          "its loop ends at frame 100, past the end of its audio (100 frames)" },
+        { "AIFF, both markers at one place",
+          aiff (100, { aiffMarkerChunk ({ { 1, 40 }, { 2, 40 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }),
+          60,
+          0,
+          {},
+          "its loop starts at frame 40 and ends at frame 39, not after it" },
+        { "AIFF, a marker that is not there",
+          aiff (100, { aiffMarkerChunk ({ { 1, 40 } }), aiffInstrumentChunk (60, 0, 1, 1, 2) }),
+          60,
+          0,
+          {},
+          "its sustain loop names marker 2, which is not in the file" },
+        { "AIFF, a forward/backward loop",
+          aiff (100, { aiffMarkerChunk ({ { 1, 10 }, { 2, 90 } }), aiffInstrumentChunk (60, 0, 2, 1, 2) }),
+          60,
+          0,
+          {},
+          {},
+          "its sustain loop is a forward/backward loop, left out: only forward loops are kept" },
         { "AIFF, no sustain loop", aiff (100, { aiffInstrumentChunk (60, 0, 0, 0, 0) }), 60, 0 },
         { "AIFF, detune", aiff (3, { aiffInstrumentChunk (64, -12, 0, 0, 0) }), 64, -12 },
     };
@@ -252,7 +372,8 @@ TEST (SampleFileNote, TakesTheFirstForwardLoopAndTheTuningOfTheChunkThatGivesThe
 
         if (read.loop.has_value() && c.loop.has_value())
         {
-            EXPECT_EQ (std::make_pair (read.loop->start, read.loop->end), std::make_pair (c.loop->start, c.loop->end)) << c.what;
+            EXPECT_EQ (std::make_pair (read.loop->start, read.loop->end), std::make_pair (c.loop->start, c.loop->end))
+                << c.what;
         }
 
         EXPECT_EQ (read.loopProblem, c.loopProblem) << c.what;
@@ -266,7 +387,8 @@ TEST (SampleFileNote, FindsBothRootsWhereSmplAndInstDisagree)
     for (const auto instFirst : { false, true })
     {
         const auto inst = wavInstrumentChunk (64), smpl = wavSamplerChunk (60);
-        const auto bytes = wavFile ({ wavFormatChunk(), wavDataChunk (3), instFirst ? inst : smpl, instFirst ? smpl : inst });
+        const auto bytes =
+            wavFile ({ wavFormatChunk(), wavDataChunk (3), instFirst ? inst : smpl, instFirst ? smpl : inst });
         const auto read = readNoteFromBytes (bytes);
         EXPECT_TRUE (read.opened);
         EXPECT_FALSE (read.note.has_value()) << read.note.value_or (none);
@@ -275,7 +397,8 @@ TEST (SampleFileNote, FindsBothRootsWhereSmplAndInstDisagree)
         EXPECT_EQ (read.disagreeingRoots->instrument, 64);
     }
 
-    const auto agreeing = readNoteFromBytes (wavFile ({ wavFormatChunk(), wavDataChunk (3), wavInstrumentChunk (64), wavSamplerChunk (64) }));
+    const auto agreeing = readNoteFromBytes (
+        wavFile ({ wavFormatChunk(), wavDataChunk (3), wavInstrumentChunk (64), wavSamplerChunk (64) }));
     EXPECT_EQ (agreeing.note.value_or (none), 64);
     EXPECT_FALSE (agreeing.disagreeingRoots.has_value());
 }

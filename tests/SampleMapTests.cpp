@@ -85,13 +85,15 @@ TEST (NoteNames, ReadsTheNoteOfAFileNameAsItIsWritten)
     {
         const auto reading = readSampleName (juce::String::fromUTF8 (c.name), c.middleC);
         EXPECT_EQ (reading.note.value_or (none), c.note) << c.name;
-        EXPECT_TRUE (reading.noteProblem.startsWith (c.problemStart) && (*c.problemStart == 0) == reading.noteProblem.isEmpty())
+        EXPECT_TRUE (reading.noteProblem.startsWith (c.problemStart)
+                     && (*c.problemStart == 0) == reading.noteProblem.isEmpty())
             << c.name << ": " << reading.noteProblem;
     }
 
     for (int note = 0; note < 128; ++note)
         for (auto middleC : { c3, c4, c5 })
-            EXPECT_EQ (readSampleName ("Harp " + getNoteName (note, middleC) + ".wav", middleC).note.value_or (none), note)
+            EXPECT_EQ (readSampleName ("Harp " + getNoteName (note, middleC) + ".wav", middleC).note.value_or (none),
+                       note)
                 << getNoteName (note, middleC);
 }
 
@@ -107,18 +109,12 @@ TEST (NoteNames, ReadsVelocityLayersFromNumbersAndLowerCaseMarkings)
 
     using Kind = VelocityLayer::Kind;
     const Case cases[] = {
-        { "Cello C2 v1.wav", Kind::number, 1 },
-        { "Cello C2_V12.wav", Kind::number, 12 },
-        { "Cello C2 vel127.wav", Kind::number, 127 },
-        { "Cello C2 VEL3.wav", Kind::number, 3 },
-        { "Cello C2 ppp.wav", Kind::marking, 0 },
-        { "Cello C2 mf.wav", Kind::marking, 4 },
-        { "Cello C2 fff.wav", Kind::marking, 7 },
-        { "Cello C2 MF.wav", Kind::none, 0 },
-        { "Cello C2 v1000.wav", Kind::none, 0 },
-        { "Cello C2 velvet.wav", Kind::none, 0 },
-        { "Cello C2 v2 v02.wav", Kind::number, 2 },
-        { "Cello C2 v1 v2.wav", Kind::number, 1, true },
+        { "Cello C2 v1.wav", Kind::number, 1 },          { "Cello C2_V12.wav", Kind::number, 12 },
+        { "Cello C2 vel127.wav", Kind::number, 127 },    { "Cello C2 VEL3.wav", Kind::number, 3 },
+        { "Cello C2 ppp.wav", Kind::marking, 0 },        { "Cello C2 mf.wav", Kind::marking, 4 },
+        { "Cello C2 fff.wav", Kind::marking, 7 },        { "Cello C2 MF.wav", Kind::none, 0 },
+        { "Cello C2 v1000.wav", Kind::none, 0 },         { "Cello C2 velvet.wav", Kind::none, 0 },
+        { "Cello C2 v2 v02.wav", Kind::number, 2 },      { "Cello C2 v1 v2.wav", Kind::number, 1, true },
         { "Cello C2 p v1.wav", Kind::marking, 2, true },
     };
 
@@ -195,11 +191,21 @@ TEST (SampleMap, SharesTheKeysOutBetweenRootsAndTheVelocitiesBetweenLayers)
         { { placed ("a", 40), placed ("b", 36) }, true, { { "b", 0, 38, 36, 1, 127 }, { "a", 39, 127, 40, 1, 127 } } },
         { { placed ("a", 36), placed ("b", 39) }, true, { { "a", 0, 37, 36, 1, 127 }, { "b", 38, 127, 39, 1, 127 } } },
         { { placed ("a", 0), placed ("b", 127) }, true, { { "a", 0, 63, 0, 1, 127 }, { "b", 64, 127, 127, 1, 127 } } },
-        { { placed ("a", 0), placed ("b", 1), placed ("c", 2) }, true, { { "a", 0, 0, 0, 1, 127 }, { "b", 1, 1, 1, 1, 127 }, { "c", 2, 127, 2, 1, 127 } } },
-        { { placed ("loud", 60, "v2"), placed ("soft", 60, "v1") }, true, { { "soft", 0, 127, 60, 1, 63 }, { "loud", 0, 127, 60, 64, 127 } } },
-        { { placed ("f", 60, "f"), placed ("mf", 60, "mf"), placed ("pp", 60, "pp") }, true, { { "pp", 0, 127, 60, 1, 42 }, { "mf", 0, 127, 60, 43, 84 }, { "f", 0, 127, 60, 85, 127 } } },
-        { { placed ("a1", 48, "v1"), placed ("a2", 48, "v9"), placed ("b", 60) }, true, { { "a1", 0, 54, 48, 1, 63 }, { "a2", 0, 54, 48, 64, 127 }, { "b", 55, 127, 60, 1, 127 } } },
-        { { placed ("a", 36), placed ("b", 48, "v1"), placed ("c", 48, "v2") }, false, { { "a", 36, 36, 36, 1, 127 }, { "b", 48, 48, 48, 1, 63 }, { "c", 48, 48, 48, 64, 127 } } },
+        { { placed ("a", 0), placed ("b", 1), placed ("c", 2) },
+          true,
+          { { "a", 0, 0, 0, 1, 127 }, { "b", 1, 1, 1, 1, 127 }, { "c", 2, 127, 2, 1, 127 } } },
+        { { placed ("loud", 60, "v2"), placed ("soft", 60, "v1") },
+          true,
+          { { "soft", 0, 127, 60, 1, 63 }, { "loud", 0, 127, 60, 64, 127 } } },
+        { { placed ("f", 60, "f"), placed ("mf", 60, "mf"), placed ("pp", 60, "pp") },
+          true,
+          { { "pp", 0, 127, 60, 1, 42 }, { "mf", 0, 127, 60, 43, 84 }, { "f", 0, 127, 60, 85, 127 } } },
+        { { placed ("a1", 48, "v1"), placed ("a2", 48, "v9"), placed ("b", 60) },
+          true,
+          { { "a1", 0, 54, 48, 1, 63 }, { "a2", 0, 54, 48, 64, 127 }, { "b", 55, 127, 60, 1, 127 } } },
+        { { placed ("a", 36), placed ("b", 48, "v1"), placed ("c", 48, "v2") },
+          false,
+          { { "a", 36, 36, 36, 1, 127 }, { "b", 48, 48, 48, 1, 63 }, { "c", 48, 48, 48, 64, 127 } } },
     };
 
     for (auto& c : cases)
@@ -214,7 +220,8 @@ TEST (SampleMap, SharesTheKeysOutBetweenRootsAndTheVelocitiesBetweenLayers)
             const auto& expected = c.expected[i];
             EXPECT_EQ (entry.fileName, expected.name);
             EXPECT_EQ (std::vector<int> ({ entry.loNote, entry.hiNote, entry.rootNote, entry.loVel, entry.hiVel }),
-                       std::vector<int> ({ expected.loNote, expected.hiNote, expected.rootNote, expected.loVel, expected.hiVel }))
+                       std::vector<int> (
+                           { expected.loNote, expected.hiNote, expected.rootNote, expected.loVel, expected.hiVel }))
                 << expected.name;
         }
     }
@@ -231,8 +238,10 @@ namespace
     // A line as the test reads it: name, root, keys, velocities, turn and pan.
     std::string describeLine (const SampleEntry& entry)
     {
-        return entry.fileName.toStdString() + " " + std::to_string (entry.rootNote) + " " + std::to_string (entry.loNote) + "-" + std::to_string (entry.hiNote) + " v"
-               + std::to_string (entry.loVel) + "-" + std::to_string (entry.hiVel) + " rr" + std::to_string (entry.seqPosition) + " pan" + std::to_string (entry.pan);
+        return entry.fileName.toStdString() + " " + std::to_string (entry.rootNote) + " "
+               + std::to_string (entry.loNote) + "-" + std::to_string (entry.hiNote) + " v"
+               + std::to_string (entry.loVel) + "-" + std::to_string (entry.hiVel) + " rr"
+               + std::to_string (entry.seqPosition) + " pan" + std::to_string (entry.pan);
     }
 } // namespace
 
@@ -250,23 +259,46 @@ TEST (SampleMap, RoundRobinsFillEveryTurnAndStereoHalvesShareTheirKeys)
           { take ("b", 60, "rr10"), take ("a", 60, "rr2"), take ("c", 60, "rr1") },
           { "c 60 0-127 v1-127 rr1 pan0", "a 60 0-127 v1-127 rr2 pan0", "b 60 0-127 v1-127 rr3 pan0" } },
         { "a note with fewer takes repeats them, and one without any is one take",
-          { take ("k1", 36, "rr1"), take ("k2", 36, "rr2"), take ("k3", 36, "rr3"), take ("s1", 38, "rr1"), take ("s2", 38, "rr2"), take ("h", 42, "") },
-          { "k1 36 0-37 v1-127 rr1 pan0", "k2 36 0-37 v1-127 rr2 pan0", "k3 36 0-37 v1-127 rr3 pan0", "s1 38 38-40 v1-127 rr1 pan0", "s2 38 38-40 v1-127 rr2 pan0", "s1 38 38-40 v1-127 rr3 pan0", "h 42 41-127 v1-127 rr1 pan0", "h 42 41-127 v1-127 rr2 pan0", "h 42 41-127 v1-127 rr3 pan0" } },
+          { take ("k1", 36, "rr1"),
+            take ("k2", 36, "rr2"),
+            take ("k3", 36, "rr3"),
+            take ("s1", 38, "rr1"),
+            take ("s2", 38, "rr2"),
+            take ("h", 42, "") },
+          { "k1 36 0-37 v1-127 rr1 pan0",
+            "k2 36 0-37 v1-127 rr2 pan0",
+            "k3 36 0-37 v1-127 rr3 pan0",
+            "s1 38 38-40 v1-127 rr1 pan0",
+            "s2 38 38-40 v1-127 rr2 pan0",
+            "s1 38 38-40 v1-127 rr3 pan0",
+            "h 42 41-127 v1-127 rr1 pan0",
+            "h 42 41-127 v1-127 rr2 pan0",
+            "h 42 41-127 v1-127 rr3 pan0" } },
         { "layers each with their own takes, softest first",
           { take ("f1", 60, "v2 rr1"), take ("f2", 60, "v2 rr2"), take ("p1", 60, "v1 rr1") },
-          { "p1 60 0-127 v1-63 rr1 pan0", "p1 60 0-127 v1-63 rr2 pan0", "f1 60 0-127 v64-127 rr1 pan0", "f2 60 0-127 v64-127 rr2 pan0" } },
+          { "p1 60 0-127 v1-63 rr1 pan0",
+            "p1 60 0-127 v1-63 rr2 pan0",
+            "f1 60 0-127 v64-127 rr1 pan0",
+            "f2 60 0-127 v64-127 rr2 pan0" } },
         { "the halves of a pair, left before right",
           { take ("C4 R", 60, "R"), take ("C4 L", 60, "L"), take ("D4 R", 62, "R"), take ("D4 L", 62, "L") },
-          { "C4 L 60 0-61 v1-127 rr0 pan-100", "C4 R 60 0-61 v1-127 rr0 pan100", "D4 L 62 62-127 v1-127 rr0 pan-100", "D4 R 62 62-127 v1-127 rr0 pan100" } },
+          { "C4 L 60 0-61 v1-127 rr0 pan-100",
+            "C4 R 60 0-61 v1-127 rr0 pan100",
+            "D4 L 62 62-127 v1-127 rr0 pan-100",
+            "D4 R 62 62-127 v1-127 rr0 pan100" } },
         { "stereo takes",
           { take ("1L", 60, "rr1 L"), take ("1R", 60, "rr1 R"), take ("2L", 60, "rr2 L"), take ("2R", 60, "rr2 R") },
-          { "1L 60 0-127 v1-127 rr1 pan-100", "1R 60 0-127 v1-127 rr1 pan100", "2L 60 0-127 v1-127 rr2 pan-100", "2R 60 0-127 v1-127 rr2 pan100" } },
+          { "1L 60 0-127 v1-127 rr1 pan-100",
+            "1R 60 0-127 v1-127 rr1 pan100",
+            "2L 60 0-127 v1-127 rr2 pan-100",
+            "2R 60 0-127 v1-127 rr2 pan100" } },
     };
 
     for (auto& c : cases)
     {
         const auto map = layOutSamples (c.samples, true, c4);
-        EXPECT_TRUE (map.problems.empty()) << c.what << ": " << (map.problems.empty() ? "" : map.problems[0].reason.toStdString());
+        EXPECT_TRUE (map.problems.empty())
+            << c.what << ": " << (map.problems.empty() ? "" : map.problems[0].reason.toStdString());
         std::vector<std::string> lines;
 
         for (auto& entry : map.entries)
@@ -286,20 +318,48 @@ TEST (SampleMap, RefusesConflictsNamingBothFiles)
     };
 
     const Case cases[] = {
-        { { placed ("a.wav", 60), placed ("b.wav", 60) }, "b.wav", "same note C4 (60) as a.wav, and neither name gives a velocity layer" },
-        { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60, "v01") }, "b.wav", "same note C4 (60) and velocity layer as a.wav (v1 and v01)" },
-        { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60) }, "b.wav", "no velocity layer in the name, but a.wav on the same note C4 (60) has one (v1)" },
-        { { placed ("a.wav", 60), placed ("b.wav", 60, "v1") }, "b.wav", "velocity layer v1 in the name, but a.wav on the same note C4 (60) has none" },
-        { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60, "mf") }, "b.wav", "velocity layer mf is a dynamic marking, but a.wav on the same note C4 (60) names its layer with a number (v1), so the two cannot be ordered" },
-        { { take ("a.wav", 60, "rr1"), take ("b.wav", 60, "rr01") }, "b.wav", "same note C4 (60) and round-robin take 1 as a.wav" },
-        { { take ("a.wav", 60, "v2 rr1"), take ("b.wav", 60, "v2 rr1") }, "b.wav", "same note C4 (60), velocity layer v2 and round-robin take 1 as a.wav" },
-        { { take ("a.wav", 60, "rr1"), take ("b.wav", 60, "") }, "b.wav", "no round-robin take in the name, but a.wav on the same note C4 (60) has one (rr1)" },
-        { { take ("a.wav", 60, "v1"), take ("b.wav", 60, "v1 rr2") }, "b.wav", "round-robin take rr2 in the name, but a.wav on the same note C4 (60) and velocity layer v1 has none" },
-        { { take ("a.wav", 60, "L"), take ("b.wav", 60, "L"), take ("c.wav", 60, "R") }, "b.wav", "same note C4 (60) and left side as a.wav" },
-        { { take ("a.wav", 60, "rr1 L"), take ("b.wav", 60, "rr1"), take ("c.wav", 60, "rr1 R") }, "b.wav", "no side of a stereo pair (L or R) in the name, but a.wav on the same note C4 (60) and round-robin take 1 has one" },
-        { { take ("a.wav", 60, ""), take ("b.wav", 60, "R") }, "b.wav", "side right of a stereo pair in the name, but a.wav on the same note C4 (60) has none" },
-        { { take ("a.wav", 60, "L") }, "a.wav", "the left half of a stereo pair, but no right half on the same note C4 (60)" },
-        { { take ("a.wav", 60, "L rr1"), take ("b.wav", 60, "R rr1"), take ("c.wav", 60, "R rr2") }, "c.wav", "the right half of a stereo pair, but no left half on the same note C4 (60) and round-robin take 2" },
+        { { placed ("a.wav", 60), placed ("b.wav", 60) },
+          "b.wav",
+          "same note C4 (60) as a.wav, and neither name gives a velocity layer" },
+        { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60, "v01") },
+          "b.wav",
+          "same note C4 (60) and velocity layer as a.wav (v1 and v01)" },
+        { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60) },
+          "b.wav",
+          "no velocity layer in the name, but a.wav on the same note C4 (60) has one (v1)" },
+        { { placed ("a.wav", 60), placed ("b.wav", 60, "v1") },
+          "b.wav",
+          "velocity layer v1 in the name, but a.wav on the same note C4 (60) has none" },
+        { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60, "mf") },
+          "b.wav",
+          "velocity layer mf is a dynamic marking, but a.wav on the same note C4 (60) names its layer with a number (v1), so the two cannot be ordered" },
+        { { take ("a.wav", 60, "rr1"), take ("b.wav", 60, "rr01") },
+          "b.wav",
+          "same note C4 (60) and round-robin take 1 as a.wav" },
+        { { take ("a.wav", 60, "v2 rr1"), take ("b.wav", 60, "v2 rr1") },
+          "b.wav",
+          "same note C4 (60), velocity layer v2 and round-robin take 1 as a.wav" },
+        { { take ("a.wav", 60, "rr1"), take ("b.wav", 60, "") },
+          "b.wav",
+          "no round-robin take in the name, but a.wav on the same note C4 (60) has one (rr1)" },
+        { { take ("a.wav", 60, "v1"), take ("b.wav", 60, "v1 rr2") },
+          "b.wav",
+          "round-robin take rr2 in the name, but a.wav on the same note C4 (60) and velocity layer v1 has none" },
+        { { take ("a.wav", 60, "L"), take ("b.wav", 60, "L"), take ("c.wav", 60, "R") },
+          "b.wav",
+          "same note C4 (60) and left side as a.wav" },
+        { { take ("a.wav", 60, "rr1 L"), take ("b.wav", 60, "rr1"), take ("c.wav", 60, "rr1 R") },
+          "b.wav",
+          "no side of a stereo pair (L or R) in the name, but a.wav on the same note C4 (60) and round-robin take 1 has one" },
+        { { take ("a.wav", 60, ""), take ("b.wav", 60, "R") },
+          "b.wav",
+          "side right of a stereo pair in the name, but a.wav on the same note C4 (60) has none" },
+        { { take ("a.wav", 60, "L") },
+          "a.wav",
+          "the left half of a stereo pair, but no right half on the same note C4 (60)" },
+        { { take ("a.wav", 60, "L rr1"), take ("b.wav", 60, "R rr1"), take ("c.wav", 60, "R rr2") },
+          "c.wav",
+          "the right half of a stereo pair, but no left half on the same note C4 (60) and round-robin take 2" },
     };
 
     for (auto& c : cases)
@@ -353,7 +413,11 @@ TEST (SampleMap, EachModeTakesTheRootFromWhereItSays)
         { MapMode::automatic, { "/f/a C3.wav", "/f/b D4.wav" }, { 50, 62 }, {} },
         { MapMode::automatic, { "/f/b.wav" }, {}, { "b.wav: no note in the file or in its name" } },
         { MapMode::automatic, { "/f/junk C4.wav" }, {}, { "junk C4.wav: not a WAV or AIFF file that can be read" } },
-        { MapMode::names, { "/f/b C4 v1 v2.wav", "/f/b D4 E4.wav" }, {}, { "b C4 v1 v2.wav: two different velocity layers in the name (v1 and v2)", "b D4 E4.wav: two different notes in the name (D4 and E4)" } },
+        { MapMode::names,
+          { "/f/b C4 v1 v2.wav", "/f/b D4 E4.wav" },
+          {},
+          { "b C4 v1 v2.wav: two different velocity layers in the name (v1 and v2)",
+            "b D4 E4.wav: two different notes in the name (D4 and E4)" } },
     };
 
     for (auto& c : cases)
@@ -418,7 +482,10 @@ TEST (SampleMap, TheAudioRefutesOnlyARootItClearlyDoesNotSound)
 
     for (auto& [file, expected] : cases)
     {
-        const auto map = mapSamples (readAll ({ juce::File::getSeparatorString() + "f" + juce::File::getSeparatorString() + file }, readAndListen), { MapMode::names, c4, true });
+        const auto map =
+            mapSamples (readAll ({ juce::File::getSeparatorString() + "f" + juce::File::getSeparatorString() + file },
+                                 readAndListen),
+                        { MapMode::names, c4, true });
         EXPECT_EQ (map.problems.empty() ? juce::String() : map.problems.front().reason, expected) << file;
         EXPECT_EQ (map.entries.size(), expected.isEmpty() ? 1u : 0u) << file;
     }
@@ -454,7 +521,8 @@ TEST (SampleMap, LeavesOutMacCompanionFilesAndRefusesMoreLayersThanVelocities)
         std::vector<PlacedSample> layers;
 
         for (int i = 1; i <= numLayers; ++i)
-            layers.push_back (placed (("Hit v" + std::to_string (i) + ".wav").c_str(), 60, ("v" + std::to_string (i)).c_str()));
+            layers.push_back (
+                placed (("Hit v" + std::to_string (i) + ".wav").c_str(), 60, ("v" + std::to_string (i)).c_str()));
 
         const auto laidOut = layOutSamples (layers, true, c4);
 
@@ -472,7 +540,8 @@ TEST (SampleMap, LeavesOutMacCompanionFilesAndRefusesMoreLayersThanVelocities)
         {
             ASSERT_EQ (laidOut.problems.size(), 1u);
             EXPECT_EQ (laidOut.problems[0].fileName, "Hit v1.wav");
-            EXPECT_EQ (laidOut.problems[0].reason, "128 velocity layers on the note C4 (60), more than the 127 velocities can share");
+            EXPECT_EQ (laidOut.problems[0].reason,
+                       "128 velocity layers on the note C4 (60), more than the 127 velocities can share");
             EXPECT_TRUE (laidOut.entries.empty());
         }
     }
@@ -532,20 +601,44 @@ TEST (SampleMap, LoopsAndTuningComeFromTheFileInEveryMode)
         // In the names mode, a chunk's tuning belongs to the chunk's own root only.
         { MapMode::names, true, "tuned D4.wav", 0, true },
         { MapMode::files, false, "tuned.wav", -20, false },
-        { MapMode::names, true, "backward D4.wav", 0, false, "", "its loop is a backward loop, left out: only forward loops are kept" },
+        { MapMode::names,
+          true,
+          "backward D4.wav",
+          0,
+          false,
+          "",
+          "its loop is a backward loop, left out: only forward loops are kept" },
         { MapMode::names, false, "backward D4.wav", 0, false },
-        { MapMode::files, true, "badloop.wav", 0, false, "its loop ends at frame 9, past the end of its audio (3 frames)" },
+        { MapMode::files,
+          true,
+          "badloop.wav",
+          0,
+          false,
+          "its loop ends at frame 9, past the end of its audio (3 frames)" },
         { MapMode::files, false, "badloop.wav", 0, false },
-        { MapMode::files, true, "split.wav", 0, false, "its smpl chunk gives the root C4 (60) and its inst chunk D4 (62)" },
-        { MapMode::names, true, "split C4.wav", 0, false, "its smpl chunk gives the root C4 (60) and its inst chunk D4 (62)" },
+        { MapMode::files,
+          true,
+          "split.wav",
+          0,
+          false,
+          "its smpl chunk gives the root C4 (60) and its inst chunk D4 (62)" },
+        { MapMode::names,
+          true,
+          "split C4.wav",
+          0,
+          false,
+          "its smpl chunk gives the root C4 (60) and its inst chunk D4 (62)" },
     };
 
     for (auto& c : cases)
     {
-        const auto what = std::string (c.file) + (c.loops ? "" : ", without loops") + ", mode " + std::to_string ((int) c.mode);
+        const auto what =
+            std::string (c.file) + (c.loops ? "" : ", without loops") + ", mode " + std::to_string ((int) c.mode);
         MapOptions options { c.mode, c4, true };
         options.loops = c.loops;
-        const auto map = mapSamples (readAll ({ juce::File::getCurrentWorkingDirectory().getChildFile (c.file).getFullPathName() }, fakeChunks), options);
+        const auto map = mapSamples (
+            readAll ({ juce::File::getCurrentWorkingDirectory().getChildFile (c.file).getFullPathName() }, fakeChunks),
+            options);
 
         EXPECT_EQ (map.problems.empty() ? "" : map.problems[0].reason, juce::String (c.problem)) << what;
         EXPECT_EQ (map.notices.empty() ? "" : map.notices[0].reason, juce::String (c.notice)) << what;

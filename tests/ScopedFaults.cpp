@@ -106,15 +106,9 @@ ScopedFailingFolderSync::ScopedFailingFolderSync (int errorCode)
     folderSyncError = errorCode;
 }
 
-ScopedFailingFolderSync::~ScopedFailingFolderSync()
-{
-    folderSyncError = 0;
-}
+ScopedFailingFolderSync::~ScopedFailingFolderSync() { folderSyncError = 0; }
 
-int ScopedFailingFolderSync::getNumFailedSyncs() const noexcept
-{
-    return numFailedFolderSyncs;
-}
+int ScopedFailingFolderSync::getNumFailedSyncs() const noexcept { return numFailedFolderSyncs; }
 
 ScopedFailingDirectoryRead::ScopedFailingDirectoryRead (int numEntries, int errorCode)
 {
@@ -123,15 +117,9 @@ ScopedFailingDirectoryRead::ScopedFailingDirectoryRead (int numEntries, int erro
     directoryReadError = errorCode;
 }
 
-ScopedFailingDirectoryRead::~ScopedFailingDirectoryRead()
-{
-    directoryReadError = 0;
-}
+ScopedFailingDirectoryRead::~ScopedFailingDirectoryRead() { directoryReadError = 0; }
 
-bool ScopedFailingDirectoryRead::hasFailed() const noexcept
-{
-    return directoryReadFailed;
-}
+bool ScopedFailingDirectoryRead::hasFailed() const noexcept { return directoryReadFailed; }
 
 bool runAsUnprivilegedUser (const std::function<bool()>& function)
 {

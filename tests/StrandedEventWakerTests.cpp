@@ -18,8 +18,7 @@ namespace
             window.setUsingNativeTitleBar (true);
             window.setContentNonOwned (&button, true);
             button.setSize (200, 100);
-            button.onClick = [this]
-            { ++clicks; };
+            button.onClick = [this] { ++clicks; };
             window.setVisible (true);
 
             for (int i = 0; i < 200 && ! button.hasKeyboardFocus (false); ++i)

@@ -47,14 +47,17 @@ namespace SynthesisedSounds
                 const auto level = (k == 1 ? tone.fundamental : 1.0) / k;
                 auto& phase = phases[(size_t) k - 1];
                 phase += twoPi * frequency / sampleRate;
-                value += level * std::sin (phase) * envelope (time, tone.decaySeconds > 0 ? tone.decaySeconds / std::sqrt ((double) k) : 0);
+                value += level * std::sin (phase)
+                         * envelope (time, tone.decaySeconds > 0 ? tone.decaySeconds / std::sqrt ((double) k) : 0);
             }
 
             sound[i] = value;
         }
 
-        const auto peak = std::max (1e-9, std::abs (*std::max_element (sound.begin(), sound.end(), [] (double a, double b)
-                                                                       { return std::abs (a) < std::abs (b); })));
+        const auto peak = std::max (
+            1e-9,
+            std::abs (*std::max_element (
+                sound.begin(), sound.end(), [] (double a, double b) { return std::abs (a) < std::abs (b); })));
         std::mt19937 random (seed);
         std::uniform_real_distribution<double> uniform (-1.0, 1.0);
         std::vector<float> samples (numSamples);
@@ -107,6 +110,7 @@ namespace SynthesisedSounds
             data += SampleFileBytes::littleEndian ((unsigned) (value & 0xffff), 2);
         }
 
-        return SampleFileBytes::wavFile ({ SampleFileBytes::wavFormatChunk(), SampleFileBytes::riffChunk ("data", data) });
+        return SampleFileBytes::wavFile (
+            { SampleFileBytes::wavFormatChunk(), SampleFileBytes::riffChunk ("data", data) });
     }
 } // namespace SynthesisedSounds

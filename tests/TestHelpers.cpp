@@ -23,7 +23,8 @@ static juce::File makeUniqueTempFolder()
 
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const auto candidate = temp.getChildFile ("sorvane-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+        const auto candidate =
+            temp.getChildFile ("sorvane-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
 
         if (CreateDirectoryW (candidate.getFullPathName().toWideCharPointer(), nullptr))
             return candidate;
@@ -52,10 +53,7 @@ static juce::File makeUniqueTempFolder()
 
 #endif
 
-ScopedTempFolder::ScopedTempFolder()
-    : folder (makeUniqueTempFolder())
-{
-}
+ScopedTempFolder::ScopedTempFolder() : folder (makeUniqueTempFolder()) {}
 
 ScopedTempFolder::~ScopedTempFolder()
 {
@@ -91,7 +89,8 @@ void createFileWithRawName (const juce::File& folder, const std::string& rawName
 #if JUCE_WINDOWS
     // Windows names are UTF-16, so a name given as bytes is UTF-8 here.
     const auto path = folder.getFullPathName() + "\\" + juce::String::fromUTF8 (rawName.data(), (int) rawName.size());
-    const auto handle = CreateFileW (path.toWideCharPointer(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const auto handle = CreateFileW (
+        path.toWideCharPointer(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 
     if (handle != INVALID_HANDLE_VALUE)
         CloseHandle (handle);
@@ -124,7 +123,8 @@ std::string readFixture (const juce::String& name)
 #if JUCE_WINDOWS
     // The source tree's path means nothing to a Windows program, so the build copies the
     // fixtures beside the test programs.
-    const auto fixtures = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("fixtures");
+    const auto fixtures =
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("fixtures");
 #else
     const auto fixtures = juce::File (SORVANE_TEST_STUBS_DIR).getSiblingFile ("fixtures");
 #endif
@@ -161,7 +161,8 @@ juce::StringArray readSamplePaths (const juce::File& presetFile)
 #if ! JUCE_WINDOWS
 
 ScopedStubbedOpener::ScopedStubbedOpener()
-    : logFile (logFolder.get().getChildFile ("opener.log")), oldPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+    : logFile (logFolder.get().getChildFile ("opener.log"))
+    , oldPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
 {
     setenv ("PATH", (juce::String (SORVANE_TEST_STUBS_DIR) + ":" + oldPath).toRawUTF8(), 1);
     setenv ("SORVANE_TEST_OPENER_LOG", logFile.getFullPathName().toRawUTF8(), 1);
@@ -173,10 +174,7 @@ ScopedStubbedOpener::~ScopedStubbedOpener()
     unsetenv ("SORVANE_TEST_OPENER_LOG");
 }
 
-bool ScopedStubbedOpener::hasRun() const
-{
-    return logFile.existsAsFile();
-}
+bool ScopedStubbedOpener::hasRun() const { return logFile.existsAsFile(); }
 
 std::vector<std::string> ScopedStubbedOpener::waitForArguments (bool& ok, int timeoutMs) const
 {

@@ -158,7 +158,14 @@ int main (int argc, char** argv)
 
             if (request.target == dnd.uriList && request.property != None)
             {
-                XChangeProperty (display, request.requestor, request.property, dnd.uriList, 8, PropModeReplace, reinterpret_cast<const unsigned char*> (uris.data()), (int) uris.size());
+                XChangeProperty (display,
+                                 request.requestor,
+                                 request.property,
+                                 dnd.uriList,
+                                 8,
+                                 PropModeReplace,
+                                 reinterpret_cast<const unsigned char*> (uris.data()),
+                                 (int) uris.size());
                 reply.property = request.property;
             }
 
@@ -182,7 +189,8 @@ int main (int argc, char** argv)
         }
     }
 
-    std::fprintf (stderr, "XdndDrop: the target %s\n", accepted ? "did not finish the drop" : "did not accept the drop");
+    std::fprintf (
+        stderr, "XdndDrop: the target %s\n", accepted ? "did not finish the drop" : "did not accept the drop");
     XCloseDisplay (display);
     return 1;
 }

@@ -33,10 +33,13 @@ void prepareEventLoopForModalLoops()
             break;
 
         descriptors.push_back (fd);
-        juce::LinuxEventLoop::registerFdCallback (fd, [] (int ready)
+        juce::LinuxEventLoop::registerFdCallback (fd,
+                                                  [] (int ready)
                                                   {
                                                       std::uint64_t value = 0;
-                                                      [[maybe_unused]] const auto numRead = ::read (ready, &value, sizeof (value)); });
+                                                      [[maybe_unused]] const auto numRead =
+                                                          ::read (ready, &value, sizeof (value));
+                                                  });
     }
 
     // No time given: one turn of the loop, which takes every descriptor that is ready, and no

@@ -6,6 +6,4 @@
 // per call.
 #include "app/EventLoopReentry.h"
 
-void prepareEventLoopForModalLoops()
-{
-}
+void prepareEventLoopForModalLoops() {}

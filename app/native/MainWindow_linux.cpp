@@ -7,10 +7,7 @@
 // check whether updateConstraints still writes the constrainer's limits.
 #include "app/native/MainWindow.h"
 
-void dropFrameworkSizeLimits (juce::ResizableWindow& window)
-{
-    window.setConstrainer (nullptr);
-}
+void dropFrameworkSizeLimits (juce::ResizableWindow& window) { window.setConstrainer (nullptr); }
 
 bool isDesktopQuitOrCloseKey (const juce::KeyPress& key)
 {

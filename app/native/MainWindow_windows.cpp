@@ -6,11 +6,6 @@
 // Alt+F4 still closes the window.
 #include "app/native/MainWindow.h"
 
-void dropFrameworkSizeLimits (juce::ResizableWindow&)
-{
-}
+void dropFrameworkSizeLimits (juce::ResizableWindow&) {}
 
-bool isDesktopQuitOrCloseKey (const juce::KeyPress&)
-{
-    return false;
-}
+bool isDesktopQuitOrCloseKey (const juce::KeyPress&) { return false; }

@@ -27,21 +27,23 @@ namespace
         if (peer == nullptr || windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
             return std::nullopt;
 
-        return X11Window { windowSystem->getDisplay(), (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), peer->getPlatformScaleFactor() };
+        return X11Window { windowSystem->getDisplay(),
+                           (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(),
+                           peer->getPlatformScaleFactor() };
     }
 
     /** WM_NORMAL_HINTS, stored as 18 numbers in the order of the fields of XSizeHints. */
     XSizeHints readSizeHints (const X11Window& w)
     {
-        juce::XWindowSystemUtilities::GetXProperty property (w.display, w.handle, XA_WM_NORMAL_HINTS, 0, 18, false, XA_WM_SIZE_HINTS);
+        juce::XWindowSystemUtilities::GetXProperty property (
+            w.display, w.handle, XA_WM_NORMAL_HINTS, 0, 18, false, XA_WM_SIZE_HINTS);
         XSizeHints hints {};
 
         if (! property.success || property.actualFormat != 32 || property.numItems != 18)
             return hints;
 
         const auto* values = reinterpret_cast<const long*> (property.data);
-        const auto at = [values] (int i)
-        { return (int) values[i]; };
+        const auto at = [values] (int i) { return (int) values[i]; };
 
         hints.flags = values[0];
         hints.x = at (1);
@@ -98,7 +100,11 @@ namespace
 
             auto& x11 = *juce::X11Symbols::getInstance();
             const auto root = x11.xRootWindow (w.display, x11.xDefaultScreen (w.display));
-            x11.xSendEvent (w.display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, reinterpret_cast<XEvent*> (&message));
+            x11.xSendEvent (w.display,
+                            root,
+                            False,
+                            SubstructureRedirectMask | SubstructureNotifyMask,
+                            reinterpret_cast<XEvent*> (&message));
         }
     }
 } // namespace
@@ -121,8 +127,7 @@ void holdNativeWindowSize (juce::Component& window, int width, int height)
     auto hints = readSizeHints (*w);
     const auto minMax = PMinSize | PMaxSize;
 
-    if ((hints.flags & minMax) != minMax
-        || hints.min_width != physicalWidth || hints.max_width != physicalWidth
+    if ((hints.flags & minMax) != minMax || hints.min_width != physicalWidth || hints.max_width != physicalWidth
         || hints.min_height != physicalHeight || hints.max_height != physicalHeight)
     {
         hints.flags |= minMax;
@@ -131,6 +136,7 @@ void holdNativeWindowSize (juce::Component& window, int width, int height)
         x11.xSetWMNormalHints (w->display, w->handle, &hints);
     }
 
-    removeWindowStates (*w, { "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ" });
+    removeWindowStates (*w,
+                        { "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ" });
     x11.xFlush (w->display);
 }

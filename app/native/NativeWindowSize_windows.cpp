@@ -4,6 +4,4 @@
 // still comes back to 600 x 300.
 #include "app/NativeWindowSize.h"
 
-void holdNativeWindowSize (juce::Component&, int, int)
-{
-}
+void holdNativeWindowSize (juce::Component&, int, int) {}

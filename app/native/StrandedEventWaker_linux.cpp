@@ -25,16 +25,14 @@ struct StrandedEventWaker::Hook
     using AfterFunction = int (*) (::Display*);
     using SetAfterFunction = AfterFunction (*) (::Display*, AfterFunction);
 
-    explicit Hook (::Display* d, SetAfterFunction set)
-        : display (d), setAfterFunction (set)
+    explicit Hook (::Display* d, SetAfterFunction set) : display (d), setAfterFunction (set)
     {
         wakeDescriptor = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
 
         if (wakeDescriptor < 0)
             return;
 
-        juce::LinuxEventLoop::registerFdCallback (wakeDescriptor, [this] (int)
-                                                  { handleQueuedEvents(); });
+        juce::LinuxEventLoop::registerFdCallback (wakeDescriptor, [this] (int) { handleQueuedEvents(); });
 
         {
             juce::XWindowSystemUtilities::ScopedXLock lock;

@@ -3,7 +3,4 @@
 // fix (WineCompatibility_windows.cpp) never starts here. Nothing to check on a framework upgrade.
 #include "app/WineCompatibility.h"
 
-bool WineRepaintFix::isRunningUnderWine()
-{
-    return false;
-}
+bool WineRepaintFix::isRunningUnderWine() { return false; }

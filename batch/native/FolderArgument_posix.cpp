@@ -13,8 +13,9 @@
 
 juce::File resolveFolderArgument (const juce::String& argument, juce::String& error)
 {
-    auto path = argument.startsWithChar ('/') ? argument
-                                              : juce::File::getCurrentWorkingDirectory().getFullPathName() + "/" + argument;
+    auto path = argument.startsWithChar ('/')
+                    ? argument
+                    : juce::File::getCurrentWorkingDirectory().getFullPathName() + "/" + argument;
 
     // The framework would fold "a/link/.." by the text of the path, which can name another folder
     // than the system does when a link is involved. So the part up to the last "." or ".." is

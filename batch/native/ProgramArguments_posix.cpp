@@ -16,7 +16,4 @@ std::vector<std::string> getProgramArguments (int argc, char** argv)
     return arguments;
 }
 
-bool isErrorOutputATerminal()
-{
-    return isatty (STDERR_FILENO) != 0;
-}
+bool isErrorOutputATerminal() { return isatty (STDERR_FILENO) != 0; }

@@ -31,7 +31,4 @@ std::vector<std::string> getProgramArguments (int, char**)
     return arguments;
 }
 
-bool isErrorOutputATerminal()
-{
-    return _isatty (_fileno (stderr)) != 0;
-}
+bool isErrorOutputATerminal() { return _isatty (_fileno (stderr)) != 0; }

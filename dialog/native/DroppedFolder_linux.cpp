@@ -41,8 +41,8 @@ DroppedFolder resolveDroppedPath (const juce::String& path)
     if (name.isEmpty())
         candidates.add (parent);
 
-    const auto numFolders = std::count_if (candidates.begin(), candidates.end(), [] (const juce::File& f)
-                                           { return f.isDirectory(); });
+    const auto numFolders =
+        std::count_if (candidates.begin(), candidates.end(), [] (const juce::File& f) { return f.isDirectory(); });
 
     if (numFolders == 0)
         return {};

@@ -15,7 +15,8 @@ juce::Result openFolderInFileManager (const juce::File& folder)
 {
     // The launcher below succeeds whether or not it finds the opener, so look for it first.
     if (! findProgramOnPath ("xdg-open").existsAsFile())
-        return juce::Result::fail (describeFolderOpenFailure (folder, "xdg-open is not installed. It comes with the xdg-utils package."));
+        return juce::Result::fail (
+            describeFolderOpenFailure (folder, "xdg-open is not installed. It comes with the xdg-utils package."));
 
     // setsid --fork starts xdg-open in a new session and exits straight away, so waiting for it
     // here takes no time and the file manager is never our child.
@@ -28,7 +29,8 @@ juce::Result openFolderInFileManager (const juce::File& folder)
     pid_t pid = 0;
 
     if (const auto error = posix_spawnp (&pid, setsid, nullptr, nullptr, argv, environ); error != 0)
-        return juce::Result::fail (describeFolderOpenFailure (folder, "setsid could not be started (" + juce::String (std::strerror (error)) + ")."));
+        return juce::Result::fail (describeFolderOpenFailure (
+            folder, "setsid could not be started (" + juce::String (std::strerror (error)) + ")."));
 
     int status = 0;
 

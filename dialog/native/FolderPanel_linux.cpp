@@ -31,12 +31,16 @@ FolderPanel pickFolderPanel (bool zenityInstalled, bool kdialogInstalled, bool k
 
 FolderPanel findFolderPanel()
 {
-    return pickFolderPanel (findProgramOnPath ("zenity").existsAsFile(),
-                            findProgramOnPath ("kdialog").existsAsFile(),
-                            juce::SystemStats::getEnvironmentVariable ("KDE_FULL_SESSION", {}).equalsIgnoreCase ("true"));
+    return pickFolderPanel (
+        findProgramOnPath ("zenity").existsAsFile(),
+        findProgramOnPath ("kdialog").existsAsFile(),
+        juce::SystemStats::getEnvironmentVariable ("KDE_FULL_SESSION", {}).equalsIgnoreCase ("true"));
 }
 
-juce::StringArray makeFolderPanelCommand (FolderPanel panel, const juce::String& title, const juce::File& startFolder, juce::uint64 parentWindow)
+juce::StringArray makeFolderPanelCommand (FolderPanel panel,
+                                          const juce::String& title,
+                                          const juce::File& startFolder,
+                                          juce::uint64 parentWindow)
 {
     juce::StringArray command;
 
@@ -200,14 +204,18 @@ juce::File getFolderPanelStart (const juce::File& lastChosenFolder)
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
-bool runDesktopFolderPanel (const juce::String& title, const juce::File& startFolder, const juce::Component& owner, std::optional<juce::File>& chosen)
+bool runDesktopFolderPanel (const juce::String& title,
+                            const juce::File& startFolder,
+                            const juce::Component& owner,
+                            std::optional<juce::File>& chosen)
 {
     const auto panel = findFolderPanel();
 
     if (panel == FolderPanel::none)
         return false;
 
-    const auto parentWindow = owner.getPeer() != nullptr ? (juce::uint64) (juce::pointer_sized_uint) owner.getPeer()->getNativeHandle() : 0;
+    const auto parentWindow =
+        owner.getPeer() != nullptr ? (juce::uint64) (juce::pointer_sized_uint) owner.getPeer()->getNativeHandle() : 0;
     chosen = runFolderPanel (makeFolderPanelCommand (panel, title, startFolder, parentWindow));
     return true;
 }

@@ -5,10 +5,7 @@
 // folder's name over untrimmed.
 #include "dialog/FolderPanel.h"
 
-juce::File getFolderPanelStart (const juce::File&)
-{
-    return {};
-}
+juce::File getFolderPanelStart (const juce::File&) { return {}; }
 
 bool runDesktopFolderPanel (const juce::String&, const juce::File&, const juce::Component&, std::optional<juce::File>&)
 {

@@ -134,7 +134,8 @@ namespace
         constexpr int keyReleaseType = 3;
         auto& search = *reinterpret_cast<ReleaseSearch*> (arg);
 
-        if (event->type == keyReleaseType && event->xkey.send_event == False && search.keys.contains (event->xkey.keycode))
+        if (event->type == keyReleaseType && event->xkey.send_event == False
+            && search.keys.contains (event->xkey.keycode))
             search.found = true;
 
         return False;

@@ -11,10 +11,7 @@ namespace
     int toVirtualKey (int keyCode) { return keyCode == juce::KeyPress::spaceKey ? VK_SPACE : VK_RETURN; }
 } // namespace
 
-bool isKeyPhysicallyDown (int keyCode)
-{
-    return (::GetAsyncKeyState (toVirtualKey (keyCode)) & 0x8000) != 0;
-}
+bool isKeyPhysicallyDown (int keyCode) { return (::GetAsyncKeyState (toVirtualKey (keyCode)) & 0x8000) != 0; }
 
 // GetKeyState follows the keyboard's messages as this thread reads them, GetAsyncKeyState the
 // keyboard now: a key that the first has down and the second has up has a release from the
@@ -27,6 +24,4 @@ bool isKeyboardReleaseWaiting (int keyCode)
 
 // The key messages already waiting are left in the queue, for the framework to read; the held
 // keys' repeats among them are told by isKeyboardReleaseWaiting instead.
-void discardWaitingActivationKeyEvents()
-{
-}
+void discardWaitingActivationKeyEvents() {}

@@ -28,7 +28,8 @@ namespace
         std::set<pid_t> children;
         const auto self = ::getpid();
 
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
         {
             const auto name = entry.getFile().getFileName();
 
@@ -97,7 +98,4 @@ void openPageInBrowser (const juce::URL& page)
     reapPageLaunches();
 }
 
-void reapPageLaunches()
-{
-    PageLaunchReaper::getInstance().add (findChildren());
-}
+void reapPageLaunches() { PageLaunchReaper::getInstance().add (findChildren()); }

@@ -5,11 +5,6 @@
 // openDocument still starts nothing that this process has to wait for.
 #include "dialog/PageLaunches.h"
 
-void openPageInBrowser (const juce::URL& page)
-{
-    page.launchInDefaultBrowser();
-}
+void openPageInBrowser (const juce::URL& page) { page.launchInDefaultBrowser(); }
 
-void reapPageLaunches()
-{
-}
+void reapPageLaunches() {}

@@ -26,9 +26,6 @@ void* findX11Function (const char* name)
 
 #else
 
-void* findX11Function (const char*)
-{
-    return nullptr;
-}
+void* findX11Function (const char*) { return nullptr; }
 
 #endif

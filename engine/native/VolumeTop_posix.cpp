@@ -4,7 +4,4 @@
 // File ("/").getFileName() is still empty.
 #include "VolumeTop.h"
 
-bool isDriveTopName (const juce::String&)
-{
-    return false;
-}
+bool isDriveTopName (const juce::String&) { return false; }

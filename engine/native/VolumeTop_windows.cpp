@@ -5,7 +5,4 @@
 // that File ("D:\\").getFileName() is still "D:".
 #include "VolumeTop.h"
 
-bool isDriveTopName (const juce::String& folderName)
-{
-    return folderName.endsWithChar (':');
-}
+bool isDriveTopName (const juce::String& folderName) { return folderName.endsWithChar (':'); }

@@ -55,8 +55,7 @@ namespace
     class DescriptorOutputStream final : public juce::OutputStream
     {
     public:
-        explicit DescriptorOutputStream (int descriptor) noexcept
-            : fd (descriptor) {}
+        explicit DescriptorOutputStream (int descriptor) noexcept : fd (descriptor) {}
 
         int getError() const noexcept { return error; }
 
@@ -145,7 +144,8 @@ static juce::Result syncFolder (const juce::File& folder)
 // What a message calls the file being replaced.
 static juce::String describeKind (const juce::File& target)
 {
-    return target.hasFileExtension ("dspreset") ? "preset" : (target.hasFileExtension ("dslibrary") ? "library" : "file");
+    return target.hasFileExtension ("dspreset") ? "preset"
+                                                : (target.hasFileExtension ("dslibrary") ? "library" : "file");
 }
 
 static juce::Result replaceFileUsing (const juce::File& target, const DescriptorWriter& writeTo)
@@ -158,7 +158,8 @@ static juce::Result replaceFileUsing (const juce::File& target, const Descriptor
     // O_EXCL never writes into a file that has taken the name; another name is tried instead.
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const auto tempPath = target.getSiblingFile (temporaryStemFor (target) + target.getFileExtension()).getFullPathName();
+        const auto tempPath =
+            target.getSiblingFile (temporaryStemFor (target) + target.getFileExtension()).getFullPathName();
         const auto fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
         if (fd < 0 && errno == EEXIST)
@@ -188,8 +189,8 @@ static juce::Result replaceFileUsing (const juce::File& target, const Descriptor
 
         // The new file is in place whatever the folder's sync says; the message says so.
         if (const auto synced = syncFolder (target.getParentDirectory()); synced.failed())
-            return juce::Result::fail (synced.getErrorMessage() + " when syncing the folder: the new " + describeKind (target)
-                                       + " is in place, but a power cut could still undo it");
+            return juce::Result::fail (synced.getErrorMessage() + " when syncing the folder: the new "
+                                       + describeKind (target) + " is in place, but a power cut could still undo it");
 
         return juce::Result::ok();
     }
@@ -200,15 +201,18 @@ static juce::Result replaceFileUsing (const juce::File& target, const Descriptor
 juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
 {
     const auto bytes = toCrLfUtf8 (text);
-    return replaceFileUsing (target, [&bytes] (int fd)
+    return replaceFileUsing (target,
+                             [&bytes] (int fd)
                              {
                                  const auto error = writeAll (fd, bytes.getData(), bytes.getSize());
-                                 return error == 0 ? juce::Result::ok() : failWithErrorCode (error); });
+                                 return error == 0 ? juce::Result::ok() : failWithErrorCode (error);
+                             });
 }
 
 juce::Result replaceFileWith (const juce::File& target, const ContentWriter& writeContent)
 {
-    return replaceFileUsing (target, [&writeContent] (int fd)
+    return replaceFileUsing (target,
+                             [&writeContent] (int fd)
                              {
                                  DescriptorOutputStream out (fd);
                                  const auto written = writeContent (out);
@@ -218,5 +222,6 @@ juce::Result replaceFileWith (const juce::File& target, const ContentWriter& wri
                                  if (out.getError() != 0)
                                      return failWithErrorCode (out.getError());
 
-                                 return written; });
+                                 return written;
+                             });
 }

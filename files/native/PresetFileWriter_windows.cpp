@@ -36,8 +36,7 @@ namespace
     class CheckedOutputStream final : public juce::OutputStream
     {
     public:
-        explicit CheckedOutputStream (juce::FileOutputStream& f) noexcept
-            : file (f) {}
+        explicit CheckedOutputStream (juce::FileOutputStream& f) noexcept : file (f) {}
 
         bool anyWriteFailed() const noexcept { return failed; }
 
@@ -107,7 +106,9 @@ static bool isMarkedReadOnly (const juce::File& file)
 // program holds open.
 static juce::Result moveOver (const juce::File& source, const juce::File& target)
 {
-    if (MoveFileExW (source.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW (source.getFullPathName().toWideCharPointer(),
+                     target.getFullPathName().toWideCharPointer(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return juce::Result::ok();
 
     return juce::Result::fail (describeWindowsError (GetLastError()));
@@ -121,7 +122,9 @@ juce::Result replaceFileWith (const juce::File& target, const ContentWriter& wri
     if (isMarkedReadOnly (target))
         return failWithErrorCode (EACCES);
 
-    juce::TemporaryFile temp (target, target.getParentDirectory().getNonexistentChildFile (temporaryStemFor (target), target.getFileExtension(), false));
+    juce::TemporaryFile temp (target,
+                              target.getParentDirectory().getNonexistentChildFile (
+                                  temporaryStemFor (target), target.getFileExtension(), false));
     auto result = writeWholeFile (temp.getFile(), writeContent);
 
     if (result.wasOk())
@@ -130,8 +133,9 @@ juce::Result replaceFileWith (const juce::File& target, const ContentWriter& wri
     // A temporary file that cannot be removed is named, so that nobody wonders where it came
     // from; its name is never used again, as every attempt draws a new one.
     if (result.failed() && temp.getFile().exists() && ! temp.deleteTemporaryFile())
-        return juce::Result::fail (result.getErrorMessage() + "; the temporary file " + temp.getFile().getFileName() + " could not be removed ("
-                                   + describeWindowsError (GetLastError()) + ") and is left in the folder");
+        return juce::Result::fail (result.getErrorMessage() + "; the temporary file " + temp.getFile().getFileName()
+                                   + " could not be removed (" + describeWindowsError (GetLastError())
+                                   + ") and is left in the folder");
 
     return result;
 }
@@ -139,11 +143,13 @@ juce::Result replaceFileWith (const juce::File& target, const ContentWriter& wri
 juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
 {
     const auto bytes = toCrLfUtf8 (text);
-    return replaceFileWith (target, [&bytes] (juce::OutputStream& out)
+    return replaceFileWith (target,
+                            [&bytes] (juce::OutputStream& out)
                             {
                                 // A failed write is the stream's to report.
                                 if (bytes.getSize() > 0)
                                     out.write (bytes.getData(), bytes.getSize());
 
-                                return juce::Result::ok(); });
+                                return juce::Result::ok();
+                            });
 }

@@ -15,4 +15,7 @@
     subFolders when it is given, and the system's reason for a folder that could not be opened
     or read to its end to contents (readError, and readToEnd for a read that failed part-way).
 */
-void listSampleNames (const juce::File& folder, FirstNames& names, FolderContents& contents, std::vector<std::string>* subFolders);
+void listSampleNames (const juce::File& folder,
+                      FirstNames& names,
+                      FolderContents& contents,
+                      std::vector<std::string>* subFolders);

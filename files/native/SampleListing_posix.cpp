@@ -21,7 +21,10 @@
 // comes back altered (and a long overlong sequence can overrun the String it is copied into), so
 // it would be written as the name of a file that does not exist. Reading the raw names lets such
 // files be left out before they become text.
-void listSampleNames (const juce::File& folder, FirstNames& names, FolderContents& contents, std::vector<std::string>* subFolders)
+void listSampleNames (const juce::File& folder,
+                      FirstNames& names,
+                      FolderContents& contents,
+                      std::vector<std::string>* subFolders)
 {
     auto* dir = opendir (folder.getFullPathName().toRawUTF8());
 
@@ -60,7 +63,8 @@ void listSampleNames (const juce::File& folder, FirstNames& names, FolderContent
             if (entry->d_type == DT_UNKNOWN)
             {
                 struct stat info;
-                isFolder = fstatat (dirfd (dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode);
+                isFolder =
+                    fstatat (dirfd (dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode);
             }
 
             if (isFolder)
@@ -70,7 +74,8 @@ void listSampleNames (const juce::File& folder, FirstNames& names, FolderContent
             }
         }
 
-        if (! hasSampleExtension (name.data(), name.size()) || ! names.wouldKeep (name) || ! isXmlCompatibleName (name.data(), name.size()))
+        if (! hasSampleExtension (name.data(), name.size()) || ! names.wouldKeep (name)
+            || ! isXmlCompatibleName (name.data(), name.size()))
             continue;
 
         // Files only, following symbolic links; "." and ".." never match the patterns. The entry

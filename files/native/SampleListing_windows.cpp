@@ -44,7 +44,10 @@ static bool isWellFormedUtf16 (const wchar_t* name) noexcept
     return true;
 }
 
-void listSampleNames (const juce::File& folder, FirstNames& names, FolderContents& contents, std::vector<std::string>* subFolders)
+void listSampleNames (const juce::File& folder,
+                      FirstNames& names,
+                      FolderContents& contents,
+                      std::vector<std::string>* subFolders)
 {
     if (! folder.isDirectory())
     {
@@ -54,7 +57,12 @@ void listSampleNames (const juce::File& folder, FirstNames& names, FolderContent
 
     const auto pattern = folder.getFullPathName() + "\\*";
     WIN32_FIND_DATAW entry;
-    auto* search = FindFirstFileExW (pattern.toWideCharPointer(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    auto* search = FindFirstFileExW (pattern.toWideCharPointer(),
+                                     FindExInfoBasic,
+                                     &entry,
+                                     FindExSearchNameMatch,
+                                     nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
 
     if (search == INVALID_HANDLE_VALUE)
     {
@@ -68,7 +76,8 @@ void listSampleNames (const juce::File& folder, FirstNames& names, FolderContent
 
         // Sub-folders that are not links or junctions, so that a walk down the tree always ends.
         if (isFolder && subFolders != nullptr && (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0
-            && isWellFormedUtf16 (entry.cFileName) && std::wcscmp (entry.cFileName, L".") != 0 && std::wcscmp (entry.cFileName, L"..") != 0)
+            && isWellFormedUtf16 (entry.cFileName) && std::wcscmp (entry.cFileName, L".") != 0
+            && std::wcscmp (entry.cFileName, L"..") != 0)
             subFolders->push_back (juce::String (entry.cFileName).toStdString());
 
         // Files only, hidden and system ones included; a link to a folder is a folder here too.
@@ -77,7 +86,8 @@ void listSampleNames (const juce::File& folder, FirstNames& names, FolderContent
 
         const auto name = juce::String (entry.cFileName).toStdString();
 
-        if (hasSampleExtension (name.data(), name.size()) && names.wouldKeep (name) && isXmlCompatibleName (name.data(), name.size()))
+        if (hasSampleExtension (name.data(), name.size()) && names.wouldKeep (name)
+            && isXmlCompatibleName (name.data(), name.size()))
             names.keep (name);
     } while (FindNextFileW (search, &entry));
 

@@ -46,7 +46,8 @@ namespace
     };
 
     // fdatasync counts as fsync and openat as open: each is the same promise asked another way.
-    const char* const callNames[numCalls] = { "open", "read", "write", "fsync", "close", "rename", "unlink", "stat", "opendir", "readdir", "closedir" };
+    const char* const callNames[numCalls] = { "open",   "read", "write",   "fsync",   "close",   "rename",
+                                              "unlink", "stat", "opendir", "readdir", "closedir" };
 
     struct Fault
     {
@@ -72,7 +73,9 @@ namespace
 
     int errnoFromName (const std::string& name)
     {
-        const std::pair<const char*, int> names[] = { { "EIO", EIO }, { "ENOSPC", ENOSPC }, { "EINTR", EINTR }, { "EACCES", EACCES }, { "EROFS", EROFS }, { "ENOENT", ENOENT }, { "EDQUOT", EDQUOT }, { "ENOMEM", ENOMEM } };
+        const std::pair<const char*, int> names[] = { { "EIO", EIO },       { "ENOSPC", ENOSPC }, { "EINTR", EINTR },
+                                                      { "EACCES", EACCES }, { "EROFS", EROFS },   { "ENOENT", ENOENT },
+                                                      { "EDQUOT", EDQUOT }, { "ENOMEM", ENOMEM } };
 
         for (auto& [text, value] : names)
             if (name == text)
@@ -117,7 +120,11 @@ namespace
 
                 for (int c = 0; c < numCalls; ++c)
                     if (name == callNames[c])
-                        settings.faults.push_back ({ (Call) c, std::atol (item.substr (first + 1, second - first - 1).c_str()), item.substr (second + 1) == "short" ? 0 : errnoFromName (item.substr (second + 1)), item });
+                        settings.faults.push_back (
+                            { (Call) c,
+                              std::atol (item.substr (first + 1, second - first - 1).c_str()),
+                              item.substr (second + 1) == "short" ? 0 : errnoFromName (item.substr (second + 1)),
+                              item });
             }
         }
 
@@ -265,8 +272,9 @@ namespace
             if (auto* fault = countAndFind (openCall); fault != nullptr)
                 return failWith (fault->error != 0 ? fault->error : EIO);
 
-        const auto fd = dirfd == nullptr ? real<int (*) (const char*, int, ...)> (name) (path, flags, mode)
-                                         : real<int (*) (int, const char*, int, ...)> (name) (*dirfd, path, flags, mode);
+        const auto fd = dirfd == nullptr
+                            ? real<int (*) (const char*, int, ...)> (name) (path, flags, mode)
+                            : real<int (*) (int, const char*, int, ...)> (name) (*dirfd, path, flags, mode);
 
         if (fd >= 0 && inside)
             track (fd);
@@ -404,9 +412,15 @@ extern "C"
     }
 
     int stat (const char* path, struct stat* info) { return statPath ("stat", path, info); }
-    int stat64 (const char* path, struct stat64* info) { return statPath ("stat64", path, reinterpret_cast<struct stat*> (info)); }
+    int stat64 (const char* path, struct stat64* info)
+    {
+        return statPath ("stat64", path, reinterpret_cast<struct stat*> (info));
+    }
     int lstat (const char* path, struct stat* info) { return statPath ("lstat", path, info); }
-    int lstat64 (const char* path, struct stat64* info) { return statPath ("lstat64", path, reinterpret_cast<struct stat*> (info)); }
+    int lstat64 (const char* path, struct stat64* info)
+    {
+        return statPath ("lstat64", path, reinterpret_cast<struct stat*> (info));
+    }
 
     int fstatat (int dirfd, const char* path, struct stat* info, int flags)
     {

@@ -31,13 +31,15 @@ int main (int argc, char** argv)
             std::cerr << "no audio files " << folder.getFullPathName() << ": " << result.failureReason << "\n";
             return 1;
         case FolderOutcome::Kind::readFailed:
-            std::cerr << "could not read the folder " << folder.getFullPathName() << ": " << result.failureReason << "\n";
+            std::cerr << "could not read the folder " << folder.getFullPathName() << ": " << result.failureReason
+                      << "\n";
             return 1;
         case FolderOutcome::Kind::noFolderName:
             std::cerr << "no name " << folder.getFullPathName() << ": " << result.failureReason << "\n";
             return 1;
         case FolderOutcome::Kind::writeFailed:
-            std::cerr << "could not write the preset file " << result.presetFile.getFullPathName() << ": " << result.failureReason << "\n";
+            std::cerr << "could not write the preset file " << result.presetFile.getFullPathName() << ": "
+                      << result.failureReason << "\n";
             return 1;
         case FolderOutcome::Kind::planned:
         case FolderOutcome::Kind::problems:

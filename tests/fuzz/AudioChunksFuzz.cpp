@@ -36,8 +36,7 @@ namespace
     class FileLikeStream final : public juce::InputStream
     {
     public:
-        FileLikeStream (const char* bytes, size_t numBytes)
-            : data (bytes), size ((juce::int64) numBytes) {}
+        FileLikeStream (const char* bytes, size_t numBytes) : data (bytes), size ((juce::int64) numBytes) {}
 
         juce::int64 getTotalLength() override { return size; }
         bool isExhausted() override { return position >= size; }
@@ -80,20 +79,42 @@ namespace
             { "wav-smpl-after-data", wavWithNote (60) },
             { "wav-smpl-note-200", wavWithNote (200) },
             { "wav-inst", wavFile ({ wavFormatChunk(), wavDataChunk (2), wavInstrumentChunk (45) }) },
-            { "wav-both", wavFile ({ wavFormatChunk(), wavInstrumentChunk (45), wavDataChunk (2), wavSamplerChunk (50) }) },
+            { "wav-both",
+              wavFile ({ wavFormatChunk(), wavInstrumentChunk (45), wavDataChunk (2), wavSamplerChunk (50) }) },
             { "wav-no-note", wavFile ({ wavFormatChunk(), wavDataChunk (2) }) },
-            { "wav-list-adtl", wavFile ({ wavFormatChunk(), wavDataChunk (1), riffChunk ("LIST", "adtllabl" + littleEndian (8, 4) + littleEndian (1, 4) + "abcd"), wavSamplerChunk (61) }) },
-            { "wav-list-info", wavFile ({ wavFormatChunk(), riffChunk ("LIST", "INFOINAM" + littleEndian (3, 4) + "abc"), wavDataChunk (1), wavSamplerChunk (62) }) },
+            { "wav-list-adtl",
+              wavFile ({ wavFormatChunk(),
+                         wavDataChunk (1),
+                         riffChunk ("LIST", "adtllabl" + littleEndian (8, 4) + littleEndian (1, 4) + "abcd"),
+                         wavSamplerChunk (61) }) },
+            { "wav-list-info",
+              wavFile ({ wavFormatChunk(),
+                         riffChunk ("LIST", "INFOINAM" + littleEndian (3, 4) + "abc"),
+                         wavDataChunk (1),
+                         wavSamplerChunk (62) }) },
             { "aiff-inst", aiffWithNote (64) },
             { "aiff-no-note", aiffFile ({ aiffCommonChunk (2), aiffSoundChunk (2) }) },
-            { "wav-loops", wavFile ({ wavFormatChunk(), wavDataChunk (40), wavSamplerChunk (60, 0x40000000u, { { 2, 0, 9 }, { 0, 10, 39 } }) }) },
-            { "wav-loop-past-end", wavFile ({ wavFormatChunk(), wavDataChunk (4), wavSamplerChunk (60, 0, { { 0, 1, 4 } }) }) },
-            { "wav-disagreeing", wavFile ({ wavFormatChunk(), wavDataChunk (2), wavSamplerChunk (60), wavInstrumentChunk (62, -5) }) },
-            { "aiff-sustain-loop", aiffFile ({ aiffCommonChunk (2), aiffSoundChunk (2), aiffMarkerChunk ({ { 2, 2 }, { 1, 0 } }), aiffInstrumentChunk (60, -20, 1, 1, 2) }) },
-            { "aiff-mark", aiffFile ({ aiffCommonChunk (2), aiffChunk ("MARK", bigEndian (1, 2) + bigEndian (1, 2) + bigEndian (0, 4) + "\x03"
-                                                                                                                                        "abc"),
-                                       aiffSoundChunk (2),
-                                       aiffInstrumentChunk (70) }) },
+            { "wav-loops",
+              wavFile ({ wavFormatChunk(),
+                         wavDataChunk (40),
+                         wavSamplerChunk (60, 0x40000000u, { { 2, 0, 9 }, { 0, 10, 39 } }) }) },
+            { "wav-loop-past-end",
+              wavFile ({ wavFormatChunk(), wavDataChunk (4), wavSamplerChunk (60, 0, { { 0, 1, 4 } }) }) },
+            { "wav-disagreeing",
+              wavFile ({ wavFormatChunk(), wavDataChunk (2), wavSamplerChunk (60), wavInstrumentChunk (62, -5) }) },
+            { "aiff-sustain-loop",
+              aiffFile ({ aiffCommonChunk (2),
+                          aiffSoundChunk (2),
+                          aiffMarkerChunk ({ { 2, 2 }, { 1, 0 } }),
+                          aiffInstrumentChunk (60, -20, 1, 1, 2) }) },
+            { "aiff-mark",
+              aiffFile ({ aiffCommonChunk (2),
+                          aiffChunk ("MARK",
+                                     bigEndian (1, 2) + bigEndian (1, 2) + bigEndian (0, 4)
+                                         + "\x03"
+                                           "abc"),
+                          aiffSoundChunk (2),
+                          aiffInstrumentChunk (70) }) },
         };
 
         folder.createDirectory();
@@ -139,29 +160,42 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     std::unique_ptr<char[]> bytes (new char[file.size()]);
     std::memcpy (bytes.get(), file.data(), file.size());
 
-    const auto note = sorvane::readSampleFile (std::make_unique<FileLikeStream> (bytes.get(), file.size()), sorvane::Listening::no);
+    const auto note =
+        sorvane::readSampleFile (std::make_unique<FileLikeStream> (bytes.get(), file.size()), sorvane::Listening::no);
     const auto shown = "file " + showBytes (file.substr (0, 256)) + (file.size() > 256 ? "..." : "") + " gave note "
-                       + std::to_string (note.note.value_or (-1)) + ", problem " + showBytes (note.problem.toStdString());
+                       + std::to_string (note.note.value_or (-1)) + ", problem "
+                       + showBytes (note.problem.toStdString());
 
     const auto loop = note.loop.value_or (SampleLoop { -1, -1 });
-    const auto shownWithLoop = shown + ", loop " + std::to_string (loop.start) + "-" + std::to_string (loop.end) + " of " + std::to_string (note.numFrames)
-                               + " frames, loop problem " + showBytes (note.loopProblem.toStdString()) + ", tuning " + std::to_string (note.tuningCents);
+    const auto shownWithLoop = shown + ", loop " + std::to_string (loop.start) + "-" + std::to_string (loop.end)
+                               + " of " + std::to_string (note.numFrames) + " frames, loop problem "
+                               + showBytes (note.loopProblem.toStdString()) + ", tuning "
+                               + std::to_string (note.tuningCents);
 
-    FUZZ_CHECK ((int) note.note.has_value() + (int) note.problem.isNotEmpty() + (int) note.disagreeingRoots.has_value() == 1, shownWithLoop);
+    FUZZ_CHECK ((int) note.note.has_value() + (int) note.problem.isNotEmpty() + (int) note.disagreeingRoots.has_value()
+                    == 1,
+                shownWithLoop);
     FUZZ_CHECK (! note.note.has_value() || (*note.note >= 0 && *note.note <= 127), shown);
-    FUZZ_CHECK (! note.loop.has_value() || (loop.start >= 0 && loop.start < loop.end && loop.end < note.numFrames), shownWithLoop);
-    FUZZ_CHECK (note.loop.has_value() + note.loopProblem.isNotEmpty() + note.loopLeftOut.isNotEmpty() <= 1, shownWithLoop);
-    FUZZ_CHECK (note.opened || (! note.loop.has_value() && note.loopProblem.isEmpty() && note.loopLeftOut.isEmpty()), shownWithLoop);
-    FUZZ_CHECK (note.tuningCents >= -128 && note.tuningCents <= 127 && (note.tuningCents == 0 || note.note.has_value()), shownWithLoop);
+    FUZZ_CHECK (! note.loop.has_value() || (loop.start >= 0 && loop.start < loop.end && loop.end < note.numFrames),
+                shownWithLoop);
+    FUZZ_CHECK (note.loop.has_value() + note.loopProblem.isNotEmpty() + note.loopLeftOut.isNotEmpty() <= 1,
+                shownWithLoop);
+    FUZZ_CHECK (note.opened || (! note.loop.has_value() && note.loopProblem.isEmpty() && note.loopLeftOut.isEmpty()),
+                shownWithLoop);
+    FUZZ_CHECK (note.tuningCents >= -128 && note.tuningCents <= 127 && (note.tuningCents == 0 || note.note.has_value()),
+                shownWithLoop);
     FUZZ_CHECK (note.opened || ! note.note.has_value(), shown);
     FUZZ_CHECK (! note.problem.containsAnyOf ("\r\n"), shown);
 
     // The read that listens as well, as sorvane-batch makes it: the same chunks, and a pitch.
-    const auto heard = sorvane::readSampleFile (std::make_unique<FileLikeStream> (bytes.get(), file.size()), sorvane::Listening::yes);
+    const auto heard =
+        sorvane::readSampleFile (std::make_unique<FileLikeStream> (bytes.get(), file.size()), sorvane::Listening::yes);
     const auto& pitch = heard.pitch;
-    FUZZ_CHECK (heard.note == note.note && heard.problem == note.problem && heard.tuningCents == note.tuningCents && heard.loopProblem == note.loopProblem
-                    && heard.loop.has_value() == note.loop.has_value() && heard.numFrames == note.numFrames,
+    FUZZ_CHECK (heard.note == note.note && heard.problem == note.problem && heard.tuningCents == note.tuningCents
+                    && heard.loopProblem == note.loopProblem && heard.loop.has_value() == note.loop.has_value()
+                    && heard.numFrames == note.numFrames,
                 shownWithLoop + ": listening changed what the chunks say");
-    FUZZ_CHECK (! pitch.has_value() || (pitch->note >= 0 && pitch->note <= 127 && std::abs (pitch->cents) <= 50.0), shown + ", pitch " + std::to_string (pitch.has_value() ? pitch->note : -1));
+    FUZZ_CHECK (! pitch.has_value() || (pitch->note >= 0 && pitch->note <= 127 && std::abs (pitch->cents) <= 50.0),
+                shown + ", pitch " + std::to_string (pitch.has_value() ? pitch->note : -1));
     return 0;
 }

@@ -15,10 +15,13 @@ namespace
 {
     std::string describe (const BatchCommandLine& commandLine)
     {
-        std::string text = "action " + std::to_string ((int) commandLine.action) + ", error " + showBytes (commandLine.error.toStdString())
-                           + ", map " + std::to_string ((int) commandLine.options.map) + ", start note " + std::to_string (commandLine.options.startNote)
-                           + ", middle C " + std::to_string ((int) commandLine.options.middleC) + ", spread " + std::to_string (commandLine.options.spread) + ", loops " + std::to_string (commandLine.options.loops)
-                           + ", folders";
+        std::string text = "action " + std::to_string ((int) commandLine.action) + ", error "
+                           + showBytes (commandLine.error.toStdString()) + ", map "
+                           + std::to_string ((int) commandLine.options.map) + ", start note "
+                           + std::to_string (commandLine.options.startNote) + ", middle C "
+                           + std::to_string ((int) commandLine.options.middleC) + ", spread "
+                           + std::to_string (commandLine.options.spread) + ", loops "
+                           + std::to_string (commandLine.options.loops) + ", folders";
 
         for (auto& folder : commandLine.options.folders)
             text += " " + showBytes (folder);
@@ -28,7 +31,8 @@ namespace
 
     // The options that take a value, as the help lists them.
     const char* const optionsWithValues[] = { "start-note", "map", "middle-c" };
-    const char* const optionsWithoutValues[] = { "no-spread", "no-loops", "no-pitch-check", "recursive", "dry-run", "quiet", "help", "version" };
+    const char* const optionsWithoutValues[] = { "no-spread", "no-loops", "no-pitch-check", "recursive",
+                                                 "dry-run",   "quiet",    "help",           "version" };
 
     // True if a long option's name, as written (a whole name or a prefix of one), means an option
     // that takes a value: an exact name, or a prefix of such names only. A run never holds an
@@ -113,10 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // Nothing may be left over from one reading to the next (getopt_long keeps state of its own).
     const auto again = parseBatchCommandLine (arguments);
-    FUZZ_CHECK (describe (again) == describe (commandLine)
-                    && again.options.recursive == options.recursive
-                    && again.options.dryRun == options.dryRun
-                    && again.options.quiet == options.quiet,
+    FUZZ_CHECK (describe (again) == describe (commandLine) && again.options.recursive == options.recursive
+                    && again.options.dryRun == options.dryRun && again.options.quiet == options.quiet,
                 shown + "\nthen " + describe (again));
     return 0;
 }

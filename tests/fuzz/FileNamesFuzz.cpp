@@ -66,7 +66,8 @@ namespace
             lower += (c >= 'A' && c <= 'Z') ? (char) (c + ('a' - 'A')) : c;
 
         for (const std::string extension : { ".wav", ".aif", ".aiff" })
-            if (lower.size() >= extension.size() && lower.compare (lower.size() - extension.size(), extension.size(), extension) == 0)
+            if (lower.size() >= extension.size()
+                && lower.compare (lower.size() - extension.size(), extension.size(), extension) == 0)
                 return true;
 
         return false;
@@ -80,8 +81,7 @@ namespace
         if (! decodeStrictUtf8 (name, &codePoints))
             return false;
 
-        return std::all_of (codePoints.begin(), codePoints.end(), [] (uint32_t c)
-                            { return xmlIsCharQ (c); });
+        return std::all_of (codePoints.begin(), codePoints.end(), [] (uint32_t c) { return xmlIsCharQ (c); });
     }
 
     std::string escapeForAttribute (const std::string& name)
@@ -153,8 +153,7 @@ namespace
     void checkWithLibxml2 (const std::string& bytes, const std::vector<std::string>& names, int startNote)
     {
         int numErrors = 0;
-        xmlSetStructuredErrorFunc (&numErrors, [] (void* counter, xmlErrorPtr)
-                                   { ++*static_cast<int*> (counter); });
+        xmlSetStructuredErrorFunc (&numErrors, [] (void* counter, xmlErrorPtr) { ++*static_cast<int*> (counter); });
 
         auto* document = xmlReadMemory (bytes.data(), (int) bytes.size(), "preset.dspreset", nullptr, XML_PARSE_NONET);
         xmlSetStructuredErrorFunc (nullptr, ignoreXmlError);
@@ -179,7 +178,8 @@ namespace
             FUZZ_CHECK (path == name, "path attribute " + showBytes (path) + " for the name " + showBytes (name));
 
             for (auto* attribute : { "loNote", "hiNote", "rootNote" })
-                FUZZ_CHECK (getAttribute (sample, attribute) == note, std::string (attribute) + " of " + showBytes (name));
+                FUZZ_CHECK (getAttribute (sample, attribute) == note,
+                            std::string (attribute) + " of " + showBytes (name));
 
             ++index;
         }
@@ -238,7 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto numEntries = startNote > 127 ? 0 : std::min (expected.size(), (size_t) (128 - startNote));
     expected.resize (numEntries);
 
-    FUZZ_CHECK (document.numEntries == (int) numEntries, "numEntries " + std::to_string (document.numEntries) + ", expected " + std::to_string (numEntries));
+    FUZZ_CHECK (document.numEntries == (int) numEntries,
+                "numEntries " + std::to_string (document.numEntries) + ", expected " + std::to_string (numEntries));
     FUZZ_CHECK (paths.size() == std::min ((int) kept.size(), std::max (1, 128 - startNote)), "the listing's limit");
 
     const auto& frame = getFrame();
@@ -258,7 +259,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         expectedBytes += frame.tail;
     }
 
-    FUZZ_CHECK (bytes == expectedBytes, "the preset's bytes differ from the fixtures' frame around the expected lines:\n" + bytes);
+    FUZZ_CHECK (bytes == expectedBytes,
+                "the preset's bytes differ from the fixtures' frame around the expected lines:\n" + bytes);
     checkWithLibxml2 (bytes, expected, startNote);
     return 0;
 }

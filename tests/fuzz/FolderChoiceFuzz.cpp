@@ -29,8 +29,11 @@ namespace
     const std::string treeRoot = "/tmp/sorvane-fuzz-drop";
 
     // Folders that can only be taken as they are, and the other entries of the tree.
-    const std::vector<std::string> unmistakableFolders = { "Plain", "Solo ", "tab\t", "Fl\xc3\xbcgel", "sub/inner", "sub/inner/deep " };
-    const std::vector<std::string> otherFolders = { "Pad", "Pad ", "x ", "   ", "sub", "bad\xff", "bad\xff ", "nul\x80" };
+    const std::vector<std::string> unmistakableFolders = { "Plain",         "Solo ",     "tab\t",
+                                                           "Fl\xc3\xbcgel", "sub/inner", "sub/inner/deep " };
+    const std::vector<std::string> otherFolders = {
+        "Pad", "Pad ", "x ", "   ", "sub", "bad\xff", "bad\xff ", "nul\x80"
+    };
     const std::vector<std::string> files = { "x", "file.wav", "nul" };
 
     void makeTree()
@@ -81,10 +84,7 @@ namespace
         return result.empty() ? "/" : result;
     }
 
-    bool isWrittenPlainly (const std::string& path)
-    {
-        return ! path.empty() && withoutRedundantParts (path) == path;
-    }
+    bool isWrittenPlainly (const std::string& path) { return ! path.empty() && withoutRedundantParts (path) == path; }
 
     /** True for an absolute path whose last part is the name of the folder it names: no "." or
         ".." parts and no final slash (repeated slashes name the same folder, and the framework
@@ -94,8 +94,8 @@ namespace
     {
         const auto parts = splitPath (path);
         return ! path.empty() && path[0] == '/' && (path == "/" || path.back() != '/')
-               && std::none_of (parts.begin(), parts.end(), [] (const std::string& part)
-                                { return part == "." || part == ".."; });
+               && std::none_of (
+                   parts.begin(), parts.end(), [] (const std::string& part) { return part == "." || part == ".."; });
     }
 
     bool isUtf8Path (const std::string& path)
@@ -116,7 +116,8 @@ namespace
         if (folder.has_value())
         {
             const auto taken = folder->getFullPathName().toStdString();
-            FUZZ_CHECK (isUtf8Path (named) && ! withoutRedundantParts (named).empty() && taken == withoutRedundantParts (named),
+            FUZZ_CHECK (isUtf8Path (named) && ! withoutRedundantParts (named).empty()
+                            && taken == withoutRedundantParts (named),
                         shown + " took " + showBytes (taken));
         }
 
@@ -181,7 +182,8 @@ namespace
         if (dropped.size() == 1)
             for (auto& name : unmistakableFolders)
                 if (dropped[0] == treeRoot + "/" + name)
-                    FUZZ_CHECK (result.kind == DroppedFolder::Kind::folder && result.folder.getFullPathName().toStdString() == dropped[0],
+                    FUZZ_CHECK (result.kind == DroppedFolder::Kind::folder
+                                    && result.folder.getFullPathName().toStdString() == dropped[0],
                                 shown + " was not taken as it is");
     }
 } // namespace

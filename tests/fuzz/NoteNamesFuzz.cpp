@@ -46,9 +46,13 @@ namespace
                 failProperty ("a layer of no known kind", shown);
         }
 
-        FUZZ_CHECK (! reading.take.has_value() || (reading.take->number >= 0 && reading.take->number <= 999 && reading.take->token.length() >= 3), shown);
+        FUZZ_CHECK (
+            ! reading.take.has_value()
+                || (reading.take->number >= 0 && reading.take->number <= 999 && reading.take->token.length() >= 3),
+            shown);
         FUZZ_CHECK ((reading.side == StereoSide::none) == reading.sideToken.isEmpty(), shown);
-        FUZZ_CHECK (reading.takeProblem.isEmpty() || reading.take.has_value() || reading.side != StereoSide::none, shown);
+        FUZZ_CHECK (reading.takeProblem.isEmpty() || reading.take.has_value() || reading.side != StereoSide::none,
+                    shown);
     }
 
     struct BuiltTake
@@ -68,22 +72,26 @@ namespace
         if (choice % 3 == 1)
             built = { "rr" + std::to_string (number), {}, number };
         else if (choice % 3 == 2)
-            built = { (number < 10 ? "RR00" : number < 100 ? "Rr0"
-                                                           : "rR")
-                          + std::to_string (number),
-                      {},
-                      number };
+            built = { (number < 10 ? "RR00" : number < 100 ? "Rr0" : "rR") + std::to_string (number), {}, number };
 
         static const char* const sides[] = { "", "L", "r", "R" };
         built.sideToken = sides[(choice >> 6) & 3];
-        built.side = built.sideToken.empty() ? StereoSide::none : (built.sideToken == "L" ? StereoSide::left : StereoSide::right);
+        built.side = built.sideToken.empty() ? StereoSide::none
+                                             : (built.sideToken == "L" ? StereoSide::left : StereoSide::right);
         return built;
     }
 
     // Words of sample names, most with the letters A to G in them, none a note or a layer.
     std::vector<std::string> toWords (const uint8_t* data, size_t size)
     {
-        static const char* const words[] = { "Grand", "Piano", "Bass", "Cello", "Flute", "Guitar", "Bassoon", "Celesta", "Bells", "Dobro", "Banjo", "Oboe", "Choir", "Pad", "Deep", "Felt", "Electric", "Organ", "Harp", "Marimba", "Vibes", "Strings", "Brass", "Sax", "Tuba", "Glock", "Accordion", "Fade", "Decay", "Ebow", "Bed", "Dead", "Cafe", "Ace", "Bach", "Gb", "Abc", "DEF", "Velvet", "Vox", "Mellow", "Pluck", "Sustain", "Release", "Legato", "Staccato", "Long", "Short", "Take", "Room" };
+        static const char* const words[] = {
+            "Grand",    "Piano",   "Bass",   "Cello",   "Flute",  "Guitar", "Bassoon", "Celesta",  "Bells",
+            "Dobro",    "Banjo",   "Oboe",   "Choir",   "Pad",    "Deep",   "Felt",    "Electric", "Organ",
+            "Harp",     "Marimba", "Vibes",  "Strings", "Brass",  "Sax",    "Tuba",    "Glock",    "Accordion",
+            "Fade",     "Decay",   "Ebow",   "Bed",     "Dead",   "Cafe",   "Ace",     "Bach",     "Gb",
+            "Abc",      "DEF",     "Velvet", "Vox",     "Mellow", "Pluck",  "Sustain", "Release",  "Legato",
+            "Staccato", "Long",    "Short",  "Take",    "Room"
+        };
         std::vector<std::string> chosen;
 
         for (size_t i = 0; i < size && chosen.size() < 6; ++i)
@@ -115,7 +123,9 @@ namespace
             case 2:
             {
                 const auto number = ((choice >> 2) * 37) % 1000;
-                const auto digits = (choice & 0x80) != 0 && number < 100 ? (number < 10 ? "00" : "0") + std::to_string (number) : std::to_string (number);
+                const auto digits = (choice & 0x80) != 0 && number < 100
+                                        ? (number < 10 ? "00" : "0") + std::to_string (number)
+                                        : std::to_string (number);
                 return { prefixes[(choice >> 2) % 5] + digits, VelocityLayer::Kind::number, number };
             }
             default:
@@ -134,7 +144,8 @@ namespace
             const auto above = getNoteName (note + 1, middleC);
             name = above.substring (0, 1) + "b" + above.substring (1);
         }
-        else if ((spelling & 4) != 0 && note > 0 && ! getNoteName (note - 1, middleC).containsChar ('#') && ! name.containsChar ('#'))
+        else if ((spelling & 4) != 0 && note > 0 && ! getNoteName (note - 1, middleC).containsChar ('#')
+                 && ! name.containsChar ('#'))
         {
             const auto below = getNoteName (note - 1, middleC);
             name = below.substring (0, 1) + "#" + below.substring (1);
@@ -173,12 +184,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (isXmlCompatibleName (raw.data(), raw.size()))
         for (auto setting : settings)
-            checkReading (readSampleName (juce::String::fromUTF8 (raw.data(), (int) raw.size()), setting), "name " + showBytes (raw));
+            checkReading (readSampleName (juce::String::fromUTF8 (raw.data(), (int) raw.size()), setting),
+                          "name " + showBytes (raw));
 
     // A chosen note among words, with a layer and maybe a second note or a number, reads back as
     // what was built.
     auto tokens = toWords (data + 5, size - 5);
-    const auto spelled = (size % 2 == 0 ? spell (note, spelling, middleC) : withMusicSigns (spell (note, spelling, middleC))).toStdString();
+    const auto spelled =
+        (size % 2 == 0 ? spell (note, spelling, middleC) : withMusicSigns (spell (note, spelling, middleC)))
+            .toStdString();
     const auto layer = makeLayer (data[2]);
     const auto extra = data[3];
 
@@ -221,15 +235,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::String name;
 
     for (size_t i = 0; i < tokens.size(); ++i)
-        name += juce::String (i == 0 ? "" : (i + 1 == tokens.size() && extra % 4 != 0 ? " " : separator)) + juce::String::fromUTF8 (tokens[i].data(), (int) tokens[i].size());
+        name += juce::String (i == 0 ? "" : (i + 1 == tokens.size() && extra % 4 != 0 ? " " : separator))
+                + juce::String::fromUTF8 (tokens[i].data(), (int) tokens[i].size());
 
     name += ".wav";
     const auto reading = readSampleName (name, middleC);
-    const auto shown = "name " + showBytes (name.toStdString()) + " for note " + std::to_string (note) + ", layer " + showBytes (layer.token)
-                       + ", read as note " + std::to_string (reading.note.value_or (-1)) + " " + showBytes (reading.noteProblem.toStdString())
-                       + ", layer " + showBytes (reading.layer.token.toStdString()) + " " + std::to_string (reading.layer.rank)
-                       + ", take " + std::to_string (reading.take.has_value() ? reading.take->number : -1) + ", side " + std::to_string ((int) reading.side)
-                       + " " + showBytes (reading.takeProblem.toStdString());
+    const auto shown = "name " + showBytes (name.toStdString()) + " for note " + std::to_string (note) + ", layer "
+                       + showBytes (layer.token) + ", read as note " + std::to_string (reading.note.value_or (-1)) + " "
+                       + showBytes (reading.noteProblem.toStdString()) + ", layer "
+                       + showBytes (reading.layer.token.toStdString()) + " " + std::to_string (reading.layer.rank)
+                       + ", take " + std::to_string (reading.take.has_value() ? reading.take->number : -1) + ", side "
+                       + std::to_string ((int) reading.side) + " " + showBytes (reading.takeProblem.toStdString());
 
     checkReading (reading, shown);
 
@@ -238,8 +254,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     else
         FUZZ_CHECK (reading.noteProblem.isEmpty() && reading.note == note, shown);
 
-    FUZZ_CHECK (reading.layer.kind == layer.kind && reading.layer.rank == layer.rank && reading.layerProblem.isEmpty(), shown);
-    FUZZ_CHECK ((reading.take.has_value() ? reading.take->number : -1) == take.take && reading.side == take.side && reading.takeProblem.isEmpty(), shown);
+    FUZZ_CHECK (reading.layer.kind == layer.kind && reading.layer.rank == layer.rank && reading.layerProblem.isEmpty(),
+                shown);
+    FUZZ_CHECK ((reading.take.has_value() ? reading.take->number : -1) == take.take && reading.side == take.side
+                    && reading.takeProblem.isEmpty(),
+                shown);
     FUZZ_CHECK (parseNoteName (juce::String::fromUTF8 (spelled.data(), (int) spelled.size()), middleC) == note, shown);
     return 0;
 }

@@ -64,10 +64,7 @@ namespace FailingCalls
             return true;
         }
 
-        bool isWatched (HANDLE handle)
-        {
-            return state().handles.count (handle) != 0;
-        }
+        bool isWatched (HANDLE handle) { return state().handles.count (handle) != 0; }
 
         /** Counts the call; the fault that it is to meet, if any. */
         const Fault* count (Call call)
@@ -89,7 +86,13 @@ namespace FailingCalls
             return nullptr;
         }
 
-        HANDLE WINAPI failingCreateFileW (LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags, HANDLE templateFile)
+        HANDLE WINAPI failingCreateFileW (LPCWSTR name,
+                                          DWORD access,
+                                          DWORD share,
+                                          LPSECURITY_ATTRIBUTES security,
+                                          DWORD disposition,
+                                          DWORD flags,
+                                          HANDLE templateFile)
         {
             if (! isWatched (name))
                 return realCreateFileW (name, access, share, security, disposition, flags, templateFile);
@@ -108,7 +111,8 @@ namespace FailingCalls
             return handle;
         }
 
-        BOOL WINAPI failingWriteFile (HANDLE handle, LPCVOID data, DWORD numBytes, LPDWORD numWritten, LPOVERLAPPED overlapped)
+        BOOL WINAPI
+            failingWriteFile (HANDLE handle, LPCVOID data, DWORD numBytes, LPDWORD numWritten, LPOVERLAPPED overlapped)
         {
             if (! isWatched (handle))
                 return realWriteFile (handle, data, numBytes, numWritten, overlapped);
@@ -183,7 +187,12 @@ namespace FailingCalls
             return realDeleteFileW (name);
         }
 
-        HANDLE WINAPI failingFindFirstFileExW (LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID data, FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags)
+        HANDLE WINAPI failingFindFirstFileExW (LPCWSTR pattern,
+                                               FINDEX_INFO_LEVELS level,
+                                               LPVOID data,
+                                               FINDEX_SEARCH_OPS search,
+                                               LPVOID filter,
+                                               DWORD flags)
         {
             if (! isWatched (pattern))
                 return realFindFirstFileExW (pattern, level, data, search, filter, flags);
@@ -232,7 +241,9 @@ namespace FailingCalls
             const auto& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
             bool found = false;
 
-            for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*> (base + imports.VirtualAddress); library->Name != 0; ++library)
+            for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*> (base + imports.VirtualAddress);
+                 library->Name != 0;
+                 ++library)
             {
                 // Without the table of names the imports cannot be told apart.
                 if (library->OriginalFirstThunk == 0)
@@ -252,7 +263,8 @@ namespace FailingCalls
                         continue;
 
                     DWORD protection = 0;
-                    VirtualProtect (&addresses->u1.Function, sizeof (addresses->u1.Function), PAGE_READWRITE, &protection);
+                    VirtualProtect (
+                        &addresses->u1.Function, sizeof (addresses->u1.Function), PAGE_READWRITE, &protection);
 
                     if (*original == nullptr)
                         *original = reinterpret_cast<void*> (addresses->u1.Function);
@@ -278,7 +290,8 @@ namespace FailingCalls
 
     const char* getName (Call call)
     {
-        const char* const names[] = { "CreateFileW", "WriteFile", "FlushFileBuffers", "CloseHandle", "MoveFileExW", "DeleteFileW", "FindFirstFileExW", "FindNextFileW" };
+        const char* const names[] = { "CreateFileW", "WriteFile",   "FlushFileBuffers", "CloseHandle",
+                                      "MoveFileExW", "DeleteFileW", "FindFirstFileExW", "FindNextFileW" };
         return names[(size_t) call];
     }
 
@@ -311,18 +324,9 @@ namespace FailingCalls
             s.folder = std::wstring (folder.getFullPathName().toWideCharPointer()) + L"\\";
     }
 
-    void inject (const std::vector<Fault>& faults)
-    {
-        state().faults = faults;
-    }
+    void inject (const std::vector<Fault>& faults) { state().faults = faults; }
 
-    std::vector<std::string> getLog()
-    {
-        return state().log;
-    }
+    std::vector<std::string> getLog() { return state().log; }
 
-    std::vector<std::string> getInjected()
-    {
-        return state().injected;
-    }
+    std::vector<std::string> getInjected() { return state().injected; }
 } // namespace FailingCalls

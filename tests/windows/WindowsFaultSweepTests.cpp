@@ -28,22 +28,30 @@ namespace
     {
         const auto name = logged.substr (0, logged.find (':'));
 
-        for (auto call : { Call::createFile, Call::writeFile, Call::flushFileBuffers, Call::closeHandle, Call::moveFileEx, Call::deleteFile, Call::findFirstFile, Call::findNextFile })
+        for (auto call : { Call::createFile,
+                           Call::writeFile,
+                           Call::flushFileBuffers,
+                           Call::closeHandle,
+                           Call::moveFileEx,
+                           Call::deleteFile,
+                           Call::findFirstFile,
+                           Call::findNextFile })
             if (name == FailingCalls::getName (call))
                 return call;
 
         return Call::createFile;
     }
 
-    int numberOf (const std::string& logged)
-    {
-        return std::stoi (logged.substr (logged.find (':') + 1));
-    }
+    int numberOf (const std::string& logged) { return std::stoi (logged.substr (logged.find (':') + 1)); }
 
     /** The promise after a run: a failure gives a reason of one line. */
-    std::string checkPromise (const FolderOutcome& result, const FaultSweepFolder& folder, const std::string& cleanBytes)
+    std::string
+        checkPromise (const FolderOutcome& result, const FaultSweepFolder& folder, const std::string& cleanBytes)
     {
-        const SweepRules rules { "written", "failed", false, [] (const std::string& reason)
+        const SweepRules rules { "written",
+                                 "failed",
+                                 false,
+                                 [] (const std::string& reason)
                                  {
                                      if (reason.empty())
                                          return std::string ("failed without a reason");
@@ -54,7 +62,8 @@ namespace
                                      return std::string();
                                  } };
 
-        return folder.checkPromise ({ result.kind == Outcome::written, result.failureReason.toStdString() }, cleanBytes, rules);
+        return folder.checkPromise (
+            { result.kind == Outcome::written, result.failureReason.toStdString() }, cleanBytes, rules);
     }
 } // namespace
 
@@ -81,7 +90,9 @@ TEST (FaultSweep, EveryWin32CallOfTheWriterAndTheListingFailsInTurnAndThePromise
             auto text = sweep.describe() + ", faults";
 
             for (auto& fault : faults)
-                text += std::string (" ") + FailingCalls::getName (fault.call) + ":" + std::to_string (fault.number) + ":" + (fault.error == 0 ? "short" : std::to_string (fault.error)) + (fault.lasting ? " from then on" : "");
+                text += std::string (" ") + FailingCalls::getName (fault.call) + ":" + std::to_string (fault.number)
+                        + ":" + (fault.error == 0 ? "short" : std::to_string (fault.error))
+                        + (fault.lasting ? " from then on" : "");
 
             return text;
         };
@@ -107,7 +118,8 @@ TEST (FaultSweep, EveryWin32CallOfTheWriterAndTheListingFailsInTurnAndThePromise
             const auto injected = FailingCalls::getInjected();
             FailingCalls::watch ({});
             ++numRuns;
-            EXPECT_EQ (checkPromise (result, sweep, cleanBytes), "") << where (faults) << "\nreason: " << result.failureReason;
+            EXPECT_EQ (checkPromise (result, sweep, cleanBytes), "")
+                << where (faults) << "\nreason: " << result.failureReason;
             return std::make_pair (result.kind != Outcome::written && ! injected.empty(), calls);
         };
 
@@ -135,13 +147,16 @@ TEST (FaultSweep, EveryWin32CallOfTheWriterAndTheListingFailsInTurnAndThePromise
                 for (auto next = at == calls.end() ? at : std::next (at); next != calls.end(); ++next)
                 {
                     const auto nextCall = callNamed (*next);
-                    runAndCheck ({ first, { nextCall, numberOf (*next), ERROR_ACCESS_DENIED, nextCall == Call::deleteFile } });
+                    runAndCheck (
+                        { first, { nextCall, numberOf (*next), ERROR_ACCESS_DENIED, nextCall == Call::deleteFile } });
                     numFaults += 2;
                 }
             }
         }
     }
 
-    std::cout << "fault sweep (Windows): " << numCalls << " calls counted in the clean runs, " << numFaults << " faults injected in " << numRuns << " runs"
-              << (::testing::Test::HasFailure() ? ", and some broke the promise\n" : ", and every one held the promise\n");
+    std::cout << "fault sweep (Windows): " << numCalls << " calls counted in the clean runs, " << numFaults
+              << " faults injected in " << numRuns << " runs"
+              << (::testing::Test::HasFailure() ? ", and some broke the promise\n"
+                                                : ", and every one held the promise\n");
 }

@@ -37,7 +37,8 @@ namespace
     {
         ok = false;
         std::string bytes;
-        const auto handle = CreateFileW (extendedPath (path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        const auto handle = CreateFileW (
+            extendedPath (path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
 
         if (handle == INVALID_HANDLE_VALUE)
             return bytes;
@@ -55,13 +56,15 @@ namespace
 
     bool writeLongPath (const juce::String& path, const std::string& bytes)
     {
-        const auto handle = CreateFileW (extendedPath (path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const auto handle = CreateFileW (
+            extendedPath (path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 
         if (handle == INVALID_HANDLE_VALUE)
             return false;
 
         DWORD numWritten = 0;
-        const auto ok = WriteFile (handle, bytes.data(), (DWORD) bytes.size(), &numWritten, nullptr) && numWritten == bytes.size();
+        const auto ok =
+            WriteFile (handle, bytes.data(), (DWORD) bytes.size(), &numWritten, nullptr) && numWritten == bytes.size();
         CloseHandle (handle);
         return ok;
     }
@@ -134,7 +137,8 @@ TEST (WindowsFiles, PresetHeldOpenByAnotherProgramFailsInTheSystemsOwnWords)
     ASSERT_TRUE (preset.replaceWithText ("old\n"));
 
     // Held as an editor that shares nothing would hold it.
-    const auto held = CreateFileW (preset.getFullPathName().toWideCharPointer(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const auto held =
+        CreateFileW (preset.getFullPathName().toWideCharPointer(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE (held, INVALID_HANDLE_VALUE) << GetLastError();
     const auto result = createPresetFile (folder, 60, presetTemplateText);
     CloseHandle (held);
@@ -145,12 +149,19 @@ TEST (WindowsFiles, PresetHeldOpenByAnotherProgramFailsInTheSystemsOwnWords)
     for (const DWORD code : { ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED })
     {
         wchar_t text[512] = {};
-        FormatMessageW (FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK, nullptr, code, 0, text, 512, nullptr);
+        FormatMessageW (FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                        nullptr,
+                        code,
+                        0,
+                        text,
+                        512,
+                        nullptr);
         expected.add (juce::String (text).trim().trimCharactersAtEnd (".").trim());
     }
 
     EXPECT_EQ (result.kind, Outcome::writeFailed);
-    EXPECT_TRUE (expected.contains (result.failureReason)) << result.failureReason << " is none of " << expected.joinIntoString (" | ");
+    EXPECT_TRUE (expected.contains (result.failureReason))
+        << result.failureReason << " is none of " << expected.joinIntoString (" | ");
     EXPECT_FALSE (result.failureReason.containsAnyOf ("\r\n")) << result.failureReason;
     EXPECT_EQ (readBytes (preset), "old\r\n");
     EXPECT_EQ (listFolder (folder), juce::StringArray ({ "Piano.dspreset", "a.wav" }));
@@ -161,7 +172,8 @@ TEST (WindowsFiles, HiddenAndSystemFilesAreListedButFoldersAreNot)
     ScopedTempFolder folder;
     createFiles (folder.get(), { "hidden.wav", "system.aif", "plain.WAV", "x.wave", "x.aiffx" });
     ASSERT_TRUE (setAttributes (folder.get().getChildFile ("hidden.wav"), FILE_ATTRIBUTE_HIDDEN));
-    ASSERT_TRUE (setAttributes (folder.get().getChildFile ("system.aif"), FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE (
+        setAttributes (folder.get().getChildFile ("system.aif"), FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN));
     const auto hiddenFolder = folder.makeFolder ("folder.wav");
     ASSERT_TRUE (setAttributes (hiddenFolder, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY));
 
@@ -178,7 +190,8 @@ TEST (WindowsFiles, NameWithAnUnpairedSurrogateIsLeftOut)
     ScopedTempFolder folder;
     createFiles (folder.get(), { "good.wav" });
     const auto badName = std::wstring (folder.get().getFullPathName().toWideCharPointer()) + L"\\bad\xd800.wav";
-    const auto handle = CreateFileW (badName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const auto handle =
+        CreateFileW (badName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 
     if (handle == INVALID_HANDLE_VALUE)
         GTEST_SKIP() << "this file system refuses such names (error " << GetLastError() << ")";
@@ -219,7 +232,9 @@ TEST (WindowsFiles, FolderPathLongerThan260CharactersWorksOrFailsVisibly)
         case Outcome::written:
             std::cout << "A folder path of " << path.length() << " characters works here\n";
             EXPECT_EQ (result.numEntries, 1);
-            EXPECT_EQ (bytes, toBytes (toCrLfUtf8 (buildPresetDocument (juce::StringArray ("a.wav"), 60, presetTemplateText).text)));
+            EXPECT_EQ (
+                bytes,
+                toBytes (toCrLfUtf8 (buildPresetDocument (juce::StringArray ("a.wav"), 60, presetTemplateText).text)));
             break;
 
         case Outcome::writeFailed:
