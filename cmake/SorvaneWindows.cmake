@@ -37,8 +37,11 @@ add_custom_command(OUTPUT "${SORVANE_ICON_FILE}"
     COMMENT "Making the Windows icon")
 set(SORVANE_VENDOR "The developers of Brimwell")
 configure_file(resources/windows/Sorvane.rc.in "${PROJECT_BINARY_DIR}/generated/Sorvane.rc" @ONLY)
-set_source_files_properties("${PROJECT_BINARY_DIR}/generated/Sorvane.rc" PROPERTIES OBJECT_DEPENDS "${SORVANE_ICON_FILE}")
+# The program is made in app/, so the icon is made first by a target of its own.
+add_custom_target(SorvaneWindowsIcon DEPENDS "${SORVANE_ICON_FILE}")
+add_dependencies(Sorvane SorvaneWindowsIcon)
 target_sources(Sorvane PRIVATE "${PROJECT_BINARY_DIR}/generated/Sorvane.rc")
+set_source_files_properties("${PROJECT_BINARY_DIR}/generated/Sorvane.rc" TARGET_DIRECTORY Sorvane PROPERTIES OBJECT_DEPENDS "${SORVANE_ICON_FILE}")
 set_target_properties(Sorvane PROPERTIES WIN32_EXECUTABLE ON)
 
 # Tests run under Wine, in a Wine prefix of the build's own (scripts/windows.sh keeps one Wine

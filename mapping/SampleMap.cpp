@@ -398,7 +398,10 @@ std::vector<SampleReading> readSamples (const juce::StringArray& sortedPaths, co
     for (auto& path : sortedPaths)
     {
         auto fileName = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
-        auto file = isMacCompanionFile (fileName) ? FileNote {} : readFileNote (juce::File (path));
+        // The listing's paths are whole and plain, and parsing each again would cost more than
+        // reading its chunks.
+        auto file = isMacCompanionFile (fileName) ? FileNote {}
+                                                  : readFileNote (juce::File::createFileWithoutCheckingPath (path));
         readings.push_back ({ std::move (fileName), std::move (file) });
     }
 

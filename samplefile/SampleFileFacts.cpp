@@ -20,11 +20,10 @@ namespace sorvane
             // a pipe has none until it is read.
             explicit ChunkSource (juce::InputStream& s) : stream (s)
             {
-                window.resize ((size_t) windowSize);
-                const auto numRead =
-                    stream.getPosition() == 0 || stream.setPosition (0) ? stream.read (window.data(), windowSize) : 0;
-                window.resize ((size_t) juce::jmax (0, numRead));
-                length = juce::jmax (stream.getTotalLength(), (juce::int64) window.size());
+                if (stream.getPosition() == 0 || stream.setPosition (0))
+                    windowLength = juce::jmax (0, stream.read (window, windowSize));
+
+                length = juce::jmax (stream.getTotalLength(), (juce::int64) windowLength);
             }
 
             juce::int64 getLength() const noexcept { return length; }
@@ -35,23 +34,22 @@ namespace sorvane
                 if (position < 0 || numBytes < 0 || position + numBytes > length)
                     return false;
 
-                if (position < windowStart || position + numBytes > windowStart + (juce::int64) window.size())
+                if (position < windowStart || position + numBytes > windowStart + windowLength)
                 {
                     if (numBytes > windowSize)
                         return stream.setPosition (position) && stream.read (dest, numBytes) == numBytes;
 
-                    window.resize ((size_t) juce::jmin ((juce::int64) windowSize, length - position));
                     windowStart = position;
+                    windowLength = (int) juce::jmin ((juce::int64) windowSize, length - position);
 
-                    if (! stream.setPosition (position)
-                        || stream.read (window.data(), (int) window.size()) != (int) window.size())
+                    if (! stream.setPosition (position) || stream.read (window, windowLength) != windowLength)
                     {
-                        window.clear();
+                        windowLength = 0;
                         return false;
                     }
                 }
 
-                std::memcpy (dest, window.data() + (position - windowStart), (size_t) numBytes);
+                std::memcpy (dest, window + (position - windowStart), (size_t) numBytes);
                 return true;
             }
 
@@ -59,9 +57,10 @@ namespace sorvane
             static constexpr int windowSize = 4096;
 
             juce::InputStream& stream;
-            juce::int64 length;
-            std::vector<char> window;
+            juce::int64 length = 0;
+            char window[windowSize]; // only its first windowLength bytes are ever read
             juce::int64 windowStart = 0;
+            int windowLength = 0;
         };
 
         juce::uint32 littleEndian32 (const char* p) { return juce::ByteOrder::littleEndianInt (p); }

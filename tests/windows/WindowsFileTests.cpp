@@ -244,6 +244,11 @@ TEST (WindowsFiles, FolderPathLongerThan260CharactersWorksOrFailsVisibly)
             std::cout << "A folder path of " << path.length() << " characters gives a failure here\n";
             EXPECT_EQ (bytes, "old\r\n");
             break;
+
+        case Outcome::planned:
+        case Outcome::problems:
+            ADD_FAILURE() << "the window's Create neither only plans nor maps, yet came back so";
+            break;
     }
 
     const juce::StringArray expectedNames { "a.wav", folder.getFileName() + ".dspreset" };
