@@ -5,7 +5,7 @@
 # The dialog in-process, on the Wine session's display: its controls, layout, boxes and painting
 # with the framework's Windows code. Browse and the opener are left to the end-to-end test.
 add_executable(SorvaneGuiTests DialogComponentTests.cpp GuiTestMain.cpp ModalBoxWatcher.cpp TestHelpers.cpp)
-target_link_libraries(SorvaneGuiTests PRIVATE SorvaneApp SorvaneWarnings GTest::gtest)
+target_link_libraries(SorvaneGuiTests PRIVATE sorvane::app sorvane::warnings GTest::gtest)
 gtest_discover_tests(SorvaneGuiTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK wine-display)
 
 # sorvane-batch's command line and its mapping by notes, read in-process.
@@ -17,7 +17,7 @@ add_executable(SorvaneBatchCommandLineTests
     SampleMapTests.cpp
     SynthesisedSounds.cpp
     TestHelpers.cpp)
-target_link_libraries(SorvaneBatchCommandLineTests PRIVATE SorvaneBatchCommand SorvaneWarnings GTest::gtest GTest::gtest_main)
+target_link_libraries(SorvaneBatchCommandLineTests PRIVATE sorvane::batch sorvane::warnings GTest::gtest GTest::gtest_main)
 gtest_discover_tests(SorvaneBatchCommandLineTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 # The man page beside the test program, which checks it against the help and the parser.
 configure_file("${PROJECT_SOURCE_DIR}/resources/man/sorvane-batch.1" "${CMAKE_CURRENT_BINARY_DIR}/sorvane-batch.1" COPYONLY)
