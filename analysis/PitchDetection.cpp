@@ -10,502 +10,510 @@
 #include <cmath>
 #include <vector>
 
-namespace
+namespace sorvane
 {
-    constexpr double attackSearchSeconds = 0.5, afterAttackSeconds = 0.03, windowSeconds = 2.0;
-    constexpr double minSoundSeconds = 0.1, silenceDecibels = -50.0, minPitchedShare = 0.5;
-    constexpr double bufferSeconds = 0.08, maxOddShareOfAnOctaveUp = 0.1, minOddShareOfAnOctaveBelow = 0.15;
 
-    // aubio's objects, released however the detection ends.
-    struct PitchObject
+    namespace
     {
-        explicit PitchObject (aubio_pitch_t* p) : pitch (p) {}
-        ~PitchObject()
+        constexpr double attackSearchSeconds = 0.5, afterAttackSeconds = 0.03, windowSeconds = 2.0;
+        constexpr double minSoundSeconds = 0.1, silenceDecibels = -50.0, minPitchedShare = 0.5;
+        constexpr double bufferSeconds = 0.08, maxOddShareOfAnOctaveUp = 0.1, minOddShareOfAnOctaveBelow = 0.15;
+
+        // aubio's objects, released however the detection ends.
+        struct PitchObject
         {
-            if (pitch != nullptr)
-                del_aubio_pitch (pitch);
-        }
+            explicit PitchObject (aubio_pitch_t* p) : pitch (p) {}
+            ~PitchObject()
+            {
+                if (pitch != nullptr)
+                    del_aubio_pitch (pitch);
+            }
 
-        aubio_pitch_t* pitch;
+            aubio_pitch_t* pitch;
 
-        JUCE_DECLARE_NON_COPYABLE (PitchObject)
-    };
+            JUCE_DECLARE_NON_COPYABLE (PitchObject)
+        };
 
-    struct Vector
-    {
-        explicit Vector (uint_t length) : vector (new_fvec (length)) {}
-        ~Vector()
+        struct Vector
         {
-            if (vector != nullptr)
-                del_fvec (vector);
-        }
+            explicit Vector (uint_t length) : vector (new_fvec (length)) {}
+            ~Vector()
+            {
+                if (vector != nullptr)
+                    del_fvec (vector);
+            }
 
-        fvec_t* vector;
+            fvec_t* vector;
 
-        JUCE_DECLARE_NON_COPYABLE (Vector)
-    };
+            JUCE_DECLARE_NON_COPYABLE (Vector)
+        };
 
-    // The analysis buffer holds some 80 ms, enough for three periods of the lowest piano note.
-    uint_t getBufferSize (double sampleRate)
-    {
-        uint_t size = 1024;
-
-        while ((double) size < sampleRate * bufferSeconds)
-            size *= 2;
-
-        return size;
-    }
-
-    double getDecibels (const float* samples, int numSamples)
-    {
-        double sum = 0;
-
-        for (int i = 0; i < numSamples; ++i)
-            sum += (double) samples[i] * samples[i];
-
-        return numSamples > 0 && sum > 0 ? 10.0 * std::log10 (sum / numSamples) : -1000.0;
-    }
-
-    // Where the steady part starts: a little after the attack, the first 10 ms of the first half
-    // second that come within 3 dB of its loudest.
-    int findSteadyStart (const std::vector<float>& mono, double sampleRate)
-    {
-        const auto block = juce::jmax (1, (int) (sampleRate * 0.01));
-        const auto searchEnd = juce::jmin ((int) mono.size(), (int) (sampleRate * attackSearchSeconds));
-        std::vector<float> peaks;
-
-        for (int start = 0; start < searchEnd; start += block)
+        // The analysis buffer holds some 80 ms, enough for three periods of the lowest piano note.
+        uint_t getBufferSize (double sampleRate)
         {
-            float peak = 0;
+            uint_t size = 1024;
 
-            for (int i = start; i < juce::jmin (start + block, (int) mono.size()); ++i)
-                peak = juce::jmax (peak, std::abs (mono[(size_t) i]));
-
-            peaks.push_back (peak);
-        }
-
-        const auto loudest = peaks.empty() ? 0.0f : *std::max_element (peaks.begin(), peaks.end());
-        const auto attack =
-            std::find_if (peaks.begin(), peaks.end(), [loudest] (float peak) { return peak >= loudest * 0.7f; });
-        return (int) (attack - peaks.begin() + 1) * block + (int) (sampleRate * afterAttackSeconds);
-    }
-
-    // A transform of one size and its buffers, kept from one sample to the next: planning the
-    // transform and touching fresh memory for it would cost more than the transform itself.
-    struct Transform
-    {
-        explicit Transform (uint_t sizeToUse)
-            : size (sizeToUse)
-            , fft (new_aubio_fft (size))
-            , input (new_fvec (size))
-            , complex (new_fvec (size))
-            , spectrum (new_cvec (size))
-        {
-            window.resize (size);
-
-            for (uint_t i = 0; i < size; ++i)
-                window[i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size));
-        }
-
-        ~Transform()
-        {
-            if (fft != nullptr)
-                del_aubio_fft (fft);
-            if (input != nullptr)
-                del_fvec (input);
-            if (complex != nullptr)
-                del_fvec (complex);
-            if (spectrum != nullptr)
-                del_cvec (spectrum);
-        }
-
-        bool isValid() const { return fft != nullptr && input != nullptr && complex != nullptr && spectrum != nullptr; }
-
-        const uint_t size;
-        aubio_fft_t* fft;
-        fvec_t *input, *complex;
-        cvec_t* spectrum;
-        std::vector<float> window; ///< a Hann window
-        std::vector<double> power, scratch;
-
-        JUCE_DECLARE_NON_COPYABLE (Transform)
-    };
-
-    // One transform of each size (4096 to 2^18 points) for each thread that listens.
-    Transform* getTransform (uint_t size)
-    {
-        thread_local std::array<std::unique_ptr<Transform>, 7> transforms;
-        int index = 0;
-
-        while (index + 1 < (int) transforms.size() && (4096u << index) < size)
-            ++index;
-
-        auto& transform = transforms[(size_t) index];
-
-        if (transform == nullptr || transform->size != size)
-            transform = std::make_unique<Transform> (size);
-
-        return transform->isValid() ? transform.get() : nullptr;
-    }
-
-    double toHz (double midi) { return 440.0 * std::pow (2.0, (midi - 69.0) / 12.0); }
-    double toMidi (double hz) { return 69.0 + 12.0 * std::log2 (hz / 440.0); }
-
-    // A partial of the tone as the spectrum shows it: where its energy lies, and how much of it
-    // stands above the noise around it.
-    struct Partial
-    {
-        double hz = 0, amplitude = 0;
-    };
-
-    // The power spectrum of a window of the audio, one long transform: its bins are a fraction of
-    // a hertz apart, so each partial stands alone, and noise spreads thin across them.
-    class PowerSpectrum
-    {
-    public:
-        PowerSpectrum (const float* samples, int numSamples, double sampleRate) : rate (sampleRate)
-        {
-            uint_t size = 4096;
-
-            while ((int) size * 2 <= numSamples && (double) size * 2 <= sampleRate * maxSpectrumSeconds)
+            while ((double) size < sampleRate * bufferSeconds)
                 size *= 2;
 
-            if ((int) size > numSamples || (transform = getTransform (size)) == nullptr)
-                return;
-
-            const auto offset = (numSamples - (int) size) / 2;
-
-            for (uint_t i = 0; i < size; ++i)
-                transform->input->data[i] = samples[offset + (int) i] * transform->window[i];
-
-            // The real and imaginary parts, then their norm: the phases are not wanted.
-            aubio_fft_do_complex (transform->fft, transform->input, transform->complex);
-            aubio_fft_get_norm (transform->complex, transform->spectrum);
-            auto& power = transform->power;
-            power.resize (transform->spectrum->length);
-
-            for (size_t i = 0; i < power.size(); ++i)
-            {
-                power[i] = (double) transform->spectrum->norm[i] * transform->spectrum->norm[i];
-                loudest = juce::jmax (loudest, power[i]);
-            }
-
-            binHz = sampleRate / size;
+            return size;
         }
 
-        bool isValid() const { return transform != nullptr; }
-
-        // The partial near a frequency: the centre of the power within a few percent of it, less
-        // the noise floor there, moved onto where the power lies until it settles. Nothing where
-        // no peak stands clearly above the floor, nor, if asked, where the centre leaves those
-        // few percent.
-        std::optional<Partial> findPartial (double hz, bool stayNear) const
+        double getDecibels (const float* samples, int numSamples)
         {
-            if (hz <= 0 || hz >= rate * 0.45)
-                return {};
+            double sum = 0;
 
-            const auto& power = transform->power;
-            const auto halfWidth = juce::jmax (6.0, hz * partialWidth / binHz);
-            const auto floor = getNoiseFloor (hz / binHz, halfWidth * 4);
-            auto centre = hz / binHz;
-            double excess = 0;
+            for (int i = 0; i < numSamples; ++i)
+                sum += (double) samples[i] * samples[i];
 
-            for (int pass = 0; pass < 3; ++pass)
+            return numSamples > 0 && sum > 0 ? 10.0 * std::log10 (sum / numSamples) : -1000.0;
+        }
+
+        // Where the steady part starts: a little after the attack, the first 10 ms of the first half
+        // second that come within 3 dB of its loudest.
+        int findSteadyStart (const std::vector<float>& mono, double sampleRate)
+        {
+            const auto block = juce::jmax (1, (int) (sampleRate * 0.01));
+            const auto searchEnd = juce::jmin ((int) mono.size(), (int) (sampleRate * attackSearchSeconds));
+            std::vector<float> peaks;
+
+            for (int start = 0; start < searchEnd; start += block)
             {
-                const auto first = (size_t) juce::jmax (1.0, std::ceil (centre - halfWidth));
-                const auto last = (size_t) juce::jmin ((double) power.size() - 1, std::floor (centre + halfWidth));
-                double sum = 0, moment = 0, peak = 0;
+                float peak = 0;
 
-                for (auto bin = first; bin <= last; ++bin)
+                for (int i = start; i < juce::jmin (start + block, (int) mono.size()); ++i)
+                    peak = juce::jmax (peak, std::abs (mono[(size_t) i]));
+
+                peaks.push_back (peak);
+            }
+
+            const auto loudest = peaks.empty() ? 0.0f : *std::max_element (peaks.begin(), peaks.end());
+            const auto attack =
+                std::find_if (peaks.begin(), peaks.end(), [loudest] (float peak) { return peak >= loudest * 0.7f; });
+            return (int) (attack - peaks.begin() + 1) * block + (int) (sampleRate * afterAttackSeconds);
+        }
+
+        // A transform of one size and its buffers, kept from one sample to the next: planning the
+        // transform and touching fresh memory for it would cost more than the transform itself.
+        struct Transform
+        {
+            explicit Transform (uint_t sizeToUse)
+                : size (sizeToUse)
+                , fft (new_aubio_fft (size))
+                , input (new_fvec (size))
+                , complex (new_fvec (size))
+                , spectrum (new_cvec (size))
+            {
+                window.resize (size);
+
+                for (uint_t i = 0; i < size; ++i)
+                    window[i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size));
+            }
+
+            ~Transform()
+            {
+                if (fft != nullptr)
+                    del_aubio_fft (fft);
+                if (input != nullptr)
+                    del_fvec (input);
+                if (complex != nullptr)
+                    del_fvec (complex);
+                if (spectrum != nullptr)
+                    del_cvec (spectrum);
+            }
+
+            bool isValid() const
+            {
+                return fft != nullptr && input != nullptr && complex != nullptr && spectrum != nullptr;
+            }
+
+            const uint_t size;
+            aubio_fft_t* fft;
+            fvec_t *input, *complex;
+            cvec_t* spectrum;
+            std::vector<float> window; ///< a Hann window
+            std::vector<double> power, scratch;
+
+            JUCE_DECLARE_NON_COPYABLE (Transform)
+        };
+
+        // One transform of each size (4096 to 2^18 points) for each thread that listens.
+        Transform* getTransform (uint_t size)
+        {
+            thread_local std::array<std::unique_ptr<Transform>, 7> transforms;
+            int index = 0;
+
+            while (index + 1 < (int) transforms.size() && (4096u << index) < size)
+                ++index;
+
+            auto& transform = transforms[(size_t) index];
+
+            if (transform == nullptr || transform->size != size)
+                transform = std::make_unique<Transform> (size);
+
+            return transform->isValid() ? transform.get() : nullptr;
+        }
+
+        double toHz (double midi) { return 440.0 * std::pow (2.0, (midi - 69.0) / 12.0); }
+        double toMidi (double hz) { return 69.0 + 12.0 * std::log2 (hz / 440.0); }
+
+        // A partial of the tone as the spectrum shows it: where its energy lies, and how much of it
+        // stands above the noise around it.
+        struct Partial
+        {
+            double hz = 0, amplitude = 0;
+        };
+
+        // The power spectrum of a window of the audio, one long transform: its bins are a fraction of
+        // a hertz apart, so each partial stands alone, and noise spreads thin across them.
+        class PowerSpectrum
+        {
+        public:
+            PowerSpectrum (const float* samples, int numSamples, double sampleRate) : rate (sampleRate)
+            {
+                uint_t size = 4096;
+
+                while ((int) size * 2 <= numSamples && (double) size * 2 <= sampleRate * maxSpectrumSeconds)
+                    size *= 2;
+
+                if ((int) size > numSamples || (transform = getTransform (size)) == nullptr)
+                    return;
+
+                const auto offset = (numSamples - (int) size) / 2;
+
+                for (uint_t i = 0; i < size; ++i)
+                    transform->input->data[i] = samples[offset + (int) i] * transform->window[i];
+
+                // The real and imaginary parts, then their norm: the phases are not wanted.
+                aubio_fft_do_complex (transform->fft, transform->input, transform->complex);
+                aubio_fft_get_norm (transform->complex, transform->spectrum);
+                auto& power = transform->power;
+                power.resize (transform->spectrum->length);
+
+                for (size_t i = 0; i < power.size(); ++i)
                 {
-                    const auto above = juce::jmax (0.0, power[bin] - floor);
-                    sum += above;
-                    moment += above * (double) bin;
-                    peak = juce::jmax (peak, power[bin]);
+                    power[i] = (double) transform->spectrum->norm[i] * transform->spectrum->norm[i];
+                    loudest = juce::jmax (loudest, power[i]);
                 }
 
-                if (sum <= 0 || peak < floor * peakOverFloor || peak < loudest * quietestPartial)
+                binHz = sampleRate / size;
+            }
+
+            bool isValid() const { return transform != nullptr; }
+
+            // The partial near a frequency: the centre of the power within a few percent of it, less
+            // the noise floor there, moved onto where the power lies until it settles. Nothing where
+            // no peak stands clearly above the floor, nor, if asked, where the centre leaves those
+            // few percent.
+            std::optional<Partial> findPartial (double hz, bool stayNear) const
+            {
+                if (hz <= 0 || hz >= rate * 0.45)
                     return {};
 
-                centre = moment / sum;
-                excess = sum;
+                const auto& power = transform->power;
+                const auto halfWidth = juce::jmax (6.0, hz * partialWidth / binHz);
+                const auto floor = getNoiseFloor (hz / binHz, halfWidth * 4);
+                auto centre = hz / binHz;
+                double excess = 0;
+
+                for (int pass = 0; pass < 3; ++pass)
+                {
+                    const auto first = (size_t) juce::jmax (1.0, std::ceil (centre - halfWidth));
+                    const auto last = (size_t) juce::jmin ((double) power.size() - 1, std::floor (centre + halfWidth));
+                    double sum = 0, moment = 0, peak = 0;
+
+                    for (auto bin = first; bin <= last; ++bin)
+                    {
+                        const auto above = juce::jmax (0.0, power[bin] - floor);
+                        sum += above;
+                        moment += above * (double) bin;
+                        peak = juce::jmax (peak, power[bin]);
+                    }
+
+                    if (sum <= 0 || peak < floor * peakOverFloor || peak < loudest * quietestPartial)
+                        return {};
+
+                    centre = moment / sum;
+                    excess = sum;
+                }
+
+                // Power that drew the centre out of where the partial was looked for may belong to a
+                // neighbour; where nothing but this partial may count, it is not taken.
+                if (stayNear && std::abs (centre - hz / binHz) > halfWidth)
+                    return {};
+
+                return Partial { centre * binHz, std::sqrt (excess) };
             }
 
-            // Power that drew the centre out of where the partial was looked for may belong to a
-            // neighbour; where nothing but this partial may count, it is not taken.
-            if (stayNear && std::abs (centre - hz / binHz) > halfWidth)
+        private:
+            // A partial stands 13 dB above the noise around it, and no more than 40 dB below the
+            // loudest: below that lies rounding, not sound.
+            static constexpr double maxSpectrumSeconds = 1.5, partialWidth = 0.025, peakOverFloor = 20.0,
+                                    quietestPartial = 1.0e-4;
+
+            double getNoiseFloor (double centre, double halfWidth) const
+            {
+                const auto& power = transform->power;
+                const auto first = (size_t) juce::jmax (1.0, centre - halfWidth);
+                const auto last =
+                    (size_t) juce::jmax ((double) first, juce::jmin ((double) power.size() - 1, centre + halfWidth));
+                auto& around = transform->scratch;
+                around.assign (power.begin() + (std::ptrdiff_t) first, power.begin() + (std::ptrdiff_t) last + 1);
+                std::nth_element (around.begin(), around.begin() + (std::ptrdiff_t) (around.size() / 2), around.end());
+                return around[around.size() / 2];
+            }
+
+            double rate, binHz = 1, loudest = 0;
+            Transform* transform = nullptr;
+        };
+
+        // The partials of a tone whose fundamental lies near the given frequency, the first to the
+        // highest the spectrum holds (up to sixteen), each looked for where the one below it says,
+        // so that a piano's partials, which climb sharp of the harmonics, are followed.
+        std::vector<std::pair<int, Partial>>
+            findPartials (const PowerSpectrum& spectrum, double hz, int maxPartials, bool stayNear = false)
+        {
+            std::vector<std::pair<int, Partial>> found;
+            auto perPartial = hz;
+
+            for (int k = 1; k <= maxPartials; ++k)
+            {
+                if (const auto partial = spectrum.findPartial (k * perPartial, stayNear))
+                {
+                    found.emplace_back (k, *partial);
+                    perPartial = partial->hz / k;
+                }
+            }
+
+            return found;
+        }
+
+        // The fundamental that the partials give: (f_k / k)^2 = f0^2 (1 + B k^2) for a string's
+        // stiffness B, fitted with the partials weighted as their frequencies are certain (a higher
+        // and louder partial pins f0 down closer). Harmonic partials give B = 0; a fit that would make
+        // B negative, or that has too few partials to fit, takes the weighted mean of f_k / k.
+        std::optional<double> fitFundamental (const std::vector<std::pair<int, Partial>>& partials)
+        {
+            double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, mean = 0;
+
+            for (auto& [k, partial] : partials)
+            {
+                const auto w = juce::square (k * partial.amplitude);
+                const auto x = (double) k * k, y = juce::square (partial.hz / k);
+                sw += w;
+                sx += w * x;
+                sy += w * y;
+                sxx += w * x * x;
+                sxy += w * x * y;
+                mean += w * partial.hz / k;
+            }
+
+            if (sw <= 0)
                 return {};
 
-            return Partial { centre * binHz, std::sqrt (excess) };
-        }
+            const auto determinant = sw * sxx - sx * sx;
 
-    private:
-        // A partial stands 13 dB above the noise around it, and no more than 40 dB below the
-        // loudest: below that lies rounding, not sound.
-        static constexpr double maxSpectrumSeconds = 1.5, partialWidth = 0.025, peakOverFloor = 20.0,
-                                quietestPartial = 1.0e-4;
-
-        double getNoiseFloor (double centre, double halfWidth) const
-        {
-            const auto& power = transform->power;
-            const auto first = (size_t) juce::jmax (1.0, centre - halfWidth);
-            const auto last =
-                (size_t) juce::jmax ((double) first, juce::jmin ((double) power.size() - 1, centre + halfWidth));
-            auto& around = transform->scratch;
-            around.assign (power.begin() + (std::ptrdiff_t) first, power.begin() + (std::ptrdiff_t) last + 1);
-            std::nth_element (around.begin(), around.begin() + (std::ptrdiff_t) (around.size() / 2), around.end());
-            return around[around.size() / 2];
-        }
-
-        double rate, binHz = 1, loudest = 0;
-        Transform* transform = nullptr;
-    };
-
-    // The partials of a tone whose fundamental lies near the given frequency, the first to the
-    // highest the spectrum holds (up to sixteen), each looked for where the one below it says,
-    // so that a piano's partials, which climb sharp of the harmonics, are followed.
-    std::vector<std::pair<int, Partial>>
-        findPartials (const PowerSpectrum& spectrum, double hz, int maxPartials, bool stayNear = false)
-    {
-        std::vector<std::pair<int, Partial>> found;
-        auto perPartial = hz;
-
-        for (int k = 1; k <= maxPartials; ++k)
-        {
-            if (const auto partial = spectrum.findPartial (k * perPartial, stayNear))
+            if (partials.size() >= 3 && determinant > 0)
             {
-                found.emplace_back (k, *partial);
-                perPartial = partial->hz / k;
+                const auto b = (sw * sxy - sx * sy) / determinant;
+                const auto a = (sy - b * sx) / sw;
+
+                if (b > 0 && a > 0)
+                    return std::sqrt (a);
+            }
+
+            return mean / sw;
+        }
+
+        double sumAmplitudes (const std::vector<std::pair<int, Partial>>& partials, int parity)
+        {
+            double sum = 0;
+
+            for (auto& [k, partial] : partials)
+                sum += k % 2 == parity ? partial.amplitude : 0.0;
+
+            return sum;
+        }
+
+        struct Refined
+        {
+            double midi;
+            bool mayBeOctaveLower;
+        };
+
+        double getOddShare (const std::vector<std::pair<int, Partial>>& partials)
+        {
+            const auto even = sumAmplitudes (partials, 0);
+            return even > 0 ? sumAmplitudes (partials, 1) / even : 0.0;
+        }
+
+        // The pitch that the frames agree on, checked against the spectrum of the whole window.
+        // Where nothing lies at the odd multiples of that pitch but its even ones are there, the tone
+        // is an octave higher: a high note without its fundamental leads the frames an octave low.
+        // Then the fundamental comes from the partials, which the frames read sharp where the partials
+        // are stretched, and noise pulls about. Kept as the frames have it where the spectrum shows no
+        // partials, or would move it by a semitone or more.
+        Refined refineWithPartials (const float* samples, int numSamples, double sampleRate, double midi)
+        {
+            const PowerSpectrum spectrum (samples, numSamples, sampleRate);
+
+            if (! spectrum.isValid())
+                return { midi, false };
+
+            auto hz = toHz (midi);
+            const auto numPartialsOf = [&] (double f) { return juce::jlimit (1, 16, (int) (sampleRate * 0.45 / f)); };
+
+            if (const auto partials = findPartials (spectrum, hz, numPartialsOf (hz));
+                sumAmplitudes (partials, 0) > 0 && getOddShare (partials) < maxOddShareOfAnOctaveUp)
+                hz *= 2;
+
+            const auto fundamental = fitFundamental (findPartials (spectrum, hz, numPartialsOf (hz)));
+
+            if (fundamental.has_value() && std::abs (toMidi (*fundamental) - toMidi (hz)) < 1.0)
+                hz = *fundamental;
+
+            // The frames can also take a tone an octave high where its second partial is far the
+            // stronger, as in a low bassoon, a harp or a double bass. The audio bears out the octave
+            // below too wherever two or more of its odd multiples hold more than a little energy,
+            // which nothing an octave above that note would have.
+            const auto lower = hz / 2;
+            const auto partialsBelow = findPartials (spectrum, lower, numPartialsOf (lower), true);
+            const auto numOdd = std::count_if (
+                partialsBelow.begin(), partialsBelow.end(), [] (auto& partial) { return partial.first % 2 == 1; });
+            return { toMidi (hz), numOdd >= 2 && getOddShare (partialsBelow) >= minOddShareOfAnOctaveBelow };
+        }
+    } // namespace
+
+    std::optional<SamplePitch>
+        detectPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings)
+    {
+        if (samples == nullptr || numSamples <= 0 || ! (sampleRate >= 8000.0 && sampleRate <= 768000.0))
+            return {};
+
+        const auto bufferSize = getBufferSize (sampleRate);
+        const auto hopSize = bufferSize / 8;
+        PitchObject pitch (new_aubio_pitch (settings.method, bufferSize, hopSize, (uint_t) sampleRate));
+
+        if (pitch.pitch == nullptr)
+            return {};
+
+        aubio_pitch_set_unit (pitch.pitch, "midi");
+        aubio_pitch_set_silence (pitch.pitch, (smpl_t) silenceDecibels);
+
+        Vector in (hopSize), out (1);
+
+        if (in.vector == nullptr || out.vector == nullptr)
+            return {};
+
+        std::vector<double> pitched;
+        int numSounding = 0;
+
+        for (int start = 0; start + (int) hopSize <= numSamples; start += (int) hopSize)
+        {
+            for (uint_t i = 0; i < hopSize; ++i)
+                in.vector->data[i] = samples[start + (int) i];
+
+            aubio_pitch_do (pitch.pitch, in.vector, out.vector);
+
+            // The detector looks a whole buffer back; its first frames have not heard enough.
+            if (start + (int) hopSize < (int) bufferSize)
+                continue;
+
+            if (getDecibels (samples + start, (int) hopSize) < silenceDecibels)
+                continue;
+
+            ++numSounding;
+            const auto midi = (double) out.vector->data[0];
+
+            if (midi > 0 && std::isfinite (midi) && aubio_pitch_get_confidence (pitch.pitch) >= settings.minConfidence)
+                pitched.push_back (midi);
+        }
+
+        // Less than a tenth of a second of pitched sound, or mostly unpitched sound, is no pitch.
+        if ((double) pitched.size() * hopSize < minSoundSeconds * sampleRate
+            || (double) pitched.size() < minPitchedShare * numSounding)
+            return {};
+
+        auto sorted = pitched;
+        std::nth_element (sorted.begin(), sorted.begin() + (std::ptrdiff_t) (sorted.size() / 2), sorted.end());
+        const auto median = sorted[sorted.size() / 2];
+
+        double sum = 0;
+        int numAgreeing = 0;
+
+        for (auto midi : pitched)
+        {
+            if (std::abs (midi - median) <= 0.5)
+            {
+                sum += midi;
+                ++numAgreeing;
             }
         }
 
-        return found;
-    }
-
-    // The fundamental that the partials give: (f_k / k)^2 = f0^2 (1 + B k^2) for a string's
-    // stiffness B, fitted with the partials weighted as their frequencies are certain (a higher
-    // and louder partial pins f0 down closer). Harmonic partials give B = 0; a fit that would make
-    // B negative, or that has too few partials to fit, takes the weighted mean of f_k / k.
-    std::optional<double> fitFundamental (const std::vector<std::pair<int, Partial>>& partials)
-    {
-        double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, mean = 0;
-
-        for (auto& [k, partial] : partials)
-        {
-            const auto w = juce::square (k * partial.amplitude);
-            const auto x = (double) k * k, y = juce::square (partial.hz / k);
-            sw += w;
-            sx += w * x;
-            sy += w * y;
-            sxx += w * x * x;
-            sxy += w * x * y;
-            mean += w * partial.hz / k;
-        }
-
-        if (sw <= 0)
+        if ((double) numAgreeing < settings.minAgreement * (double) pitched.size())
             return {};
 
-        const auto determinant = sw * sxx - sx * sx;
+        const auto refined = refineWithPartials (samples, numSamples, sampleRate, sum / numAgreeing);
+        const auto mean = refined.midi;
+        const auto note = (int) std::floor (mean + 0.5);
 
-        if (partials.size() >= 3 && determinant > 0)
-        {
-            const auto b = (sw * sxy - sx * sy) / determinant;
-            const auto a = (sy - b * sx) / sw;
-
-            if (b > 0 && a > 0)
-                return std::sqrt (a);
-        }
-
-        return mean / sw;
-    }
-
-    double sumAmplitudes (const std::vector<std::pair<int, Partial>>& partials, int parity)
-    {
-        double sum = 0;
-
-        for (auto& [k, partial] : partials)
-            sum += k % 2 == parity ? partial.amplitude : 0.0;
-
-        return sum;
-    }
-
-    struct Refined
-    {
-        double midi;
-        bool mayBeOctaveLower;
-    };
-
-    double getOddShare (const std::vector<std::pair<int, Partial>>& partials)
-    {
-        const auto even = sumAmplitudes (partials, 0);
-        return even > 0 ? sumAmplitudes (partials, 1) / even : 0.0;
-    }
-
-    // The pitch that the frames agree on, checked against the spectrum of the whole window.
-    // Where nothing lies at the odd multiples of that pitch but its even ones are there, the tone
-    // is an octave higher: a high note without its fundamental leads the frames an octave low.
-    // Then the fundamental comes from the partials, which the frames read sharp where the partials
-    // are stretched, and noise pulls about. Kept as the frames have it where the spectrum shows no
-    // partials, or would move it by a semitone or more.
-    Refined refineWithPartials (const float* samples, int numSamples, double sampleRate, double midi)
-    {
-        const PowerSpectrum spectrum (samples, numSamples, sampleRate);
-
-        if (! spectrum.isValid())
-            return { midi, false };
-
-        auto hz = toHz (midi);
-        const auto numPartialsOf = [&] (double f) { return juce::jlimit (1, 16, (int) (sampleRate * 0.45 / f)); };
-
-        if (const auto partials = findPartials (spectrum, hz, numPartialsOf (hz));
-            sumAmplitudes (partials, 0) > 0 && getOddShare (partials) < maxOddShareOfAnOctaveUp)
-            hz *= 2;
-
-        const auto fundamental = fitFundamental (findPartials (spectrum, hz, numPartialsOf (hz)));
-
-        if (fundamental.has_value() && std::abs (toMidi (*fundamental) - toMidi (hz)) < 1.0)
-            hz = *fundamental;
-
-        // The frames can also take a tone an octave high where its second partial is far the
-        // stronger, as in a low bassoon, a harp or a double bass. The audio bears out the octave
-        // below too wherever two or more of its odd multiples hold more than a little energy,
-        // which nothing an octave above that note would have.
-        const auto lower = hz / 2;
-        const auto partialsBelow = findPartials (spectrum, lower, numPartialsOf (lower), true);
-        const auto numOdd = std::count_if (
-            partialsBelow.begin(), partialsBelow.end(), [] (auto& partial) { return partial.first % 2 == 1; });
-        return { toMidi (hz), numOdd >= 2 && getOddShare (partialsBelow) >= minOddShareOfAnOctaveBelow };
-    }
-} // namespace
-
-std::optional<SamplePitch>
-    detectPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings)
-{
-    if (samples == nullptr || numSamples <= 0 || ! (sampleRate >= 8000.0 && sampleRate <= 768000.0))
-        return {};
-
-    const auto bufferSize = getBufferSize (sampleRate);
-    const auto hopSize = bufferSize / 8;
-    PitchObject pitch (new_aubio_pitch (settings.method, bufferSize, hopSize, (uint_t) sampleRate));
-
-    if (pitch.pitch == nullptr)
-        return {};
-
-    aubio_pitch_set_unit (pitch.pitch, "midi");
-    aubio_pitch_set_silence (pitch.pitch, (smpl_t) silenceDecibels);
-
-    Vector in (hopSize), out (1);
-
-    if (in.vector == nullptr || out.vector == nullptr)
-        return {};
-
-    std::vector<double> pitched;
-    int numSounding = 0;
-
-    for (int start = 0; start + (int) hopSize <= numSamples; start += (int) hopSize)
-    {
-        for (uint_t i = 0; i < hopSize; ++i)
-            in.vector->data[i] = samples[start + (int) i];
-
-        aubio_pitch_do (pitch.pitch, in.vector, out.vector);
-
-        // The detector looks a whole buffer back; its first frames have not heard enough.
-        if (start + (int) hopSize < (int) bufferSize)
-            continue;
-
-        if (getDecibels (samples + start, (int) hopSize) < silenceDecibels)
-            continue;
-
-        ++numSounding;
-        const auto midi = (double) out.vector->data[0];
-
-        if (midi > 0 && std::isfinite (midi) && aubio_pitch_get_confidence (pitch.pitch) >= settings.minConfidence)
-            pitched.push_back (midi);
-    }
-
-    // Less than a tenth of a second of pitched sound, or mostly unpitched sound, is no pitch.
-    if ((double) pitched.size() * hopSize < minSoundSeconds * sampleRate
-        || (double) pitched.size() < minPitchedShare * numSounding)
-        return {};
-
-    auto sorted = pitched;
-    std::nth_element (sorted.begin(), sorted.begin() + (std::ptrdiff_t) (sorted.size() / 2), sorted.end());
-    const auto median = sorted[sorted.size() / 2];
-
-    double sum = 0;
-    int numAgreeing = 0;
-
-    for (auto midi : pitched)
-    {
-        if (std::abs (midi - median) <= 0.5)
-        {
-            sum += midi;
-            ++numAgreeing;
-        }
-    }
-
-    if ((double) numAgreeing < settings.minAgreement * (double) pitched.size())
-        return {};
-
-    const auto refined = refineWithPartials (samples, numSamples, sampleRate, sum / numAgreeing);
-    const auto mean = refined.midi;
-    const auto note = (int) std::floor (mean + 0.5);
-
-    if (note < 0 || note > 127)
-        return {};
-
-    return SamplePitch { note, (mean - note) * 100.0, refined.mayBeOctaveLower };
-}
-
-std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader, const PitchDetectionSettings& settings)
-{
-    // Only the sample sizes that the readers convert, and no more channels than a recording has:
-    // the AIFF reader takes any size its header gives, and with frames larger than its buffer it
-    // reads on forever without moving.
-    const auto bits = reader.bitsPerSample;
-
-    if (reader.input == nullptr || reader.numChannels < 1 || reader.numChannels > 64 || reader.lengthInSamples <= 0
-        || (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        || ! (reader.sampleRate >= 8000.0 && reader.sampleRate <= 768000.0))
-        return {};
-
-    const auto totalLength = reader.input->getTotalLength();
-
-    // Only the start is read, whatever the file's length: the attack and the window after it,
-    // and no more frames than the file's bytes can hold, whatever its header claims.
-    const auto sampleRate = reader.sampleRate;
-    const auto numChannels = (int) reader.numChannels;
-    const auto maxFrames =
-        (juce::int64) (sampleRate * (attackSearchSeconds + afterAttackSeconds + windowSeconds + 0.02))
-        + getBufferSize (sampleRate);
-    const auto bytesPerFrame = juce::jmax (1, numChannels * (int) reader.bitsPerSample / 8);
-    const auto numFrames = (int) std::min ({ reader.lengthInSamples, maxFrames, totalLength / bytesPerFrame + 1 });
-
-    // Mixed to mono a block at a time; what is not a number, or beyond full scale, is taken as
-    // silence or clipped.
-    constexpr int blockSize = 4096;
-    juce::AudioBuffer<float> block (numChannels, blockSize);
-    std::vector<float> mono ((size_t) juce::jmax (0, numFrames), 0.0f);
-
-    for (int blockStart = 0; blockStart < numFrames; blockStart += blockSize)
-    {
-        const auto numInBlock = juce::jmin (blockSize, numFrames - blockStart);
-        block.clear();
-
-        if (! reader.read (block.getArrayOfWritePointers(), numChannels, blockStart, numInBlock))
+        if (note < 0 || note > 127)
             return {};
 
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            const auto* data = block.getReadPointer (channel);
-
-            for (int i = 0; i < numInBlock; ++i)
-                mono[(size_t) (blockStart + i)] +=
-                    std::isfinite (data[i]) ? juce::jlimit (-1.0f, 1.0f, data[i]) / (float) numChannels : 0.0f;
-        }
+        return SamplePitch { note, (mean - note) * 100.0, refined.mayBeOctaveLower };
     }
 
-    const auto start = juce::jmin (findSteadyStart (mono, sampleRate), numFrames);
-    const auto length = juce::jmin (numFrames - start, (int) (sampleRate * windowSeconds));
-    return detectPitch (mono.data() + start, length, sampleRate, settings);
-}
+    std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader,
+                                                  const PitchDetectionSettings& settings)
+    {
+        // Only the sample sizes that the readers convert, and no more channels than a recording has:
+        // the AIFF reader takes any size its header gives, and with frames larger than its buffer it
+        // reads on forever without moving.
+        const auto bits = reader.bitsPerSample;
+
+        if (reader.input == nullptr || reader.numChannels < 1 || reader.numChannels > 64 || reader.lengthInSamples <= 0
+            || (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+            || ! (reader.sampleRate >= 8000.0 && reader.sampleRate <= 768000.0))
+            return {};
+
+        const auto totalLength = reader.input->getTotalLength();
+
+        // Only the start is read, whatever the file's length: the attack and the window after it,
+        // and no more frames than the file's bytes can hold, whatever its header claims.
+        const auto sampleRate = reader.sampleRate;
+        const auto numChannels = (int) reader.numChannels;
+        const auto maxFrames =
+            (juce::int64) (sampleRate * (attackSearchSeconds + afterAttackSeconds + windowSeconds + 0.02))
+            + getBufferSize (sampleRate);
+        const auto bytesPerFrame = juce::jmax (1, numChannels * (int) reader.bitsPerSample / 8);
+        const auto numFrames = (int) std::min ({ reader.lengthInSamples, maxFrames, totalLength / bytesPerFrame + 1 });
+
+        // Mixed to mono a block at a time; what is not a number, or beyond full scale, is taken as
+        // silence or clipped.
+        constexpr int blockSize = 4096;
+        juce::AudioBuffer<float> block (numChannels, blockSize);
+        std::vector<float> mono ((size_t) juce::jmax (0, numFrames), 0.0f);
+
+        for (int blockStart = 0; blockStart < numFrames; blockStart += blockSize)
+        {
+            const auto numInBlock = juce::jmin (blockSize, numFrames - blockStart);
+            block.clear();
+
+            if (! reader.read (block.getArrayOfWritePointers(), numChannels, blockStart, numInBlock))
+                return {};
+
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                const auto* data = block.getReadPointer (channel);
+
+                for (int i = 0; i < numInBlock; ++i)
+                    mono[(size_t) (blockStart + i)] +=
+                        std::isfinite (data[i]) ? juce::jlimit (-1.0f, 1.0f, data[i]) / (float) numChannels : 0.0f;
+            }
+        }
+
+        const auto start = juce::jmin (findSteadyStart (mono, sampleRate), numFrames);
+        const auto length = juce::jmin (numFrames - start, (int) (sampleRate * windowSeconds));
+        return detectPitch (mono.data() + start, length, sampleRate, settings);
+    }
+} // namespace sorvane

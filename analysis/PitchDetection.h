@@ -16,26 +16,33 @@ namespace juce
     class AudioFormatReader;
 }
 
-/** The settings the detection runs with; the defaults are what sorvane-batch uses. */
-struct PitchDetectionSettings
+namespace sorvane
 {
-    const char* method = "yinfast"; ///< one of aubio's: yin, yinfft, yinfast, mcomb, fcomb, schmitt, specacf
-    double minConfidence = 0.8; ///< a frame below this confidence has no pitch
-    double minAgreement = 0.75; ///< the share of pitched frames that must lie within half a semitone of their median
-};
 
-/** The pitch of mono audio: the median of the frames that aubio finds pitched with confidence,
+    /** The settings the detection runs with; the defaults are what sorvane-batch uses. */
+    struct PitchDetectionSettings
+    {
+        const char* method = "yinfast"; ///< one of aubio's: yin, yinfft, yinfast, mcomb, fcomb, schmitt, specacf
+        double minConfidence = 0.8; ///< a frame below this confidence has no pitch
+        double minAgreement =
+            0.75; ///< the share of pitched frames that must lie within half a semitone of their median
+    };
+
+    /** The pitch of mono audio: the median of the frames that aubio finds pitched with confidence,
     once there is at least a tenth of a second of them and most agree; otherwise nothing. That
     pitch is then checked against the spectrum of the whole window (aubio's transform): an octave
     up where only its even multiples sound, and the fundamental fitted from the partials, which a
     string's stiffness stretches sharp of the harmonics.
 */
-std::optional<SamplePitch>
-    detectPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings = {});
+    std::optional<SamplePitch> detectPitch (const float* samples,
+                                            int numSamples,
+                                            double sampleRate,
+                                            const PitchDetectionSettings& settings = {});
 
-/** The pitch of a sample's audio through its reader: a window after the attack (at most about
+    /** The pitch of a sample's audio through its reader: a window after the attack (at most about
     two seconds, whatever the file's length), mixed to mono, through detectPitch. Nothing where the
     reader's audio is not of a kind the detection takes or has no clear pitch.
 */
-std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader,
-                                              const PitchDetectionSettings& settings = {});
+    std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader,
+                                                  const PitchDetectionSettings& settings = {});
+} // namespace sorvane

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-/** The pitch a sample's audio sounds: the nearest MIDI note, and how far above it, in cents. */
-struct SamplePitch
+namespace sorvane
 {
-    int note = 0; ///< 0 to 127
-    double cents = 0; ///< from -50 to 50
-    bool mayBeOctaveLower =
-        false; ///< the audio also bears out the note an octave below: a low string or reed whose second partial outweighs its first
-};
+
+    /** The pitch a sample's audio sounds: the nearest MIDI note, and how far above it, in cents. */
+    struct SamplePitch
+    {
+        int note = 0; ///< 0 to 127
+        double cents = 0; ///< from -50 to 50
+        bool mayBeOctaveLower =
+            false; ///< the audio also bears out the note an octave below: a low string or reed whose second partial outweighs its first
+    };
+} // namespace sorvane

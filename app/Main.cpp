@@ -9,161 +9,164 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class SorvaneApplication final : public juce::JUCEApplication
+namespace sorvane
 {
-public:
-    SorvaneApplication() = default;
-    ~SorvaneApplication() override = default;
-
-    const juce::String getApplicationName() override { return SORVANE_APP_NAME; }
-    const juce::String getApplicationVersion() override { return SORVANE_APP_VERSION; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-
-    void initialise (const juce::String&) override
-    {
-        prepareEventLoopForModalLoops();
-
-        // Shows the tooltips that the dialog's controls carry.
-        tooltipWindow = std::make_unique<juce::TooltipWindow>();
-        wineRepaintFix = std::make_unique<WineRepaintFix>();
-        mainWindow = std::make_unique<MainWindow> (getApplicationName());
-        // The window has connected the framework to the display.
-        eventWaker = std::make_unique<StrandedEventWaker>();
-    }
-
-    void shutdown() override
-    {
-        eventWaker = nullptr;
-        mainWindow = nullptr;
-        wineRepaintFix = nullptr;
-        tooltipWindow = nullptr;
-    }
-
-    void anotherInstanceStarted (const juce::String&) override {}
-    void systemRequestedQuit() override { quit(); }
-
-    /** The program's one window, holding the dialog and taking its size from it. */
-    class MainWindow final : public juce::DocumentWindow
+    class SorvaneApplication final : public juce::JUCEApplication
     {
     public:
-        explicit MainWindow (const juce::String& name)
-            : DocumentWindow (name,
-                              juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (
-                                  juce::ResizableWindow::backgroundColourId),
-                              juce::DocumentWindow::allButtons,
-                              false)
+        SorvaneApplication() = default;
+        ~SorvaneApplication() override = default;
+
+        const juce::String getApplicationName() override { return SORVANE_APP_NAME; }
+        const juce::String getApplicationVersion() override { return SORVANE_APP_VERSION; }
+        bool moreThanOneInstanceAllowed() override { return true; }
+
+        void initialise (const juce::String&) override
         {
-            // The window is set up off the desktop and put there once, at its place. On X11 the
-            // framework maps a window each time it recreates it on the desktop (the native title
-            // bar, resizing and the constrainer each do), at the top-left corner and before it is
-            // centred; a window manager could then place it there, and the windows it replaced
-            // came and went on the screen.
-            // The window itself has no use for the keyboard, so the framework hands it on to the
-            // dialog's first control, and keeps it where it is when the window is activated again.
-            setWantsKeyboardFocus (false);
-            setUsingNativeTitleBar (true);
-            setContentOwned (new DialogComponent(), true);
-            setResizable (true, true);
-            // The framework's size limits go where they would differ from the fixed size that
-            // holdFixedSize asks for (on X11).
-            dropFrameworkSizeLimits (*this);
-            centreWithSize (getWidth(), getHeight());
-            placeAskedFor = getPosition();
-            addToDesktop();
-            // The size hints are in place before the window is mapped, next to the position the
-            // framework asked for.
-            holdFixedSize();
-            setVisible (true);
-            shownAt = juce::Time::getMillisecondCounter();
+            prepareEventLoopForModalLoops();
+
+            // Shows the tooltips that the dialog's controls carry.
+            tooltipWindow = std::make_unique<juce::TooltipWindow>();
+            wineRepaintFix = std::make_unique<WineRepaintFix>();
+            mainWindow = std::make_unique<MainWindow> (getApplicationName());
+            // The window has connected the framework to the display.
+            eventWaker = std::make_unique<StrandedEventWaker>();
         }
 
-        ~MainWindow() override = default;
-
-        void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
-
-        void moved() override
+        void shutdown() override
         {
-            DocumentWindow::moved();
-            holdFixedSize();
-            keepThePlaceAskedFor();
+            eventWaker = nullptr;
+            mainWindow = nullptr;
+            wineRepaintFix = nullptr;
+            tooltipWindow = nullptr;
         }
 
-        void resized() override
-        {
-            DocumentWindow::resized();
-            holdFixedSize();
-        }
+        void anotherInstanceStarted (const juce::String&) override {}
+        void systemRequestedQuit() override { quit(); }
 
-        void paint (juce::Graphics& g) override
+        /** The program's one window, holding the dialog and taking its size from it. */
+        class MainWindow final : public juce::DocumentWindow
         {
-            DocumentWindow::paint (g);
-
-            // The framework places the window once more, without moving it, before its first paint.
-            if (! sizeHeldSinceFirstPaint)
+        public:
+            explicit MainWindow (const juce::String& name)
+                : DocumentWindow (name,
+                                  juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (
+                                      juce::ResizableWindow::backgroundColourId),
+                                  juce::DocumentWindow::allButtons,
+                                  false)
             {
+                // The window is set up off the desktop and put there once, at its place. On X11 the
+                // framework maps a window each time it recreates it on the desktop (the native title
+                // bar, resizing and the constrainer each do), at the top-left corner and before it is
+                // centred; a window manager could then place it there, and the windows it replaced
+                // came and went on the screen.
+                // The window itself has no use for the keyboard, so the framework hands it on to the
+                // dialog's first control, and keeps it where it is when the window is activated again.
+                setWantsKeyboardFocus (false);
+                setUsingNativeTitleBar (true);
+                setContentOwned (new DialogComponent(), true);
+                setResizable (true, true);
+                // The framework's size limits go where they would differ from the fixed size that
+                // holdFixedSize asks for (on X11).
+                dropFrameworkSizeLimits (*this);
+                centreWithSize (getWidth(), getHeight());
+                placeAskedFor = getPosition();
+                addToDesktop();
+                // The size hints are in place before the window is mapped, next to the position the
+                // framework asked for.
                 holdFixedSize();
-                sizeHeldSinceFirstPaint = true;
+                setVisible (true);
+                shownAt = juce::Time::getMillisecondCounter();
             }
-        }
 
-        bool keyPressed (const juce::KeyPress& key) override
-        {
-            // The desktop's keys for quitting and for closing a window; this window is the program.
-            if (isDesktopQuitOrCloseKey (key))
+            ~MainWindow() override = default;
+
+            void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+
+            void moved() override
             {
-                closeButtonPressed();
-                return true;
+                DocumentWindow::moved();
+                holdFixedSize();
+                keepThePlaceAskedFor();
             }
 
-            return DocumentWindow::keyPressed (key);
-        }
+            void resized() override
+            {
+                DocumentWindow::resized();
+                holdFixedSize();
+            }
+
+            void paint (juce::Graphics& g) override
+            {
+                DocumentWindow::paint (g);
+
+                // The framework places the window once more, without moving it, before its first paint.
+                if (! sizeHeldSinceFirstPaint)
+                {
+                    holdFixedSize();
+                    sizeHeldSinceFirstPaint = true;
+                }
+            }
+
+            bool keyPressed (const juce::KeyPress& key) override
+            {
+                // The desktop's keys for quitting and for closing a window; this window is the program.
+                if (isDesktopQuitOrCloseKey (key))
+                {
+                    closeButtonPressed();
+                    return true;
+                }
+
+                return DocumentWindow::keyPressed (key);
+            }
+
+        private:
+            // A window manager places a new window's frame where its size hints ask, and by its own
+            // rules where they ask for no place. The framework rewrites the hints in two steps, the
+            // limits and then the place, and a window manager that reads them in between, as a busy
+            // one can, finds no place in them and puts the window in a corner. So in the first second
+            // the window is shown, before anyone could have moved it, a window found elsewhere than
+            // where it was asked for goes back there: its frame's corner at the place asked for.
+            void keepThePlaceAskedFor()
+            {
+                auto* peer = getPeer();
+
+                if (peer == nullptr || ! isShowing() || juce::Time::getMillisecondCounter() - shownAt > 1000)
+                    return;
+
+                const auto frame = peer->getFrameSizeIfPresent();
+
+                if (! frame)
+                    return;
+
+                const auto framed = placeAskedFor.translated ((*frame).getLeft(), (*frame).getTop());
+
+                if (getPosition() != placeAskedFor && getPosition() != framed)
+                    setTopLeftPosition (framed);
+            }
+
+            // The dialog always returns to its own size, which is the size the window is to keep.
+            void holdFixedSize()
+            {
+                if (auto* content = getContentComponent())
+                    holdNativeWindowSize (*this, content->getWidth(), content->getHeight());
+            }
+
+            bool sizeHeldSinceFirstPaint = false;
+            juce::Point<int> placeAskedFor;
+            juce::uint32 shownAt = 0;
+
+            JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+        };
 
     private:
-        // A window manager places a new window's frame where its size hints ask, and by its own
-        // rules where they ask for no place. The framework rewrites the hints in two steps, the
-        // limits and then the place, and a window manager that reads them in between, as a busy
-        // one can, finds no place in them and puts the window in a corner. So in the first second
-        // the window is shown, before anyone could have moved it, a window found elsewhere than
-        // where it was asked for goes back there: its frame's corner at the place asked for.
-        void keepThePlaceAskedFor()
-        {
-            auto* peer = getPeer();
+        std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+        std::unique_ptr<StrandedEventWaker> eventWaker;
+        std::unique_ptr<WineRepaintFix> wineRepaintFix;
+        std::unique_ptr<MainWindow> mainWindow;
 
-            if (peer == nullptr || ! isShowing() || juce::Time::getMillisecondCounter() - shownAt > 1000)
-                return;
-
-            const auto frame = peer->getFrameSizeIfPresent();
-
-            if (! frame)
-                return;
-
-            const auto framed = placeAskedFor.translated ((*frame).getLeft(), (*frame).getTop());
-
-            if (getPosition() != placeAskedFor && getPosition() != framed)
-                setTopLeftPosition (framed);
-        }
-
-        // The dialog always returns to its own size, which is the size the window is to keep.
-        void holdFixedSize()
-        {
-            if (auto* content = getContentComponent())
-                holdNativeWindowSize (*this, content->getWidth(), content->getHeight());
-        }
-
-        bool sizeHeldSinceFirstPaint = false;
-        juce::Point<int> placeAskedFor;
-        juce::uint32 shownAt = 0;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneApplication)
     };
+} // namespace sorvane
 
-private:
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    std::unique_ptr<StrandedEventWaker> eventWaker;
-    std::unique_ptr<WineRepaintFix> wineRepaintFix;
-    std::unique_ptr<MainWindow> mainWindow;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneApplication)
-};
-
-START_JUCE_APPLICATION (SorvaneApplication)
+START_JUCE_APPLICATION (sorvane::SorvaneApplication)

@@ -3,7 +3,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Keeps a window that has the system's title bar at one size, whatever the window manager is
+namespace sorvane
+{
+
+    /** Keeps a window that has the system's title bar at one size, whatever the window manager is
     asked to do with it.
 
     The framework undoes another size only once the window manager has applied it, and a window
@@ -15,4 +18,5 @@
     window, and does so without a move or a resize only before its first paint: call this each
     time the window has been moved or resized, and at its first paint. Elsewhere it does nothing.
 */
-void holdNativeWindowSize (juce::Component& window, int width, int height);
+    void holdNativeWindowSize (juce::Component& window, int width, int height);
+} // namespace sorvane

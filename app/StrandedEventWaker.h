@@ -5,7 +5,10 @@
 
 #include <memory>
 
-/** Gets the display's events handled that would otherwise wait for the next one.
+namespace sorvane
+{
+
+    /** Gets the display's events handled that would otherwise wait for the next one.
 
     The framework reads X11 events when its connection to the display has data to read. A round
     trip to the display made anywhere else (a tooltip appearing, a check of the keyboard focus)
@@ -20,15 +23,16 @@
 
     Make it once the framework has connected to the display (after the first window is made).
 */
-class StrandedEventWaker final
-{
-public:
-    StrandedEventWaker();
-    ~StrandedEventWaker();
+    class StrandedEventWaker final
+    {
+    public:
+        StrandedEventWaker();
+        ~StrandedEventWaker();
 
-private:
-    struct Hook;
-    std::unique_ptr<Hook> hook;
+    private:
+        struct Hook;
+        std::unique_ptr<Hook> hook;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StrandedEventWaker)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StrandedEventWaker)
+    };
+} // namespace sorvane

@@ -3,7 +3,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Keeps windows repainting when the Windows program runs under Wine.
+namespace sorvane
+{
+
+    /** Keeps windows repainting when the Windows program runs under Wine.
 
     On Windows the framework collects repaint requests and hands them to the system at each
     vertical blank of the screen, which a thread of its own waits for with
@@ -12,19 +15,20 @@
     this is a compatibility fix for them: under Wine only, a timer at the screen's usual rate
     asks every window to do the repaints it has collected. On Windows it does nothing.
 */
-class WineRepaintFix final : private juce::Timer
-{
-public:
-    WineRepaintFix();
-    ~WineRepaintFix() override;
+    class WineRepaintFix final : private juce::Timer
+    {
+    public:
+        WineRepaintFix();
+        ~WineRepaintFix() override;
 
-    /** True when the program runs under Wine (whose ntdll exports wine_get_version). */
-    static bool isRunningUnderWine();
+        /** True when the program runs under Wine (whose ntdll exports wine_get_version). */
+        static bool isRunningUnderWine();
 
-    bool isActive() const noexcept { return isTimerRunning(); }
+        bool isActive() const noexcept { return isTimerRunning(); }
 
-private:
-    void timerCallback() override;
+    private:
+        void timerCallback() override;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WineRepaintFix)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WineRepaintFix)
+    };
+} // namespace sorvane

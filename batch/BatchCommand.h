@@ -4,3 +4,7 @@
 // sorvane-batch as a whole: its command line and the run over the folders it names.
 #include "BatchRun.h"
 #include "CommandLine.h"
+
+namespace sorvane
+{
+} // namespace sorvane

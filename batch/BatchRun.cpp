@@ -14,552 +14,563 @@
 #include <limits>
 #include <optional>
 
-namespace
+namespace sorvane
 {
-    using namespace sorvane;
 
-    struct Tally
+    namespace
     {
-        int written = 0, withoutSamples = 0, failed = 0;
-    };
+        using namespace sorvane;
 
-    juce::String plural (int count, const char* singular, const char* pluralForm)
-    {
-        return juce::String (count) + " " + (count == 1 ? singular : pluralForm);
-    }
-
-    /** A folder to visit, or a name below one that cannot become a folder path. */
-    struct FolderToVisit
-    {
-        juce::File folder;
-        juce::String unusableName;
-    };
-
-    // The sub-folders to visit next. Names that are not valid UTF-8 cannot be turned into a
-    // path here, so they are handed back as such.
-    std::vector<FolderToVisit> toFoldersToVisit (const juce::File& folder, const std::vector<std::string>& names)
-    {
-        std::vector<FolderToVisit> found;
-
-        for (auto& name : names)
+        struct Tally
         {
-            if (isValidUtf8 (name.data(), name.size()))
-                found.push_back ({ folder.getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size())), {} });
-            else
-                found.push_back (
-                    { {}, folder.getFullPathName() + juce::File::getSeparatorString() + showAsText (name) });
+            int written = 0, withoutSamples = 0, failed = 0;
+        };
+
+        juce::String plural (int count, const char* singular, const char* pluralForm)
+        {
+            return juce::String (count) + " " + (count == 1 ? singular : pluralForm);
         }
 
-        return found;
-    }
+        /** A folder to visit, or a name below one that cannot become a folder path. */
+        struct FolderToVisit
+        {
+            juce::File folder;
+            juce::String unusableName;
+        };
 
-    // What a line adds to its keys, in the order the line gives it.
-    juce::String describeInstrument (const SampleEntry& entry)
-    {
-        juce::String text;
+        // The sub-folders to visit next. Names that are not valid UTF-8 cannot be turned into a
+        // path here, so they are handed back as such.
+        std::vector<FolderToVisit> toFoldersToVisit (const juce::File& folder, const std::vector<std::string>& names)
+        {
+            std::vector<FolderToVisit> found;
 
-        if (entry.tuningCents != 0)
-            text << ", tuning " << formatTuning (entry.tuningCents);
+            for (auto& name : names)
+            {
+                if (isValidUtf8 (name.data(), name.size()))
+                    found.push_back (
+                        { folder.getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size())), {} });
+                else
+                    found.push_back (
+                        { {}, folder.getFullPathName() + juce::File::getSeparatorString() + showAsText (name) });
+            }
 
-        if (entry.loop.has_value())
-            text << ", loop " << entry.loop->start << "-" << entry.loop->end;
+            return found;
+        }
 
-        if (entry.seqPosition != 0)
-            text << ", round robin " << entry.seqPosition;
+        // What a line adds to its keys, in the order the line gives it.
+        juce::String describeInstrument (const SampleEntry& entry)
+        {
+            juce::String text;
 
-        if (entry.pan != 0)
-            text << (entry.pan < 0 ? ", left" : ", right");
+            if (entry.tuningCents != 0)
+                text << ", tuning " << formatTuning (entry.tuningCents);
 
-        return text;
-    }
+            if (entry.loop.has_value())
+                text << ", loop " << entry.loop->start << "-" << entry.loop->end;
 
-    juce::String describeKeys (const SampleEntry& entry, MiddleC middleC)
-    {
-        const auto name = [middleC] (int note) { return getNoteName (note, middleC); };
-        return "keys " + juce::String (entry.loNote) + "-" + juce::String (entry.hiNote) + " (" + name (entry.loNote)
-               + " to " + name (entry.hiNote) + "), root " + juce::String (entry.rootNote) + " ("
-               + name (entry.rootNote) + "), velocity " + juce::String (entry.loVel) + "-" + juce::String (entry.hiVel)
-               + describeInstrument (entry);
-    }
+            if (entry.seqPosition != 0)
+                text << ", round robin " << entry.seqPosition;
 
-    /** One line on a terminal that a long run keeps rewriting: the folders and samples done of
+            if (entry.pan != 0)
+                text << (entry.pan < 0 ? ", left" : ", right");
+
+            return text;
+        }
+
+        juce::String describeKeys (const SampleEntry& entry, MiddleC middleC)
+        {
+            const auto name = [middleC] (int note) { return getNoteName (note, middleC); };
+            return "keys " + juce::String (entry.loNote) + "-" + juce::String (entry.hiNote) + " ("
+                   + name (entry.loNote) + " to " + name (entry.hiNote) + "), root " + juce::String (entry.rootNote)
+                   + " (" + name (entry.rootNote) + "), velocity " + juce::String (entry.loVel) + "-"
+                   + juce::String (entry.hiVel) + describeInstrument (entry);
+        }
+
+        /** One line on a terminal that a long run keeps rewriting: the folders and samples done of
         all, and the time so far, moving with each sample read. It shows once the run has lasted a second, is taken away
         before any other line is written, and is cleared at the end.
     */
-    class ProgressLine
-    {
-    public:
-        ProgressLine (std::ostream& terminal, bool enabled) : err (terminal), shown (enabled) {}
-
-        bool isEnabled() const noexcept { return shown; }
-
-        void setTotals (int folders, int samples)
+        class ProgressLine
         {
-            totalFolders = folders;
-            totalSamples = samples;
-        }
+        public:
+            ProgressLine (std::ostream& terminal, bool enabled) : err (terminal), shown (enabled) {}
 
-        /** A sample of the folder in hand has been read. */
-        void sampleDone()
-        {
-            ++samplesDone;
-            redraw();
-        }
+            bool isEnabled() const noexcept { return shown; }
 
-        /** The folder in hand is done, with every one of its samples. */
-        void folderDone (int numSamples)
-        {
-            ++foldersDone;
-            samplesDone = samplesBefore + numSamples;
-            samplesBefore = samplesDone;
-            redraw();
-        }
-
-        /** Takes the line away, so that another can be written in its place. */
-        void hide() { draw ({}); }
-
-    private:
-        void redraw()
-        {
-            const auto now = juce::Time::getMillisecondCounterHiRes();
-
-            if (! shown || now - startTime < 1000.0 || now - lastDrawn < 100.0)
-                return;
-
-            lastDrawn = now;
-            const auto seconds = (int) ((now - startTime) / 1000.0);
-            const auto elapsed =
-                seconds < 60 ? juce::String (seconds) + " s"
-                             : juce::String (seconds / 60) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2);
-            draw (juce::String (batchProgramName) + ": " + juce::String (foldersDone) + "/"
-                  + juce::String (totalFolders) + " folders, " + juce::String (samplesDone) + "/"
-                  + juce::String (totalSamples) + " samples, " + elapsed);
-        }
-
-        // Written over with spaces rather than a terminal's control sequences, which not every
-        // console knows.
-        void draw (const juce::String& text)
-        {
-            if (text.isEmpty() && widthShown == 0)
-                return;
-
-            const auto width = text.length();
-            err << ("\r" + text + juce::String::repeatedString (" ", juce::jmax (0, widthShown - width))
-                    + (text.isEmpty() ? "\r" : ""))
-                       .toStdString()
-                << std::flush;
-            widthShown = width;
-        }
-
-        std::ostream& err;
-        bool shown;
-        int totalFolders = 0, totalSamples = 0, foldersDone = 0, samplesDone = 0, samplesBefore = 0, widthShown = 0;
-        double startTime = juce::Time::getMillisecondCounterHiRes(), lastDrawn = 0;
-    };
-
-    class BatchRun
-    {
-    public:
-        BatchRun (const BatchOptions& o, std::ostream& output, std::ostream& errors, bool errorsGoToTerminal)
-            : options (o), out (output), err (errors), progress (errors, errorsGoToTerminal && ! o.quiet)
-        {
-        }
-
-        int run()
-        {
-            // The whole tree is walked first, each folder read once, so that the progress line
-            // can say how much of it is done; what the walk found is then worked through in order.
-            std::vector<GivenFolder> given;
-            int totalFolders = 0, totalSamples = 0;
-
-            for (auto& argument : options.folders)
+            void setTotals (int folders, int samples)
             {
-                given.push_back (walk (argument));
+                totalFolders = folders;
+                totalSamples = samples;
+            }
 
-                for (auto& found : given.back().visits)
+            /** A sample of the folder in hand has been read. */
+            void sampleDone()
+            {
+                ++samplesDone;
+                redraw();
+            }
+
+            /** The folder in hand is done, with every one of its samples. */
+            void folderDone (int numSamples)
+            {
+                ++foldersDone;
+                samplesDone = samplesBefore + numSamples;
+                samplesBefore = samplesDone;
+                redraw();
+            }
+
+            /** Takes the line away, so that another can be written in its place. */
+            void hide() { draw ({}); }
+
+        private:
+            void redraw()
+            {
+                const auto now = juce::Time::getMillisecondCounterHiRes();
+
+                if (! shown || now - startTime < 1000.0 || now - lastDrawn < 100.0)
+                    return;
+
+                lastDrawn = now;
+                const auto seconds = (int) ((now - startTime) / 1000.0);
+                const auto elapsed =
+                    seconds < 60 ? juce::String (seconds) + " s"
+                                 : juce::String (seconds / 60) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2);
+                draw (juce::String (batchProgramName) + ": " + juce::String (foldersDone) + "/"
+                      + juce::String (totalFolders) + " folders, " + juce::String (samplesDone) + "/"
+                      + juce::String (totalSamples) + " samples, " + elapsed);
+            }
+
+            // Written over with spaces rather than a terminal's control sequences, which not every
+            // console knows.
+            void draw (const juce::String& text)
+            {
+                if (text.isEmpty() && widthShown == 0)
+                    return;
+
+                const auto width = text.length();
+                err << ("\r" + text + juce::String::repeatedString (" ", juce::jmax (0, widthShown - width))
+                        + (text.isEmpty() ? "\r" : ""))
+                           .toStdString()
+                    << std::flush;
+                widthShown = width;
+            }
+
+            std::ostream& err;
+            bool shown;
+            int totalFolders = 0, totalSamples = 0, foldersDone = 0, samplesDone = 0, samplesBefore = 0, widthShown = 0;
+            double startTime = juce::Time::getMillisecondCounterHiRes(), lastDrawn = 0;
+        };
+
+        class BatchRun
+        {
+        public:
+            BatchRun (const BatchOptions& o, std::ostream& output, std::ostream& errors, bool errorsGoToTerminal)
+                : options (o), out (output), err (errors), progress (errors, errorsGoToTerminal && ! o.quiet)
+            {
+            }
+
+            int run()
+            {
+                // The whole tree is walked first, each folder read once, so that the progress line
+                // can say how much of it is done; what the walk found is then worked through in order.
+                std::vector<GivenFolder> given;
+                int totalFolders = 0, totalSamples = 0;
+
+                for (auto& argument : options.folders)
                 {
-                    if (found.target.unusableName.isEmpty())
+                    given.push_back (walk (argument));
+
+                    for (auto& found : given.back().visits)
                     {
-                        ++totalFolders;
-                        totalSamples += found.contents.samplePaths.size();
+                        if (found.target.unusableName.isEmpty())
+                        {
+                            ++totalFolders;
+                            totalSamples += found.contents.samplePaths.size();
+                        }
                     }
                 }
-            }
 
-            progress.setTotals (totalFolders, totalSamples);
+                progress.setTotals (totalFolders, totalSamples);
 
-            for (auto& folder : given)
-            {
-                if (folder.refusedName.isNotEmpty())
+                for (auto& folder : given)
                 {
-                    if (folder.counted)
-                        ++numFoldersSeen;
+                    if (folder.refusedName.isNotEmpty())
+                    {
+                        if (folder.counted)
+                            ++numFoldersSeen;
 
-                    folderFailed (folder.refusedName);
-                    problem (folder.refusedName, folder.reason);
-                    continue;
+                        folderFailed (folder.refusedName);
+                        problem (folder.refusedName, folder.reason);
+                        continue;
+                    }
+
+                    givenFolders.push_back (folder.folder);
+
+                    if (options.recursive)
+                        visitTree (folder.folder, folder.visits);
+                    else
+                        visit (folder.visits.front());
                 }
 
-                givenFolders.push_back (folder.folder);
+                progress.hide();
 
-                if (options.recursive)
-                    visitTree (folder.folder, folder.visits);
-                else
-                    visit (folder.visits.front());
-            }
+                if (! options.library.empty())
+                    packLibrary();
 
-            progress.hide();
-
-            if (! options.library.empty())
-                packLibrary();
-
-            if (numFoldersSeen > 1 && ! options.quiet)
-                out << (plural (tally.written, "preset", "presets") + (options.dryRun ? " to write, " : " written, ")
-                        + plural (tally.withoutSamples, "folder", "folders") + " without samples, "
-                        + plural (tally.failed, "failure", "failures") + "\n")
-                           .toStdString();
-
-            const bool anyWithoutSamples = tally.withoutSamples > 0 && ! options.recursive;
-            return tally.failed > 0 || anyWithoutSamples || emptyTrees > 0 || libraryFailed ? batchSomeFolderFailed
-                                                                                            : batchSucceeded;
-        }
-
-    private:
-        int getMaxSamples() const
-        {
-            return options.map == MapMode::order ? getMaxSamplesFrom (options.startNote)
-                                                 : std::numeric_limits<int>::max();
-        }
-
-        /** A folder to visit, with what one read of it found. */
-        struct Visit
-        {
-            FolderToVisit target;
-            FolderContents contents;
-        };
-
-        /** A folder argument: the folders the walk found from it, or why it is refused. */
-        struct GivenFolder
-        {
-            juce::File folder;
-            std::vector<Visit> visits; ///< in the order they are visited
-            juce::String refusedName, reason;
-            bool counted = true; ///< whether it counts as a folder seen
-        };
-
-        GivenFolder walk (const std::string& argument) const
-        {
-            GivenFolder given;
-
-            if (! isValidUtf8 (argument.data(), argument.size()) || argument.find ('\0') != std::string::npos)
-            {
-                given.refusedName = showAsText (argument);
-                given.reason = "the name is not valid UTF-8";
-                given.counted = false;
-                return given;
-            }
-
-            const auto text = juce::String::fromUTF8 (argument.data(), (int) argument.size());
-            juce::String error;
-            given.folder = resolveFolderArgument (text, error);
-
-            if (error.isNotEmpty())
-            {
-                given.refusedName = text;
-                given.reason = error;
-                return given;
-            }
-
-            // Below a volume's top, with --recursive, every other folder can still have its preset.
-            if (const auto refusal = options.recursive ? std::nullopt : refuseNamedFolder (given.folder))
-            {
-                given.refusedName = given.folder.getFullPathName();
-                given.reason = refusal->failureReason;
-                return given;
-            }
-
-            // Every folder at any depth, its sub-folders in order after it. Symbolic links below
-            // the top are left alone, so the walk ends even where links make loops.
-            std::vector<FolderToVisit> toVisit { { given.folder, {} } };
-
-            while (! toVisit.empty())
-            {
-                auto next = toVisit.back();
-                toVisit.pop_back();
-
-                if (next.unusableName.isNotEmpty())
-                {
-                    given.visits.push_back ({ next, {} });
-                    continue;
-                }
-
-                auto contents = readFolderContents (next.folder, getMaxSamples(), options.recursive);
-                const auto below = toFoldersToVisit (next.folder, contents.subFolderNames);
-                toVisit.insert (toVisit.end(), below.rbegin(), below.rend());
-                given.visits.push_back ({ next, std::move (contents) });
-            }
-
-            return given;
-        }
-
-        // A folder that gets no preset, named so that a library can say it is left out.
-        void folderFailed (const juce::String& name)
-        {
-            ++tally.failed;
-
-            if (! options.library.empty())
-                leftOut.add (name);
-        }
-
-        void addToLibrary (const juce::File& folder, const FolderOutcome& plan)
-        {
-            if (options.library.empty())
-                return;
-
-            LibraryFolder packed { folder, plan.presetFile, {} };
-
-            for (auto& entry : plan.entries)
-                packed.sampleFileNames.add (entry.fileName);
-
-            libraryFolders.push_back (std::move (packed));
-        }
-
-        // The presets made, with the samples they name, go into one library, which is written
-        // only when every part of it could be read.
-        void packLibrary()
-        {
-            const auto given = juce::String::fromUTF8 (options.library.data(), (int) options.library.size());
-            juce::String error;
-            const auto libraryFile = resolveFolderArgument (given, error);
-            libraryFailed = true;
-
-            if (error.isNotEmpty())
-                return problem (given, error);
-
-            const auto commonParent = findCommonParent (givenFolders);
-
-            if (libraryFolders.empty() || ! commonParent.has_value())
-                return problem (libraryFile.getFullPathName(),
-                                libraryFolders.empty()
-                                    ? "no folder got its preset, so the library was not written"
-                                    : "the folders are on different volumes, which one library cannot hold together");
-
-            const auto name = options.libraryName.empty() ? getDefaultLibraryName (libraryFile)
-                                                          : juce::String::fromUTF8 (options.libraryName.data(),
-                                                                                    (int) options.libraryName.size());
-            const auto entries = listLibraryEntries (name, libraryFolders, *commonParent);
-            const auto summary = libraryFile.getFullPathName() + ": library of "
-                                 + plural ((int) libraryFolders.size(), "preset", "presets") + ", "
-                                 + plural ((int) entries.size(), "file", "files");
-
-            if (options.dryRun)
-            {
-                libraryFailed = false;
-
-                if (! options.quiet)
-                {
-                    out << (summary + (leftOut.isEmpty() ? "" : " (without the folders that failed)") + "\n")
+                if (numFoldersSeen > 1 && ! options.quiet)
+                    out << (plural (tally.written, "preset", "presets")
+                            + (options.dryRun ? " to write, " : " written, ")
+                            + plural (tally.withoutSamples, "folder", "folders") + " without samples, "
+                            + plural (tally.failed, "failure", "failures") + "\n")
                                .toStdString();
 
-                    for (auto& entry : entries)
-                        out << ("  " + entry.name + "\n").toStdString();
-                }
-            }
-            else if (const auto written = writeLibrary (libraryFile, entries); written.failed())
-            {
-                problem (libraryFile.getFullPathName(), "cannot write the library: " + written.getErrorMessage());
-            }
-            else
-            {
-                libraryFailed = false;
-
-                if (! options.quiet)
-                    out << (summary + "\n").toStdString();
+                const bool anyWithoutSamples = tally.withoutSamples > 0 && ! options.recursive;
+                return tally.failed > 0 || anyWithoutSamples || emptyTrees > 0 || libraryFailed ? batchSomeFolderFailed
+                                                                                                : batchSucceeded;
             }
 
-            for (auto& failedFolder : leftOut)
-                problem (failedFolder, "left out of " + libraryFile.getFileName() + ", as it got no preset");
-        }
-
-        void problem (const juce::String& folder, const juce::String& reason)
-        {
-            progress.hide();
-            err << (juce::String (batchProgramName) + ": " + folder + ": " + reason + "\n").toStdString();
-        }
-
-        // Every folder at any depth gets its own preset if it holds samples itself.
-        void visitTree (const juce::File& top, const std::vector<Visit>& visits)
-        {
-            const auto writtenBefore = tally.written, failedBefore = tally.failed;
-
-            for (auto& next : visits)
+        private:
+            int getMaxSamples() const
             {
-                if (next.target.unusableName.isNotEmpty())
-                {
-                    ++numFoldersSeen;
-                    folderFailed (next.target.unusableName);
-                    problem (next.target.unusableName, "the name is not valid UTF-8, so the folder was skipped");
-                    continue;
-                }
-
-                visit (next);
+                return options.map == MapMode::order ? getMaxSamplesFrom (options.startNote)
+                                                     : std::numeric_limits<int>::max();
             }
 
-            if (tally.written == writtenBefore && tally.failed == failedBefore)
+            /** A folder to visit, with what one read of it found. */
+            struct Visit
             {
-                ++emptyTrees;
-                problem (top.getFullPathName(), "no WAV or AIFF files in it or in any folder below it");
-            }
-        }
-
-        void visit (const Visit& next)
-        {
-            ++numFoldersSeen;
-
-            const auto& folder = next.target.folder;
-            const auto& contents = next.contents;
-            const bool inOrder = options.map == MapMode::order;
-
-            struct WhenDone
-            {
-                ProgressLine& progress;
-                int numSamples;
-                ~WhenDone() { progress.folderDone (numSamples); }
-            } whenDone { progress, contents.samplePaths.size() };
-
-            const auto writing = options.dryRun ? Writing::planOnly : Writing::write;
-            const auto outcome =
-                inOrder ? makeOrderedPreset (folder, contents, options.startNote, presetTemplateText, writing)
-                        : makeMappedPreset (
-                            folder,
-                            contents,
-                            { options.map, options.middleC, options.spread, options.loops, options.checkPitch },
-                            presetTemplateText,
-                            writing,
-                            [this] { progress.sampleDone(); });
-            show (folder, outcome);
-        }
-
-        void show (const juce::File& folder, const FolderOutcome& outcome)
-        {
-            const auto path = folder.getFullPathName();
-            const auto failed = [this, &path] (const juce::String& reason)
-            {
-                folderFailed (path);
-                problem (path, reason);
+                FolderToVisit target;
+                FolderContents contents;
             };
 
-            for (auto& notice : outcome.notices)
-                problem (path + juce::File::getSeparatorString() + notice.fileName, notice.reason);
-
-            switch (outcome.kind)
+            /** A folder argument: the folders the walk found from it, or why it is refused. */
+            struct GivenFolder
             {
-                // What was read before a read failed is not the whole folder: its preset would
-                // lack the samples not read, so the old one stays. The sub-folders found are still
-                // visited.
-                case FolderOutcome::Kind::readFailed:
-                    return failed ("cannot read the folder: " + outcome.failureReason);
+                juce::File folder;
+                std::vector<Visit> visits; ///< in the order they are visited
+                juce::String refusedName, reason;
+                bool counted = true; ///< whether it counts as a folder seen
+            };
 
-                case FolderOutcome::Kind::noFolderName:
-                    return failed (outcome.failureReason);
+            GivenFolder walk (const std::string& argument) const
+            {
+                GivenFolder given;
 
-                case FolderOutcome::Kind::noAudioFiles:
-                    if (outcome.failureReason.isNotEmpty())
+                if (! isValidUtf8 (argument.data(), argument.size()) || argument.find ('\0') != std::string::npos)
+                {
+                    given.refusedName = showAsText (argument);
+                    given.reason = "the name is not valid UTF-8";
+                    given.counted = false;
+                    return given;
+                }
+
+                const auto text = juce::String::fromUTF8 (argument.data(), (int) argument.size());
+                juce::String error;
+                given.folder = resolveFolderArgument (text, error);
+
+                if (error.isNotEmpty())
+                {
+                    given.refusedName = text;
+                    given.reason = error;
+                    return given;
+                }
+
+                // Below a volume's top, with --recursive, every other folder can still have its preset.
+                if (const auto refusal = options.recursive ? std::nullopt : refuseNamedFolder (given.folder))
+                {
+                    given.refusedName = given.folder.getFullPathName();
+                    given.reason = refusal->failureReason;
+                    return given;
+                }
+
+                // Every folder at any depth, its sub-folders in order after it. Symbolic links below
+                // the top are left alone, so the walk ends even where links make loops.
+                std::vector<FolderToVisit> toVisit { { given.folder, {} } };
+
+                while (! toVisit.empty())
+                {
+                    auto next = toVisit.back();
+                    toVisit.pop_back();
+
+                    if (next.unusableName.isNotEmpty())
+                    {
+                        given.visits.push_back ({ next, {} });
+                        continue;
+                    }
+
+                    auto contents = readFolderContents (next.folder, getMaxSamples(), options.recursive);
+                    const auto below = toFoldersToVisit (next.folder, contents.subFolderNames);
+                    toVisit.insert (toVisit.end(), below.rbegin(), below.rend());
+                    given.visits.push_back ({ next, std::move (contents) });
+                }
+
+                return given;
+            }
+
+            // A folder that gets no preset, named so that a library can say it is left out.
+            void folderFailed (const juce::String& name)
+            {
+                ++tally.failed;
+
+                if (! options.library.empty())
+                    leftOut.add (name);
+            }
+
+            void addToLibrary (const juce::File& folder, const FolderOutcome& plan)
+            {
+                if (options.library.empty())
+                    return;
+
+                LibraryFolder packed { folder, plan.presetFile, {} };
+
+                for (auto& entry : plan.entries)
+                    packed.sampleFileNames.add (entry.fileName);
+
+                libraryFolders.push_back (std::move (packed));
+            }
+
+            // The presets made, with the samples they name, go into one library, which is written
+            // only when every part of it could be read.
+            void packLibrary()
+            {
+                const auto given = juce::String::fromUTF8 (options.library.data(), (int) options.library.size());
+                juce::String error;
+                const auto libraryFile = resolveFolderArgument (given, error);
+                libraryFailed = true;
+
+                if (error.isNotEmpty())
+                    return problem (given, error);
+
+                const auto commonParent = findCommonParent (givenFolders);
+
+                if (libraryFolders.empty() || ! commonParent.has_value())
+                    return problem (
+                        libraryFile.getFullPathName(),
+                        libraryFolders.empty()
+                            ? "no folder got its preset, so the library was not written"
+                            : "the folders are on different volumes, which one library cannot hold together");
+
+                const auto name =
+                    options.libraryName.empty()
+                        ? getDefaultLibraryName (libraryFile)
+                        : juce::String::fromUTF8 (options.libraryName.data(), (int) options.libraryName.size());
+                const auto entries = listLibraryEntries (name, libraryFolders, *commonParent);
+                const auto summary = libraryFile.getFullPathName() + ": library of "
+                                     + plural ((int) libraryFolders.size(), "preset", "presets") + ", "
+                                     + plural ((int) entries.size(), "file", "files");
+
+                if (options.dryRun)
+                {
+                    libraryFailed = false;
+
+                    if (! options.quiet)
+                    {
+                        out << (summary + (leftOut.isEmpty() ? "" : " (without the folders that failed)") + "\n")
+                                   .toStdString();
+
+                        for (auto& entry : entries)
+                            out << ("  " + entry.name + "\n").toStdString();
+                    }
+                }
+                else if (const auto written = writeLibrary (libraryFile, entries); written.failed())
+                {
+                    problem (libraryFile.getFullPathName(), "cannot write the library: " + written.getErrorMessage());
+                }
+                else
+                {
+                    libraryFailed = false;
+
+                    if (! options.quiet)
+                        out << (summary + "\n").toStdString();
+                }
+
+                for (auto& failedFolder : leftOut)
+                    problem (failedFolder, "left out of " + libraryFile.getFileName() + ", as it got no preset");
+            }
+
+            void problem (const juce::String& folder, const juce::String& reason)
+            {
+                progress.hide();
+                err << (juce::String (batchProgramName) + ": " + folder + ": " + reason + "\n").toStdString();
+            }
+
+            // Every folder at any depth gets its own preset if it holds samples itself.
+            void visitTree (const juce::File& top, const std::vector<Visit>& visits)
+            {
+                const auto writtenBefore = tally.written, failedBefore = tally.failed;
+
+                for (auto& next : visits)
+                {
+                    if (next.target.unusableName.isNotEmpty())
+                    {
+                        ++numFoldersSeen;
+                        folderFailed (next.target.unusableName);
+                        problem (next.target.unusableName, "the name is not valid UTF-8, so the folder was skipped");
+                        continue;
+                    }
+
+                    visit (next);
+                }
+
+                if (tally.written == writtenBefore && tally.failed == failedBefore)
+                {
+                    ++emptyTrees;
+                    problem (top.getFullPathName(), "no WAV or AIFF files in it or in any folder below it");
+                }
+            }
+
+            void visit (const Visit& next)
+            {
+                ++numFoldersSeen;
+
+                const auto& folder = next.target.folder;
+                const auto& contents = next.contents;
+                const bool inOrder = options.map == MapMode::order;
+
+                struct WhenDone
+                {
+                    ProgressLine& progress;
+                    int numSamples;
+                    ~WhenDone() { progress.folderDone (numSamples); }
+                } whenDone { progress, contents.samplePaths.size() };
+
+                const auto writing = options.dryRun ? Writing::planOnly : Writing::write;
+                const auto outcome =
+                    inOrder ? makeOrderedPreset (folder, contents, options.startNote, presetTemplateText, writing)
+                            : makeMappedPreset (
+                                folder,
+                                contents,
+                                { options.map, options.middleC, options.spread, options.loops, options.checkPitch },
+                                presetTemplateText,
+                                writing,
+                                [this] { progress.sampleDone(); });
+                show (folder, outcome);
+            }
+
+            void show (const juce::File& folder, const FolderOutcome& outcome)
+            {
+                const auto path = folder.getFullPathName();
+                const auto failed = [this, &path] (const juce::String& reason)
+                {
+                    folderFailed (path);
+                    problem (path, reason);
+                };
+
+                for (auto& notice : outcome.notices)
+                    problem (path + juce::File::getSeparatorString() + notice.fileName, notice.reason);
+
+                switch (outcome.kind)
+                {
+                    // What was read before a read failed is not the whole folder: its preset would
+                    // lack the samples not read, so the old one stays. The sub-folders found are still
+                    // visited.
+                    case FolderOutcome::Kind::readFailed:
+                        return failed ("cannot read the folder: " + outcome.failureReason);
+
+                    case FolderOutcome::Kind::noFolderName:
                         return failed (outcome.failureReason);
 
-                    ++tally.withoutSamples;
+                    case FolderOutcome::Kind::noAudioFiles:
+                        if (outcome.failureReason.isNotEmpty())
+                            return failed (outcome.failureReason);
 
-                    if (! options.recursive)
-                        problem (path, "no WAV or AIFF files");
+                        ++tally.withoutSamples;
 
-                    return;
+                        if (! options.recursive)
+                            problem (path, "no WAV or AIFF files");
 
-                case FolderOutcome::Kind::problems:
-                    folderFailed (path);
+                        return;
 
-                    for (auto& mapProblem : outcome.problems)
-                        problem (path + juce::File::getSeparatorString() + mapProblem.fileName, mapProblem.reason);
+                    case FolderOutcome::Kind::problems:
+                        folderFailed (path);
 
-                    if (outcome.octaveHint.isNotEmpty())
-                        problem (path, outcome.octaveHint);
+                        for (auto& mapProblem : outcome.problems)
+                            problem (path + juce::File::getSeparatorString() + mapProblem.fileName, mapProblem.reason);
 
-                    return;
+                        if (outcome.octaveHint.isNotEmpty())
+                            problem (path, outcome.octaveHint);
 
-                case FolderOutcome::Kind::writeFailed:
-                    return failed ("cannot write " + outcome.presetFile.getFullPathName() + ": "
-                                   + outcome.failureReason);
+                        return;
 
-                case FolderOutcome::Kind::written:
-                case FolderOutcome::Kind::planned:
-                    break;
+                    case FolderOutcome::Kind::writeFailed:
+                        return failed ("cannot write " + outcome.presetFile.getFullPathName() + ": "
+                                       + outcome.failureReason);
+
+                    case FolderOutcome::Kind::written:
+                    case FolderOutcome::Kind::planned:
+                        break;
+                }
+
+                ++tally.written;
+                addToLibrary (folder, outcome);
+                report (outcome.presetFile, outcome.numEntries);
+
+                if (outcome.kind == FolderOutcome::Kind::planned && ! options.quiet)
+                    showPlan (outcome);
             }
 
-            ++tally.written;
-            addToLibrary (folder, outcome);
-            report (outcome.presetFile, outcome.numEntries);
-
-            if (outcome.kind == FolderOutcome::Kind::planned && ! options.quiet)
-                showPlan (outcome);
-        }
-
-        void report (const juce::File& presetFile, int numEntries)
-        {
-            progress.hide();
-
-            if (! options.quiet)
-                out << (presetFile.getFullPathName() + ": " + plural (numEntries, "sample", "samples") + "\n")
-                           .toStdString();
-        }
-
-        void showPlan (const FolderOutcome& plan)
-        {
-            for (auto& entry : plan.entries)
+            void report (const juce::File& presetFile, int numEntries)
             {
-                const auto where = options.map == MapMode::order ? juce::String (entry.rootNote)
-                                                                 : describeKeys (entry, options.middleC);
-                out << ("  " + where + (options.map == MapMode::order ? " " : ": ") + entry.fileName + "\n")
-                           .toStdString();
+                progress.hide();
+
+                if (! options.quiet)
+                    out << (presetFile.getFullPathName() + ": " + plural (numEntries, "sample", "samples") + "\n")
+                               .toStdString();
             }
 
-            for (auto& name : plan.skipped)
-                out << ("  skipped, a macOS companion file: " + name + "\n").toStdString();
+            void showPlan (const FolderOutcome& plan)
+            {
+                for (auto& entry : plan.entries)
+                {
+                    const auto where = options.map == MapMode::order ? juce::String (entry.rootNote)
+                                                                     : describeKeys (entry, options.middleC);
+                    out << ("  " + where + (options.map == MapMode::order ? " " : ": ") + entry.fileName + "\n")
+                               .toStdString();
+                }
+
+                for (auto& name : plan.skipped)
+                    out << ("  skipped, a macOS companion file: " + name + "\n").toStdString();
+            }
+
+            const BatchOptions& options;
+            std::ostream& out;
+            std::ostream& err;
+            ProgressLine progress;
+            Tally tally;
+            int numFoldersSeen = 0, emptyTrees = 0;
+            std::vector<juce::File> givenFolders;
+            std::vector<LibraryFolder> libraryFolders;
+            juce::StringArray leftOut;
+            bool libraryFailed = false;
+        };
+    } // namespace
+
+    int runBatch (const std::vector<std::string>& arguments,
+                  std::ostream& out,
+                  std::ostream& err,
+                  bool errorsGoToTerminal)
+    {
+        const auto commandLine = parseBatchCommandLine (arguments);
+
+        switch (commandLine.action)
+        {
+            case BatchCommandLine::Action::usageError:
+                err << batchProgramName << ": " << commandLine.error.toStdString() << "\n"
+                    << "Try '" << batchProgramName << " --help' for more information.\n";
+                return batchUsageError;
+
+            case BatchCommandLine::Action::showHelp:
+                out << batchHelpText;
+                break;
+
+            case BatchCommandLine::Action::showVersion:
+                out << getBatchVersionText().toStdString();
+                break;
+
+            case BatchCommandLine::Action::run:
+                return BatchRun (commandLine.options, out, err, errorsGoToTerminal).run();
         }
 
-        const BatchOptions& options;
-        std::ostream& out;
-        std::ostream& err;
-        ProgressLine progress;
-        Tally tally;
-        int numFoldersSeen = 0, emptyTrees = 0;
-        std::vector<juce::File> givenFolders;
-        std::vector<LibraryFolder> libraryFolders;
-        juce::StringArray leftOut;
-        bool libraryFailed = false;
-    };
-} // namespace
-
-int runBatch (const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errorsGoToTerminal)
-{
-    const auto commandLine = parseBatchCommandLine (arguments);
-
-    switch (commandLine.action)
-    {
-        case BatchCommandLine::Action::usageError:
-            err << batchProgramName << ": " << commandLine.error.toStdString() << "\n"
-                << "Try '" << batchProgramName << " --help' for more information.\n";
-            return batchUsageError;
-
-        case BatchCommandLine::Action::showHelp:
-            out << batchHelpText;
-            break;
-
-        case BatchCommandLine::Action::showVersion:
-            out << getBatchVersionText().toStdString();
-            break;
-
-        case BatchCommandLine::Action::run:
-            return BatchRun (commandLine.options, out, err, errorsGoToTerminal).run();
+        return batchSucceeded;
     }
-
-    return batchSucceeded;
-}
+} // namespace sorvane

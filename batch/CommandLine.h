@@ -8,48 +8,52 @@
 #include <string>
 #include <vector>
 
-/** What sorvane-batch is asked to do, read from its command line. */
-struct BatchOptions
+namespace sorvane
 {
-    MapMode map = MapMode::order;
-    int startNote = 60; ///< for the order mode
-    MiddleC middleC = MiddleC::c4; ///< for the other modes
-    bool spread = true; ///< for the other modes
-    bool loops = true; ///< for the other modes
-    bool checkPitch = true; ///< for the names, files and automatic modes
-    bool recursive = false;
-    bool dryRun = false;
-    bool quiet = false;
-    std::string library; ///< the .dslibrary file to pack the presets into, as given; empty for none
-    std::string libraryName; ///< the library's name, as given; empty for the file's name
-    std::vector<std::string> folders; ///< as given, in UTF-8
-};
 
-/** The result of reading the command line. */
-struct BatchCommandLine
-{
-    enum class Action
+    /** What sorvane-batch is asked to do, read from its command line. */
+    struct BatchOptions
     {
-        run,
-        showHelp,
-        showVersion,
-        usageError
+        MapMode map = MapMode::order;
+        int startNote = 60; ///< for the order mode
+        MiddleC middleC = MiddleC::c4; ///< for the other modes
+        bool spread = true; ///< for the other modes
+        bool loops = true; ///< for the other modes
+        bool checkPitch = true; ///< for the names, files and automatic modes
+        bool recursive = false;
+        bool dryRun = false;
+        bool quiet = false;
+        std::string library; ///< the .dslibrary file to pack the presets into, as given; empty for none
+        std::string libraryName; ///< the library's name, as given; empty for the file's name
+        std::vector<std::string> folders; ///< as given, in UTF-8
     };
 
-    Action action = Action::run;
-    BatchOptions options;
-    juce::String error; ///< what was wrong, for a usage error
-};
+    /** The result of reading the command line. */
+    struct BatchCommandLine
+    {
+        enum class Action
+        {
+            run,
+            showHelp,
+            showVersion,
+            usageError
+        };
 
-/** Reads the arguments that follow the program's name with getopt_long, the GNU way: long
+        Action action = Action::run;
+        BatchOptions options;
+        juce::String error; ///< what was wrong, for a usage error
+    };
+
+    /** Reads the arguments that follow the program's name with getopt_long, the GNU way: long
     options may be abbreviated while that is unambiguous, take their value after "=" or as the
     next argument, and may stand anywhere before "--", after which everything is a folder.
 */
-BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& arguments);
+    BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& arguments);
 
-/** Turns a folder as given on the command line into an absolute one, relative to the current
+    /** Turns a folder as given on the command line into an absolute one, relative to the current
     directory, taking every character literally (a leading "~" or "-" is part of the name) and
     following "." and ".." as the system does. Sets error to the system's reason and returns no
     file when the part before a "." or ".." leads nowhere.
 */
-juce::File resolveFolderArgument (const juce::String& argument, juce::String& error);
+    juce::File resolveFolderArgument (const juce::String& argument, juce::String& error);
+} // namespace sorvane

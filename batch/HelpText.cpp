@@ -1,36 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HelpText.h"
 
-const char* const batchProgramName = "sorvane-batch";
-
-const char* const batchHelpText = "Usage: sorvane-batch [OPTION]... FOLDER...\n"
-                                  "Write a Decent Sampler preset, FOLDER/<folder name>.dspreset, from the WAV and\n"
-                                  "AIFF files in each FOLDER: a key each from the start note up, or mapped by note.\n"
-                                  "\n"
-                                  "      --map=MODE           the notes from: order (the default), names, files,\n"
-                                  "                             auto or pitch (the note the audio sounds)\n"
-                                  "      --start-note=N       with --map=order, the first sample's MIDI note (60)\n"
-                                  "      --middle-c=C4        the name of MIDI note 60 in file names: C3, C4 or C5\n"
-                                  "      --no-spread          a mapped sample on its own note only\n"
-                                  "      --no-loops           leave the files' loops out of a mapped preset\n"
-                                  "      --no-pitch-check     trust names and chunks, without hearing the audio\n"
-                                  "      --recursive          also each folder below a FOLDER that holds samples\n"
-                                  "      --library=FILE       pack the presets and their samples into FILE, a\n"
-                                  "                             .dslibrary; --library-name=NAME names it\n"
-                                  "      --dry-run            print what would be written, and write nothing\n"
-                                  "      --quiet              print nothing but problems\n"
-                                  "      --help               display this help and exit\n"
-                                  "      --version            output version information and exit\n"
-                                  "\n"
-                                  "A folder with a problem keeps its old preset, and each file at fault is named.\n"
-                                  "Exit status: 0 if every folder got its preset, 1 if one did not, 2 if the\n"
-                                  "command line was wrong. The whole story, with examples: man sorvane-batch\n";
-
-juce::String getBatchVersionText()
+namespace sorvane
 {
-    return juce::String (batchProgramName) + " (Sorvane) " + SORVANE_APP_VERSION + "\n"
-           + juce::String (juce::CharPointer_UTF8 ("Copyright \xc2\xa9 2026 the developers of Brimwell.\n"))
-           + "License GPL-3.0: GNU GPL version 3 <https://gnu.org/licenses/gpl.html>.\n"
-             "This is free software: you are free to change and redistribute it.\n"
-             "There is NO WARRANTY, to the extent permitted by law.\n";
-}
+
+    const char* const batchProgramName = "sorvane-batch";
+
+    const char* const batchHelpText =
+        "Usage: sorvane-batch [OPTION]... FOLDER...\n"
+        "Write a Decent Sampler preset, FOLDER/<folder name>.dspreset, from the WAV and\n"
+        "AIFF files in each FOLDER: a key each from the start note up, or mapped by note.\n"
+        "\n"
+        "      --map=MODE           the notes from: order (the default), names, files,\n"
+        "                             auto or pitch (the note the audio sounds)\n"
+        "      --start-note=N       with --map=order, the first sample's MIDI note (60)\n"
+        "      --middle-c=C4        the name of MIDI note 60 in file names: C3, C4 or C5\n"
+        "      --no-spread          a mapped sample on its own note only\n"
+        "      --no-loops           leave the files' loops out of a mapped preset\n"
+        "      --no-pitch-check     trust names and chunks, without hearing the audio\n"
+        "      --recursive          also each folder below a FOLDER that holds samples\n"
+        "      --library=FILE       pack the presets and their samples into FILE, a\n"
+        "                             .dslibrary; --library-name=NAME names it\n"
+        "      --dry-run            print what would be written, and write nothing\n"
+        "      --quiet              print nothing but problems\n"
+        "      --help               display this help and exit\n"
+        "      --version            output version information and exit\n"
+        "\n"
+        "A folder with a problem keeps its old preset, and each file at fault is named.\n"
+        "Exit status: 0 if every folder got its preset, 1 if one did not, 2 if the\n"
+        "command line was wrong. The whole story, with examples: man sorvane-batch\n";
+
+    juce::String getBatchVersionText()
+    {
+        return juce::String (batchProgramName) + " (Sorvane) " + SORVANE_APP_VERSION + "\n"
+               + juce::String (juce::CharPointer_UTF8 ("Copyright \xc2\xa9 2026 the developers of Brimwell.\n"))
+               + "License GPL-3.0: GNU GPL version 3 <https://gnu.org/licenses/gpl.html>.\n"
+                 "This is free software: you are free to change and redistribute it.\n"
+                 "There is NO WARRANTY, to the extent permitted by law.\n";
+    }
+} // namespace sorvane

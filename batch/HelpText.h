@@ -3,11 +3,15 @@
 
 #include <juce_core/juce_core.h>
 
-/** The program's name, as it names itself in its messages. */
-extern const char* const batchProgramName;
+namespace sorvane
+{
 
-/** What --help prints. */
-extern const char* const batchHelpText;
+    /** The program's name, as it names itself in its messages. */
+    extern const char* const batchProgramName;
 
-/** What --version prints. */
-juce::String getBatchVersionText();
+    /** What --help prints. */
+    extern const char* const batchHelpText;
+
+    /** What --version prints. */
+    juce::String getBatchVersionText();
+} // namespace sorvane

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iostream>
 
+using namespace sorvane;
+
 int main (int argc, char** argv)
 {
     std::ios::sync_with_stdio (false);

@@ -23,6 +23,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace sorvane;
+
 namespace
 {
     constexpr int numFolders = 100, filesPerFolder = 30;

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DroppedFolder.h"
 
-DroppedFolder resolveDroppedFolder (const juce::StringArray& paths)
+namespace sorvane
 {
-    if (paths.size() != 1 || ! juce::File::isAbsolutePath (paths[0]))
-        return {};
 
-    return resolveDroppedPath (paths[0]);
-}
+    DroppedFolder resolveDroppedFolder (const juce::StringArray& paths)
+    {
+        if (paths.size() != 1 || ! juce::File::isAbsolutePath (paths[0]))
+            return {};
+
+        return resolveDroppedPath (paths[0]);
+    }
+} // namespace sorvane

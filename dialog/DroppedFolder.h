@@ -3,21 +3,24 @@
 
 #include <juce_core/juce_core.h>
 
-/** What a drop onto the dialog chooses. */
-struct DroppedFolder
+namespace sorvane
 {
-    enum class Kind
+
+    /** What a drop onto the dialog chooses. */
+    struct DroppedFolder
     {
-        none, ///< not a single folder: nothing changes
-        folder, ///< this one folder
-        ambiguous ///< one of several entries whose names differ only in trailing whitespace
+        enum class Kind
+        {
+            none, ///< not a single folder: nothing changes
+            folder, ///< this one folder
+            ambiguous ///< one of several entries whose names differ only in trailing whitespace
+        };
+
+        Kind kind = Kind::none;
+        juce::File folder;
     };
 
-    Kind kind = Kind::none;
-    juce::File folder;
-};
-
-/** Works out which folder a drop of these paths means; only a drop of exactly one folder chooses
+    /** Works out which folder a drop of these paths means; only a drop of exactly one folder chooses
     one.
 
     On X11 the framework trims every path it receives from a drag, so a folder named "pad "
@@ -26,9 +29,10 @@ struct DroppedFolder
     taken if it is a folder, and several are reported as ambiguous rather than guessed. A path
     ending in "/" also names that folder itself.
 */
-DroppedFolder resolveDroppedFolder (const juce::StringArray& paths);
+    DroppedFolder resolveDroppedFolder (const juce::StringArray& paths);
 
-/** The folder that one absolute dropped path means, as the desktop hands it over (on X11 with
+    /** The folder that one absolute dropped path means, as the desktop hands it over (on X11 with
     the platform's mend of trimmed names; elsewhere the path itself).
 */
-DroppedFolder resolveDroppedPath (const juce::String& path);
+    DroppedFolder resolveDroppedPath (const juce::String& path);
+} // namespace sorvane

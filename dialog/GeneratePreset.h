@@ -3,7 +3,11 @@
 
 #include "engine/FolderJob.h"
 
-/** Makes the preset for a folder, tells the user how it went and, unless there was nothing to do,
+namespace sorvane
+{
+
+    /** Makes the preset for a folder, tells the user how it went and, unless there was nothing to do,
     opens the folder once the message has been closed.
 */
-void generatePreset (juce::File folder, int startNote, juce::String templateText);
+    void generatePreset (juce::File folder, int startNote, juce::String templateText);
+} // namespace sorvane

@@ -3,7 +3,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Lets one press of Return or space press a button once, however long the key is held.
+namespace sorvane
+{
+
+    /** Lets one press of Return or space press a button once, however long the key is held.
 
     The desktop repeats a key that is held down, and the framework hands each repeat on as a new
     press: Return held on Browse would run the folder panel again and again, and the Return that
@@ -18,53 +21,54 @@
     (on Windows), a key whose release from the keyboard still waits counts as used as well. Call it when a box opens, and
     when a window gets the keyboard back from a box or the folder panel, whose keys it never saw.
 */
-class HeldKeyFilter final : public juce::KeyListener
-{
-public:
-    /** Asks whether the keyboard holds a key down now; the system's answer (isKeyPhysicallyDown)
+    class HeldKeyFilter final : public juce::KeyListener
+    {
+    public:
+        /** Asks whether the keyboard holds a key down now; the system's answer (isKeyPhysicallyDown)
         unless a test stands in for it.
     */
-    using KeyStateQuery = bool (*) (int keyCode);
+        using KeyStateQuery = bool (*) (int keyCode);
 
-    /** Asks whether a release of the key that the keyboard made waits to be read; the system's
+        /** Asks whether a release of the key that the keyboard made waits to be read; the system's
         answer (isKeyboardReleaseWaiting) unless a test stands in for it.
     */
-    using ReleaseQuery = bool (*) (int keyCode);
+        using ReleaseQuery = bool (*) (int keyCode);
 
-    explicit HeldKeyFilter (KeyStateQuery keyStateQuery = nullptr, ReleaseQuery releaseQuery = nullptr) noexcept;
+        explicit HeldKeyFilter (KeyStateQuery keyStateQuery = nullptr, ReleaseQuery releaseQuery = nullptr) noexcept;
 
-    /** Return and space, for the controls they press. */
-    static bool isActivationKey (const juce::KeyPress& key) noexcept;
+        /** Return and space, for the controls they press. */
+        static bool isActivationKey (const juce::KeyPress& key) noexcept;
 
-    void takeKeysHeldNow();
+        void takeKeysHeldNow();
 
-    bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
-    bool keyStateChanged (bool isKeyDown, juce::Component*) override;
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        bool keyStateChanged (bool isKeyDown, juce::Component*) override;
 
-    /** True while a key used here has not been released. */
-    bool isHoldingUsedKey() const noexcept { return ! usedKeys.isEmpty(); }
+        /** True while a key used here has not been released. */
+        bool isHoldingUsedKey() const noexcept { return ! usedKeys.isEmpty(); }
 
-private:
-    KeyStateQuery isKeyDown;
-    ReleaseQuery isReleaseWaiting;
-    juce::Array<int> usedKeys;
+    private:
+        KeyStateQuery isKeyDown;
+        ReleaseQuery isReleaseWaiting;
+        juce::Array<int> usedKeys;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeldKeyFilter)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeldKeyFilter)
+    };
 
-/** Whether the keyboard holds this key (Return or space) down now, as the system knows it: the
+    /** Whether the keyboard holds this key (Return or space) down now, as the system knows it: the
     framework's own record misses a release that went to a window that has gone since, and on
     X11 takes a repeat's release for a real one when the repeated press has not been read yet.
 */
-bool isKeyPhysicallyDown (int keyCode);
+    bool isKeyPhysicallyDown (int keyCode);
 
-/** Whether a release of this key (Return or space) that the keyboard made, not one that another
+    /** Whether a release of this key (Return or space) that the keyboard made, not one that another
     program sent, waits to be read (on X11 and Windows; elsewhere never): a press read now, with
     the key already up, is then a repeat made while it was held.
 */
-bool isKeyboardReleaseWaiting (int keyCode);
+    bool isKeyboardReleaseWaiting (int keyCode);
 
-/** Drops the presses and releases of Return and space that the system has sent and the program
+    /** Drops the presses and releases of Return and space that the system has sent and the program
     has not yet read (on X11; elsewhere nothing).
 */
-void discardWaitingActivationKeyEvents();
+    void discardWaitingActivationKeyEvents();
+} // namespace sorvane

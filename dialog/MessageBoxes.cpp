@@ -3,41 +3,45 @@
 
 #include "HeldKeys.h"
 
-void hideTooltips()
+namespace sorvane
 {
-    auto& desktop = juce::Desktop::getInstance();
 
-    // A tooltip that is showing is a window of its own on the desktop.
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* tooltip = dynamic_cast<juce::TooltipWindow*> (desktop.getComponent (i)))
-            tooltip->hideTip();
-}
-
-void showMessageBox (juce::MessageBoxIconType icon, const juce::String& message)
-{
-    hideTooltips();
-
-    auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
-
-    if (lookAndFeel.isUsingNativeAlertWindows())
+    void hideTooltips()
     {
-        juce::AlertWindow::showMessageBox (icon, "Sorvane", message, {}, nullptr);
-        return;
+        auto& desktop = juce::Desktop::getInstance();
+
+        // A tooltip that is showing is a window of its own on the desktop.
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* tooltip = dynamic_cast<juce::TooltipWindow*> (desktop.getComponent (i)))
+                tooltip->hideTip();
     }
 
-    // The box that AlertWindow::showMessageBox makes and runs, with a button text left empty,
-    // made here so that a key still held down when it opens (the Return that pressed Create,
-    // say) does not close it unseen on its release or its repeats.
-    HeldKeyFilter heldKeys;
-    heldKeys.takeKeysHeldNow();
+    void showMessageBox (juce::MessageBoxIconType icon, const juce::String& message)
+    {
+        hideTooltips();
 
-    const std::unique_ptr<juce::AlertWindow> box (
-        lookAndFeel.createAlertWindow ("Sorvane", message, TRANS ("OK"), {}, {}, icon, 1, nullptr));
-    // The box's button has the focus, and a focused button takes Return before its window does.
-    box->addKeyListener (&heldKeys);
+        auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
 
-    for (auto* child : box->getChildren())
-        child->addKeyListener (&heldKeys);
+        if (lookAndFeel.isUsingNativeAlertWindows())
+        {
+            juce::AlertWindow::showMessageBox (icon, "Sorvane", message, {}, nullptr);
+            return;
+        }
 
-    box->runModalLoop();
-}
+        // The box that AlertWindow::showMessageBox makes and runs, with a button text left empty,
+        // made here so that a key still held down when it opens (the Return that pressed Create,
+        // say) does not close it unseen on its release or its repeats.
+        HeldKeyFilter heldKeys;
+        heldKeys.takeKeysHeldNow();
+
+        const std::unique_ptr<juce::AlertWindow> box (
+            lookAndFeel.createAlertWindow ("Sorvane", message, TRANS ("OK"), {}, {}, icon, 1, nullptr));
+        // The box's button has the focus, and a focused button takes Return before its window does.
+        box->addKeyListener (&heldKeys);
+
+        for (auto* child : box->getChildren())
+            child->addKeyListener (&heldKeys);
+
+        box->runModalLoop();
+    }
+} // namespace sorvane

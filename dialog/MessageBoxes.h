@@ -3,13 +3,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Takes every tooltip off the screen. A tooltip shown just before a modal box or the folder
+namespace sorvane
+{
+
+    /** Takes every tooltip off the screen. A tooltip shown just before a modal box or the folder
     panel opens would otherwise stay where it was until the box is closed.
 */
-void hideTooltips();
+    void hideTooltips();
 
-/** Shows the program's modal message box: titled "Sorvane", with the framework's single "OK"
+    /** Shows the program's modal message box: titled "Sorvane", with the framework's single "OK"
     button and no associated component, after taking any tooltip off the screen. Returns when the
     user has closed it.
 */
-void showMessageBox (juce::MessageBoxIconType icon, const juce::String& message);
+    void showMessageBox (juce::MessageBoxIconType icon, const juce::String& message);
+} // namespace sorvane

@@ -5,12 +5,15 @@
 
 #include <functional>
 
-/** Converts text to the bytes of a text file: UTF-8 without a byte-order mark, every line feed
+namespace sorvane
+{
+
+    /** Converts text to the bytes of a text file: UTF-8 without a byte-order mark, every line feed
     that is not already preceded by a carriage return written as carriage return and line feed.
 */
-juce::MemoryBlock toCrLfUtf8 (const juce::String& text);
+    juce::MemoryBlock toCrLfUtf8 (const juce::String& text);
 
-/** Replaces target with the text written as toCrLfUtf8 gives it.
+    /** Replaces target with the text written as toCrLfUtf8 gives it.
 
     The bytes go to a hidden temporary file beside the target, which is written, checked, synced
     and then renamed over the target in one step, so the target holds either its old content or
@@ -22,15 +25,16 @@ juce::MemoryBlock toCrLfUtf8 (const juce::String& text);
     failure says so and names it. When only the folder's sync fails, the target already holds the
     new content, but the failure is reported all the same, since it may not be on the disk.
 */
-juce::Result replaceFileWithText (const juce::File& target, const juce::String& text);
+    juce::Result replaceFileWithText (const juce::File& target, const juce::String& text);
 
-/** Writes a file's content to the stream it is handed; a failure of its own (such as a source
+    /** Writes a file's content to the stream it is handed; a failure of its own (such as a source
     that could not be read) is returned, and then nothing replaces the target. Failures of the
     stream itself need not be checked: the writer notes them.
 */
-using ContentWriter = std::function<juce::Result (juce::OutputStream&)>;
+    using ContentWriter = std::function<juce::Result (juce::OutputStream&)>;
 
-/** Replaces target, as replaceFileWithText does, with whatever writeContent writes. The stream
+    /** Replaces target, as replaceFileWithText does, with whatever writeContent writes. The stream
     buffers small writes, so a writer may write a few bytes at a time.
 */
-juce::Result replaceFileWith (const juce::File& target, const ContentWriter& writeContent);
+    juce::Result replaceFileWith (const juce::File& target, const ContentWriter& writeContent);
+} // namespace sorvane

@@ -6,22 +6,26 @@
 
 #include <algorithm>
 
-FolderContents readFolderContents (const juce::File& folder, int maxFiles, bool withSubFolders)
+namespace sorvane
 {
-    FolderContents contents;
-    FirstNames firstNames ((size_t) std::max (0, maxFiles));
-    listSampleNames (folder, firstNames, contents, withSubFolders ? &contents.subFolderNames : nullptr);
-    std::sort (contents.subFolderNames.begin(), contents.subFolderNames.end());
-    contents.samplePaths = toPathsInFolder (folder, firstNames.takeSorted());
-    return contents;
-}
 
-juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles, juce::String* readError)
-{
-    auto contents = readFolderContents (folder, maxFiles);
+    FolderContents readFolderContents (const juce::File& folder, int maxFiles, bool withSubFolders)
+    {
+        FolderContents contents;
+        FirstNames firstNames ((size_t) std::max (0, maxFiles));
+        listSampleNames (folder, firstNames, contents, withSubFolders ? &contents.subFolderNames : nullptr);
+        std::sort (contents.subFolderNames.begin(), contents.subFolderNames.end());
+        contents.samplePaths = toPathsInFolder (folder, firstNames.takeSorted());
+        return contents;
+    }
 
-    if (readError != nullptr)
-        *readError = contents.readError;
+    juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles, juce::String* readError)
+    {
+        auto contents = readFolderContents (folder, maxFiles);
 
-    return std::move (contents.samplePaths);
-}
+        if (readError != nullptr)
+            *readError = contents.readError;
+
+        return std::move (contents.samplePaths);
+    }
+} // namespace sorvane

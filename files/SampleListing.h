@@ -7,33 +7,37 @@
 #include <string>
 #include <vector>
 
-/** Lists the WAV and AIFF files directly inside a folder (hidden ones included, sub-folders and
+namespace sorvane
+{
+
+    /** Lists the WAV and AIFF files directly inside a folder (hidden ones included, sub-folders and
     their contents not) whose names an XML document can carry, as full paths sorted by code point;
     only the first maxFiles of that order when there are more. A folder that cannot be opened
     gives an empty list, and one that cannot be read to its end the names read before the
     failure; in both cases the system's reason goes into readError when one is given.
 */
-juce::StringArray findSampleFiles (const juce::File& folder,
-                                   int maxFiles = std::numeric_limits<int>::max(),
-                                   juce::String* readError = nullptr);
+    juce::StringArray findSampleFiles (const juce::File& folder,
+                                       int maxFiles = std::numeric_limits<int>::max(),
+                                       juce::String* readError = nullptr);
 
-/** What one read of a folder found. */
-struct FolderContents
-{
-    juce::StringArray samplePaths; ///< as findSampleFiles gives them
-    std::vector<std::string>
-        subFolderNames; ///< the folders inside, in code-point order, links left out; raw names, not always valid UTF-8
-    juce::String readError; ///< the system's reason when the folder could not be opened or read to its end
+    /** What one read of a folder found. */
+    struct FolderContents
+    {
+        juce::StringArray samplePaths; ///< as findSampleFiles gives them
+        std::vector<std::string>
+            subFolderNames; ///< the folders inside, in code-point order, links left out; raw names, not always valid UTF-8
+        juce::String readError; ///< the system's reason when the folder could not be opened or read to its end
 
-    /** False when the folder was opened but a read failed part-way, so that what was found is
+        /** False when the folder was opened but a read failed part-way, so that what was found is
         not all it holds; such a listing must never become a preset.
     */
-    bool readToEnd = true;
-};
+        bool readToEnd = true;
+    };
 
-/** Lists a folder's samples as findSampleFiles does and, when asked, its sub-folders too, from
+    /** Lists a folder's samples as findSampleFiles does and, when asked, its sub-folders too, from
     the same single read of the directory.
 */
-FolderContents readFolderContents (const juce::File& folder,
-                                   int maxFiles = std::numeric_limits<int>::max(),
-                                   bool withSubFolders = false);
+    FolderContents readFolderContents (const juce::File& folder,
+                                       int maxFiles = std::numeric_limits<int>::max(),
+                                       bool withSubFolders = false);
+} // namespace sorvane

@@ -5,50 +5,54 @@
 
 #include <cstdint>
 
-bool hasSampleExtension (const char* name, size_t numBytes) noexcept
+namespace sorvane
 {
-    const auto endsWith = [name, numBytes] (const char* extension, size_t extensionLength)
+
+    bool hasSampleExtension (const char* name, size_t numBytes) noexcept
     {
-        if (numBytes < extensionLength)
-            return false;
-
-        for (size_t i = 0; i < extensionLength; ++i)
+        const auto endsWith = [name, numBytes] (const char* extension, size_t extensionLength)
         {
-            const auto c = name[numBytes - extensionLength + i];
+            if (numBytes < extensionLength)
+                return false;
 
-            if ((c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c) != extension[i])
+            for (size_t i = 0; i < extensionLength; ++i)
+            {
+                const auto c = name[numBytes - extensionLength + i];
+
+                if ((c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c) != extension[i])
+                    return false;
+            }
+
+            return true;
+        };
+
+        return endsWith (".wav", 4) || endsWith (".aif", 4) || endsWith (".aiff", 5);
+    }
+
+    bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
+    {
+        const auto* p = reinterpret_cast<const unsigned char*> (utf8);
+        const auto* end = p + numBytes;
+
+        while (p < end)
+        {
+            uint32_t c = 0;
+
+            if (! decodeUtf8 (p, end, c))
+                return false;
+
+            // The characters of XML 1.0 (surrogates cannot occur here, the decoding rejects them).
+            const bool isXmlChar = c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xfffd) || c >= 0x10000;
+
+            if (! isXmlChar)
                 return false;
         }
 
         return true;
-    };
-
-    return endsWith (".wav", 4) || endsWith (".aif", 4) || endsWith (".aiff", 5);
-}
-
-bool isXmlCompatibleName (const char* utf8, size_t numBytes) noexcept
-{
-    const auto* p = reinterpret_cast<const unsigned char*> (utf8);
-    const auto* end = p + numBytes;
-
-    while (p < end)
-    {
-        uint32_t c = 0;
-
-        if (! decodeUtf8 (p, end, c))
-            return false;
-
-        // The characters of XML 1.0 (surrogates cannot occur here, the decoding rejects them).
-        const bool isXmlChar = c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xfffd) || c >= 0x10000;
-
-        if (! isXmlChar)
-            return false;
     }
 
-    return true;
-}
-
-bool isListedSampleName (const char* name, size_t numBytes) noexcept
-{
-    return hasSampleExtension (name, numBytes) && isXmlCompatibleName (name, numBytes);
-}
+    bool isListedSampleName (const char* name, size_t numBytes) noexcept
+    {
+        return hasSampleExtension (name, numBytes) && isXmlCompatibleName (name, numBytes);
+    }
+} // namespace sorvane

@@ -3,4 +3,8 @@
 
 #include <system_error>
 
-juce::String describeErrno (int errorCode) { return std::generic_category().message (errorCode); }
+namespace sorvane
+{
+
+    juce::String describeErrno (int errorCode) { return std::generic_category().message (errorCode); }
+} // namespace sorvane

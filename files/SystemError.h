@@ -5,5 +5,9 @@
 // can carry. Windows' own words for its error codes are in native/SystemError_windows.h.
 #include <juce_core/juce_core.h>
 
-/** The C library's words for an errno value, such as "Permission denied". */
-juce::String describeErrno (int errorCode);
+namespace sorvane
+{
+
+    /** The C library's words for an errno value, such as "Permission denied". */
+    juce::String describeErrno (int errorCode);
+} // namespace sorvane

@@ -10,54 +10,58 @@
 #include <string>
 #include <vector>
 
-/** A folder's share of a library: its preset and the samples that the preset's lines name. */
-struct LibraryFolder
+namespace sorvane
 {
-    juce::File folder;
-    juce::File presetFile;
-    juce::StringArray sampleFileNames; ///< as the lines name them, inside the folder
-};
 
-/** One file in a library: its name there, and where its bytes come from. */
-struct LibraryEntry
-{
-    juce::String name; ///< its path inside the library, folders parted by "/"
-    juce::File source; ///< the file whose bytes it holds; none for one made here
-    std::string content; ///< the bytes of an entry made here (the library's information)
-};
+    /** A folder's share of a library: its preset and the samples that the preset's lines name. */
+    struct LibraryFolder
+    {
+        juce::File folder;
+        juce::File presetFile;
+        juce::StringArray sampleFileNames; ///< as the lines name them, inside the folder
+    };
 
-/** The library's information at its top, as Decent Sampler looks for it. */
-extern const char* const libraryInfoFileName;
+    /** One file in a library: its name there, and where its bytes come from. */
+    struct LibraryEntry
+    {
+        juce::String name; ///< its path inside the library, folders parted by "/"
+        juce::File source; ///< the file whose bytes it holds; none for one made here
+        std::string content; ///< the bytes of an entry made here (the library's information)
+    };
 
-/** The extension a library's file has. */
-extern const char* const libraryFileExtension;
+    /** The library's information at its top, as Decent Sampler looks for it. */
+    extern const char* const libraryInfoFileName;
 
-/** The deepest folder that holds every one of the folders, none of them being it: a library
+    /** The extension a library's file has. */
+    extern const char* const libraryFileExtension;
+
+    /** The deepest folder that holds every one of the folders, none of them being it: a library
     keeps each folder under its path from there, so one folder "Piano" goes in as "Piano/...".
     Nothing when the folders have no folder in common (they are on different volumes).
 */
-std::optional<juce::File> findCommonParent (const std::vector<juce::File>& folders);
+    std::optional<juce::File> findCommonParent (const std::vector<juce::File>& folders);
 
-/** The name a library has when none is given: its file's name without the extension. */
-juce::String getDefaultLibraryName (const juce::File& libraryFile);
+    /** The name a library has when none is given: its file's name without the extension. */
+    juce::String getDefaultLibraryName (const juce::File& libraryFile);
 
-/** DSLibraryInfo.xml for a library of this name, version 1.0.0, with carriage returns and line
+    /** DSLibraryInfo.xml for a library of this name, version 1.0.0, with carriage returns and line
     feeds as the presets have them.
 */
-std::string makeLibraryInfo (const juce::String& libraryName);
+    std::string makeLibraryInfo (const juce::String& libraryName);
 
-/** What a library holds, in the order it is written: its information, then for each folder its
+    /** What a library holds, in the order it is written: its information, then for each folder its
     preset and the samples in the order of the preset's lines. A sample that several lines name
     goes in once.
 */
-std::vector<LibraryEntry> listLibraryEntries (const juce::String& libraryName,
-                                              const std::vector<LibraryFolder>& folders,
-                                              const juce::File& commonParent);
+    std::vector<LibraryEntry> listLibraryEntries (const juce::String& libraryName,
+                                                  const std::vector<LibraryFolder>& folders,
+                                                  const juce::File& commonParent);
 
-/** Writes the library as the presets are written: to a new file beside it, synced and renamed
+    /** Writes the library as the presets are written: to a new file beside it, synced and renamed
     into place, so that an earlier library is replaced only whole, and a failure leaves nothing
     half-written and says why. Every entry is stored as it is, with one fixed date and time
     whatever the time zone, and its name in UTF-8 flagged as such, so that the same entries give
     the same bytes on every run and system.
 */
-juce::Result writeLibrary (const juce::File& libraryFile, const std::vector<LibraryEntry>& entries);
+    juce::Result writeLibrary (const juce::File& libraryFile, const std::vector<LibraryEntry>& entries);
+} // namespace sorvane

@@ -11,37 +11,41 @@
 
 #include <optional>
 
-/** What a sample file's own chunks say: its root note (or why there is none), the tuning that
+namespace sorvane
+{
+
+    /** What a sample file's own chunks say: its root note (or why there is none), the tuning that
     the chunk giving the note carries, and its sustain loop.
 */
-struct FileNote
-{
-    std::optional<int> note; ///< 0 to 127
-    bool opened = false; ///< false if the file could not be read as WAV or AIFF at all
-    juce::String problem; ///< why no note could be taken, when there is none
-
-    int tuningCents = 0; ///< the correction in cents from the chunk that gave the note
-
-    /** A WAV file whose smpl and inst chunks give different roots: both, and no note. */
-    struct DisagreeingRoots
+    struct FileNote
     {
-        juce::int64 sampler = 0;
-        int instrument = 0;
+        std::optional<int> note; ///< 0 to 127
+        bool opened = false; ///< false if the file could not be read as WAV or AIFF at all
+        juce::String problem; ///< why no note could be taken, when there is none
+
+        int tuningCents = 0; ///< the correction in cents from the chunk that gave the note
+
+        /** A WAV file whose smpl and inst chunks give different roots: both, and no note. */
+        struct DisagreeingRoots
+        {
+            juce::int64 sampler = 0;
+            int instrument = 0;
+        };
+
+        std::optional<DisagreeingRoots> disagreeingRoots;
+
+        juce::int64 numFrames = 0; ///< the audio's length, as the reader gives it
+        std::optional<SampleLoop> loop; ///< the first forward loop, inside the audio
+        juce::String loopLeftOut; ///< why a loop of the file was left out, when one was
+        juce::String loopProblem; ///< why the file's loop cannot be played, when it cannot
+
+        bool listened = false; ///< true where the reader also listened to the audio, in the same read
+        std::optional<SamplePitch> pitch; ///< what it heard, where it listened: nothing for no clear pitch
     };
 
-    std::optional<DisagreeingRoots> disagreeingRoots;
-
-    juce::int64 numFrames = 0; ///< the audio's length, as the reader gives it
-    std::optional<SampleLoop> loop; ///< the first forward loop, inside the audio
-    juce::String loopLeftOut; ///< why a loop of the file was left out, when one was
-    juce::String loopProblem; ///< why the file's loop cannot be played, when it cannot
-
-    bool listened = false; ///< true where the reader also listened to the audio, in the same read
-    std::optional<SamplePitch> pitch; ///< what it heard, where it listened: nothing for no clear pitch
-};
-
-/** The root note a WAV file's smpl chunk (MIDI unity note) or inst chunk (unshifted note), or an
+    /** The root note a WAV file's smpl chunk (MIDI unity note) or inst chunk (unshifted note), or an
     AIFF file's INST chunk (base note) gives, with the tuning of the chunk that gives it and the
     file's first forward loop; or why the file gives none, or cannot be read at all.
 */
-FileNote takeFileNote (const sorvane::SampleFileFacts& facts);
+    FileNote takeFileNote (const sorvane::SampleFileFacts& facts);
+} // namespace sorvane

@@ -6,72 +6,80 @@
 #include <optional>
 #include <vector>
 
-/** A sustain loop: the first and the last frame it plays, both included, as Decent Sampler counts. */
-struct SampleLoop
+namespace sorvane
 {
-    juce::int64 start = 0, end = 0;
 
-    bool operator== (const SampleLoop& other) const noexcept { return start == other.start && end == other.end; }
-};
+    /** A sustain loop: the first and the last frame it plays, both included, as Decent Sampler counts. */
+    struct SampleLoop
+    {
+        juce::int64 start = 0, end = 0;
 
-/** One sample of the preset: its file name (no folder part), the note at which it sounds at its
+        bool operator== (const SampleLoop& other) const noexcept { return start == other.start && end == other.end; }
+    };
+
+    /** One sample of the preset: its file name (no folder part), the note at which it sounds at its
     own pitch, and the keys and velocities it plays on; and, for a mapped instrument, how it is
     tuned, looped, taken in turn and panned, each left out of its line where it does not apply.
 */
-struct SampleEntry
-{
-    juce::String fileName;
-    int rootNote = 0;
-    int loNote = 0, hiNote = 0;
-    int loVel = 1, hiVel = 127;
-    int tuningCents = 0; ///< the correction that brings the sample in tune; 0 for none
-    std::optional<SampleLoop> loop {};
-    int seqPosition = 0; ///< its place among a note's round robins, from 1; 0 for none
-    int pan = 0; ///< -100 for a left half, 100 for a right half, 0 for none
+    struct SampleEntry
+    {
+        juce::String fileName;
+        int rootNote = 0;
+        int loNote = 0, hiNote = 0;
+        int loVel = 1, hiVel = 127;
+        int tuningCents = 0; ///< the correction that brings the sample in tune; 0 for none
+        std::optional<SampleLoop> loop {};
+        int seqPosition = 0; ///< its place among a note's round robins, from 1; 0 for none
+        int pan = 0; ///< -100 for a left half, 100 for a right half, 0 for none
 
-    /** A sample on one key only, at every velocity: how the window maps samples. */
-    static SampleEntry onKey (const juce::String& fileName, int note) { return { fileName, note, note, note, 1, 127 }; }
-};
+        /** A sample on one key only, at every velocity: how the window maps samples. */
+        static SampleEntry onKey (const juce::String& fileName, int note)
+        {
+            return { fileName, note, note, note, 1, 127 };
+        }
+    };
 
-/** The text of a finished preset document and the number of sample entries in it. */
-struct PresetDocument
-{
-    juce::String text;
-    int numEntries = 0;
-};
+    /** The text of a finished preset document and the number of sample entries in it. */
+    struct PresetDocument
+    {
+        juce::String text;
+        int numEntries = 0;
+    };
 
-/** Returns name, "= \"", the escaped value and "\" " (the trailing space is part of the format). */
-juce::String makeAttribute (const juce::String& name, const juce::String& value);
+    /** Returns name, "= \"", the escaped value and "\" " (the trailing space is part of the format). */
+    juce::String makeAttribute (const juce::String& name, const juce::String& value);
 
-/** Returns "<tag " followed by the attribute texts joined by two spaces, then either the content
+    /** Returns "<tag " followed by the attribute texts joined by two spaces, then either the content
     between ">\n   " and "\n</tag>" or, for empty content, "/>"; always followed by a line feed.
     The content is inserted as it is.
 */
-juce::String makeElement (const juce::String& tag, const juce::StringArray& attributes, const juce::String& content);
+    juce::String
+        makeElement (const juce::String& tag, const juce::StringArray& attributes, const juce::String& content);
 
-/** A tuning in cents as Decent Sampler's tuning attribute takes it: semitones with two decimals,
+    /** A tuning in cents as Decent Sampler's tuning attribute takes it: semitones with two decimals,
     such as "-0.20" or "1.05".
 */
-juce::String formatTuning (int cents);
+    juce::String formatTuning (int cents);
 
-/** One <sample .../> line, without a line feed: the six attributes every line has, then tuning,
+    /** One <sample .../> line, without a line feed: the six attributes every line has, then tuning,
     loopStart, loopEnd, loopEnabled, seqPosition and pan where they apply.
 */
-juce::String makeSampleLine (const SampleEntry& entry);
+    juce::String makeSampleLine (const SampleEntry& entry);
 
-/** Puts the sorted files on consecutive notes from startNote upwards, each entry taking the name
+    /** Puts the sorted files on consecutive notes from startNote upwards, each entry taking the name
     part of its path (a bare file name is its own name part). Files that would need a note above
     127 are left out; a start note above 127 gives no entries.
 */
-std::vector<SampleEntry> assignNotes (const juce::StringArray& sortedPaths, int startNote);
+    std::vector<SampleEntry> assignNotes (const juce::StringArray& sortedPaths, int startNote);
 
-/** Builds the whole preset document from the entries and the template text. The group element
+    /** Builds the whole preset document from the entries and the template text. The group element
     takes the place of the template's first "</groups>" and is followed by it; a template without
     one is used unchanged. Where the entries take turns (seqPosition), the group plays them as
     round robins as many as the highest position.
 */
-PresetDocument buildPresetDocument (const std::vector<SampleEntry>& entries, const juce::String& templateText);
+    PresetDocument buildPresetDocument (const std::vector<SampleEntry>& entries, const juce::String& templateText);
 
-/** assignNotes followed by buildPresetDocument. */
-PresetDocument
-    buildPresetDocument (const juce::StringArray& sortedPaths, int startNote, const juce::String& templateText);
+    /** assignNotes followed by buildPresetDocument. */
+    PresetDocument
+        buildPresetDocument (const juce::StringArray& sortedPaths, int startNote, const juce::String& templateText);
+} // namespace sorvane

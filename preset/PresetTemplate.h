@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-/** The constant preset template (ASCII, 28 lines joined by line feeds, no line feed at the end).
+namespace sorvane
+{
+
+    /** The constant preset template (ASCII, 28 lines joined by line feeds, no line feed at the end).
     Its "</groups>" end tag marks where the generated group element is put.
 */
-extern const char* const presetTemplateText;
+    extern const char* const presetTemplateText;
+} // namespace sorvane

@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+using namespace sorvane;
+
 using Action = BatchCommandLine::Action;
 
 TEST (BatchCommandLine, ReadsOptionsTheGnuWay)

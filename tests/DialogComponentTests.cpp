@@ -11,11 +11,16 @@
 #include <windows.h>
 #endif
 
-struct DialogComponentTestAccess
+using namespace sorvane;
+
+namespace sorvane
 {
-    static void setLogo (DialogComponent& dialog, const juce::Image& image) { dialog.logoImage = image; }
-    static const juce::Image& getLogo (const DialogComponent& dialog) { return dialog.logoImage; }
-};
+    struct DialogComponentTestAccess
+    {
+        static void setLogo (DialogComponent& dialog, const juce::Image& image) { dialog.logoImage = image; }
+        static const juce::Image& getLogo (const DialogComponent& dialog) { return dialog.logoImage; }
+    };
+} // namespace sorvane
 
 namespace
 {

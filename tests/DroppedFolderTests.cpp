@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace sorvane;
+
 using Kind = DroppedFolder::Kind;
 
 // On Linux the framework hands a drop over with every path trimmed; these are the paths it would

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <sys/wait.h>
 
+using namespace sorvane;
+
 TEST (FolderOpener, HostileFolderNamesReachTheOpenerAsOneExactArgument)
 {
     ScopedTempFolder temp;

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+using namespace sorvane;
+
 TEST (FolderPanel, PicksThePanelTheFrameworkWould)
 {
     struct Case

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+using namespace sorvane;
+
 namespace
 {
     struct Run

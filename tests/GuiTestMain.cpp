@@ -8,6 +8,8 @@
 #if JUCE_LINUX
 #include <X11/Xlib.h>
 
+using namespace sorvane;
+
 // A test program gets no X error handler from the framework, and Xlib's default one ends the
 // process at the first harmless error (such as an unknown atom under a bare Xvfb).
 static int ignoreXErrors (Display*, XErrorEvent*) { return 0; }

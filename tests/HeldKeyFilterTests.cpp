@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace sorvane;
+
 namespace
 {
     // The keys the stand-in keyboard holds down, for the filter to ask about.

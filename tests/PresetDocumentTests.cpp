@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace sorvane;
+
 namespace
 {
     juce::String withLineFeeds (const std::string& crlfBytes)

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+using namespace sorvane;
+
 namespace
 {
     const juce::String sampleText (juce::CharPointer_UTF8 ("<a>\n  caf\xc3\xa9 \xf0\x9f\x8e\xb9\r\n\n</a>\n"));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace sorvane;
+
 using namespace SampleFileBytes;
 using sorvane::SampleFileFacts;
 

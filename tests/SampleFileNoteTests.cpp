@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace sorvane;
+
 using namespace SampleFileBytes;
 
 namespace

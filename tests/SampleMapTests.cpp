@@ -7,6 +7,8 @@
 
 #include <map>
 
+using namespace sorvane;
+
 namespace
 {
     constexpr auto c4 = MiddleC::c4;

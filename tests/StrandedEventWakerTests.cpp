@@ -7,6 +7,8 @@
 
 #include "app/StrandedEventWaker.h"
 
+using namespace sorvane;
+
 namespace
 {
     /** A window holding one button that has the keyboard; gone when the test ends. */

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+using namespace sorvane;
+
 #if JUCE_WINDOWS
 
 static juce::File makeUniqueTempFolder()

@@ -19,36 +19,40 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-void prepareEventLoopForModalLoops()
+namespace sorvane
 {
-    // More than the loop ever watches: the message queue, the display and the program's own.
-    constexpr int numDescriptors = 8;
-    std::vector<int> descriptors;
 
-    for (int i = 0; i < numDescriptors; ++i)
+    void prepareEventLoopForModalLoops()
     {
-        const auto fd = ::eventfd (1, EFD_CLOEXEC | EFD_NONBLOCK);
+        // More than the loop ever watches: the message queue, the display and the program's own.
+        constexpr int numDescriptors = 8;
+        std::vector<int> descriptors;
 
-        if (fd < 0)
-            break;
+        for (int i = 0; i < numDescriptors; ++i)
+        {
+            const auto fd = ::eventfd (1, EFD_CLOEXEC | EFD_NONBLOCK);
 
-        descriptors.push_back (fd);
-        juce::LinuxEventLoop::registerFdCallback (fd,
-                                                  [] (int ready)
-                                                  {
-                                                      std::uint64_t value = 0;
-                                                      [[maybe_unused]] const auto numRead =
-                                                          ::read (ready, &value, sizeof (value));
-                                                  });
+            if (fd < 0)
+                break;
+
+            descriptors.push_back (fd);
+            juce::LinuxEventLoop::registerFdCallback (fd,
+                                                      [] (int ready)
+                                                      {
+                                                          std::uint64_t value = 0;
+                                                          [[maybe_unused]] const auto numRead =
+                                                              ::read (ready, &value, sizeof (value));
+                                                      });
+        }
+
+        // No time given: one turn of the loop, which takes every descriptor that is ready, and no
+        // waiting at the start for anything more.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+
+        for (const auto fd : descriptors)
+        {
+            juce::LinuxEventLoop::unregisterFdCallback (fd);
+            ::close (fd);
+        }
     }
-
-    // No time given: one turn of the loop, which takes every descriptor that is ready, and no
-    // waiting at the start for anything more.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
-
-    for (const auto fd : descriptors)
-    {
-        juce::LinuxEventLoop::unregisterFdCallback (fd);
-        ::close (fd);
-    }
-}
+} // namespace sorvane

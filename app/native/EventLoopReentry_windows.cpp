@@ -6,4 +6,8 @@
 // per call.
 #include "app/EventLoopReentry.h"
 
-void prepareEventLoopForModalLoops() {}
+namespace sorvane
+{
+
+    void prepareEventLoopForModalLoops() {}
+} // namespace sorvane

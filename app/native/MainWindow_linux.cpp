@@ -7,10 +7,14 @@
 // check whether updateConstraints still writes the constrainer's limits.
 #include "app/native/MainWindow.h"
 
-void dropFrameworkSizeLimits (juce::ResizableWindow& window) { window.setConstrainer (nullptr); }
-
-bool isDesktopQuitOrCloseKey (const juce::KeyPress& key)
+namespace sorvane
 {
-    return key == juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0)
-           || key == juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0);
-}
+
+    void dropFrameworkSizeLimits (juce::ResizableWindow& window) { window.setConstrainer (nullptr); }
+
+    bool isDesktopQuitOrCloseKey (const juce::KeyPress& key)
+    {
+        return key == juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0)
+               || key == juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0);
+    }
+} // namespace sorvane

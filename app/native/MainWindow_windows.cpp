@@ -6,6 +6,10 @@
 // Alt+F4 still closes the window.
 #include "app/native/MainWindow.h"
 
-void dropFrameworkSizeLimits (juce::ResizableWindow&) {}
+namespace sorvane
+{
 
-bool isDesktopQuitOrCloseKey (const juce::KeyPress&) { return false; }
+    void dropFrameworkSizeLimits (juce::ResizableWindow&) {}
+
+    bool isDesktopQuitOrCloseKey (const juce::KeyPress&) { return false; }
+} // namespace sorvane

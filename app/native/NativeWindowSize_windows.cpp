@@ -4,4 +4,8 @@
 // still comes back to 600 x 300.
 #include "app/NativeWindowSize.h"
 
-void holdNativeWindowSize (juce::Component&, int, int) {}
+namespace sorvane
+{
+
+    void holdNativeWindowSize (juce::Component&, int, int) {}
+} // namespace sorvane

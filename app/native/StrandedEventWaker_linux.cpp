@@ -20,115 +20,119 @@
 
 #include <atomic>
 
-struct StrandedEventWaker::Hook
+namespace sorvane
 {
-    using AfterFunction = int (*) (::Display*);
-    using SetAfterFunction = AfterFunction (*) (::Display*, AfterFunction);
 
-    explicit Hook (::Display* d, SetAfterFunction set) : display (d), setAfterFunction (set)
+    struct StrandedEventWaker::Hook
     {
-        wakeDescriptor = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+        using AfterFunction = int (*) (::Display*);
+        using SetAfterFunction = AfterFunction (*) (::Display*, AfterFunction);
 
-        if (wakeDescriptor < 0)
-            return;
-
-        juce::LinuxEventLoop::registerFdCallback (wakeDescriptor, [this] (int) { handleQueuedEvents(); });
-
+        explicit Hook (::Display* d, SetAfterFunction set) : display (d), setAfterFunction (set)
         {
-            juce::XWindowSystemUtilities::ScopedXLock lock;
-            instance = this;
-            previousAfterFunction = setAfterFunction (display, afterRequest);
+            wakeDescriptor = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
 
-            // XSync is the one round trip after which the library calls nobody back (it is what
-            // the library's own synchronous mode calls back). The framework calls it through its
-            // table of X11 functions, when it brings a window to the front for example.
+            if (wakeDescriptor < 0)
+                return;
+
+            juce::LinuxEventLoop::registerFdCallback (wakeDescriptor, [this] (int) { handleQueuedEvents(); });
+
+            {
+                juce::XWindowSystemUtilities::ScopedXLock lock;
+                instance = this;
+                previousAfterFunction = setAfterFunction (display, afterRequest);
+
+                // XSync is the one round trip after which the library calls nobody back (it is what
+                // the library's own synchronous mode calls back). The framework calls it through its
+                // table of X11 functions, when it brings a window to the front for example.
+                auto& x11 = *juce::X11Symbols::getInstance();
+                frameworkSync = x11.xSync;
+                x11.xSync = syncAndWake;
+            }
+
+            // Events may wait already.
+            wakeIfEventsWait();
+        }
+
+        ~Hook()
+        {
+            if (wakeDescriptor < 0)
+                return;
+
+            {
+                juce::XWindowSystemUtilities::ScopedXLock lock;
+                juce::X11Symbols::getInstance()->xSync = frameworkSync;
+                setAfterFunction (display, previousAfterFunction);
+                instance = nullptr;
+            }
+
+            juce::LinuxEventLoop::unregisterFdCallback (wakeDescriptor);
+            ::close (wakeDescriptor);
+        }
+
+        // Called by the client library after each request, on the thread that made it. Reading the
+        // queue's length is a field of the display; no request is made here.
+        static int afterRequest (::Display* d)
+        {
+            if (auto* hook = instance.load())
+            {
+                if (hook->display == d)
+                    hook->wakeIfEventsWait();
+
+                if (hook->previousAfterFunction != nullptr)
+                    return hook->previousAfterFunction (d);
+            }
+
+            return 0;
+        }
+
+        static void syncAndWake (::Display* d, Bool discard)
+        {
+            if (auto* hook = instance.load())
+            {
+                hook->frameworkSync (d, discard);
+
+                if (hook->display == d)
+                    hook->wakeIfEventsWait();
+            }
+        }
+
+        void wakeIfEventsWait()
+        {
+            if (QLength (display) > 0 && ! wakePending.exchange (true))
+            {
+                const std::uint64_t one = 1;
+                [[maybe_unused]] const auto written = ::write (wakeDescriptor, &one, sizeof (one));
+            }
+        }
+
+        void handleQueuedEvents()
+        {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto numRead = ::read (wakeDescriptor, &count, sizeof (count));
+            wakePending = false;
+
             auto& x11 = *juce::X11Symbols::getInstance();
-            frameworkSync = x11.xSync;
-            x11.xSync = syncAndWake;
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x11.xConnectionNumber (display));
         }
 
-        // Events may wait already.
-        wakeIfEventsWait();
-    }
+        static inline std::atomic<Hook*> instance { nullptr };
 
-    ~Hook()
+        ::Display* const display;
+        const SetAfterFunction setAfterFunction;
+        AfterFunction previousAfterFunction = nullptr;
+        juce::X11Symbols::XSync frameworkSync = nullptr;
+        int wakeDescriptor = -1;
+        std::atomic<bool> wakePending { false };
+    };
+
+    StrandedEventWaker::StrandedEventWaker()
     {
-        if (wakeDescriptor < 0)
-            return;
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        const auto setAfterFunction = reinterpret_cast<Hook::SetAfterFunction> (findX11Function ("XSetAfterFunction"));
 
-        {
-            juce::XWindowSystemUtilities::ScopedXLock lock;
-            juce::X11Symbols::getInstance()->xSync = frameworkSync;
-            setAfterFunction (display, previousAfterFunction);
-            instance = nullptr;
-        }
-
-        juce::LinuxEventLoop::unregisterFdCallback (wakeDescriptor);
-        ::close (wakeDescriptor);
+        if (windowSystem != nullptr && windowSystem->getDisplay() != nullptr && setAfterFunction != nullptr)
+            hook = std::make_unique<Hook> (windowSystem->getDisplay(), setAfterFunction);
     }
-
-    // Called by the client library after each request, on the thread that made it. Reading the
-    // queue's length is a field of the display; no request is made here.
-    static int afterRequest (::Display* d)
-    {
-        if (auto* hook = instance.load())
-        {
-            if (hook->display == d)
-                hook->wakeIfEventsWait();
-
-            if (hook->previousAfterFunction != nullptr)
-                return hook->previousAfterFunction (d);
-        }
-
-        return 0;
-    }
-
-    static void syncAndWake (::Display* d, Bool discard)
-    {
-        if (auto* hook = instance.load())
-        {
-            hook->frameworkSync (d, discard);
-
-            if (hook->display == d)
-                hook->wakeIfEventsWait();
-        }
-    }
-
-    void wakeIfEventsWait()
-    {
-        if (QLength (display) > 0 && ! wakePending.exchange (true))
-        {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const auto written = ::write (wakeDescriptor, &one, sizeof (one));
-        }
-    }
-
-    void handleQueuedEvents()
-    {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const auto numRead = ::read (wakeDescriptor, &count, sizeof (count));
-        wakePending = false;
-
-        auto& x11 = *juce::X11Symbols::getInstance();
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x11.xConnectionNumber (display));
-    }
-
-    static inline std::atomic<Hook*> instance { nullptr };
-
-    ::Display* const display;
-    const SetAfterFunction setAfterFunction;
-    AfterFunction previousAfterFunction = nullptr;
-    juce::X11Symbols::XSync frameworkSync = nullptr;
-    int wakeDescriptor = -1;
-    std::atomic<bool> wakePending { false };
-};
-
-StrandedEventWaker::StrandedEventWaker()
-{
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    const auto setAfterFunction = reinterpret_cast<Hook::SetAfterFunction> (findX11Function ("XSetAfterFunction"));
-
-    if (windowSystem != nullptr && windowSystem->getDisplay() != nullptr && setAfterFunction != nullptr)
-        hook = std::make_unique<Hook> (windowSystem->getDisplay(), setAfterFunction);
-}
-StrandedEventWaker::~StrandedEventWaker() = default;
+    StrandedEventWaker::~StrandedEventWaker() = default;
+} // namespace sorvane

@@ -3,10 +3,14 @@
 // unseen and there is nothing to wake.
 #include "app/StrandedEventWaker.h"
 
-struct StrandedEventWaker::Hook
+namespace sorvane
 {
-};
 
-StrandedEventWaker::StrandedEventWaker() = default;
+    struct StrandedEventWaker::Hook
+    {
+    };
 
-StrandedEventWaker::~StrandedEventWaker() = default;
+    StrandedEventWaker::StrandedEventWaker() = default;
+
+    StrandedEventWaker::~StrandedEventWaker() = default;
+} // namespace sorvane

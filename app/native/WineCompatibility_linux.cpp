@@ -3,4 +3,8 @@
 // fix (WineCompatibility_windows.cpp) never starts here. Nothing to check on a framework upgrade.
 #include "app/WineCompatibility.h"
 
-bool WineRepaintFix::isRunningUnderWine() { return false; }
+namespace sorvane
+{
+
+    bool WineRepaintFix::isRunningUnderWine() { return false; }
+} // namespace sorvane

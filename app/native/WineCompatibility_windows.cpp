@@ -7,10 +7,14 @@
 
 #include <windows.h>
 
-bool WineRepaintFix::isRunningUnderWine()
+namespace sorvane
 {
-    if (auto* ntdll = GetModuleHandleW (L"ntdll.dll"))
-        return GetProcAddress (ntdll, "wine_get_version") != nullptr;
 
-    return false;
-}
+    bool WineRepaintFix::isRunningUnderWine()
+    {
+        if (auto* ntdll = GetModuleHandleW (L"ntdll.dll"))
+            return GetProcAddress (ntdll, "wine_get_version") != nullptr;
+
+        return false;
+    }
+} // namespace sorvane

@@ -11,42 +11,46 @@
 #include <cerrno>
 #include <cstdlib>
 
-juce::File resolveFolderArgument (const juce::String& argument, juce::String& error)
+namespace sorvane
 {
-    auto path = argument.startsWithChar ('/')
-                    ? argument
-                    : juce::File::getCurrentWorkingDirectory().getFullPathName() + "/" + argument;
 
-    // The framework would fold "a/link/.." by the text of the path, which can name another folder
-    // than the system does when a link is involved. So the part up to the last "." or ".." is
-    // left to the system, and the rest, which names the folder itself, is kept as given.
-    juce::StringArray parts;
-    parts.addTokens (path, "/", {});
-    parts.removeEmptyStrings();
-
-    int lastDotPart = -1;
-
-    for (int i = 0; i < parts.size(); ++i)
-        if (parts[i] == "." || parts[i] == "..")
-            lastDotPart = i;
-
-    if (lastDotPart < 0)
-        return juce::File (path);
-
-    parts.insert (0, {});
-    const auto prefix = parts.joinIntoString ("/", 0, lastDotPart + 2);
-
-    if (auto* resolved = realpath (prefix.toRawUTF8(), nullptr))
+    juce::File resolveFolderArgument (const juce::String& argument, juce::String& error)
     {
-        auto physical = juce::String::fromUTF8 (resolved);
-        std::free (resolved);
+        auto path = argument.startsWithChar ('/')
+                        ? argument
+                        : juce::File::getCurrentWorkingDirectory().getFullPathName() + "/" + argument;
 
-        for (int i = lastDotPart + 2; i < parts.size(); ++i)
-            physical = physical.trimCharactersAtEnd ("/") + "/" + parts[i];
+        // The framework would fold "a/link/.." by the text of the path, which can name another folder
+        // than the system does when a link is involved. So the part up to the last "." or ".." is
+        // left to the system, and the rest, which names the folder itself, is kept as given.
+        juce::StringArray parts;
+        parts.addTokens (path, "/", {});
+        parts.removeEmptyStrings();
 
-        return juce::File (physical.isEmpty() ? juce::String ("/") : physical);
+        int lastDotPart = -1;
+
+        for (int i = 0; i < parts.size(); ++i)
+            if (parts[i] == "." || parts[i] == "..")
+                lastDotPart = i;
+
+        if (lastDotPart < 0)
+            return juce::File (path);
+
+        parts.insert (0, {});
+        const auto prefix = parts.joinIntoString ("/", 0, lastDotPart + 2);
+
+        if (auto* resolved = realpath (prefix.toRawUTF8(), nullptr))
+        {
+            auto physical = juce::String::fromUTF8 (resolved);
+            std::free (resolved);
+
+            for (int i = lastDotPart + 2; i < parts.size(); ++i)
+                physical = physical.trimCharactersAtEnd ("/") + "/" + parts[i];
+
+            return juce::File (physical.isEmpty() ? juce::String ("/") : physical);
+        }
+
+        error = describeErrno (errno);
+        return {};
     }
-
-    error = describeErrno (errno);
-    return {};
-}
+} // namespace sorvane

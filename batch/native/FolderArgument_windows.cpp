@@ -5,8 +5,12 @@
 // as it is, a leading "~" or "-" included.
 #include "batch/CommandLine.h"
 
-juce::File resolveFolderArgument (const juce::String& argument, juce::String&)
+namespace sorvane
 {
-    // Windows itself folds "." and ".." by the text of the path, as the framework does.
-    return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
-}
+
+    juce::File resolveFolderArgument (const juce::String& argument, juce::String&)
+    {
+        // Windows itself folds "." and ".." by the text of the path, as the framework does.
+        return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+    }
+} // namespace sorvane

@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
-/** The program's arguments after its own name, as UTF-8; on Windows from the command line as the
+namespace sorvane
+{
+
+    /** The program's arguments after its own name, as UTF-8; on Windows from the command line as the
     system keeps it, and with the console's output set to UTF-8 too.
 */
-std::vector<std::string> getProgramArguments (int argc, char** argv);
+    std::vector<std::string> getProgramArguments (int argc, char** argv);
 
-/** Whether standard error is a terminal. */
-bool isErrorOutputATerminal();
+    /** Whether standard error is a terminal. */
+    bool isErrorOutputATerminal();
+} // namespace sorvane

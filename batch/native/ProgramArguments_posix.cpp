@@ -6,14 +6,18 @@
 
 #include <unistd.h>
 
-std::vector<std::string> getProgramArguments (int argc, char** argv)
+namespace sorvane
 {
-    std::vector<std::string> arguments;
 
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back (argv[i]);
+    std::vector<std::string> getProgramArguments (int argc, char** argv)
+    {
+        std::vector<std::string> arguments;
 
-    return arguments;
-}
+        for (int i = 1; i < argc; ++i)
+            arguments.emplace_back (argv[i]);
 
-bool isErrorOutputATerminal() { return isatty (STDERR_FILENO) != 0; }
+        return arguments;
+    }
+
+    bool isErrorOutputATerminal() { return isatty (STDERR_FILENO) != 0; }
+} // namespace sorvane

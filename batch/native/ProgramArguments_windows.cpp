@@ -14,21 +14,25 @@
 #include <io.h>
 #include <shellapi.h>
 
-std::vector<std::string> getProgramArguments (int, char**)
+namespace sorvane
 {
-    std::vector<std::string> arguments;
-    int numArguments = 0;
 
-    if (auto** wideArguments = CommandLineToArgvW (GetCommandLineW(), &numArguments))
+    std::vector<std::string> getProgramArguments (int, char**)
     {
-        for (int i = 1; i < numArguments; ++i)
-            arguments.push_back (juce::String (wideArguments[i]).toStdString());
+        std::vector<std::string> arguments;
+        int numArguments = 0;
 
-        LocalFree (wideArguments);
+        if (auto** wideArguments = CommandLineToArgvW (GetCommandLineW(), &numArguments))
+        {
+            for (int i = 1; i < numArguments; ++i)
+                arguments.push_back (juce::String (wideArguments[i]).toStdString());
+
+            LocalFree (wideArguments);
+        }
+
+        SetConsoleOutputCP (CP_UTF8);
+        return arguments;
     }
 
-    SetConsoleOutputCP (CP_UTF8);
-    return arguments;
-}
-
-bool isErrorOutputATerminal() { return _isatty (_fileno (stderr)) != 0; }
+    bool isErrorOutputATerminal() { return _isatty (_fileno (stderr)) != 0; }
+} // namespace sorvane

@@ -4,10 +4,14 @@
 // framework upgrade, check that dropped paths still come as the system gives them.
 #include "dialog/DroppedFolder.h"
 
-DroppedFolder resolveDroppedPath (const juce::String& path)
+namespace sorvane
 {
-    if (juce::File (path).isDirectory())
-        return { DroppedFolder::Kind::folder, juce::File (path) };
 
-    return {};
-}
+    DroppedFolder resolveDroppedPath (const juce::String& path)
+    {
+        if (juce::File (path).isDirectory())
+            return { DroppedFolder::Kind::folder, juce::File (path) };
+
+        return {};
+    }
+} // namespace sorvane

@@ -11,35 +11,40 @@
 
 extern char** environ;
 
-juce::Result openFolderInFileManager (const juce::File& folder)
+namespace sorvane
 {
-    // The launcher below succeeds whether or not it finds the opener, so look for it first.
-    if (! findProgramOnPath ("xdg-open").existsAsFile())
-        return juce::Result::fail (
-            describeFolderOpenFailure (folder, "xdg-open is not installed. It comes with the xdg-utils package."));
 
-    // setsid --fork starts xdg-open in a new session and exits straight away, so waiting for it
-    // here takes no time and the file manager is never our child.
-    const std::string path = folder.getFullPathName().toStdString();
-    char setsid[] = "setsid";
-    char forkFlag[] = "--fork";
-    char opener[] = "xdg-open";
-    char* argv[] = { setsid, forkFlag, opener, const_cast<char*> (path.c_str()), nullptr };
+    juce::Result openFolderInFileManager (const juce::File& folder)
+    {
+        // The launcher below succeeds whether or not it finds the opener, so look for it first.
+        if (! findProgramOnPath ("xdg-open").existsAsFile())
+            return juce::Result::fail (
+                describeFolderOpenFailure (folder, "xdg-open is not installed. It comes with the xdg-utils package."));
 
-    pid_t pid = 0;
+        // setsid --fork starts xdg-open in a new session and exits straight away, so waiting for it
+        // here takes no time and the file manager is never our child.
+        const std::string path = folder.getFullPathName().toStdString();
+        char setsid[] = "setsid";
+        char forkFlag[] = "--fork";
+        char opener[] = "xdg-open";
+        char* argv[] = { setsid, forkFlag, opener, const_cast<char*> (path.c_str()), nullptr };
 
-    if (const auto error = posix_spawnp (&pid, setsid, nullptr, nullptr, argv, environ); error != 0)
-        return juce::Result::fail (describeFolderOpenFailure (
-            folder, "setsid could not be started (" + juce::String (std::strerror (error)) + ")."));
+        pid_t pid = 0;
 
-    int status = 0;
+        if (const auto error = posix_spawnp (&pid, setsid, nullptr, nullptr, argv, environ); error != 0)
+            return juce::Result::fail (describeFolderOpenFailure (
+                folder, "setsid could not be started (" + juce::String (std::strerror (error)) + ")."));
 
-    while (waitpid (pid, &status, 0) == -1)
-        if (errno != EINTR)
-            return juce::Result::fail (describeFolderOpenFailure (folder, juce::String (std::strerror (errno)) + "."));
+        int status = 0;
 
-    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        return juce::Result::fail (describeFolderOpenFailure (folder, "xdg-open could not be started."));
+        while (waitpid (pid, &status, 0) == -1)
+            if (errno != EINTR)
+                return juce::Result::fail (
+                    describeFolderOpenFailure (folder, juce::String (std::strerror (errno)) + "."));
 
-    return juce::Result::ok();
-}
+        if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+            return juce::Result::fail (describeFolderOpenFailure (folder, "xdg-open could not be started."));
+
+        return juce::Result::ok();
+    }
+} // namespace sorvane

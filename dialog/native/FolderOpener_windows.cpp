@@ -3,10 +3,14 @@
 // around. On a framework upgrade, check that File::startAsProcess still opens a folder.
 #include "dialog/FolderOpener.h"
 
-juce::Result openFolderInFileManager (const juce::File& folder)
+namespace sorvane
 {
-    if (folder.startAsProcess())
-        return juce::Result::ok();
 
-    return juce::Result::fail (describeFolderOpenFailure (folder, "the system refused to open it."));
-}
+    juce::Result openFolderInFileManager (const juce::File& folder)
+    {
+        if (folder.startAsProcess())
+            return juce::Result::ok();
+
+        return juce::Result::fail (describeFolderOpenFailure (folder, "the system refused to open it."));
+    }
+} // namespace sorvane

@@ -7,27 +7,31 @@
 
 #include "files/Utf8.h"
 
-std::optional<juce::File> folderFromPanelAnswer (const std::string& output)
+namespace sorvane
 {
-    auto path = output;
 
-    if (! path.empty() && path.back() == '\n')
-        path.pop_back();
+    std::optional<juce::File> folderFromPanelAnswer (const std::string& output)
+    {
+        auto path = output;
 
-    // The bytes are checked before they become text: the framework reads a zero byte or bytes
-    // that are not UTF-8 as another name (or past the end of its buffer). A leading "~" would be
-    // taken for a home folder, and ".." parts folded by the text of the path.
-    if (path.empty() || path[0] != '/' || path.find ('\0') != std::string::npos
-        || ! isValidUtf8 (path.data(), path.size()))
-        return std::nullopt;
+        if (! path.empty() && path.back() == '\n')
+            path.pop_back();
 
-    juce::StringArray parts;
-    parts.addTokens (juce::String::fromUTF8 (path.data(), (int) path.size()), "/", {});
-    parts.removeEmptyStrings (false);
-    parts.removeString (".");
+        // The bytes are checked before they become text: the framework reads a zero byte or bytes
+        // that are not UTF-8 as another name (or past the end of its buffer). A leading "~" would be
+        // taken for a home folder, and ".." parts folded by the text of the path.
+        if (path.empty() || path[0] != '/' || path.find ('\0') != std::string::npos
+            || ! isValidUtf8 (path.data(), path.size()))
+            return std::nullopt;
 
-    if (parts.contains (".."))
-        return std::nullopt;
+        juce::StringArray parts;
+        parts.addTokens (juce::String::fromUTF8 (path.data(), (int) path.size()), "/", {});
+        parts.removeEmptyStrings (false);
+        parts.removeString (".");
 
-    return juce::File ("/" + parts.joinIntoString ("/"));
-}
+        if (parts.contains (".."))
+            return std::nullopt;
+
+        return juce::File ("/" + parts.joinIntoString ("/"));
+    }
+} // namespace sorvane

@@ -5,9 +5,16 @@
 // folder's name over untrimmed.
 #include "dialog/FolderPanel.h"
 
-juce::File getFolderPanelStart (const juce::File&) { return {}; }
-
-bool runDesktopFolderPanel (const juce::String&, const juce::File&, const juce::Component&, std::optional<juce::File>&)
+namespace sorvane
 {
-    return false;
-}
+
+    juce::File getFolderPanelStart (const juce::File&) { return {}; }
+
+    bool runDesktopFolderPanel (const juce::String&,
+                                const juce::File&,
+                                const juce::Component&,
+                                std::optional<juce::File>&)
+    {
+        return false;
+    }
+} // namespace sorvane

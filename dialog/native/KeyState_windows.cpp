@@ -6,22 +6,26 @@
 
 #include <windows.h>
 
-namespace
+namespace sorvane
 {
-    int toVirtualKey (int keyCode) { return keyCode == juce::KeyPress::spaceKey ? VK_SPACE : VK_RETURN; }
-} // namespace
 
-bool isKeyPhysicallyDown (int keyCode) { return (::GetAsyncKeyState (toVirtualKey (keyCode)) & 0x8000) != 0; }
+    namespace
+    {
+        int toVirtualKey (int keyCode) { return keyCode == juce::KeyPress::spaceKey ? VK_SPACE : VK_RETURN; }
+    } // namespace
 
-// GetKeyState follows the keyboard's messages as this thread reads them, GetAsyncKeyState the
-// keyboard now: a key that the first has down and the second has up has a release from the
-// keyboard still waiting in the queue. Keys that other programs post change neither.
-bool isKeyboardReleaseWaiting (int keyCode)
-{
-    const auto key = toVirtualKey (keyCode);
-    return (::GetKeyState (key) & 0x8000) != 0 && (::GetAsyncKeyState (key) & 0x8000) == 0;
-}
+    bool isKeyPhysicallyDown (int keyCode) { return (::GetAsyncKeyState (toVirtualKey (keyCode)) & 0x8000) != 0; }
 
-// The key messages already waiting are left in the queue, for the framework to read; the held
-// keys' repeats among them are told by isKeyboardReleaseWaiting instead.
-void discardWaitingActivationKeyEvents() {}
+    // GetKeyState follows the keyboard's messages as this thread reads them, GetAsyncKeyState the
+    // keyboard now: a key that the first has down and the second has up has a release from the
+    // keyboard still waiting in the queue. Keys that other programs post change neither.
+    bool isKeyboardReleaseWaiting (int keyCode)
+    {
+        const auto key = toVirtualKey (keyCode);
+        return (::GetKeyState (key) & 0x8000) != 0 && (::GetAsyncKeyState (key) & 0x8000) == 0;
+    }
+
+    // The key messages already waiting are left in the queue, for the framework to read; the held
+    // keys' repeats among them are told by isKeyboardReleaseWaiting instead.
+    void discardWaitingActivationKeyEvents() {}
+} // namespace sorvane

@@ -19,83 +19,87 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace
+namespace sorvane
 {
-    // The children of this process, from /proc: each entry's stat line holds its parent after
-    // the command name, which is in parentheses and may itself hold spaces and parentheses.
-    std::set<pid_t> findChildren()
+
+    namespace
     {
-        std::set<pid_t> children;
-        const auto self = ::getpid();
-
-        for (const auto& entry :
-             juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        // The children of this process, from /proc: each entry's stat line holds its parent after
+        // the command name, which is in parentheses and may itself hold spaces and parentheses.
+        std::set<pid_t> findChildren()
         {
-            const auto name = entry.getFile().getFileName();
+            std::set<pid_t> children;
+            const auto self = ::getpid();
 
-            if (! name.containsOnly ("0123456789"))
-                continue;
-
-            std::ifstream stat ("/proc/" + name.toStdString() + "/stat");
-            std::string line;
-            std::getline (stat, line);
-            const auto end = line.rfind (')');
-
-            if (end == std::string::npos)
-                continue;
-
-            char state = 0;
-            long parent = 0;
-
-            if (std::sscanf (line.c_str() + end + 1, " %c %ld", &state, &parent) == 2 && parent == self)
-                children.insert ((pid_t) name.getIntValue());
-        }
-
-        return children;
-    }
-
-    /** Polls the launched children until each has ended and been waited for. */
-    class PageLaunchReaper final : private juce::Timer
-    {
-    public:
-        static PageLaunchReaper& getInstance()
-        {
-            static PageLaunchReaper reaper;
-            return reaper;
-        }
-
-        void add (const std::set<pid_t>& children)
-        {
-            waiting.insert (children.begin(), children.end());
-            reapFinished();
-        }
-
-    private:
-        void timerCallback() override { reapFinished(); }
-
-        void reapFinished()
-        {
-            for (auto it = waiting.begin(); it != waiting.end();)
+            for (const auto& entry :
+                 juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
             {
-                int status = 0;
-                const auto waited = ::waitpid (*it, &status, WNOHANG);
-                it = (waited == *it || (waited < 0 && errno == ECHILD)) ? waiting.erase (it) : std::next (it);
+                const auto name = entry.getFile().getFileName();
+
+                if (! name.containsOnly ("0123456789"))
+                    continue;
+
+                std::ifstream stat ("/proc/" + name.toStdString() + "/stat");
+                std::string line;
+                std::getline (stat, line);
+                const auto end = line.rfind (')');
+
+                if (end == std::string::npos)
+                    continue;
+
+                char state = 0;
+                long parent = 0;
+
+                if (std::sscanf (line.c_str() + end + 1, " %c %ld", &state, &parent) == 2 && parent == self)
+                    children.insert ((pid_t) name.getIntValue());
             }
 
-            if (waiting.empty())
-                stopTimer();
-            else if (! isTimerRunning())
-                startTimer (200);
+            return children;
         }
 
-        std::set<pid_t> waiting;
-    };
-} // namespace
+        /** Polls the launched children until each has ended and been waited for. */
+        class PageLaunchReaper final : private juce::Timer
+        {
+        public:
+            static PageLaunchReaper& getInstance()
+            {
+                static PageLaunchReaper reaper;
+                return reaper;
+            }
 
-void openPageInBrowser (const juce::URL& page)
-{
-    page.launchInDefaultBrowser();
-    reapPageLaunches();
-}
+            void add (const std::set<pid_t>& children)
+            {
+                waiting.insert (children.begin(), children.end());
+                reapFinished();
+            }
 
-void reapPageLaunches() { PageLaunchReaper::getInstance().add (findChildren()); }
+        private:
+            void timerCallback() override { reapFinished(); }
+
+            void reapFinished()
+            {
+                for (auto it = waiting.begin(); it != waiting.end();)
+                {
+                    int status = 0;
+                    const auto waited = ::waitpid (*it, &status, WNOHANG);
+                    it = (waited == *it || (waited < 0 && errno == ECHILD)) ? waiting.erase (it) : std::next (it);
+                }
+
+                if (waiting.empty())
+                    stopTimer();
+                else if (! isTimerRunning())
+                    startTimer (200);
+            }
+
+            std::set<pid_t> waiting;
+        };
+    } // namespace
+
+    void openPageInBrowser (const juce::URL& page)
+    {
+        page.launchInDefaultBrowser();
+        reapPageLaunches();
+    }
+
+    void reapPageLaunches() { PageLaunchReaper::getInstance().add (findChildren()); }
+} // namespace sorvane

@@ -5,6 +5,10 @@
 // openDocument still starts nothing that this process has to wait for.
 #include "dialog/PageLaunches.h"
 
-void openPageInBrowser (const juce::URL& page) { page.launchInDefaultBrowser(); }
+namespace sorvane
+{
 
-void reapPageLaunches() {}
+    void openPageInBrowser (const juce::URL& page) { page.launchInDefaultBrowser(); }
+
+    void reapPageLaunches() {}
+} // namespace sorvane

@@ -6,27 +6,31 @@
 
 #include <unistd.h>
 
-juce::File findProgramOnPath (const juce::String& name)
+namespace sorvane
 {
-    if (name.isEmpty() || name.containsChar ('/'))
-        return {};
 
-    juce::StringArray folders;
-    folders.addTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {});
-
-    for (auto& folder : folders)
+    juce::File findProgramOnPath (const juce::String& name)
     {
-        // An empty entry would mean the current folder, which is no place to pick programs from.
-        if (! juce::File::isAbsolutePath (folder))
-            continue;
+        if (name.isEmpty() || name.containsChar ('/'))
+            return {};
 
-        const auto candidate = juce::File (folder).getChildFile (name);
+        juce::StringArray folders;
+        folders.addTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {});
 
-        if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
-            return candidate;
+        for (auto& folder : folders)
+        {
+            // An empty entry would mean the current folder, which is no place to pick programs from.
+            if (! juce::File::isAbsolutePath (folder))
+                continue;
+
+            const auto candidate = juce::File (folder).getChildFile (name);
+
+            if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
+                return candidate;
+        }
+
+        return {};
     }
 
-    return {};
-}
-
 #endif
+} // namespace sorvane

@@ -9,10 +9,14 @@
 
 #if JUCE_LINUX || JUCE_BSD
 
-/** The program that a shell would run for this name: the first executable file of that name in
+namespace sorvane
+{
+
+    /** The program that a shell would run for this name: the first executable file of that name in
     the folders of PATH, in order; a non-existent file when there is none. The name is looked up
     as it is, so a name holding a "/" is never found.
 */
-juce::File findProgramOnPath (const juce::String& name);
+    juce::File findProgramOnPath (const juce::String& name);
 
 #endif
+} // namespace sorvane

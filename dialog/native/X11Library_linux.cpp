@@ -7,25 +7,29 @@
 #if JUCE_LINUX || JUCE_BSD
 #include <dlfcn.h>
 
-void* findX11Function (const char* name)
+namespace sorvane
 {
-    // The framework opens the library itself when it connects to the display: it is found, not
-    // loaded a second time, and nothing is found before then.
-    for (const auto* fileName : { "libX11.so.6", "libX11.so" })
-    {
-        if (auto* library = ::dlopen (fileName, RTLD_LAZY | RTLD_NOLOAD))
-        {
-            auto* function = ::dlsym (library, name);
-            ::dlclose (library);
-            return function;
-        }
-    }
 
-    return nullptr;
-}
+    void* findX11Function (const char* name)
+    {
+        // The framework opens the library itself when it connects to the display: it is found, not
+        // loaded a second time, and nothing is found before then.
+        for (const auto* fileName : { "libX11.so.6", "libX11.so" })
+        {
+            if (auto* library = ::dlopen (fileName, RTLD_LAZY | RTLD_NOLOAD))
+            {
+                auto* function = ::dlsym (library, name);
+                ::dlclose (library);
+                return function;
+            }
+        }
+
+        return nullptr;
+    }
 
 #else
 
 void* findX11Function (const char*) { return nullptr; }
 
 #endif
+} // namespace sorvane

@@ -5,7 +5,11 @@
 // in engine/FolderJob.cpp asks it (VolumeTop_posix.cpp, VolumeTop_windows.cpp).
 #include <juce_core/juce_core.h>
 
-/** True for the name the framework gives the top folder of a Windows drive ("D:"); false for
+namespace sorvane
+{
+
+    /** True for the name the framework gives the top folder of a Windows drive ("D:"); false for
     every name on POSIX, whose one top, "/", has no name at all.
 */
-bool isDriveTopName (const juce::String& folderName);
+    bool isDriveTopName (const juce::String& folderName);
+} // namespace sorvane

@@ -4,4 +4,8 @@
 // File ("/").getFileName() is still empty.
 #include "VolumeTop.h"
 
-bool isDriveTopName (const juce::String&) { return false; }
+namespace sorvane
+{
+
+    bool isDriveTopName (const juce::String&) { return false; }
+} // namespace sorvane

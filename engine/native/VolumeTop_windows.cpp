@@ -5,4 +5,8 @@
 // that File ("D:\\").getFileName() is still "D:".
 #include "VolumeTop.h"
 
-bool isDriveTopName (const juce::String& folderName) { return folderName.endsWithChar (':'); }
+namespace sorvane
+{
+
+    bool isDriveTopName (const juce::String& folderName) { return folderName.endsWithChar (':'); }
+} // namespace sorvane

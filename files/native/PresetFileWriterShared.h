@@ -6,11 +6,15 @@
 // failure told in the C library's words.
 #include <juce_core/juce_core.h>
 
-/** A new hidden name for a temporary file beside target, its extension left out:
+namespace sorvane
+{
+
+    /** A new hidden name for a temporary file beside target, its extension left out:
     ".<name>_temp<hex>", as the framework names its temporary files, shortened so that the whole
     name fits in the 255 bytes a file name may have.
 */
-juce::String temporaryStemFor (const juce::File& target);
+    juce::String temporaryStemFor (const juce::File& target);
 
-/** A failure in the C library's words for an errno value. */
-juce::Result failWithErrorCode (int errorCode);
+    /** A failure in the C library's words for an errno value. */
+    juce::Result failWithErrorCode (int errorCode);
+} // namespace sorvane

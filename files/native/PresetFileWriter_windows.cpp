@@ -16,140 +16,144 @@
 
 #include <windows.h>
 
-// The framework's stream keeps the system's words as they come, with a line break and a full
-// stop at the end; a message here is one line.
-static juce::Result oneLine (const juce::Result& status)
+namespace sorvane
 {
-    return juce::Result::fail (toOneLine (status.getErrorMessage()));
-}
 
-// The stream's status holds the system's reason once a call has failed; a write that came up
-// short without one ran out of room.
-static juce::Result failureOf (const juce::FileOutputStream& out, int fallbackErrorCode)
-{
-    return out.getStatus().failed() ? oneLine (out.getStatus()) : failWithErrorCode (fallbackErrorCode);
-}
-
-namespace
-{
-    /** Hands every write on to the file and notes whether one came up short. */
-    class CheckedOutputStream final : public juce::OutputStream
+    // The framework's stream keeps the system's words as they come, with a line break and a full
+    // stop at the end; a message here is one line.
+    static juce::Result oneLine (const juce::Result& status)
     {
-    public:
-        explicit CheckedOutputStream (juce::FileOutputStream& f) noexcept : file (f) {}
+        return juce::Result::fail (toOneLine (status.getErrorMessage()));
+    }
 
-        bool anyWriteFailed() const noexcept { return failed; }
+    // The stream's status holds the system's reason once a call has failed; a write that came up
+    // short without one ran out of room.
+    static juce::Result failureOf (const juce::FileOutputStream& out, int fallbackErrorCode)
+    {
+        return out.getStatus().failed() ? oneLine (out.getStatus()) : failWithErrorCode (fallbackErrorCode);
+    }
 
-        void flush() override { file.flush(); }
-        bool setPosition (juce::int64) override { return false; }
-        juce::int64 getPosition() override { return file.getPosition(); }
-
-        bool write (const void* data, size_t numBytes) override
+    namespace
+    {
+        /** Hands every write on to the file and notes whether one came up short. */
+        class CheckedOutputStream final : public juce::OutputStream
         {
-            if (! failed && ! file.write (data, numBytes))
-                failed = true;
+        public:
+            explicit CheckedOutputStream (juce::FileOutputStream& f) noexcept : file (f) {}
 
-            return ! failed;
-        }
+            bool anyWriteFailed() const noexcept { return failed; }
 
-    private:
-        juce::FileOutputStream& file;
-        bool failed = false;
-    };
-} // namespace
+            void flush() override { file.flush(); }
+            bool setPosition (juce::int64) override { return false; }
+            juce::int64 getPosition() override { return file.getPosition(); }
 
-static juce::Result writeWholeFile (const juce::File& file, const ContentWriter& writeContent)
-{
-    // Unbuffered, so that a short write on a full volume shows up as a failed write() instead of
-    // being lost in a buffer flush.
-    juce::FileOutputStream out (file, 0);
+            bool write (const void* data, size_t numBytes) override
+            {
+                if (! failed && ! file.write (data, numBytes))
+                    failed = true;
 
-    if (out.failedToOpen())
-        return failureOf (out, EIO);
+                return ! failed;
+            }
 
-    // The name was free a moment ago; if something took it since, the stream would append to it.
-    if (out.getPosition() != 0)
-        return failWithErrorCode (EEXIST);
+        private:
+            juce::FileOutputStream& file;
+            bool failed = false;
+        };
+    } // namespace
 
-    CheckedOutputStream checked (out);
-    const auto written = writeContent (checked);
+    static juce::Result writeWholeFile (const juce::File& file, const ContentWriter& writeContent)
+    {
+        // Unbuffered, so that a short write on a full volume shows up as a failed write() instead of
+        // being lost in a buffer flush.
+        juce::FileOutputStream out (file, 0);
 
-    if (checked.anyWriteFailed())
-        return failureOf (out, ENOSPC);
+        if (out.failedToOpen())
+            return failureOf (out, EIO);
 
-    if (written.failed())
-        return written;
+        // The name was free a moment ago; if something took it since, the stream would append to it.
+        if (out.getPosition() != 0)
+            return failWithErrorCode (EEXIST);
 
-    const auto numBytes = out.getPosition();
-    out.flush(); // also syncs the file to the disk
+        CheckedOutputStream checked (out);
+        const auto written = writeContent (checked);
 
-    if (out.getStatus().failed())
-        return oneLine (out.getStatus());
+        if (checked.anyWriteFailed())
+            return failureOf (out, ENOSPC);
 
-    return file.getSize() == numBytes ? juce::Result::ok() : failWithErrorCode (ENOSPC);
-}
+        if (written.failed())
+            return written;
 
-// Windows will not replace a file marked read-only. The check makes that refusal the writer's
-// own, so that it holds wherever the system would let the rename through (such as for root
-// under Wine, where the mark is only a permission bit).
-static bool isMarkedReadOnly (const juce::File& file)
-{
-    const auto attributes = GetFileAttributesW (file.getFullPathName().toWideCharPointer());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-}
+        const auto numBytes = out.getPosition();
+        out.flush(); // also syncs the file to the disk
 
-// The runtime's std::filesystem::rename calls MoveFileExW with MOVEFILE_REPLACE_EXISTING and
-// MOVEFILE_COPY_ALLOWED. Here the copy is left out, since the temporary file is always on the
-// target's volume and a copy would not replace the target in one step, and MOVEFILE_WRITE_THROUGH
-// is added so that the call returns only once the move is on the disk: Windows has no folder to
-// sync. A failure is told in the system's own words, such as the one for a preset that another
-// program holds open.
-static juce::Result moveOver (const juce::File& source, const juce::File& target)
-{
-    if (MoveFileExW (source.getFullPathName().toWideCharPointer(),
-                     target.getFullPathName().toWideCharPointer(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return juce::Result::ok();
+        if (out.getStatus().failed())
+            return oneLine (out.getStatus());
 
-    return juce::Result::fail (describeWindowsError (GetLastError()));
-}
+        return file.getSize() == numBytes ? juce::Result::ok() : failWithErrorCode (ENOSPC);
+    }
 
-juce::Result replaceFileWith (const juce::File& target, const ContentWriter& writeContent)
-{
-    if (target.isDirectory())
-        return failWithErrorCode (EISDIR);
+    // Windows will not replace a file marked read-only. The check makes that refusal the writer's
+    // own, so that it holds wherever the system would let the rename through (such as for root
+    // under Wine, where the mark is only a permission bit).
+    static bool isMarkedReadOnly (const juce::File& file)
+    {
+        const auto attributes = GetFileAttributesW (file.getFullPathName().toWideCharPointer());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    }
 
-    if (isMarkedReadOnly (target))
-        return failWithErrorCode (EACCES);
+    // The runtime's std::filesystem::rename calls MoveFileExW with MOVEFILE_REPLACE_EXISTING and
+    // MOVEFILE_COPY_ALLOWED. Here the copy is left out, since the temporary file is always on the
+    // target's volume and a copy would not replace the target in one step, and MOVEFILE_WRITE_THROUGH
+    // is added so that the call returns only once the move is on the disk: Windows has no folder to
+    // sync. A failure is told in the system's own words, such as the one for a preset that another
+    // program holds open.
+    static juce::Result moveOver (const juce::File& source, const juce::File& target)
+    {
+        if (MoveFileExW (source.getFullPathName().toWideCharPointer(),
+                         target.getFullPathName().toWideCharPointer(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return juce::Result::ok();
 
-    juce::TemporaryFile temp (target,
-                              target.getParentDirectory().getNonexistentChildFile (
-                                  temporaryStemFor (target), target.getFileExtension(), false));
-    auto result = writeWholeFile (temp.getFile(), writeContent);
+        return juce::Result::fail (describeWindowsError (GetLastError()));
+    }
 
-    if (result.wasOk())
-        result = moveOver (temp.getFile(), target);
+    juce::Result replaceFileWith (const juce::File& target, const ContentWriter& writeContent)
+    {
+        if (target.isDirectory())
+            return failWithErrorCode (EISDIR);
 
-    // A temporary file that cannot be removed is named, so that nobody wonders where it came
-    // from; its name is never used again, as every attempt draws a new one.
-    if (result.failed() && temp.getFile().exists() && ! temp.deleteTemporaryFile())
-        return juce::Result::fail (result.getErrorMessage() + "; the temporary file " + temp.getFile().getFileName()
-                                   + " could not be removed (" + describeWindowsError (GetLastError())
-                                   + ") and is left in the folder");
+        if (isMarkedReadOnly (target))
+            return failWithErrorCode (EACCES);
 
-    return result;
-}
+        juce::TemporaryFile temp (target,
+                                  target.getParentDirectory().getNonexistentChildFile (
+                                      temporaryStemFor (target), target.getFileExtension(), false));
+        auto result = writeWholeFile (temp.getFile(), writeContent);
 
-juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
-{
-    const auto bytes = toCrLfUtf8 (text);
-    return replaceFileWith (target,
-                            [&bytes] (juce::OutputStream& out)
-                            {
-                                // A failed write is the stream's to report.
-                                if (bytes.getSize() > 0)
-                                    out.write (bytes.getData(), bytes.getSize());
+        if (result.wasOk())
+            result = moveOver (temp.getFile(), target);
 
-                                return juce::Result::ok();
-                            });
-}
+        // A temporary file that cannot be removed is named, so that nobody wonders where it came
+        // from; its name is never used again, as every attempt draws a new one.
+        if (result.failed() && temp.getFile().exists() && ! temp.deleteTemporaryFile())
+            return juce::Result::fail (result.getErrorMessage() + "; the temporary file " + temp.getFile().getFileName()
+                                       + " could not be removed (" + describeWindowsError (GetLastError())
+                                       + ") and is left in the folder");
+
+        return result;
+    }
+
+    juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
+    {
+        const auto bytes = toCrLfUtf8 (text);
+        return replaceFileWith (target,
+                                [&bytes] (juce::OutputStream& out)
+                                {
+                                    // A failed write is the stream's to report.
+                                    if (bytes.getSize() > 0)
+                                        out.write (bytes.getData(), bytes.getSize());
+
+                                    return juce::Result::ok();
+                                });
+    }
+} // namespace sorvane

@@ -16,81 +16,85 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-// The directory is read here rather than through the framework's search because that search
-// turns each name into a String before anything can look at it: a name that is not valid UTF-8
-// comes back altered (and a long overlong sequence can overrun the String it is copied into), so
-// it would be written as the name of a file that does not exist. Reading the raw names lets such
-// files be left out before they become text.
-void listSampleNames (const juce::File& folder,
-                      FirstNames& names,
-                      FolderContents& contents,
-                      std::vector<std::string>* subFolders)
+namespace sorvane
 {
-    auto* dir = opendir (folder.getFullPathName().toRawUTF8());
 
-    if (dir == nullptr)
+    // The directory is read here rather than through the framework's search because that search
+    // turns each name into a String before anything can look at it: a name that is not valid UTF-8
+    // comes back altered (and a long overlong sequence can overrun the String it is copied into), so
+    // it would be written as the name of a file that does not exist. Reading the raw names lets such
+    // files be left out before they become text.
+    void listSampleNames (const juce::File& folder,
+                          FirstNames& names,
+                          FolderContents& contents,
+                          std::vector<std::string>* subFolders)
     {
-        contents.readError = describeErrno (errno);
-        return;
-    }
+        auto* dir = opendir (folder.getFullPathName().toRawUTF8());
 
-    for (;;)
-    {
-        // readdir() gives nothing both at the end and when the read fails; only errno tells them
-        // apart, so it is cleared before each call. A failing disk or a share that drops would
-        // otherwise look like a smaller folder.
-        errno = 0;
-        auto* entry = readdir (dir);
-
-        if (entry == nullptr)
+        if (dir == nullptr)
         {
-            if (errno != 0)
-            {
-                contents.readError = describeErrno (errno);
-                contents.readToEnd = false;
-            }
-
-            break;
+            contents.readError = describeErrno (errno);
+            return;
         }
 
-        const std::string_view name (entry->d_name);
-
-        // Sub-folders without following links, so that a walk down the tree always ends.
-        if (subFolders != nullptr && name != "." && name != "..")
+        for (;;)
         {
-            bool isFolder = entry->d_type == DT_DIR;
+            // readdir() gives nothing both at the end and when the read fails; only errno tells them
+            // apart, so it is cleared before each call. A failing disk or a share that drops would
+            // otherwise look like a smaller folder.
+            errno = 0;
+            auto* entry = readdir (dir);
 
-            if (entry->d_type == DT_UNKNOWN)
+            if (entry == nullptr)
+            {
+                if (errno != 0)
+                {
+                    contents.readError = describeErrno (errno);
+                    contents.readToEnd = false;
+                }
+
+                break;
+            }
+
+            const std::string_view name (entry->d_name);
+
+            // Sub-folders without following links, so that a walk down the tree always ends.
+            if (subFolders != nullptr && name != "." && name != "..")
+            {
+                bool isFolder = entry->d_type == DT_DIR;
+
+                if (entry->d_type == DT_UNKNOWN)
+                {
+                    struct stat info;
+                    isFolder =
+                        fstatat (dirfd (dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode);
+                }
+
+                if (isFolder)
+                {
+                    subFolders->emplace_back (name);
+                    continue;
+                }
+            }
+
+            if (! hasSampleExtension (name.data(), name.size()) || ! names.wouldKeep (name)
+                || ! isXmlCompatibleName (name.data(), name.size()))
+                continue;
+
+            // Files only, following symbolic links; "." and ".." never match the patterns. The entry
+            // tells a directory from a file, except for a link or where the file system does not say.
+            bool isDirectory = entry->d_type == DT_DIR;
+
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
             {
                 struct stat info;
-                isFolder =
-                    fstatat (dirfd (dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode);
+                isDirectory = fstatat (dirfd (dir), entry->d_name, &info, 0) == 0 && S_ISDIR (info.st_mode);
             }
 
-            if (isFolder)
-            {
-                subFolders->emplace_back (name);
-                continue;
-            }
+            if (! isDirectory)
+                names.keep (name);
         }
 
-        if (! hasSampleExtension (name.data(), name.size()) || ! names.wouldKeep (name)
-            || ! isXmlCompatibleName (name.data(), name.size()))
-            continue;
-
-        // Files only, following symbolic links; "." and ".." never match the patterns. The entry
-        // tells a directory from a file, except for a link or where the file system does not say.
-        bool isDirectory = entry->d_type == DT_DIR;
-
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-        {
-            struct stat info;
-            isDirectory = fstatat (dirfd (dir), entry->d_name, &info, 0) == 0 && S_ISDIR (info.st_mode);
-        }
-
-        if (! isDirectory)
-            names.keep (name);
+        closedir (dir);
     }
-
-    closedir (dir);
-}
+} // namespace sorvane

@@ -8,13 +8,17 @@
 // streams' status still comes in the system's words, line break and full stop included.
 #include <juce_core/juce_core.h>
 
-/** Windows' own words for one of its error codes (FormatMessageW), on one line and without the
+namespace sorvane
+{
+
+    /** Windows' own words for one of its error codes (FormatMessageW), on one line and without the
     full stop that ends them, so that they read as the errno texts do; "error N" for a code the
     system has no words for.
 */
-juce::String describeWindowsError (unsigned long errorCode);
+    juce::String describeWindowsError (unsigned long errorCode);
 
-/** The system's words for a failure as one line: line breaks become spaces, and the full stop
+    /** The system's words for a failure as one line: line breaks become spaces, and the full stop
     that ends them goes, with the spaces around it.
 */
-juce::String toOneLine (const juce::String& systemMessage);
+    juce::String toOneLine (const juce::String& systemMessage);
+} // namespace sorvane

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace sorvane;
+
 using namespace SampleFileBytes;
 
 namespace

@@ -11,6 +11,8 @@
 
 #include "batch/CommandLine.h"
 
+using namespace sorvane;
+
 namespace
 {
     std::string describe (const BatchCommandLine& commandLine)

@@ -24,6 +24,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace sorvane;
+
 namespace
 {
     std::string readFixture (const char* name)

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 
+using namespace sorvane;
+
 namespace
 {
     const std::string treeRoot = "/tmp/sorvane-fuzz-drop";

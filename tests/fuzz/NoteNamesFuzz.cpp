@@ -22,6 +22,8 @@
 #include <iterator>
 #include <vector>
 
+using namespace sorvane;
+
 namespace
 {
     void checkReading (const NameReading& reading, const std::string& shown)
