@@ -12,7 +12,6 @@
 
 namespace sorvane
 {
-
     namespace
     {
         constexpr double attackSearchSeconds = 0.5, afterAttackSeconds = 0.03, windowSeconds = 2.0;

@@ -18,7 +18,6 @@ namespace juce
 
 namespace sorvane
 {
-
     /** The settings the detection runs with; the defaults are what sorvane-batch uses. */
     struct PitchDetectionSettings
     {

@@ -3,7 +3,6 @@
 
 namespace sorvane
 {
-
     /** The pitch a sample's audio sounds: the nearest MIDI note, and how far above it, in cents. */
     struct SamplePitch
     {

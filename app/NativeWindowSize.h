@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     /** Keeps a window that has the system's title bar at one size, whatever the window manager is
     asked to do with it.
 

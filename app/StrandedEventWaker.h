@@ -7,7 +7,6 @@
 
 namespace sorvane
 {
-
     /** Gets the display's events handled that would otherwise wait for the next one.
 
     The framework reads X11 events when its connection to the display has data to read. A round

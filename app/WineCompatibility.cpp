@@ -3,7 +3,6 @@
 
 namespace sorvane
 {
-
     WineRepaintFix::WineRepaintFix()
     {
         if (isRunningUnderWine())

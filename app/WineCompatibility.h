@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     /** Keeps windows repainting when the Windows program runs under Wine.
 
     On Windows the framework collects repaint requests and hands them to the system at each

@@ -16,7 +16,6 @@
 
 namespace sorvane
 {
-
     namespace
     {
         using namespace sorvane;

@@ -7,7 +7,6 @@
 
 namespace sorvane
 {
-
     /** The exit statuses, as grep and diff use them. */
     enum BatchExitStatus
     {

@@ -11,7 +11,6 @@
 
 namespace sorvane
 {
-
     namespace
     {
         bool parseStartNote (const std::string& text, int& note)

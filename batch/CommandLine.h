@@ -10,7 +10,6 @@
 
 namespace sorvane
 {
-
     /** What sorvane-batch is asked to do, read from its command line. */
     struct BatchOptions
     {

@@ -3,7 +3,6 @@
 
 namespace sorvane
 {
-
     const char* const batchProgramName = "sorvane-batch";
 
     const char* const batchHelpText =

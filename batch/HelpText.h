@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     /** The program's name, as it names itself in its messages. */
     extern const char* const batchProgramName;
 

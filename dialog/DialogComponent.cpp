@@ -11,7 +11,6 @@
 
 namespace sorvane
 {
-
     const juce::String noFolderDefinedText ("(No folder defined)");
 
     const char* const helpText = "1. Browse to a folder containing a collection of audio files (WAV or AIF).\n\n"

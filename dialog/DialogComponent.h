@@ -11,7 +11,6 @@ extern const std::size_t logoPngDataSize;
 
 namespace sorvane
 {
-
     /** Shown in the folder label while no folder is chosen. */
     extern const juce::String noFolderDefinedText;
 

@@ -3,7 +3,6 @@
 
 namespace sorvane
 {
-
     DroppedFolder resolveDroppedFolder (const juce::StringArray& paths)
     {
         if (paths.size() != 1 || ! juce::File::isAbsolutePath (paths[0]))

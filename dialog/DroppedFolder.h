@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     /** What a drop onto the dialog chooses. */
     struct DroppedFolder
     {

@@ -3,7 +3,6 @@
 
 namespace sorvane
 {
-
     juce::String describeFolderOpenFailure (const juce::File& folder, const juce::String& reason)
     {
         return "The folder " + folder.getFullPathName() + " could not be shown in a file manager: " + reason;

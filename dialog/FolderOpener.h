@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     /** Asks the desktop to show a folder in its file manager, without waiting for it.
 
     On Linux the desktop's opener (xdg-open) gets the folder's full path as its one argument,

@@ -10,7 +10,6 @@
 
 namespace sorvane
 {
-
     /** Where Browse's folder panel opens: on Linux the folder chosen last while it is still there,
     otherwise the home folder; on Windows no folder, so that the system's panel opens at its own
     default place.

@@ -10,7 +10,6 @@
 
 namespace sorvane
 {
-
     /** The folder named by a panel's output: everything but a final line feed, which must be an
     absolute path in UTF-8 (the panels print exactly that). Repeated and trailing slashes and "."
     parts are left out, as they name the same folder. Nothing for anything else, and for a ".."

@@ -7,7 +7,6 @@
 
 namespace sorvane
 {
-
     void generatePreset (juce::File folder, int startNote, juce::String templateText)
     {
         const auto result = sorvane::createPresetFile (folder, startNote, templateText);

@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     /** Makes the preset for a folder, tells the user how it went and, unless there was nothing to do,
     opens the folder once the message has been closed.
 */

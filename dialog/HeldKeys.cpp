@@ -3,7 +3,6 @@
 
 namespace sorvane
 {
-
     HeldKeyFilter::HeldKeyFilter (KeyStateQuery keyStateQuery, ReleaseQuery releaseQuery) noexcept
         : isKeyDown (keyStateQuery != nullptr ? keyStateQuery : isKeyPhysicallyDown)
         , isReleaseWaiting (releaseQuery != nullptr ? releaseQuery : isKeyboardReleaseWaiting)

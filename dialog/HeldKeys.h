@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     /** Lets one press of Return or space press a button once, however long the key is held.
 
     The desktop repeats a key that is held down, and the framework hands each repeat on as a new

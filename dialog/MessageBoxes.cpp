@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     void hideTooltips()
     {
         auto& desktop = juce::Desktop::getInstance();

@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     /** Takes every tooltip off the screen. A tooltip shown just before a modal box or the folder
     panel opens would otherwise stay where it was until the box is closed.
 */

@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     /** Opens a web page in the default browser with the framework's own call, and sees that the
     process it starts is waited for once it ends. On Linux the framework starts a shell for the
     browser and never waits for it, so every link clicked would otherwise leave a finished

@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     FirstNames::FirstNames (size_t maxNames)
         : limit (maxNames), thinAt (maxNames < maxUnthinned ? 2 * maxNames + 64 : std::numeric_limits<size_t>::max())
     {

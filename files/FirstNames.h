@@ -11,7 +11,6 @@
 
 namespace sorvane
 {
-
     /** Keeps the first names in code-point order out of all those offered, so that a folder of a
     hundred thousand samples costs little more than reading it. The names kept are copied into
     one block; whenever it holds twice as many as are wanted, it is thinned to the first ones,

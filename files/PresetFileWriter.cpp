@@ -6,7 +6,6 @@
 
 namespace sorvane
 {
-
     juce::MemoryBlock toCrLfUtf8 (const juce::String& text)
     {
         // Room for the text and a carriage return on every sixteenth byte, so that a document of

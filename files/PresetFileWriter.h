@@ -7,7 +7,6 @@
 
 namespace sorvane
 {
-
     /** Converts text to the bytes of a text file: UTF-8 without a byte-order mark, every line feed
     that is not already preceded by a carriage return written as carriage return and line feed.
 */

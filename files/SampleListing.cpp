@@ -8,7 +8,6 @@
 
 namespace sorvane
 {
-
     FolderContents readFolderContents (const juce::File& folder, int maxFiles, bool withSubFolders)
     {
         FolderContents contents;

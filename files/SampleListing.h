@@ -9,7 +9,6 @@
 
 namespace sorvane
 {
-
     /** Lists the WAV and AIFF files directly inside a folder (hidden ones included, sub-folders and
     their contents not) whose names an XML document can carry, as full paths sorted by code point;
     only the first maxFiles of that order when there are more. A folder that cannot be opened

@@ -7,7 +7,6 @@
 
 namespace sorvane
 {
-
     bool hasSampleExtension (const char* name, size_t numBytes) noexcept
     {
         const auto endsWith = [name, numBytes] (const char* extension, size_t extensionLength)

@@ -6,7 +6,6 @@
 
 namespace sorvane
 {
-
     /** True for a name ending in .wav, .aif or .aiff in any letter case. */
     bool hasSampleExtension (const char* name, size_t numBytes) noexcept;
 

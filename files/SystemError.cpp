@@ -5,6 +5,5 @@
 
 namespace sorvane
 {
-
     juce::String describeErrno (int errorCode) { return std::generic_category().message (errorCode); }
 } // namespace sorvane

@@ -7,7 +7,6 @@
 
 namespace sorvane
 {
-
     /** The C library's words for an errno value, such as "Permission denied". */
     juce::String describeErrno (int errorCode);
 } // namespace sorvane

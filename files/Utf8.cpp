@@ -3,7 +3,6 @@
 
 namespace sorvane
 {
-
     bool decodeUtf8 (const unsigned char*& p, const unsigned char* end, uint32_t& codePoint) noexcept
     {
         const auto lead = *p++;

@@ -13,7 +13,6 @@
 
 namespace sorvane
 {
-
     /** Decodes the code point at p, advancing p past it; false, with p past the lead byte, if the
     bytes there are not UTF-8 in its shortest form, are a surrogate or lie beyond U+10FFFF.
     p must be before end.

@@ -11,7 +11,6 @@
 
 namespace sorvane
 {
-
     const char* const libraryInfoFileName = "DSLibraryInfo.xml";
     const char* const libraryFileExtension = ".dslibrary";
 

@@ -12,7 +12,6 @@
 
 namespace sorvane
 {
-
     /** A folder's share of a library: its preset and the samples that the preset's lines name. */
     struct LibraryFolder
     {

@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     using sorvane::SampleFileFacts;
 
     namespace

@@ -13,7 +13,6 @@
 
 namespace sorvane
 {
-
     /** What a sample file's own chunks say: its root note (or why there is none), the tuning that
     the chunk giving the note carries, and its sustain loop.
 */

@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     namespace
     {
         bool isSeparator (juce::juce_wchar c) noexcept

@@ -7,7 +7,6 @@
 
 namespace sorvane
 {
-
     /** Which octave number middle C (MIDI note 60) carries in note names: C4 in scientific pitch
     notation, C3 as Decent Sampler and several DAWs count, C5 as some DAWs and older samplers do.
 */

@@ -7,7 +7,6 @@
 
 namespace sorvane
 {
-
     namespace
     {
         juce::String describeNote (int note, MiddleC middleC)

@@ -16,7 +16,6 @@
 
 namespace sorvane
 {
-
     /** Where each sample's root note comes from. */
     enum class MapMode
     {

@@ -11,7 +11,6 @@
 
 namespace sorvane
 {
-
     namespace
     {
         // The framework keeps its strings as UTF-8 on every platform this is built for, so their bytes

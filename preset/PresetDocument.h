@@ -8,7 +8,6 @@
 
 namespace sorvane
 {
-
     /** A sustain loop: the first and the last frame it plays, both included, as Decent Sampler counts. */
     struct SampleLoop
     {

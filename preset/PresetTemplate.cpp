@@ -3,7 +3,6 @@
 
 namespace sorvane
 {
-
     // The fixed part of every preset: five knobs bound to the envelope and the effect chain, the group
     // settings with an empty line where the generated group goes, and the effects themselves.
     // Every space and line break here ends up in the written file.

@@ -3,7 +3,6 @@
 
 namespace sorvane
 {
-
     /** The constant preset template (ASCII, 28 lines joined by line feeds, no line feed at the end).
     Its "</groups>" end tag marks where the generated group element is put.
 */

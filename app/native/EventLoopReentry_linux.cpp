@@ -21,7 +21,6 @@
 
 namespace sorvane
 {
-
     void prepareEventLoopForModalLoops()
     {
         // More than the loop ever watches: the message queue, the display and the program's own.

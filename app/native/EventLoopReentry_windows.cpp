@@ -8,6 +8,5 @@
 
 namespace sorvane
 {
-
     void prepareEventLoopForModalLoops() {}
 } // namespace sorvane

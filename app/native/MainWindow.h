@@ -8,7 +8,6 @@
 
 namespace sorvane
 {
-
     /** Takes the framework's own size limits off the window where it would tell them to the window
     manager each time the window is moved, unlike the fixed size that holdNativeWindowSize asks
     for (on X11); elsewhere it does nothing. Call it once the window is resizable, before it goes

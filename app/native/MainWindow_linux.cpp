@@ -9,7 +9,6 @@
 
 namespace sorvane
 {
-
     void dropFrameworkSizeLimits (juce::ResizableWindow& window) { window.setConstrainer (nullptr); }
 
     bool isDesktopQuitOrCloseKey (const juce::KeyPress& key)

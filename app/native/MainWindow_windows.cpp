@@ -8,7 +8,6 @@
 
 namespace sorvane
 {
-
     void dropFrameworkSizeLimits (juce::ResizableWindow&) {}
 
     bool isDesktopQuitOrCloseKey (const juce::KeyPress&) { return false; }

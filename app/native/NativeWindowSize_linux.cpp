@@ -12,7 +12,6 @@
 
 namespace sorvane
 {
-
     namespace
     {
         struct X11Window

@@ -6,6 +6,5 @@
 
 namespace sorvane
 {
-
     void holdNativeWindowSize (juce::Component&, int, int) {}
 } // namespace sorvane

@@ -22,7 +22,6 @@
 
 namespace sorvane
 {
-
     struct StrandedEventWaker::Hook
     {
         using AfterFunction = int (*) (::Display*);

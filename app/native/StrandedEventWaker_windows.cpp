@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     struct StrandedEventWaker::Hook
     {
     };

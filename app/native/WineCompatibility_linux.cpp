@@ -5,6 +5,5 @@
 
 namespace sorvane
 {
-
     bool WineRepaintFix::isRunningUnderWine() { return false; }
 } // namespace sorvane

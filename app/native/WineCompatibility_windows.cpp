@@ -9,7 +9,6 @@
 
 namespace sorvane
 {
-
     bool WineRepaintFix::isRunningUnderWine()
     {
         if (auto* ntdll = GetModuleHandleW (L"ntdll.dll"))

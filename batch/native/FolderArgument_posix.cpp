@@ -13,7 +13,6 @@
 
 namespace sorvane
 {
-
     juce::File resolveFolderArgument (const juce::String& argument, juce::String& error)
     {
         auto path = argument.startsWithChar ('/')

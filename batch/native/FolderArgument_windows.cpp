@@ -7,7 +7,6 @@
 
 namespace sorvane
 {
-
     juce::File resolveFolderArgument (const juce::String& argument, juce::String&)
     {
         // Windows itself folds "." and ".." by the text of the path, as the framework does.

@@ -9,7 +9,6 @@
 
 namespace sorvane
 {
-
     /** The program's arguments after its own name, as UTF-8; on Windows from the command line as the
     system keeps it, and with the console's output set to UTF-8 too.
 */

@@ -8,7 +8,6 @@
 
 namespace sorvane
 {
-
     std::vector<std::string> getProgramArguments (int argc, char** argv)
     {
         std::vector<std::string> arguments;

@@ -16,7 +16,6 @@
 
 namespace sorvane
 {
-
     std::vector<std::string> getProgramArguments (int, char**)
     {
         std::vector<std::string> arguments;

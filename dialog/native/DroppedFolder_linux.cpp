@@ -8,7 +8,6 @@
 
 namespace sorvane
 {
-
     DroppedFolder resolveDroppedPath (const juce::String& path)
     {
         // A file manager drops paths without "." or ".." parts; in any other path the framework would

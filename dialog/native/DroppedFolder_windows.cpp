@@ -6,7 +6,6 @@
 
 namespace sorvane
 {
-
     DroppedFolder resolveDroppedPath (const juce::String& path)
     {
         if (juce::File (path).isDirectory())

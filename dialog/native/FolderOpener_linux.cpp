@@ -13,7 +13,6 @@ extern char** environ;
 
 namespace sorvane
 {
-
     juce::Result openFolderInFileManager (const juce::File& folder)
     {
         // The launcher below succeeds whether or not it finds the opener, so look for it first.

@@ -5,7 +5,6 @@
 
 namespace sorvane
 {
-
     juce::Result openFolderInFileManager (const juce::File& folder)
     {
         if (folder.startAsProcess())

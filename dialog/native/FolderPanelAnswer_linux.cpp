@@ -9,7 +9,6 @@
 
 namespace sorvane
 {
-
     std::optional<juce::File> folderFromPanelAnswer (const std::string& output)
     {
         auto path = output;

@@ -23,7 +23,6 @@ extern char** environ;
 
 namespace sorvane
 {
-
     FolderPanel pickFolderPanel (bool zenityInstalled, bool kdialogInstalled, bool kdeFullSession) noexcept
     {
         if (kdialogInstalled && (kdeFullSession || ! zenityInstalled))

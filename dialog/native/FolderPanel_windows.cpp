@@ -7,7 +7,6 @@
 
 namespace sorvane
 {
-
     juce::File getFolderPanelStart (const juce::File&) { return {}; }
 
     bool runDesktopFolderPanel (const juce::String&,

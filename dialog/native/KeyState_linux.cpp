@@ -20,7 +20,6 @@
 
 namespace sorvane
 {
-
     namespace
     {
         using QueryKeymap = int (*) (::Display*, char[32]);

@@ -8,7 +8,6 @@
 
 namespace sorvane
 {
-
     namespace
     {
         int toVirtualKey (int keyCode) { return keyCode == juce::KeyPress::spaceKey ? VK_SPACE : VK_RETURN; }

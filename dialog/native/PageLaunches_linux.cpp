@@ -21,7 +21,6 @@
 
 namespace sorvane
 {
-
     namespace
     {
         // The children of this process, from /proc: each entry's stat line holds its parent after

@@ -7,7 +7,6 @@
 
 namespace sorvane
 {
-
     void openPageInBrowser (const juce::URL& page) { page.launchInDefaultBrowser(); }
 
     void reapPageLaunches() {}

@@ -8,7 +8,6 @@
 
 namespace sorvane
 {
-
     juce::File findProgramOnPath (const juce::String& name)
     {
         if (name.isEmpty() || name.containsChar ('/'))

@@ -11,7 +11,6 @@
 
 namespace sorvane
 {
-
     /** The program that a shell would run for this name: the first executable file of that name in
     the folders of PATH, in order; a non-existent file when there is none. The name is looked up
     as it is, so a name holding a "/" is never found.

@@ -9,7 +9,6 @@
 
 namespace sorvane
 {
-
     void* findX11Function (const char* name)
     {
         // The framework opens the library itself when it connects to the display: it is found, not

@@ -3,7 +3,6 @@
 
 namespace sorvane
 {
-
     // X11: the few X11 functions that the framework's table of them (juce::X11Symbols,
     // juce_linux_X11_Symbols.h) does not hold: XQueryKeymap and XSetAfterFunction. On a framework
     // upgrade, check whether the table has gained them, and use it then.

@@ -7,7 +7,6 @@
 
 namespace sorvane
 {
-
     /** True for the name the framework gives the top folder of a Windows drive ("D:"); false for
     every name on POSIX, whose one top, "/", has no name at all.
 */

@@ -6,6 +6,5 @@
 
 namespace sorvane
 {
-
     bool isDriveTopName (const juce::String&) { return false; }
 } // namespace sorvane

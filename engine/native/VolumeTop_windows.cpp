@@ -7,6 +7,5 @@
 
 namespace sorvane
 {
-
     bool isDriveTopName (const juce::String& folderName) { return folderName.endsWithChar (':'); }
 } // namespace sorvane

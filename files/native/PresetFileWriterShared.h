@@ -8,7 +8,6 @@
 
 namespace sorvane
 {
-
     /** A new hidden name for a temporary file beside target, its extension left out:
     ".<name>_temp<hex>", as the framework names its temporary files, shortened so that the whole
     name fits in the 255 bytes a file name may have.

@@ -19,7 +19,6 @@
 
 namespace sorvane
 {
-
     // Plain system calls, each one needed, since on a small folder the calls that the framework's
     // file classes add around them cost as much as the rest of the work. Returns 0 or the system's
     // error; a write that makes no progress has run out of room.

@@ -18,7 +18,6 @@
 
 namespace sorvane
 {
-
     // The framework's stream keeps the system's words as they come, with a line break and a full
     // stop at the end; a message here is one line.
     static juce::Result oneLine (const juce::Result& status)

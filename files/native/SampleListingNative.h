@@ -12,7 +12,6 @@
 
 namespace sorvane
 {
-
     /** Reads the folder once: the files whose names are samples that an XML document can carry go
     to names (which keeps the first in code-point order), the sub-folders, links left out, to
     subFolders when it is given, and the system's reason for a folder that could not be opened

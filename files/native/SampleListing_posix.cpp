@@ -18,7 +18,6 @@
 
 namespace sorvane
 {
-
     // The directory is read here rather than through the framework's search because that search
     // turns each name into a String before anything can look at it: a name that is not valid UTF-8
     // comes back altered (and a long overlong sequence can overrun the String it is copied into), so

@@ -18,7 +18,6 @@
 
 namespace sorvane
 {
-
     // Windows names are UTF-16, but the system does not check them: a name may hold a surrogate
     // without its pair, which no text encoding can carry. Such a name is left out here, before it
     // becomes text, as a name that is not UTF-8 is on Linux. Only the long names are looked at, so a

@@ -8,7 +8,6 @@
 
 namespace sorvane
 {
-
     juce::String toOneLine (const juce::String& systemMessage)
     {
         return systemMessage.replaceCharacters ("\r\n", "  ").trim().trimCharactersAtEnd (".").trim();

@@ -10,7 +10,6 @@
 
 namespace sorvane
 {
-
     /** Windows' own words for one of its error codes (FormatMessageW), on one line and without the
     full stop that ends them, so that they read as the errno texts do; "error N" for a code the
     system has no words for.
