@@ -296,12 +296,16 @@ namespace sorvane
                 {
                     char offset[4];
 
-                    if (size < 8 || ! source.read (bodyStart, offset, 4))
-                        break;
-
-                    facts.audioStart = bodyStart + 8 + bigEndian32 (offset);
-                    facts.audioBytes = juce::jmax ((juce::int64) 0, size - 8 - (juce::int64) bigEndian32 (offset));
-                    soundBytes = facts.audioBytes;
+                    // An offset past the chunk's end leaves it no audio, as does a chunk too short
+                    // for its offset and block size.
+                    if (size >= 8 && source.read (bodyStart, offset, 4))
+                    {
+                        const auto skipped =
+                            juce::jlimit ((juce::int64) 0, size - 8, (juce::int64) bigEndian32 (offset));
+                        facts.audioStart = bodyStart + 8 + skipped;
+                        facts.audioBytes = size - 8 - skipped;
+                        soundBytes = facts.audioBytes;
+                    }
                 }
                 else
                 {

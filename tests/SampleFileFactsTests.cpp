@@ -154,6 +154,16 @@ TEST (SampleFileFacts, SaysWhereTheAudioLiesAndWhetherItRunsPastTheEnd)
     EXPECT_EQ (aiffFacts.audioStart, (juce::int64) aiff.size() - 6);
     EXPECT_EQ (aiffFacts.audioBytes, 6);
     EXPECT_EQ (aiffFacts.numFrames, 3);
+
+    // A sound chunk whose offset points past its end holds no audio, and the chunks after it are
+    // read all the same.
+    const auto pastItsEnd = aiffChunk ("SSND", bigEndian (1000, 4) + bigEndian (0, 4) + std::string (4, '\0'));
+    const auto offsetFacts = readFacts (aiffFile ({ aiffCommonChunk (2), pastItsEnd, aiffInstrumentChunk (60) }));
+    EXPECT_EQ (offsetFacts.audioBytes, 0);
+    EXPECT_EQ (offsetFacts.numFrames, 0);
+    EXPECT_FALSE (offsetFacts.audioRunsPastEnd);
+    ASSERT_TRUE (offsetFacts.aiffInstrument.has_value());
+    EXPECT_EQ (offsetFacts.aiffInstrument->baseNote, 60);
 }
 
 TEST (SampleFileFacts, TheAudioIsDecodedAsTheFileHoldsIt)

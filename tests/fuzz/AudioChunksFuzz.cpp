@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Sample files through the framework's WAV and AIFF readers, as sorvane-batch --map=files reads
-// them: no crash, no read outside the input (the sanitizers watch a buffer of the input's exact
-// size); exactly one of a note from 0 to 127, a refusal that says why, or the two roots of
-// disagreeing chunks; a loop only inside the audio, from a frame before its last one, and never
-// with a loop problem or a loop left out; a tuning only with a note, within what the chunks can
-// say; and a pitch, where the pitch detection finds one in the same bytes, of a note from 0 to
-// 127 within half a semitone. The bytes reach
-// the readers through the same buffered stream that the program puts over a file, over a stream
-// that behaves as the framework's file stream does, past the end of the file too.
+// Sample files through Sorvane's chunk reader, as sorvane-batch --map=files reads them: no crash,
+// no read outside the input (the sanitizers watch a buffer of the input's exact size); facts that
+// hold together (a format the readers decode, audio that lies inside the file unless it is said
+// to run past its end, no more frames than its bytes hold); exactly one of a note from 0 to 127,
+// a refusal that says why, or the two roots of disagreeing chunks; a loop only inside the audio,
+// from a frame before its last one, and never with a loop problem or a loop left out; a tuning
+// only with a note, within what the chunks can say; and a pitch, where the framework's readers
+// decode the audio the facts locate and the detection finds one, of a note from 0 to 127 within
+// half a semitone. The bytes reach the reader through a stream that behaves as the framework's
+// file stream does, past the end of the file too.
 //
 // Input: the first byte says how the rest is used: as a whole file, or as the chunks of a WAV or
 // an AIFF file whose header and format chunk the target lays out, so that most inputs reach the
@@ -19,6 +20,7 @@
 #include "SampleFileBytes.h"
 
 #include "engine/SampleReading.h"
+#include "samplefile/SampleFileFacts.h"
 
 #include <cmath>
 #include <cstring>
@@ -161,6 +163,31 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // A heap copy of exactly the file's size, so that reading one byte past it is caught.
     std::unique_ptr<char[]> bytes (new char[file.size()]);
     std::memcpy (bytes.get(), file.data(), file.size());
+
+    {
+        FileLikeStream stream (bytes.get(), file.size());
+        const auto facts = sorvane::readSampleFileFacts (stream);
+        const auto size = (juce::int64) file.size();
+        const auto shownFacts = "file " + showBytes (file.substr (0, 256)) + (file.size() > 256 ? "..." : "")
+                                + " gave audio at " + std::to_string (facts.audioStart) + ", "
+                                + std::to_string (facts.audioBytes) + " bytes, " + std::to_string (facts.numFrames)
+                                + " frames";
+        const auto& format = facts.format;
+
+        FUZZ_CHECK (facts.container != sorvane::SampleFileFacts::Container::none
+                        || (! format.has_value() && ! facts.sampler.has_value() && facts.audioStart < 0),
+                    shownFacts);
+        FUZZ_CHECK (! format.has_value()
+                        || (format->numChannels > 0 && format->sampleRate > 0 && format->bitsPerSample <= 32
+                            && format->bytesPerFrame >= 0),
+                    shownFacts);
+        FUZZ_CHECK (facts.audioStart < 0 || facts.audioRunsPastEnd || facts.audioStart + facts.audioBytes <= size,
+                    shownFacts);
+        FUZZ_CHECK (facts.audioBytes >= 0 && facts.numFrames >= 0, shownFacts);
+        FUZZ_CHECK (! format.has_value() || format->bytesPerFrame <= 0
+                        || facts.numFrames * format->bytesPerFrame <= facts.audioBytes,
+                    shownFacts);
+    }
 
     const auto note =
         sorvane::readSampleFile (std::make_unique<FileLikeStream> (bytes.get(), file.size()), sorvane::Listening::no);
