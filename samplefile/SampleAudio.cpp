@@ -9,14 +9,17 @@ namespace sorvane
 {
     namespace
     {
+        // numBytes from 1 to 4.
         void putLittleEndian (std::string& bytes, juce::uint32 value, int numBytes)
         {
+            jassert (numBytes >= 1 && numBytes <= 4);
             for (int i = 0; i < numBytes; ++i)
                 bytes += (char) ((value >> (8 * i)) & 0xff);
         }
 
         void putBigEndian (std::string& bytes, juce::uint32 value, int numBytes)
         {
+            jassert (numBytes >= 1 && numBytes <= 4);
             for (int i = numBytes; --i >= 0;)
                 bytes += (char) ((value >> (8 * i)) & 0xff);
         }
@@ -76,7 +79,8 @@ namespace sorvane
 
             bytes += "SSND";
             putBigEndian (bytes, 8 + dataBytes, 4);
-            putBigEndian (bytes, 0, 8); // offset and block size
+            putBigEndian (bytes, 0, 4); // offset
+            putBigEndian (bytes, 0, 4); // block size
             return bytes;
         }
 
