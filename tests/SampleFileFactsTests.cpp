@@ -187,8 +187,9 @@ TEST (SampleFileFacts, TheAudioIsDecodedAsTheFileHoldsIt)
                      riffChunk ("data", littleFrames),
                      wavSamplerChunk (61) }) },
         { "AIFF",
-          aiffFile (
-              { aiffCommonChunk (6), aiffChunk ("SSND", bigEndian (0, 8) + bigFrames), aiffInstrumentChunk (60) }) },
+          aiffFile ({ aiffCommonChunk (6),
+                      aiffChunk ("SSND", bigEndian (0, 4) + bigEndian (0, 4) + bigFrames),
+                      aiffInstrumentChunk (60) }) },
     };
 
     for (auto& [what, bytes] : files)
