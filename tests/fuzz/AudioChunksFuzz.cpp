@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         FileLikeStream stream (bytes.get(), file.size());
         const auto facts = sorvane::readSampleFileFacts (stream);
-        const auto size = (juce::int64) file.size();
+        const auto fileSize = (juce::int64) file.size();
         const auto shownFacts = "file " + showBytes (file.substr (0, 256)) + (file.size() > 256 ? "..." : "")
                                 + " gave audio at " + std::to_string (facts.audioStart) + ", "
                                 + std::to_string (facts.audioBytes) + " bytes, " + std::to_string (facts.numFrames)
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                         || (format->numChannels > 0 && format->sampleRate > 0 && format->bitsPerSample <= 32
                             && format->bytesPerFrame >= 0),
                     shownFacts);
-        FUZZ_CHECK (facts.audioStart < 0 || facts.audioRunsPastEnd || facts.audioStart + facts.audioBytes <= size,
+        FUZZ_CHECK (facts.audioStart < 0 || facts.audioRunsPastEnd || facts.audioStart + facts.audioBytes <= fileSize,
                     shownFacts);
         FUZZ_CHECK (facts.audioBytes >= 0 && facts.numFrames >= 0, shownFacts);
         FUZZ_CHECK (! format.has_value() || format->bytesPerFrame <= 0

@@ -62,7 +62,7 @@ inline bool decodeStrictUtf8 (const std::string& bytes, std::vector<uint32_t>* c
     {
         uint32_t c = 0;
 
-        if (! decodeUtf8 (p, end, c))
+        if (! sorvane::decodeUtf8 (p, end, c))
             return false;
 
         if (codePoints != nullptr)
