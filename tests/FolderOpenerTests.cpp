@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
+using namespace sorvane;
+
 // The Linux opener: xdg-open started through a launcher. On Windows the framework opens the
 // folder, which the end-to-end test checks.
 #if JUCE_LINUX
 
 #include <cerrno>
 #include <sys/wait.h>
-
-using namespace sorvane;
 
 TEST (FolderOpener, HostileFolderNamesReachTheOpenerAsOneExactArgument)
 {

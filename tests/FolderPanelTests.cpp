@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+using namespace sorvane;
+
 // The Linux desktop's folder panels (zenity, kdialog) and the PATH lookup that finds them; on
 // Windows the framework shows the system's own folder panel.
 #if JUCE_LINUX || JUCE_BSD
 
 #include <sys/stat.h>
-
-using namespace sorvane;
 
 TEST (FolderPanel, PicksThePanelTheFrameworkWould)
 {

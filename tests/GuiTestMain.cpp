@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace sorvane;
+
 #if JUCE_LINUX
 #include <X11/Xlib.h>
-
-using namespace sorvane;
 
 // A test program gets no X error handler from the framework, and Xlib's default one ends the
 // process at the first harmless error (such as an unknown atom under a bare Xvfb).

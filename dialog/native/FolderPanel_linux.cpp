@@ -222,6 +222,5 @@ namespace sorvane
         chosen = runFolderPanel (makeFolderPanelCommand (panel, title, startFolder, parentWindow));
         return true;
     }
-
-#endif
 } // namespace sorvane
+#endif

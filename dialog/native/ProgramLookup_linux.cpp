@@ -30,6 +30,5 @@ namespace sorvane
 
         return {};
     }
-
-#endif
 } // namespace sorvane
+#endif

@@ -16,6 +16,5 @@ namespace sorvane
     as it is, so a name holding a "/" is never found.
 */
     juce::File findProgramOnPath (const juce::String& name);
-
-#endif
 } // namespace sorvane
+#endif

@@ -25,10 +25,13 @@ namespace sorvane
 
         return nullptr;
     }
+} // namespace sorvane
 
 #else
 
-void* findX11Function (const char*) { return nullptr; }
+namespace sorvane
+{
+    void* findX11Function (const char*) { return nullptr; }
+} // namespace sorvane
 
 #endif
-} // namespace sorvane
