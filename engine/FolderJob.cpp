@@ -41,25 +41,22 @@ namespace sorvane
             outcome.failureReason = reason;
             return outcome;
         }
-
-        // The rules that hold whatever the plan: a listing cut short by a failing read is never
-        // written, as it would replace the old preset with one that lacks the samples not yet
-        // read; and a volume's top holding samples has no name for their preset.
-        std::optional<FolderOutcome> refuseListing (const juce::File& folder, const FolderContents& contents)
-        {
-            if (! contents.readToEnd)
-                return refused (folder, FolderOutcome::Kind::readFailed, contents.readError);
-
-            if (isVolumeTop (folder) && ! contents.samplePaths.isEmpty())
-                return refused (folder, FolderOutcome::Kind::noFolderName, volumeTopReason);
-
-            return {};
-        }
     } // namespace
 
     std::optional<FolderOutcome> refuseNamedFolder (const juce::File& folder)
     {
         if (isVolumeTop (folder))
+            return refused (folder, FolderOutcome::Kind::noFolderName, volumeTopReason);
+
+        return {};
+    }
+
+    std::optional<FolderOutcome> refuseListing (const juce::File& folder, const FolderContents& contents)
+    {
+        if (! contents.readToEnd)
+            return refused (folder, FolderOutcome::Kind::readFailed, contents.readError);
+
+        if (isVolumeTop (folder) && ! contents.samplePaths.isEmpty())
             return refused (folder, FolderOutcome::Kind::noFolderName, volumeTopReason);
 
         return {};

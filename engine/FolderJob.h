@@ -36,6 +36,12 @@ namespace sorvane
     */
     std::optional<FolderOutcome> refuseNamedFolder (const juce::File& folder);
 
+    /** The rules that hold whatever the plan: a listing cut short by a failing read is never
+        written, as it would replace the old preset with one that lacks the samples not yet read;
+        and a volume's top holding samples has no name for their preset.
+    */
+    std::optional<FolderOutcome> refuseListing (const juce::File& folder, const FolderContents& contents);
+
     /** What to do with a folder's planned entries. */
     enum class Writing
     {

@@ -41,7 +41,5 @@ namespace sorvane
             preset; empty otherwise.
         */
         juce::String failureReason;
-
-        bool gotPreset() const noexcept { return kind == Kind::written || kind == Kind::planned; }
     };
 } // namespace sorvane

@@ -13,8 +13,8 @@ namespace sorvane
                                     const std::function<void()>& sampleRead)
     {
         // Nothing is read of a folder that gets no preset whatever its samples say.
-        if (! contents.readToEnd || (isVolumeTop (folder) && ! contents.samplePaths.isEmpty()))
-            return finishFolder (folder, contents, {}, false, templateText, writing);
+        if (auto refusal = refuseListing (folder, contents))
+            return *refusal;
 
         // Where the mapping listens to the audio, each file is read once for its chunks and its
         // pitch.
