@@ -123,6 +123,72 @@ namespace sorvane
         return {};
     }
 
+    FolderOutcome
+        planFolder (const juce::File& folder, const FolderContents& contents, FolderOutcome planned, bool foundSamples)
+    {
+        if (auto refusal = refuseListing (folder, contents))
+            return *refusal;
+
+        auto plan = std::move (planned);
+        plan.presetFile = getPresetFileFor (folder);
+        plan.failureReason = contents.readError;
+        plan.kind = ! foundSamples ? FolderOutcome::Kind::noAudioFiles
+                    // A folder with any problem gets no preset, and its old one stays as it was.
+                    : std::any_of (plan.diagnostics.begin(),
+                                   plan.diagnostics.end(),
+                                   [] (const Diagnostic& d) { return d.severity == Diagnostic::Severity::problem; })
+                        ? FolderOutcome::Kind::problems
+                        : FolderOutcome::Kind::planned;
+        return plan;
+    }
+
+    FolderOutcome writePlan (const juce::File& folder,
+                             const FolderContents& contents,
+                             FolderOutcome plan,
+                             const juce::String& templateText,
+                             WritingPolicy policy)
+    {
+        using Kind = FolderOutcome::Kind;
+
+        if (plan.kind == Kind::readFailed || plan.kind == Kind::noFolderName)
+            return plan;
+
+        // A preset to be kept is kept whatever its folder's samples came to.
+        if (auto kept = plan.kind != Kind::noAudioFiles ? keepExistingPreset (folder, contents, policy) : std::nullopt)
+            return *kept;
+
+        if (plan.kind != Kind::planned)
+            return plan;
+
+        if (policy.replacing == Replacing::backUp)
+        {
+            const auto replacement = prepareReplacement (plan.presetFile, policy);
+            plan.backupFile = replacement.backupFile;
+
+            if (replacement.step != Replacement::Step::goAhead)
+            {
+                plan.kind =
+                    replacement.step == Replacement::Step::backupFailed ? Kind::backupFailed : Kind::writeFailed;
+                plan.failureReason = replacement.failureReason;
+                return plan;
+            }
+        }
+
+        if (policy.writing == Writing::planOnly)
+        {
+            plan.numEntries = (int) plan.lines.size();
+            return plan;
+        }
+
+        const auto document = buildPresetDocument (getEntries (plan.lines), templateText);
+        plan.numEntries = document.numEntries;
+
+        const auto written = replaceFileWithText (plan.presetFile, document.text);
+        plan.kind = written ? Kind::written : Kind::writeFailed;
+        plan.failureReason = written ? juce::String() : written.getErrorMessage();
+        return plan;
+    }
+
     FolderOutcome finishFolder (const juce::File& folder,
                                 const FolderContents& contents,
                                 FolderOutcome planned,
@@ -130,59 +196,8 @@ namespace sorvane
                                 const juce::String& templateText,
                                 WritingPolicy policy)
     {
-        if (auto refusal = refuseListing (folder, contents))
-            return *refusal;
-
-        if (auto kept = foundSamples ? keepExistingPreset (folder, contents, policy) : std::nullopt)
-            return *kept;
-
-        auto outcome = std::move (planned);
-        outcome.presetFile = getPresetFileFor (folder);
-        outcome.failureReason = contents.readError;
-
-        if (! foundSamples)
-        {
-            outcome.kind = FolderOutcome::Kind::noAudioFiles;
-            return outcome;
-        }
-
-        // A folder with any problem gets no preset, and its old one stays as it was.
-        if (std::any_of (outcome.diagnostics.begin(),
-                         outcome.diagnostics.end(),
-                         [] (const Diagnostic& d) { return d.severity == Diagnostic::Severity::problem; }))
-        {
-            outcome.kind = FolderOutcome::Kind::problems;
-            return outcome;
-        }
-
-        if (policy.replacing == Replacing::backUp)
-        {
-            const auto replacement = prepareReplacement (outcome.presetFile, policy);
-            outcome.backupFile = replacement.backupFile;
-
-            if (replacement.step != Replacement::Step::goAhead)
-            {
-                outcome.kind = replacement.step == Replacement::Step::backupFailed ? FolderOutcome::Kind::backupFailed
-                                                                                   : FolderOutcome::Kind::writeFailed;
-                outcome.failureReason = replacement.failureReason;
-                return outcome;
-            }
-        }
-
-        if (policy.writing == Writing::planOnly)
-        {
-            outcome.kind = FolderOutcome::Kind::planned;
-            outcome.numEntries = (int) outcome.lines.size();
-            return outcome;
-        }
-
-        const auto document = buildPresetDocument (getEntries (outcome.lines), templateText);
-        outcome.numEntries = document.numEntries;
-
-        const auto written = replaceFileWithText (outcome.presetFile, document.text);
-        outcome.kind = written ? FolderOutcome::Kind::written : FolderOutcome::Kind::writeFailed;
-        outcome.failureReason = written ? juce::String() : written.getErrorMessage();
-        return outcome;
+        return writePlan (
+            folder, contents, planFolder (folder, contents, std::move (planned), foundSamples), templateText, policy);
     }
 
     FolderOutcome makeOrderedPreset (const juce::File& folder,

@@ -104,11 +104,26 @@ namespace sorvane
     std::optional<FolderOutcome>
         keepExistingPreset (const juce::File& folder, const FolderContents& contents, WritingPolicy policy);
 
-    /** The shared end of every folder's job: the listing's and the volume's rules, an existing
-        preset kept or backed up as asked, then the document written through the safe writer
-        unless only a plan is asked for. The outcome comes with the plan, problems, notices and
-        what was skipped, as given; foundSamples false means there is nothing to write.
+    /** A folder's plan, with the rules that hold whatever is written: the listing's and the
+        volume's (readFailed, noFolderName), nothing found (noAudioFiles) and any problem among the
+        diagnostics (problems); otherwise planned, with its preset's place. This is what a front
+        end shows, and what writePlan writes without mapping anything again; foundSamples false
+        means there is nothing to write.
     */
+    FolderOutcome
+        planFolder (const juce::File& folder, const FolderContents& contents, FolderOutcome planned, bool foundSamples);
+
+    /** Writes a folder's plan as the policy says: a preset there already kept or backed up as
+        asked, then the document written through the safe writer unless only a plan is asked for.
+        A plan that is not ready to be written comes back as it is.
+    */
+    FolderOutcome writePlan (const juce::File& folder,
+                             const FolderContents& contents,
+                             FolderOutcome plan,
+                             const juce::String& templateText,
+                             WritingPolicy policy);
+
+    /** The shared end of every folder's job: planFolder, then writePlan. */
     FolderOutcome finishFolder (const juce::File& folder,
                                 const FolderContents& contents,
                                 FolderOutcome planned,

@@ -54,6 +54,26 @@ namespace sorvane
                                  { policy.writing, noPresetToKeep (policy) });
     }
 
+    FolderOutcome planMappedFolder (const juce::File& folder,
+                                    const FolderContents& contents,
+                                    const std::vector<SampleReading>& readings,
+                                    const MapOptions& options)
+    {
+        if (auto refusal = refuseListing (folder, contents))
+            return *refusal;
+
+        auto map = mapSamples (readings, options);
+
+        FolderOutcome planned;
+        planned.lines = std::move (map.lines);
+        planned.diagnostics = std::move (map.diagnostics);
+        planned.middleC = map.middleC;
+
+        // A folder of companion files alone has no samples.
+        const auto found = ! planned.lines.empty() || hasProblems (planned.diagnostics);
+        return planFolder (folder, contents, std::move (planned), found);
+    }
+
     FolderOutcome planMappedPreset (const juce::File& folder,
                                     const FolderContents& contents,
                                     const std::vector<SampleReading>& readings,
@@ -67,16 +87,10 @@ namespace sorvane
         if (auto kept = keepExistingPreset (folder, contents, policy))
             return *kept;
 
-        auto map = mapSamples (readings, options);
-
-        FolderOutcome planned;
-        planned.lines = std::move (map.lines);
-        planned.diagnostics = std::move (map.diagnostics);
-        planned.middleC = map.middleC;
-
-        // A folder of companion files alone has no samples.
-        const auto found = ! planned.lines.empty() || hasProblems (planned.diagnostics);
-        return finishFolder (
-            folder, contents, std::move (planned), found, templateText, { policy.writing, noPresetToKeep (policy) });
+        return writePlan (folder,
+                          contents,
+                          planMappedFolder (folder, contents, readings, options),
+                          templateText,
+                          { policy.writing, noPresetToKeep (policy) });
     }
 } // namespace sorvane

@@ -33,6 +33,16 @@ namespace sorvane
                                     WritingPolicy policy,
                                     const std::function<void()>& sampleRead = {});
 
+    /** The plan of a folder from readings already made of its listed samples (one per path, in
+        the listing's order, as readSamples gives them, or those read so far): the engine's rules
+        applied to the mapping once, as planFolder has them. What a window shows, and what it
+        writes with writePlan, byte for byte what makeMappedPreset would.
+    */
+    FolderOutcome planMappedFolder (const juce::File& folder,
+                                    const FolderContents& contents,
+                                    const std::vector<SampleReading>& readings,
+                                    const MapOptions& options);
+
     /** Maps readings already made of the listed samples (one per path, in the listing's order, as
         readSamples gives them) and finishes the folder: what a window that has read and heard a
         folder writes, byte for byte what makeMappedPreset would.

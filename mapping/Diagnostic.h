@@ -85,6 +85,8 @@ namespace sorvane
             noFreeKey,
             soundsLikeKit, ///< number: 1 where it was mapped as one
             middleCFound, ///< fittingMiddleC: the convention the names were read in; number: the roots its audio bears out (0: no clear pitch)
+            folderCutShort, ///< reason: the system's, why the folder could not be read to its end
+            volumeTop, ///< the folder is the top of a drive, which has no name to give a preset
             // Left out.
             macCompanionFile
         };

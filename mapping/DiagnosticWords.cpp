@@ -259,6 +259,10 @@ namespace sorvane
                 return (d.number == 1 ? juce::String ("the pitch check refuses 1 root")
                                       : "the pitch check refuses " + juce::String (d.number) + " roots")
                        + ": --no-pitch-check keeps the notes the names and files give";
+            case Kind::folderCutShort:
+                return "the folder could not be read to its end (" + d.reason + "), so it gets no preset";
+            case Kind::volumeTop:
+                return "the top folder of a drive has no name to give its preset";
             case Kind::macCompanionFile:
                 return "skipped, a macOS companion file";
         }

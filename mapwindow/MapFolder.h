@@ -7,6 +7,7 @@
 
 #include "engine/FolderJob.h"
 #include "engine/FolderReading.h"
+#include "engine/ListingStamp.h"
 #include "engine/MappedFolderJob.h"
 
 #include <atomic>
@@ -22,7 +23,7 @@ namespace sorvane
         FolderReading::Snapshot snapshot;
         MapOptions options;
         int generation = 0;
-        SampleMap plan;
+        FolderOutcome plan;
         MapModel model;
         std::atomic<bool> done { false };
     };
@@ -41,13 +42,14 @@ namespace sorvane
 
         juce::File folder;
         FolderContents contents;
+        ListingStamp stamp; ///< its listed samples when their reading began
         MapOptions options;
         std::unique_ptr<FolderReading> reading;
         FolderReading::Snapshot snapshot;
         bool planned = false; ///< whether a plan was made from the snapshot's version
         std::shared_ptr<MapPlanning> planning; ///< the plan being made from a newer snapshot, if any
         int planGeneration = 0; ///< grows with each plan made here, so that an older one is not taken
-        SampleMap plan;
+        FolderOutcome plan; ///< what the map, the table and Create show and write
         MapModel model;
         bool written = false; ///< its preset was written here since the last change
         bool createWhenRead = false; ///< Create was asked for while it was still being read

@@ -154,6 +154,20 @@ namespace sorvane
         return actions;
     }
 
+    MapModel makeMapModel (const FolderOutcome& plan, const MapOptions& options)
+    {
+        if (plan.kind != FolderOutcome::Kind::readFailed && plan.kind != FolderOutcome::Kind::noFolderName)
+            return makeMapModel (plan.lines, plan.diagnostics, options);
+
+        auto diagnostics = plan.diagnostics;
+        Diagnostic refusal;
+        refusal.kind = plan.kind == FolderOutcome::Kind::readFailed ? Diagnostic::Kind::folderCutShort
+                                                                    : Diagnostic::Kind::volumeTop;
+        refusal.reason = plan.failureReason;
+        diagnostics.insert (diagnostics.begin(), refusal);
+        return makeMapModel (plan.lines, diagnostics, options);
+    }
+
     MapModel makeMapModel (const std::vector<MapLine>& lines,
                            const std::vector<Diagnostic>& diagnostics,
                            const MapOptions& options)

@@ -4,6 +4,7 @@
 // What Sorvane Map shows of one folder's plan, without a window: the rectangles of the map, the
 // rows of the table and the problems with the actions that settle them, from the mapping's lines
 // and diagnostics alone, so that it is made again at once whenever an option changes.
+#include "engine/FolderOutcome.h"
 #include "mapping/SampleMap.h"
 
 #include <juce_core/juce_core.h>
@@ -72,6 +73,12 @@ namespace sorvane
     MapModel makeMapModel (const std::vector<MapLine>& lines,
                            const std::vector<Diagnostic>& diagnostics,
                            const MapOptions& options);
+
+    /** The model of a folder's plan as the engine made it: its lines and diagnostics, and where the
+        engine refuses the folder whatever its samples say (a listing cut short, a drive's top),
+        that refusal as a problem of the folder's own.
+    */
+    MapModel makeMapModel (const FolderOutcome& plan, const MapOptions& options);
 
     /** The options with the action taken. */
     MapOptions applyAction (MapOptions options, const ProblemAction& action);

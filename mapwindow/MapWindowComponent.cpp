@@ -432,8 +432,15 @@ namespace sorvane
             pool.addJob (
                 [safe, top]
                 {
-                    auto visits = std::make_shared<std::vector<FolderVisit>> (
-                        walkFolders (top, std::numeric_limits<int>::max(), true, mappedSampleFormats));
+                    auto visits = std::make_shared<std::vector<StampedVisit>>();
+
+                    // Stamped as listed, so that a file that changes from here on is seen to.
+                    for (auto& visit : walkFolders (top, std::numeric_limits<int>::max(), true, mappedSampleFormats))
+                    {
+                        auto stamp = stampListing (visit.contents);
+                        visits->push_back ({ std::move (visit), std::move (stamp) });
+                    }
+
                     juce::MessageManager::callAsync (
                         [safe, top, visits]
                         {
@@ -446,17 +453,17 @@ namespace sorvane
         setStatus ("Listing " + plural (tops.size(), "folder", "folders") + "...", MapState::fine);
     }
 
-    void MapWindowComponent::addVisits (const juce::File& top, const std::vector<FolderVisit>& visits, bool recursive)
+    void MapWindowComponent::addVisits (const juce::File& top, const std::vector<StampedVisit>& visits, bool recursive)
     {
         --walksRunning;
 
         // A folder of samples is opened alone unless the folders below are asked for; one without
         // samples opens the folders of samples below it.
-        const auto topHasSamples = ! visits.empty() && ! visits.front().contents.samplePaths.isEmpty();
+        const auto topHasSamples = ! visits.empty() && ! visits.front().visit.contents.samplePaths.isEmpty();
         int opened = 0, firstOpened = -1;
         juce::StringArray unusable;
 
-        for (auto& visit : visits)
+        for (auto& [visit, stamp] : visits)
         {
             if (visit.unusableName.isNotEmpty())
             {
@@ -479,18 +486,15 @@ namespace sorvane
                 if (folders[(size_t) i]->folder == visit.folder)
                     index = i;
 
-            // One whose reading was cancelled is read again, from what the cache kept of it.
-            if (index >= 0 && folders[(size_t) index]->snapshot.cancelled
-                && ! folders[(size_t) index]->snapshot.finished)
+            // One whose reading was cancelled, or whose files changed since it was listed, is read
+            // again, from what the cache kept of the files that did not change.
+            if (index >= 0)
             {
                 auto& folder = *folders[(size_t) index];
-                folder.reading = nullptr;
-                folder.contents = visit.contents;
-                folder.reading = std::make_unique<FolderReading> (
-                    folder.folder, folder.contents, pool, cache, getListening (folder.options));
-                folder.planned = false;
-                folder.planning = nullptr;
-                ++folder.planGeneration;
+                const auto cancelled = folder.snapshot.cancelled && ! folder.snapshot.finished;
+
+                if (cancelled || stamp != folder.stamp)
+                    readAgain (folder, visit.contents, stamp);
             }
 
             if (index < 0)
@@ -498,6 +502,7 @@ namespace sorvane
                 auto folder = std::make_unique<MapFolder>();
                 folder->folder = visit.folder;
                 folder->contents = visit.contents;
+                folder->stamp = stamp;
                 // A new folder takes the options the controls show, without another folder's choices.
                 folder->options = getOptionsFromControls();
                 folder->options.rootChoices.clear();
@@ -536,6 +541,36 @@ namespace sorvane
         }
     }
 
+    void MapWindowComponent::readAgain (MapFolder& folder, FolderContents contents, ListingStamp stamp)
+    {
+        folder.reading = nullptr;
+        folder.contents = std::move (contents);
+        folder.stamp = std::move (stamp);
+        folder.written = false;
+        folder.reading = std::make_unique<FolderReading> (
+            folder.folder, folder.contents, pool, cache, getListening (folder.options));
+        folder.planned = false;
+        folder.planning = nullptr;
+        ++folder.planGeneration;
+
+        // The map shows the folder as it is now at once, from what the cache kept.
+        folder.snapshot = folder.reading->getSnapshot();
+        replan (folder);
+
+        if (&folder == getSelected())
+            showSelected();
+
+        updateFolderList();
+    }
+
+    bool MapWindowComponent::isPlanCurrent (const MapFolder& folder) const
+    {
+        if (folder.reading == nullptr || ! folder.planned || folder.planning != nullptr || ! folder.snapshot.finished)
+            return false;
+
+        return folder.reading->getSnapshot().version == folder.snapshot.version;
+    }
+
     MapFolder* MapWindowComponent::getSelected() const
     {
         return selected >= 0 && selected < (int) folders.size() ? folders[(size_t) selected].get() : nullptr;
@@ -559,8 +594,9 @@ namespace sorvane
         // made from older options is not taken.
         ++folder.planGeneration;
         folder.planning = nullptr;
-        folder.plan = mapSamples (folder.snapshot.getReadSoFar(), folder.options);
-        folder.model = makeMapModel (folder.plan.lines, folder.plan.diagnostics, folder.options);
+        folder.plan =
+            planMappedFolder (folder.folder, folder.snapshot.contents, folder.snapshot.getReadSoFar(), folder.options);
+        folder.model = makeMapModel (folder.plan, folder.options);
         folder.planned = true;
     }
 
@@ -576,8 +612,9 @@ namespace sorvane
         planner.addJob (
             [planning]
             {
-                planning->plan = mapSamples (planning->snapshot.getReadSoFar(), planning->options);
-                planning->model = makeMapModel (planning->plan.lines, planning->plan.diagnostics, planning->options);
+                const auto& read = planning->snapshot;
+                planning->plan = planMappedFolder (read.folder, read.contents, read.getReadSoFar(), planning->options);
+                planning->model = makeMapModel (planning->plan, planning->options);
                 planning->done = true;
             });
     }
@@ -853,36 +890,49 @@ namespace sorvane
                               MapState::fine);
         }
 
-        // The plan first: a folder with a problem writes nothing, and asks nothing.
-        const auto planned = planMappedPreset (folder.folder,
-                                               folder.contents,
-                                               folder.snapshot.readings,
-                                               folder.options,
-                                               presetTemplateText,
-                                               Writing::planOnly);
-
-        if (planned.kind != FolderOutcome::Kind::planned)
+        // What is written is the plan shown, made from every file read with the options shown: one
+        // still being made (the options changed, or a file is heard again) is waited for.
+        if (! isPlanCurrent (folder))
         {
-            const auto [words, state] = describeOutcome (planned, folder.folder);
+            folder.createWhenRead = true;
+            return setStatus (folder.folder.getFullPathName() + ": its preset is written once every sample is heard",
+                              MapState::fine);
+        }
+
+        // A folder with a problem writes nothing, and asks nothing.
+        if (folder.plan.kind != FolderOutcome::Kind::planned)
+        {
+            const auto [words, state] = describeOutcome (folder.plan, folder.folder);
             return setStatus (words, state);
         }
 
-        if (const auto existing = findExistingPreset (planned.presetFile))
+        if (const auto existing = findExistingPreset (folder.plan.presetFile))
         {
             beforeBox();
-            const auto replace = askToReplacePreset (planned.presetFile, *existing);
+            const auto replace = askToReplacePreset (folder.plan.presetFile, *existing);
             afterBox();
 
             if (! replace)
-                return setStatus ("Kept " + planned.presetFile.getFullPathName() + " as it was", MapState::notice);
+                return setStatus ("Kept " + folder.plan.presetFile.getFullPathName() + " as it was", MapState::notice);
         }
 
-        const auto outcome = planMappedPreset (folder.folder,
-                                               folder.contents,
-                                               folder.snapshot.readings,
-                                               folder.options,
-                                               presetTemplateText,
-                                               Writing::write);
+        // A file renamed, added, removed or changed since the folder was listed would leave the
+        // preset naming a file that is not there, or holding what the file no longer says: the
+        // folder is read again instead, and the map redrawn.
+        auto contentsNow =
+            readFolderContents (folder.folder, std::numeric_limits<int>::max(), false, mappedSampleFormats);
+        auto stampNow = stampListing (contentsNow);
+
+        if (! contentsNow.readToEnd || stampNow != folder.stamp)
+        {
+            readAgain (folder, std::move (contentsNow), std::move (stampNow));
+            return setStatus (folder.folder.getFullPathName()
+                                  + ": its files changed since it was read, so nothing was written: it is read again",
+                              MapState::notice);
+        }
+
+        const auto outcome =
+            writePlan (folder.folder, folder.contents, folder.plan, presetTemplateText, Writing::write);
         const auto [words, state] = describeOutcome (outcome, folder.folder);
         setStatus (words, state);
 

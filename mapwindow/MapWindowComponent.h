@@ -67,7 +67,22 @@ namespace sorvane
         bool handleShortcut (const juce::KeyPress& key);
 
         void browse();
-        void addVisits (const juce::File& top, const std::vector<FolderVisit>& visits, bool recursive);
+        /** A folder a walk found, stamped as it was listed. */
+        struct StampedVisit
+        {
+            FolderVisit visit;
+            ListingStamp stamp;
+        };
+
+        void addVisits (const juce::File& top, const std::vector<StampedVisit>& visits, bool recursive);
+
+        /** Reads the folder again from its listing now (what the cache kept of files not changed
+            is not read again), and shows what is known of it at once.
+        */
+        void readAgain (MapFolder& folder, FolderContents contents, ListingStamp stamp);
+
+        /** Whether the folder's plan is made from all of its reading, with the options shown. */
+        bool isPlanCurrent (const MapFolder& folder) const;
         void select (int index);
         MapFolder* getSelected() const;
         void replan (MapFolder& folder);
