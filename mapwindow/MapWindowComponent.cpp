@@ -563,6 +563,25 @@ namespace sorvane
         updateFolderList();
     }
 
+    bool MapWindowComponent::readAgainIfChanged (MapFolder& folder)
+    {
+        // A file renamed, added, removed or changed since the folder was listed would leave the
+        // preset naming a file that is not there, or holding what the file no longer says: the
+        // folder is read again instead, and the map redrawn.
+        auto contentsNow =
+            readFolderContents (folder.folder, std::numeric_limits<int>::max(), false, mappedSampleFormats);
+        auto stampNow = stampListing (contentsNow);
+
+        if (contentsNow.readToEnd && stampNow == folder.stamp)
+            return false;
+
+        readAgain (folder, std::move (contentsNow), std::move (stampNow));
+        setStatus (folder.folder.getFullPathName()
+                       + ": its files changed since it was read, so nothing was written: it is read again",
+                   MapState::notice);
+        return true;
+    }
+
     bool MapWindowComponent::isPlanCurrent (const MapFolder& folder) const
     {
         if (folder.reading == nullptr || ! folder.planned || folder.planning != nullptr || ! folder.snapshot.finished)
@@ -899,7 +918,11 @@ namespace sorvane
                               MapState::fine);
         }
 
-        // A folder with a problem writes nothing, and asks nothing.
+        // A folder whose files changed is read again, whatever its plan said of them; one with a
+        // problem writes nothing, and asks nothing.
+        if (readAgainIfChanged (folder))
+            return;
+
         if (folder.plan.kind != FolderOutcome::Kind::planned)
         {
             const auto [words, state] = describeOutcome (folder.plan, folder.folder);
@@ -914,22 +937,14 @@ namespace sorvane
 
             if (! replace)
                 return setStatus ("Kept " + folder.plan.presetFile.getFullPathName() + " as it was", MapState::notice);
+
+            // The box may have been open for a while.
+            if (readAgainIfChanged (folder))
+                return;
         }
 
-        // A file renamed, added, removed or changed since the folder was listed would leave the
-        // preset naming a file that is not there, or holding what the file no longer says: the
-        // folder is read again instead, and the map redrawn.
-        auto contentsNow =
-            readFolderContents (folder.folder, std::numeric_limits<int>::max(), false, mappedSampleFormats);
-        auto stampNow = stampListing (contentsNow);
-
-        if (! contentsNow.readToEnd || stampNow != folder.stamp)
-        {
-            readAgain (folder, std::move (contentsNow), std::move (stampNow));
-            return setStatus (folder.folder.getFullPathName()
-                                  + ": its files changed since it was read, so nothing was written: it is read again",
-                              MapState::notice);
-        }
+        if (readAgainIfChanged (folder))
+            return;
 
         const auto outcome =
             writePlan (folder.folder, folder.contents, folder.plan, presetTemplateText, Writing::write);

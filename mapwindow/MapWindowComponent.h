@@ -81,6 +81,11 @@ namespace sorvane
         */
         void readAgain (MapFolder& folder, FolderContents contents, ListingStamp stamp);
 
+        /** Reads the folder again where a sample came, went or changed since it was listed, and
+            says so: true where it did, and its plan is no longer the folder's.
+        */
+        bool readAgainIfChanged (MapFolder& folder);
+
         /** Whether the folder's plan is made from all of its reading, with the options shown. */
         bool isPlanCurrent (const MapFolder& folder) const;
         void select (int index);

@@ -7,7 +7,8 @@
 # on Return; Ctrl+S sent to the window as events while another program has the keyboard writes
 # as well; Make library writes sorvane-batch's library of the presets written; the octave
 # hint's button fixes a folder named with middle C as C5; Create all writes every folder that is
-# ready. A screenshot of
+# ready; a sample renamed on disk after the folder was read is read again before anything is
+# written. A screenshot of
 # each state goes into the artefacts.
 # Usage: map-window.sh <path to sorvane-map> <path to sorvane-batch> <path to SorvaneMapFixtures> <folder for artefacts> <path to the XDND drop tool>
 set -euo pipefail
@@ -244,6 +245,29 @@ for folder in Broken Harp; do
 done
 shot created-all
 finish all
+
+#### A sample renamed on disk after the folder was read: Ctrl+S writes nothing of the folder as
+#### it was, but reads it again, and the next Ctrl+S writes a preset that names the new file.
+rm -f "$(presetOf "$work/window/Strings")" "$(presetOf "$work/batch/Strings")"
+start renamed --map=files "$work/window/Strings"
+sleep 3
+shot renamed-before
+for side in window batch; do
+    mv "$work/$side/Strings/Strings C3.wav" "$work/$side/Strings/Strings low.wav"
+done
+"$batch" --quiet --map=files "$work/batch/Strings" || fail "renamed: sorvane-batch failed on the folder renamed"
+press ctrl+s
+sleep 2
+[ ! -e "$(presetOf "$work/window/Strings")" ] || fail "renamed: Ctrl+S wrote the plan of the folder as it was before the rename: $(grep -o 'path="[^"]*"' "$(presetOf "$work/window/Strings")" | tr '\n' ' ')"
+shot renamed-read-again
+sleep 1
+press ctrl+s
+waitFor 20 test -e "$(presetOf "$work/window/Strings")" || fail "renamed: the second Ctrl+S wrote no preset"
+! grep -q 'Strings C3.wav' "$(presetOf "$work/window/Strings")" || fail "renamed: the preset names Strings C3.wav, which is not there"
+sameAsBatch Strings || fail "renamed: the preset differs from sorvane-batch's of the folder renamed: $(diff "$(presetOf "$work/window/Strings")" "$(presetOf "$work/batch/Strings")" | head -n 20)"
+shot renamed-written
+finish renamed
+log "renamed: a sample renamed after reading was read again, and the preset names only files that are there"
 
 stopDisplay
 log "every case passed"
