@@ -8,7 +8,7 @@
 #include "files/PresetFileWriter.h"
 #include "files/SampleListing.h"
 #include "files/Utf8.h"
-#include "library/LibraryPackage.h"
+#include "library/LibraryJob.h"
 #include "preset/PresetTemplate.h"
 
 #include <limits>
@@ -346,78 +346,71 @@ namespace sorvane
                 if (error.isNotEmpty())
                     return problem (given, error);
 
-                const auto commonParent = findCommonParent (givenFolders);
+                // Named, at the version every library of sorvane-batch has had, without a cover.
+                LibraryJob request;
+                request.libraryFile = libraryFile;
+                request.info.name =
+                    options.libraryName.empty()
+                        ? getDefaultLibraryName (libraryFile)
+                        : juce::String::fromUTF8 (options.libraryName.data(), (int) options.libraryName.size());
+                request.folders = libraryFolders;
+                request.parentOf = givenFolders;
+                request.policy = getWritingPolicy();
+                const auto outcome = makeLibrary (request);
+                const auto name = libraryFile.getFullPathName();
+                const auto summary = name + ": library of " + plural (outcome.numPresets, "preset", "presets") + ", "
+                                     + plural ((int) outcome.entries.size(), "file", "files");
 
-                // A library that --no-clobber keeps is left as it is, whatever the folders came to.
-                if (options.noClobber)
+                using Kind = LibraryOutcome::Kind;
+
+                switch (outcome.kind)
                 {
-                    const auto replacement = prepareReplacement (libraryFile, getWritingPolicy());
-
-                    if (replacement.step == Replacement::Step::keep)
-                    {
+                    case Kind::keptExisting:
                         libraryFailed = false;
                         return reportKept (libraryFile);
-                    }
+                    case Kind::noPresets:
+                        return problem (name, "no folder got its preset, so the library was not written");
+                    case Kind::differentVolumes:
+                        return problem (name,
+                                        "the folders are on different volumes, which one library cannot hold together");
+                    case Kind::refusedInfo:
+                        return problem (name, "cannot write the library: " + outcome.failureReason);
+                    case Kind::lookUpFailed:
+                        problem (name, "cannot write the library: " + outcome.failureReason);
 
-                    if (replacement.step != Replacement::Step::goAhead)
-                        return problem (libraryFile.getFullPathName(),
-                                        "cannot write the library: " + replacement.failureReason);
-                }
+                        // A library that --no-clobber could not look for is refused before the folders are.
+                        if (request.policy.replacing == Replacing::keepExisting)
+                            return;
 
-                if (libraryFolders.empty() || ! commonParent.has_value())
-                    return problem (
-                        libraryFile.getFullPathName(),
-                        libraryFolders.empty()
-                            ? "no folder got its preset, so the library was not written"
-                            : "the folders are on different volumes, which one library cannot hold together");
+                        break;
+                    case Kind::backupFailed:
+                        problem (name,
+                                 "cannot write " + outcome.backupFile.getFullPathName() + ": " + outcome.failureReason);
+                        break;
+                    case Kind::writeFailed:
+                        problem (name, "cannot write the library: " + outcome.failureReason);
+                        break;
+                    case Kind::planned:
+                        libraryFailed = false;
 
-                // Named, at the version every library of sorvane-batch has had, without a cover.
-                LibraryInfo info;
-                info.name = options.libraryName.empty()
-                                ? getDefaultLibraryName (libraryFile)
-                                : juce::String::fromUTF8 (options.libraryName.data(), (int) options.libraryName.size());
-                const auto entries = listLibraryEntries (info, libraryFolders, *commonParent);
-                const auto replacement =
-                    options.backup ? prepareReplacement (libraryFile, getWritingPolicy()) : Replacement();
+                        if (! options.quiet)
+                        {
+                            out << (summary + (leftOut.isEmpty() ? "" : " (without the folders that failed)")
+                                    + describeBackup (outcome.backupFile) + "\n")
+                                       .toStdString();
 
-                if (replacement.step != Replacement::Step::goAhead)
-                {
-                    problem (libraryFile.getFullPathName(),
-                             replacement.step == Replacement::Step::backupFailed
-                                 ? "cannot write " + replacement.backupFile.getFullPathName() + ": "
-                                       + replacement.failureReason
-                                 : "cannot write the library: " + replacement.failureReason);
-                    return reportLeftOut (libraryFile);
-                }
+                            for (auto& entry : outcome.entries)
+                                out << ("  " + entry.name + "\n").toStdString();
+                        }
 
-                const auto summary = libraryFile.getFullPathName() + ": library of "
-                                     + plural ((int) libraryFolders.size(), "preset", "presets") + ", "
-                                     + plural ((int) entries.size(), "file", "files");
+                        break;
+                    case Kind::written:
+                        libraryFailed = false;
 
-                if (options.dryRun)
-                {
-                    libraryFailed = false;
+                        if (! options.quiet)
+                            out << (summary + describeBackup (outcome.backupFile) + "\n").toStdString();
 
-                    if (! options.quiet)
-                    {
-                        out << (summary + (leftOut.isEmpty() ? "" : " (without the folders that failed)")
-                                + describeBackup (replacement.backupFile) + "\n")
-                                   .toStdString();
-
-                        for (auto& entry : entries)
-                            out << ("  " + entry.name + "\n").toStdString();
-                    }
-                }
-                else if (const auto written = writeLibrary (libraryFile, entries); written.failed())
-                {
-                    problem (libraryFile.getFullPathName(), "cannot write the library: " + written.getErrorMessage());
-                }
-                else
-                {
-                    libraryFailed = false;
-
-                    if (! options.quiet)
-                        out << (summary + describeBackup (replacement.backupFile) + "\n").toStdString();
+                        break;
                 }
 
                 reportLeftOut (libraryFile);

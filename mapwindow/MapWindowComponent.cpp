@@ -8,7 +8,7 @@
 #include "dialog/FolderPanel.h"
 #include "dialog/MessageBoxes.h"
 #include "engine/MappedFolderJob.h"
-#include "library/LibraryPackage.h"
+#include "library/LibraryJob.h"
 #include "preset/PresetTemplate.h"
 
 #include <algorithm>
@@ -1013,25 +1013,37 @@ namespace sorvane
         if (! request.has_value())
             return;
 
-        LibraryInfo info;
-        info.name = request->name.isEmpty() ? getDefaultLibraryName (request->libraryFile) : request->name;
-        info.version = request->version.isEmpty() ? juce::String (defaultLibraryVersion) : request->version;
-        info.coverImage = request->cover;
+        LibraryJob library;
+        library.libraryFile = request->libraryFile;
+        library.info.name = request->name.isEmpty() ? getDefaultLibraryName (request->libraryFile) : request->name;
+        library.info.version = request->version.isEmpty() ? juce::String (defaultLibraryVersion) : request->version;
+        library.info.coverImage = request->cover;
+        library.folders = std::move (packed);
+        library.parentOf = std::move (written);
+        const auto outcome = sorvane::makeLibrary (library);
+        const auto fileName = request->libraryFile.getFullPathName();
 
-        if (const auto checked = checkLibraryInfo (info); checked.failed())
-            return setStatus ("The library was not written: " + checked.getErrorMessage(), MapState::problem);
-
-        const auto entries = listLibraryEntries (info, packed, *commonParent);
-        const auto result = writeLibrary (request->libraryFile, entries);
-
-        if (result.wasOk())
-            setStatus ("Written: " + request->libraryFile.getFullPathName() + ", a library of "
-                           + plural ((int) packed.size(), "preset", "presets") + ", "
-                           + plural ((int) entries.size(), "file", "files"),
-                       MapState::fine);
-        else
-            setStatus (request->libraryFile.getFullPathName() + " could not be written (" + result.getErrorMessage()
-                           + ")",
-                       MapState::problem);
+        switch (outcome.kind)
+        {
+            case LibraryOutcome::Kind::written:
+            case LibraryOutcome::Kind::planned:
+            case LibraryOutcome::Kind::keptExisting:
+                return setStatus ("Written: " + fileName + ", a library of "
+                                      + plural (outcome.numPresets, "preset", "presets") + ", "
+                                      + plural ((int) outcome.entries.size(), "file", "files"),
+                                  MapState::fine);
+            case LibraryOutcome::Kind::refusedInfo:
+                return setStatus ("The library was not written: " + outcome.failureReason, MapState::problem);
+            case LibraryOutcome::Kind::noPresets:
+                return setStatus ("A library holds the presets written here: Create one first.", MapState::notice);
+            case LibraryOutcome::Kind::differentVolumes:
+                return setStatus ("The folders are on different volumes, which one library cannot hold together.",
+                                  MapState::problem);
+            case LibraryOutcome::Kind::lookUpFailed:
+            case LibraryOutcome::Kind::backupFailed:
+            case LibraryOutcome::Kind::writeFailed:
+                return setStatus (fileName + " could not be written (" + outcome.failureReason + ")",
+                                  MapState::problem);
+        }
     }
 } // namespace sorvane
