@@ -2,6 +2,7 @@
 #include "BatchRun.h"
 
 #include "CommandLine.h"
+#include "FlagWords.h"
 #include "HelpText.h"
 
 #include "engine/MappedFolderJob.h"
@@ -511,7 +512,7 @@ namespace sorvane
                         problem (diagnostic.fileName.isEmpty()
                                      ? path
                                      : path + juce::File::getSeparatorString() + diagnostic.fileName,
-                                 describeDiagnostic (diagnostic, outcome.middleC));
+                                 describeDiagnostic (diagnostic, outcome.middleC, getFlagWords()));
 
                 switch (outcome.kind)
                 {
@@ -588,8 +589,8 @@ namespace sorvane
 
                 for (auto& diagnostic : plan.diagnostics)
                     if (diagnostic.severity == Diagnostic::Severity::skipped)
-                        out << ("  " + describeDiagnostic (diagnostic, plan.middleC) + ": " + diagnostic.fileName
-                                + "\n")
+                        out << ("  " + describeDiagnostic (diagnostic, plan.middleC, getFlagWords()) + ": "
+                                + diagnostic.fileName + "\n")
                                    .toStdString();
             }
 

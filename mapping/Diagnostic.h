@@ -123,8 +123,19 @@ namespace sorvane
         return aboutFile (std::move (diagnostic), fileName);
     }
 
-    /** The words that sorvane-batch and the windows show for a diagnostic (without its file name),
-        with the notes named as middleC has them.
+    /** How a front end names the options that a diagnostic's words point to: sorvane-batch by its
+        flags, a window by its controls.
     */
-    juce::String describeDiagnostic (const Diagnostic& diagnostic, MiddleC middleC);
+    struct OptionWords
+    {
+        juce::String middleCBefore, middleCAfter; ///< around a middle C setting ("C5")
+        juce::String drumsMode; ///< the drums mode
+        juce::String noPitchCheck; ///< the pitch check turned off
+        juce::String noPitchTuning; ///< the audio's tuning turned off; empty where there is no such option
+    };
+
+    /** The words that a front end shows for a diagnostic (without its file name), with the notes
+        named as middleC has them and the options as the front end names them.
+    */
+    juce::String describeDiagnostic (const Diagnostic& diagnostic, MiddleC middleC, const OptionWords& options);
 } // namespace sorvane

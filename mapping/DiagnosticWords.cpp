@@ -96,7 +96,7 @@ namespace sorvane
             return "same " + describePlace (place, middleC, true, true) + " as " + d.otherFile;
         }
 
-        juce::String describeOctaveShift (const Diagnostic& d)
+        juce::String describeOctaveShift (const Diagnostic& d, const OptionWords& options)
         {
             const auto semitones = d.otherNumber;
             const auto octaves = std::abs (semitones / 12);
@@ -107,7 +107,8 @@ namespace sorvane
             if (d.fittingMiddleC.has_value())
             {
                 const auto setting = "C" + juce::String (5 - getOctaveOffset (*d.fittingMiddleC));
-                text << ": the names here count middle C as " << setting << ": --middle-c=" << setting;
+                text << ": the names here count middle C as " << setting << ": " << options.middleCBefore << setting
+                     << options.middleCAfter;
             }
 
             return text;
@@ -131,7 +132,7 @@ namespace sorvane
         }
     } // namespace
 
-    juce::String describeDiagnostic (const Diagnostic& d, MiddleC middleC)
+    juce::String describeDiagnostic (const Diagnostic& d, MiddleC middleC, const OptionWords& options)
     {
         using Kind = Diagnostic::Kind;
 
@@ -210,7 +211,9 @@ namespace sorvane
 
             case Kind::tunedByAudio:
                 return "tuned " + juce::String (d.number > 0 ? "+" : "") + juce::String (d.number)
-                       + " cents, as its audio sounds (--no-pitch-tuning leaves it as it is)";
+                       + " cents, as its audio sounds"
+                       + (options.noPitchTuning.isEmpty() ? juce::String()
+                                                          : " (" + options.noPitchTuning + " leaves it as it is)");
 
             case Kind::tooManyLayers:
                 return juce::String (d.number) + " velocity layers on the note " + describeNote (d.place.note, middleC)
@@ -232,10 +235,11 @@ namespace sorvane
                 return "the " + juce::String (describeSide (d.place.side)) + " half of a stereo pair whose "
                        + (d.place.side == StereoSide::left ? "right" : "left") + " half, " + d.otherFile
                        + ", is refused"
-                       + (d.causes.empty() ? juce::String() : ": " + describeDiagnostic (d.causes.front(), middleC));
+                       + (d.causes.empty() ? juce::String()
+                                           : ": " + describeDiagnostic (d.causes.front(), middleC, options));
 
             case Kind::octaveShift:
-                return describeOctaveShift (d);
+                return describeOctaveShift (d, options);
             case Kind::drumNotKnown:
                 return (d.number > 0 ? "another drum of its kind (" + d.token + ")"
                                      : "no drum of the General MIDI map in its name (" + d.token + ")")
@@ -243,10 +247,11 @@ namespace sorvane
             case Kind::noFreeKey:
                 return "no free key left for it";
             case Kind::soundsLikeKit:
-                return d.number > 0 ? juce::String ("no sample here has a clear pitch: mapped as a drum kit, each on "
-                                                    "its General MIDI key (--map=drums)")
-                                    : juce::String ("no sample here has a clear pitch, as in a drum kit: --map=drums "
-                                                    "puts each on its General MIDI key");
+                return d.number > 0 ? "no sample here has a clear pitch: mapped as a drum kit, each on its General "
+                                      "MIDI key ("
+                                          + options.drumsMode + ")"
+                                    : "no sample here has a clear pitch, as in a drum kit: " + options.drumsMode
+                                          + " puts each on its General MIDI key";
 
             case Kind::middleCFound:
             {
@@ -258,7 +263,7 @@ namespace sorvane
             case Kind::pitchCheckRefusals:
                 return (d.number == 1 ? juce::String ("the pitch check refuses 1 root")
                                       : "the pitch check refuses " + juce::String (d.number) + " roots")
-                       + ": --no-pitch-check keeps the notes the names and files give";
+                       + ": " + options.noPitchCheck + " keeps the notes the names and files give";
             case Kind::folderCutShort:
                 return "the folder could not be read to its end (" + d.reason + "), so it gets no preset";
             case Kind::volumeTop:

@@ -154,6 +154,12 @@ namespace sorvane
         return actions;
     }
 
+    const OptionWords& getControlWords()
+    {
+        static const OptionWords words { "choose ", " under Middle C", "Map by drums", "turning Pitch check off", "" };
+        return words;
+    }
+
     MapModel makeMapModel (const FolderOutcome& plan, const MapOptions& options)
     {
         if (plan.kind != FolderOutcome::Kind::readFailed && plan.kind != FolderOutcome::Kind::noFolderName)
@@ -187,7 +193,7 @@ namespace sorvane
 
             MapProblem problem;
             problem.diagnostic = d;
-            const auto words = describeDiagnostic (d, options.middleC);
+            const auto words = describeDiagnostic (d, options.middleC, getControlWords());
             problem.words = d.fileName.isEmpty() ? words : d.fileName + ": " + words;
             problem.note = findProblemNote (d, options.middleC);
 

@@ -74,6 +74,11 @@ namespace sorvane
                            const std::vector<Diagnostic>& diagnostics,
                            const MapOptions& options);
 
+    /** How the window names the options that the mapping's words point to: by its controls
+        ("choose C5 under Middle C", "turning Pitch check off"), never by sorvane-batch's flags.
+    */
+    const OptionWords& getControlWords();
+
     /** The model of a folder's plan as the engine made it: its lines and diagnostics, and where the
         engine refuses the folder whatever its samples say (a listing cut short, a drive's top),
         that refusal as a problem of the folder's own.

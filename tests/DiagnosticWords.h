@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The words the front ends show for the mapping's diagnostics, which the tests compare.
+// The words sorvane-batch shows for the mapping's diagnostics, which the tests compare.
+#include "batch/FlagWords.h"
 #include "mapping/Diagnostic.h"
 
 #include <juce_core/juce_core.h>
@@ -13,7 +14,8 @@
 inline juce::String wordsOf (const std::optional<sorvane::Diagnostic>& diagnostic,
                              sorvane::MiddleC middleC = sorvane::MiddleC::c4)
 {
-    return diagnostic.has_value() ? sorvane::describeDiagnostic (*diagnostic, middleC) : juce::String();
+    return diagnostic.has_value() ? sorvane::describeDiagnostic (*diagnostic, middleC, sorvane::getFlagWords())
+                                  : juce::String();
 }
 
 /** "<file>: <words>" for each diagnostic of a severity, in order. */

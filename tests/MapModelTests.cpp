@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sorvane Map's model of a plan, without a window: the rectangles, their colours, the table's
 // rows and the actions a problem offers, from readings laid out as tables of what each file says.
+#include "batch/FlagWords.h"
 #include "mapwindow/MapModel.h"
 
 #include <gtest/gtest.h>
@@ -270,4 +271,46 @@ TEST (MapModel, AProblemIsShownAtTheNoteItNamesOrElseAtItsNamesNote)
     EXPECT_EQ (notes,
                (std::map<juce::String, std::optional<int>> {
                    { "b C4.wav", 60 }, { "c.wav", std::nullopt }, { "d E4 F4.wav", std::nullopt } }));
+}
+
+// Each front end words the options a problem points to as its own: sorvane-batch by its flags,
+// the window by its controls, never by a flag it does not have.
+TEST (MapModel, TheWindowNamesItsControlsWhereSorvaneBatchNamesItsFlags)
+{
+    const auto make = [] (Diagnostic::Kind kind, juce::int64 number, juce::int64 otherNumber = 0)
+    {
+        Diagnostic d;
+        d.kind = kind;
+        d.number = number;
+        d.otherNumber = otherNumber;
+        d.fittingMiddleC = MiddleC::c5;
+        return d;
+    };
+
+    struct Case
+    {
+        Diagnostic diagnostic;
+        const char* flag;
+        const char* control; ///< nothing where the window has no such control
+    };
+
+    const std::vector<Case> cases {
+        { make (Diagnostic::Kind::octaveShift, 3, -12), "--middle-c=C5", "choose C5 under Middle C" },
+        { make (Diagnostic::Kind::pitchCheckRefusals, 2), "--no-pitch-check", "turning Pitch check off" },
+        { make (Diagnostic::Kind::soundsLikeKit, 0), "--map=drums", "Map by drums" },
+        { make (Diagnostic::Kind::soundsLikeKit, 1), "--map=drums", "Map by drums" },
+        { make (Diagnostic::Kind::tunedByAudio, 6), "--no-pitch-tuning", nullptr },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto batchWords = describeDiagnostic (c.diagnostic, MiddleC::c4, getFlagWords());
+        const auto windowWords = describeDiagnostic (c.diagnostic, MiddleC::c4, getControlWords());
+        SCOPED_TRACE (batchWords + " | " + windowWords);
+
+        EXPECT_TRUE (batchWords.contains (c.flag));
+        EXPECT_FALSE (windowWords.contains ("--"));
+
+        EXPECT_TRUE (c.control == nullptr || windowWords.contains (c.control));
+    }
 }

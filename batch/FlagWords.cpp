@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FlagWords.h"
+
+namespace sorvane
+{
+    const OptionWords& getFlagWords()
+    {
+        static const OptionWords words { "--middle-c=", "", "--map=drums", "--no-pitch-check", "--no-pitch-tuning" };
+        return words;
+    }
+} // namespace sorvane
