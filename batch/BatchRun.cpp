@@ -232,6 +232,12 @@ namespace sorvane
                 return backupFile == juce::File() ? juce::String() : " (backup: " + backupFile.getFullPathName() + ")";
             }
 
+            // The mapped modes open each sample, and so read FLAC files too.
+            juce::String describeFormats() const
+            {
+                return options.map == MapMode::order ? "WAV or AIFF" : "WAV, AIFF or FLAC";
+            }
+
             int getMaxSamples() const
             {
                 return options.map == MapMode::order ? getMaxSamplesFrom (options.startNote)
@@ -458,7 +464,8 @@ namespace sorvane
                 if (tally.written == writtenBefore && tally.failed == failedBefore && tally.kept == keptBefore)
                 {
                     ++emptyTrees;
-                    problem (top.getFullPathName(), "no WAV or AIFF files in it or in any folder below it");
+                    problem (top.getFullPathName(),
+                             juce::String ("no ") + describeFormats() + " files in it or in any folder below it");
                 }
             }
 
@@ -525,14 +532,13 @@ namespace sorvane
                     case FolderOutcome::Kind::noFolderName:
                         return failed (outcome.failureReason);
 
+                    case FolderOutcome::Kind::openFailed:
+                        return failed (outcome.failureReason);
                     case FolderOutcome::Kind::noAudioFiles:
-                        if (outcome.failureReason.isNotEmpty())
-                            return failed (outcome.failureReason);
-
                         ++tally.withoutSamples;
 
                         if (! options.recursive)
-                            problem (path, "no WAV or AIFF files");
+                            problem (path, juce::String ("no ") + describeFormats() + " files");
 
                         return;
 

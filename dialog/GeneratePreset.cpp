@@ -13,7 +13,9 @@ namespace sorvane
 
         switch (result.kind)
         {
+            // A folder that cannot be opened shows no samples either, as the system's folder panel would.
             case sorvane::FolderOutcome::Kind::noAudioFiles:
+            case sorvane::FolderOutcome::Kind::openFailed:
                 showMessageBox (juce::AlertWindow::WarningIcon, "No audio files (WAV or AIF) found in this folder.");
                 return;
 

@@ -132,7 +132,8 @@ namespace sorvane
         auto plan = std::move (planned);
         plan.presetFile = getPresetFileFor (folder);
         plan.failureReason = contents.readError;
-        plan.kind = ! foundSamples ? FolderOutcome::Kind::noAudioFiles
+        plan.kind = ! foundSamples ? (contents.readError.isEmpty() ? FolderOutcome::Kind::noAudioFiles
+                                                                   : FolderOutcome::Kind::openFailed)
                     // A folder with any problem gets no preset, and its old one stays as it was.
                     : std::any_of (plan.diagnostics.begin(),
                                    plan.diagnostics.end(),
@@ -154,7 +155,9 @@ namespace sorvane
             return plan;
 
         // A preset to be kept is kept whatever its folder's samples came to.
-        if (auto kept = plan.kind != Kind::noAudioFiles ? keepExistingPreset (folder, contents, policy) : std::nullopt)
+        if (auto kept = plan.kind != Kind::noAudioFiles && plan.kind != Kind::openFailed
+                            ? keepExistingPreset (folder, contents, policy)
+                            : std::nullopt)
             return *kept;
 
         if (plan.kind != Kind::planned)

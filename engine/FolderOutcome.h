@@ -19,7 +19,8 @@ namespace sorvane
         {
             written, ///< the preset file holds the new document
             planned, ///< only a plan was asked for, and the preset could be written as planned
-            noAudioFiles, ///< nothing to put in a preset, so nothing was written; failureReason says why where the folder could not be opened
+            noAudioFiles, ///< the folder holds nothing to put in a preset, so nothing was written
+            openFailed, ///< the folder could not be opened (failureReason says why), so nothing was written
             readFailed, ///< the folder could not be read to its end, so nothing was written
             noFolderName, ///< the folder is the top of a volume, which has no name for a preset, so nothing was written
             problems, ///< files keep a mapped folder from its preset (the diagnostics say which and why), so nothing was written

@@ -41,6 +41,7 @@ namespace sorvane
             case FolderOutcome::Kind::planned:
                 return { name + ": ready to write", MapState::fine };
             case FolderOutcome::Kind::noAudioFiles:
+            case FolderOutcome::Kind::openFailed:
                 return { name + ": no samples to write"
                              + (outcome.failureReason.isEmpty() ? juce::String() : " (" + outcome.failureReason + ")"),
                          MapState::problem };

@@ -919,6 +919,14 @@ TEST (Batch, FlacFoldersMapByTheirNamesChunksAndAudioAndTheOrderModeLeavesThemOu
     run = runBatchProcess ({ "Organ" }, temp.get());
     EXPECT_EQ (run.status, 1);
     EXPECT_EQ (run.err, "sorvane-batch: " + path (organ) + ": no WAV or AIFF files\n");
+    // Where FLAC files are read, an empty folder is said to hold none of them either.
+    const auto empty = temp.makeFolder ("Empty");
+    run = runBatchProcess ({ "--map=files", "Empty" }, temp.get());
+    EXPECT_EQ (run.status, 1);
+    EXPECT_EQ (run.err, "sorvane-batch: " + path (empty) + ": no WAV, AIFF or FLAC files\n");
+    run = runBatchProcess ({ "--map=files", "--recursive", "Empty" }, temp.get());
+    EXPECT_EQ (run.err,
+               "sorvane-batch: " + path (empty) + ": no WAV, AIFF or FLAC files in it or in any folder below it\n");
 }
 
 TEST (Batch, ListeningToTheAudioOpensEachSampleOnce)

@@ -23,14 +23,14 @@ TEST (Faults, FolderGoneOrReplacedAfterItWasChosenWritesNothing)
 
     ASSERT_TRUE (chosen.moveFileTo (temp.get().getChildFile ("Renamed")));
     auto result = createPresetFile (chosen, 60, presetTemplateText);
-    EXPECT_EQ (result.kind, Outcome::noAudioFiles);
+    EXPECT_EQ (result.kind, Outcome::openFailed);
     EXPECT_EQ (result.failureReason, "No such file or directory");
     EXPECT_FALSE (chosen.exists());
     EXPECT_EQ (listFolder (temp.get().getChildFile ("Renamed")), juce::StringArray ("a.wav"));
 
     ASSERT_TRUE (chosen.replaceWithText ("a file where the folder was\n"));
     result = createPresetFile (chosen, 60, presetTemplateText);
-    EXPECT_EQ (result.kind, Outcome::noAudioFiles);
+    EXPECT_EQ (result.kind, Outcome::openFailed);
     EXPECT_EQ (result.failureReason, "Not a directory");
     EXPECT_EQ (readBytes (chosen), "a file where the folder was\r\n");
     EXPECT_EQ (listFolder (temp.get()), juce::StringArray ({ "Chosen", "Renamed" }));

@@ -234,8 +234,9 @@ TEST (PresetGeneration, NothingFoundWritesNothing)
     {
         const auto before = listFolder (folder);
         const auto result = createPresetFile (folder, 60, presetTemplateText);
-        EXPECT_EQ (result.kind, Outcome::noAudioFiles) << folder.getFullPathName();
-        // Only a folder that could not be read has a reason; an empty one simply has no samples.
+        // A folder that could not be opened says so, with its reason; an empty one simply has no samples.
+        EXPECT_EQ (result.kind, folder.isDirectory() ? Outcome::noAudioFiles : Outcome::openFailed)
+            << folder.getFullPathName();
         EXPECT_EQ (result.failureReason.isEmpty(), folder.isDirectory()) << folder.getFullPathName();
         EXPECT_EQ (listFolder (folder), before);
     }

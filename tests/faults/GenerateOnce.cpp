@@ -28,6 +28,7 @@ int main (int argc, char** argv)
             std::cerr << "written " << result.presetFile.getFullPathName() << ": " << result.numEntries << " samples\n";
             return 0;
         case FolderOutcome::Kind::noAudioFiles:
+        case FolderOutcome::Kind::openFailed:
             std::cerr << "no audio files " << folder.getFullPathName() << ": " << result.failureReason << "\n";
             return 1;
         case FolderOutcome::Kind::readFailed:

@@ -240,6 +240,7 @@ TEST (WindowsFiles, FolderPathLongerThan260CharactersWorksOrFailsVisibly)
         case Outcome::writeFailed:
         case Outcome::readFailed:
         case Outcome::noAudioFiles:
+        case Outcome::openFailed:
         case Outcome::noFolderName:
             std::cout << "A folder path of " << path.length() << " characters gives a failure here\n";
             EXPECT_EQ (bytes, "old\r\n");
