@@ -49,9 +49,9 @@ namespace
 
     bool runBatch()
     {
-        return runProcess (
-                   { SORVANE_BATCH_PROGRAM, "--recursive", "--quiet", treeRoot.getFullPathName().toStdString() })
-               == 0;
+        const ProcessLaunch launch (
+            { SORVANE_BATCH_PROGRAM, "--recursive", "--quiet", treeRoot.getFullPathName().toStdString() });
+        return runProcess (launch).status == 0;
     }
 
     // The floors' loop: the library's folder read once, then each folder read once and a file in

@@ -4,35 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
-int runProcess (std::vector<std::string> arguments, const juce::File& workingFolder)
-{
-    std::vector<char*> argv;
-
-    for (auto& argument : arguments)
-        argv.push_back (argument.data());
-
-    argv.push_back (nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-
-    if (workingFolder != juce::File())
-        posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
-
-    pid_t pid = 0;
-    int status = 0;
-    const auto spawned = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy (&actions);
-
-    if (! spawned || waitpid (pid, &status, 0) != pid)
-        return -1;
-
-    return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-}
 
 int main (int argc, char** argv)
 {

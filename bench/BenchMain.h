@@ -4,17 +4,17 @@
 // The part every Google Benchmark program here shares: one main() (bench/BenchMain.cpp) that
 // reads the benchmark options, sets the program up in a scratch folder of its own, runs its
 // benchmarks with a RecordingReporter, prints its figures and removes the folder; and the
-// running of another program, as the benchmarks of whole processes do. Each program describes
-// its own part by defining benchProgram().
+// running of another program (tests/support/RunningProcess.h), as the benchmarks of whole
+// processes do. Each program describes its own part by defining benchProgram().
 
 #include "RecordingReporter.h"
+#include "RunningProcess.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 struct BenchProgram
 {
@@ -37,9 +37,3 @@ struct BenchProgram
 
 /** Defined by each benchmark program. */
 BenchProgram benchProgram();
-
-/** Runs a program (found on the PATH unless the name is a path) in a folder (the current one
-    if none) and waits for it: its exit status, 128 plus the signal that ended it, or -1 if it
-    could not be started.
-*/
-int runProcess (std::vector<std::string> arguments, const juce::File& workingFolder = {});

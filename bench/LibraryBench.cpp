@@ -71,7 +71,9 @@ namespace
 
     bool runProgram (const std::vector<std::string>& arguments, const juce::File& workingFolder)
     {
-        return runProcess (arguments, workingFolder) == 0;
+        ProcessLaunch launch (arguments);
+        launch.workingFolder = workingFolder;
+        return runProcess (launch).status == 0;
     }
 
     void batchWithLibrary (benchmark::State& state)

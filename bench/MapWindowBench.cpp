@@ -5,6 +5,7 @@
 // and the longest time its message thread kept its timers waiting while the folder was heard,
 // as the program measures it (SORVANE_MAP_TIMINGS). Needs an X display (the bench script gives
 // one). Usage: SorvaneMapWindowBench [number of files] [runs]
+#include "RunningProcess.h"
 #include "SampleFileBytes.h"
 #include "SynthesisedSounds.h"
 
@@ -12,17 +13,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -60,42 +54,20 @@ namespace
         }
     }
 
-    pid_t spawn (const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment)
+    // A program of the run with its standard output discarded, as the window's figures are read
+    // from a file of its own.
+    ProcessLaunch quietLaunch (const std::vector<std::string>& arguments)
     {
-        std::vector<char*> argv;
-
-        for (auto& a : arguments)
-            argv.push_back (const_cast<char*> (a.c_str()));
-
-        argv.push_back (nullptr);
-
-        std::vector<std::string> env (extraEnvironment);
-
-        for (auto** e = environ; *e != nullptr; ++e)
-            env.push_back (*e);
-
-        std::vector<char*> envp;
-
-        for (auto& e : env)
-            envp.push_back (const_cast<char*> (e.c_str()));
-
-        envp.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy (&actions);
-        return pid;
+        ProcessLaunch launch (arguments);
+        launch.output = ProcessLaunch::Stream::discarded;
+        return launch;
     }
 
     double secondsOf (const std::vector<std::string>& arguments)
     {
+        const auto launch = quietLaunch (arguments);
         const auto start = Clock::now();
-        const auto pid = spawn (arguments, {});
-        int status = 0;
-        waitpid (pid, &status, 0);
+        runProcess (launch);
         return std::chrono::duration<double> (Clock::now() - start).count();
     }
 
@@ -114,7 +86,9 @@ namespace
             arguments.push_back (options);
 
         arguments.push_back (folder.getFullPathName().toStdString());
-        const auto pid = spawn (arguments, { "SORVANE_MAP_TIMINGS=" + timings.getFullPathName().toStdString() });
+        auto launch = quietLaunch (arguments);
+        launch.setVariable ("SORVANE_MAP_TIMINGS=" + timings.getFullPathName().toStdString());
+        RunningProcess window (launch);
         WindowRun run;
 
         while (Clock::now() - start < std::chrono::minutes (5))
@@ -139,9 +113,7 @@ namespace
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
 
-        kill (pid, SIGTERM);
-        int status = 0;
-        waitpid (pid, &status, 0);
+        window.end();
         timings.deleteFile();
         return run;
     }

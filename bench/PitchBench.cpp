@@ -71,7 +71,7 @@ namespace
 
         for (auto _ : state)
         {
-            const auto status = runProcess (arguments);
+            const auto status = runProcess (ProcessLaunch (arguments)).status;
 
             if (status < 0)
                 state.SkipWithError ("sorvane-batch did not run");

@@ -16,17 +16,12 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <csignal>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/select.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace sorvane;
-
-extern char** environ;
 
 namespace
 {
@@ -113,23 +108,19 @@ namespace
         // Forget the events of earlier launches.
         XSync (display, True);
 
-        char* argv[] = { const_cast<char*> (program), nullptr };
-        pid_t pid = 0;
+        const ProcessLaunch launch ({ program });
         const auto start = std::chrono::steady_clock::now();
+        RunningProcess process (launch);
 
-        if (posix_spawn (&pid, program, nullptr, nullptr, argv, environ) == 0)
+        if (process.hasStarted() && waitForMappedWindow (display, title, std::chrono::seconds (20)))
         {
-            if (waitForMappedWindow (display, title, std::chrono::seconds (20)))
-            {
-                result.secondsToMap = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-                result.peakKilobytesToMap = statusKilobytesOf (pid, "VmHWM");
-                ::sleep (1); // let it settle into idling
-                result.residentKilobytes = statusKilobytesOf (pid, "VmRSS");
-            }
-
-            ::kill (pid, SIGTERM);
-            ::waitpid (pid, nullptr, 0);
+            result.secondsToMap = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            result.peakKilobytesToMap = statusKilobytesOf (process.getId(), "VmHWM");
+            ::sleep (1); // let it settle into idling
+            result.residentKilobytes = statusKilobytesOf (process.getId(), "VmRSS");
         }
+
+        process.end();
 
         return result;
     }

@@ -12,6 +12,10 @@ export WINEPREFIX
 WINEPREFIX=$(realpath -m "$2")
 session="$WINEPREFIX/sorvane-session"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+scriptName="wine-session"
+# shellcheck source=tests/helpers.sh
+. "$here/../tests/helpers.sh"
+waitForInterval=0.05
 wine="$here/../tests/windows/wine.sh"
 
 wineserver=/usr/lib/wine/wineserver64
@@ -30,18 +34,6 @@ stop() {
     rm -f "$session/display" "$session/xvfb.pid"
 }
 
-# waitUntilStarted <what> <check...>: up to ten seconds for the check to pass, else the script ends.
-waitUntilStarted() {
-    local what=$1
-    shift
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    echo "wine-session: $what did not start" >&2
-    exit 1
-}
-
 case "$action" in
     start)
         stop
@@ -49,7 +41,7 @@ case "$action" in
         # A display of the server's choosing, as large as a common laptop screen.
         Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$session/display.new" > "$session/xvfb.log" 2>&1 &
         echo $! > "$session/xvfb.pid"
-        waitUntilStarted Xvfb test -s "$session/display.new"
+        waitFor 10 test -s "$session/display.new" || fail "Xvfb did not start"
         echo ":$(head -n 1 "$session/display.new")" > "$session/display"
         rm -f "$session/display.new"
         # A window manager, as every desktop has: without one, Wine waits seconds for each window
@@ -59,7 +51,7 @@ case "$action" in
         rm -f "$session/wm-ready"
         DISPLAY=$(cat "$session/display") openbox --startup "touch $session/wm-ready" > "$session/openbox.log" 2>&1 &
         echo $! > "$session/wm.pid"
-        waitUntilStarted openbox test -e "$session/wm-ready"
+        waitFor 10 test -e "$session/wm-ready" || fail "openbox did not start"
         # The server and Wine's background processes write to a log, never to the caller's pipes.
         "$wineserver" -p > "$session/wineserver.log" 2>&1
         "$wine" "$WINEPREFIX" wineboot.exe --init > "$session/wineboot.log" 2>&1 < /dev/null

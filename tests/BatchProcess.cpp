@@ -1,14 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchProcess.h"
 
-#include <algorithm>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 /** Runs the real sorvane-batch in a folder, without any display in its environment, and
     as the unprivileged user nobody when asked to and running as root.
@@ -19,40 +13,14 @@ ProcessResult runBatchProcess (const std::vector<std::string>& arguments,
                                const std::vector<std::string>& extraEnvironment,
                                const char* programPath)
 {
-    ScopedTempFolder outputs;
-    const auto outPath = outputs.get().getChildFile ("out").getFullPathName().toStdString();
-    const auto errPath = outputs.get().getChildFile ("err").getFullPathName().toStdString();
-
-    std::vector<std::string> environment;
-
-    for (auto** variable = environ; *variable != nullptr; ++variable)
-    {
-        const std::string entry (*variable);
-
-        if (entry.rfind ("DISPLAY=", 0) != 0 && entry.rfind ("WAYLAND_DISPLAY=", 0) != 0
-            && entry.rfind ("XAUTHORITY=", 0) != 0)
-            environment.push_back (entry);
-    }
-
-    // A variable given here takes the place of the one the tests run with.
-    for (auto& extra : extraEnvironment)
-    {
-        const auto name = extra.substr (0, extra.find ('=') + 1);
-        environment.erase (std::remove_if (environment.begin(),
-                                           environment.end(),
-                                           [&name] (const std::string& entry) { return entry.rfind (name, 0) == 0; }),
-                           environment.end());
-        environment.push_back (extra);
-    }
-
     // The user nobody may not reach the build folder (a clone in a folder of mktemp's is
     // for its owner alone), so it runs a copy of the program from a folder of the test's.
+    ScopedTempFolder programFolder;
     auto program = juce::File (programPath);
-    const bool dropsPrivileges = asNobody && ::geteuid() == 0;
 
-    if (dropsPrivileges)
+    if (asNobody && ::geteuid() == 0)
     {
-        const auto copy = outputs.get().getChildFile (program.getFileName());
+        const auto copy = programFolder.get().getChildFile (program.getFileName());
 
         if (program.copyFileTo (copy) && ::chmod (copy.getFullPathName().toRawUTF8(), 0755) == 0)
             program = copy;
@@ -61,46 +29,19 @@ ProcessResult runBatchProcess (const std::vector<std::string>& arguments,
     std::vector<std::string> argumentStrings { program.getFullPathName().toStdString() };
     argumentStrings.insert (argumentStrings.end(), arguments.begin(), arguments.end());
 
-    const auto toPointers = [] (std::vector<std::string>& strings)
-    {
-        std::vector<char*> pointers;
+    ProcessLaunch launch (std::move (argumentStrings));
+    launch.workingFolder = workingFolder;
+    launch.output = launch.errors = ProcessLaunch::Stream::kept;
+    launch.asUnprivilegedUser = asNobody;
 
-        for (auto& s : strings)
-            pointers.push_back (s.data());
+    for (const auto* name : { "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY" })
+        launch.removeVariable (name);
 
-        pointers.push_back (nullptr);
-        return pointers;
-    };
+    // A variable given here takes the place of the one the tests run with.
+    for (auto& extra : extraEnvironment)
+        launch.setVariable (extra);
 
-    auto argv = toPointers (argumentStrings);
-    auto envp = toPointers (environment);
-    const auto folder = workingFolder.getFullPathName().toStdString();
-
-    const auto pid = ::fork();
-
-    if (pid == 0)
-    {
-        const auto out = ::open (outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const auto err = ::open (errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const bool dropped = ! dropsPrivileges || (::setgid (65534) == 0 && ::setuid (65534) == 0);
-
-        if (out < 0 || err < 0 || ! dropped || ::dup2 (out, 1) < 0 || ::dup2 (err, 2) < 0
-            || ::chdir (folder.c_str()) != 0)
-            ::_exit (127);
-
-        ::execve (argv[0], argv.data(), envp.data());
-        ::_exit (127);
-    }
-
-    ProcessResult result;
-    int status = 0;
-
-    if (pid > 0 && ::waitpid (pid, &status, 0) == pid && WIFEXITED (status))
-        result.status = WEXITSTATUS (status);
-
-    result.out = readBytes (juce::File (outPath));
-    result.err = readBytes (juce::File (errPath));
-    return result;
+    return runProcess (launch);
 }
 
 std::string path (const juce::File& file) { return file.getFullPathName().toStdString(); }

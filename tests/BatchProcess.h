@@ -3,6 +3,7 @@
 
 // Running the real sorvane-batch (or another of the tests' programs) in a folder, with or
 // without faults put in front of its system calls.
+#include "RunningProcess.h"
 #include "TestHelpers.h"
 
 #include <juce_core/juce_core.h>
@@ -10,12 +11,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-struct ProcessResult
-{
-    int status = -1;
-    std::string out, err;
-};
 
 /** Runs the real sorvane-batch in a folder, without any display in its environment, and as the
     unprivileged user nobody when asked to and running as root.

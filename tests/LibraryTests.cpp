@@ -29,17 +29,21 @@ namespace
     LibraryCheck checkLibrary (const juce::File& library)
     {
         LibraryCheck check;
-        juce::ChildProcess python;
+        ProcessLaunch launch ({ "python3", SORVANE_CHECK_LIBRARY, library.getFullPathName().toStdString() });
+        launch.output = ProcessLaunch::Stream::kept;
+        launch.errors = ProcessLaunch::Stream::intoOutput;
+        RunningProcess python (launch);
 
-        if (! python.start (juce::StringArray { "python3", SORVANE_CHECK_LIBRARY, library.getFullPathName() }))
+        if (! python.hasStarted())
         {
             check.problems = "python3 could not be started";
             return check;
         }
 
+        check.status = python.waitForExit();
+        const auto output = python.getOutput();
         juce::StringArray lines;
-        lines.addLines (python.readAllProcessOutput());
-        check.status = python.waitForProcessToFinish (60000) ? (int) python.getExitCode() : -1;
+        lines.addLines (juce::String::fromUTF8 (output.data(), (int) output.size()));
 
         for (auto& line : lines)
         {

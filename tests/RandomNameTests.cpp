@@ -11,6 +11,10 @@
 #include <random>
 #include <set>
 
+#if JUCE_LINUX
+#include "RunningProcess.h"
+#endif
+
 using namespace sorvane;
 
 namespace
@@ -98,18 +102,16 @@ namespace
 #if JUCE_LINUX
     juce::String runXmllint (const juce::StringArray& arguments, int& exitCode)
     {
-        juce::ChildProcess process;
+        std::vector<std::string> programAndArguments;
 
-        if (! process.start (arguments, juce::ChildProcess::wantStdOut))
-        {
-            exitCode = -1;
-            return {};
-        }
+        for (auto& argument : arguments)
+            programAndArguments.push_back (argument.toStdString());
 
-        const auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (10000);
-        exitCode = (int) process.getExitCode();
-        return output;
+        ProcessLaunch launch (std::move (programAndArguments));
+        launch.output = ProcessLaunch::Stream::kept;
+        const auto run = runProcess (launch);
+        exitCode = run.status;
+        return juce::String::fromUTF8 (run.out.data(), (int) run.out.size());
     }
 #endif
 

@@ -3,6 +3,8 @@
 
 #if JUCE_LINUX
 
+#include "RunningProcess.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -126,17 +127,7 @@ bool runAsUnprivilegedUser (const std::function<bool()>& function)
     if (::geteuid() != 0)
         return function();
 
-    const auto pid = ::fork();
-
-    if (pid == 0)
-    {
-        const bool dropped = ::setgid (65534) == 0 && ::setuid (65534) == 0;
-        ::_exit (dropped && function() ? 0 : 1);
-    }
-
-    int status = 0;
-    ::waitpid (pid, &status, 0);
-    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    return RunningProcess ([&function] { return function() ? 0 : 1; }, true).waitForExit() == 0;
 }
 
 #endif

@@ -11,29 +11,22 @@
 # substitutes its own fonts, so only positions and colours are checked.
 set -euo pipefail
 
-prefix=$(realpath -m "$1")
+prefix=$1
 program=$2
 fixtures=$3
 artefacts=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 scriptName=end-to-end
-. "$here/../helpers.sh"
-wine="$here/wine.sh"
-mkdir -p "$artefacts"
-useWineSessionDisplay "$prefix"
+# shellcheck source=tests/windows/wine-helpers.sh
+. "$here/wine-helpers.sh"
 
-# The program, if it still runs, and the Explorer window it opened, are closed at the end.
-work=$(mktemp -d)
-appPid=
+# The Explorer window that the program opened is closed at the end too.
 folderName=
-endProgramAndExplorer() {
-    if [ -n "$appPid" ]; then kill "$appPid" 2>/dev/null || true; fi
+endAlso() {
     for window in ${folderName:+$(windowsOf explorer.exe "$folderName")}; do
         xdotool mousemove --window "$window" 300 10 click 1 key alt+F4 2> /dev/null || true
     done
-    rm -rf "$work"
 }
-trap endProgramAndExplorer EXIT
 
 findWindow() { windowsOf "$@" | head -n 1; }
 hasWindow() { [ -n "$(findWindow "$1" "$2")" ]; }

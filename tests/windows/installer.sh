@@ -9,18 +9,14 @@
 # Usage: installer.sh <Wine prefix> <build folder> [ON|OFF]
 set -euo pipefail
 
-prefix=$(realpath -m "$1")
+prefix=$1
 build=$2
 mapWindowReady=${3:-OFF}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 scriptName=installer
-. "$here/../helpers.sh"
+# shellcheck source=tests/windows/wine-helpers.sh
+. "$here/wine-helpers.sh"
 waitForInterval=0.2
-wine="$here/wine.sh"
-useWineSessionDisplay "$prefix"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 (cd "$build" && cpack -G "NSIS;ZIP" -B "$work/out" > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 installer=$(ls "$work"/out/Sorvane-*-win64.exe)
@@ -76,11 +72,12 @@ installedWindow() {
     done
     return 1
 }
-waitFor 60 installedWindow || { kill "$appPid" 2> /dev/null; fail "the installed program showed no window"; }
+waitFor 60 installedWindow || fail "the installed program showed no window"
 window=$(installedWindow)
 xdotool mousemove --window "$window" 300 210 click 1 sleep 0.3 key alt+F4
 status=0
 wait "$appPid" || status=$?
+appPid=
 [ "$status" = 0 ] || fail "the installed program ended with status $status"
 log "the installed program started, showed its window and ended with status 0"
 
@@ -91,17 +88,19 @@ windowsFolder=$("$wine" "$prefix" winepath.exe -w "$folder" 2> /dev/null | tr -d
 "$wine" "$prefix" "C:\\Program Files\\Sorvane\\SorvaneMap.exe" "$windowsFolder" > "$work/map-run.log" 2>&1 &
 appPid=$!
 mapWindow() { windowsOf sorvanemap.exe "Sorvane Map" | head -n 1 | grep .; }
-waitFor 60 mapWindow || { kill "$appPid" 2> /dev/null; fail "the installed Sorvane Map showed no window"; }
+waitFor 60 mapWindow || fail "the installed Sorvane Map showed no window"
 if [ "$mapWindowReady" = ON ]; then
     window=$(mapWindow)
     xdotool mousemove --window "$window" 3 3 click 1 sleep 0.3 key alt+F4
     status=0
     wait "$appPid" || status=$?
+    appPid=
     [ "$status" = 0 ] || fail "the installed Sorvane Map ended with status $status"
     log "the installed Sorvane Map started on a folder, showed its window and ended with status 0"
 else
     kill "$appPid"
     wait "$appPid" 2> /dev/null || true
+    appPid=
     log "the installed Sorvane Map started on a folder and showed its window"
 fi
 

@@ -13,7 +13,7 @@ set -euo pipefail
 enabled=$1
 linuxTool=$2
 toneWriter=$3
-prefix=$(realpath -m "$4")
+prefix=$4
 program=$5
 artefacts=$6
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -30,19 +30,9 @@ for tool in "$linuxTool" "$toneWriter"; do
 done
 
 scriptName=map-same-bytes
-. "$here/../helpers.sh"
+# shellcheck source=tests/windows/wine-helpers.sh
+. "$here/wine-helpers.sh"
 . "$here/sample-files.sh"
-wine="$here/wine.sh"
-mkdir -p "$artefacts"
-useWineSessionDisplay "$prefix"
-
-work=$(mktemp -d)
-appPid=
-endProgram() {
-    if [ -n "$appPid" ]; then kill "$appPid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap endProgram EXIT
 failureDetails() { import -window root "$artefacts/map-same-bytes-failure.png" 2>/dev/null || true; }
 
 hasWindow() { [ -n "$(windowsOf sorvanemap.exe "Sorvane Map")" ]; }

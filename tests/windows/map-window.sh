@@ -10,23 +10,13 @@
 set -euo pipefail
 
 windowReady=$1
-prefix=$(realpath -m "$2")
+prefix=$2
 program=$3
 artefacts=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 scriptName=map-window
-. "$here/../helpers.sh"
-wine="$here/wine.sh"
-mkdir -p "$artefacts"
-useWineSessionDisplay "$prefix"
-
-work=$(mktemp -d)
-appPid=
-endProgram() {
-    if [ -n "$appPid" ]; then kill "$appPid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap endProgram EXIT
+# shellcheck source=tests/windows/wine-helpers.sh
+. "$here/wine-helpers.sh"
 failureDetails() { import -window root "$artefacts/map-window-failure.png" 2>/dev/null || true; }
 
 # A folder of samples whose name has a space and a letter outside ASCII, so that the argument

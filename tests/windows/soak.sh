@@ -11,25 +11,14 @@
 # It ends only the processes it started, by their ids.
 set -euo pipefail
 
-prefix=$(realpath -m "$1")
+prefix=$1
 program=$2
 artefacts=$3
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 scriptName=soak
-. "$here/../helpers.sh"
-wine="$here/wine.sh"
-mkdir -p "$artefacts"
+# shellcheck source=tests/windows/wine-helpers.sh
+. "$here/wine-helpers.sh"
 rm -f "$artefacts"/soak-*
-useWineSessionDisplay "$prefix"
-
-# The program, if it still runs, is ended at the end.
-work=$(mktemp -d)
-appPid=
-endProgram() {
-    if [ -n "$appPid" ]; then kill "$appPid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap endProgram EXIT
 
 round="(none)"
 did=
