@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/EventLoopReentry.h"
-#include "app/NativeWindowSize.h"
-#include "app/StrandedEventWaker.h"
-#include "app/WineCompatibility.h"
-#include "app/native/MainWindow.h"
+#include "desktop/DesktopApplication.h"
+#include "desktop/NativeWindowSize.h"
+#include "desktop/native/MainWindow.h"
 
 #include "dialog/DialogComponent.h"
 
@@ -11,7 +9,7 @@
 
 namespace sorvane
 {
-    class SorvaneApplication final : public juce::JUCEApplication
+    class SorvaneApplication final : public DesktopApplication
     {
     public:
         SorvaneApplication() = default;
@@ -19,30 +17,11 @@ namespace sorvane
 
         const juce::String getApplicationName() override { return SORVANE_APP_NAME; }
         const juce::String getApplicationVersion() override { return SORVANE_APP_VERSION; }
-        bool moreThanOneInstanceAllowed() override { return true; }
 
         void initialise (const juce::String&) override
         {
-            prepareEventLoopForModalLoops();
-
-            // Shows the tooltips that the dialog's controls carry.
-            tooltipWindow = std::make_unique<juce::TooltipWindow>();
-            wineRepaintFix = std::make_unique<WineRepaintFix>();
-            mainWindow = std::make_unique<MainWindow> (getApplicationName());
-            // The window has connected the framework to the display.
-            eventWaker = std::make_unique<StrandedEventWaker>();
+            openWindow ([this] { return std::make_unique<MainWindow> (getApplicationName()); });
         }
-
-        void shutdown() override
-        {
-            eventWaker = nullptr;
-            mainWindow = nullptr;
-            wineRepaintFix = nullptr;
-            tooltipWindow = nullptr;
-        }
-
-        void anotherInstanceStarted (const juce::String&) override {}
-        void systemRequestedQuit() override { quit(); }
 
         /** The program's one window, holding the dialog and taking its size from it. */
         class MainWindow final : public juce::DocumentWindow
@@ -160,11 +139,6 @@ namespace sorvane
         };
 
     private:
-        std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-        std::unique_ptr<StrandedEventWaker> eventWaker;
-        std::unique_ptr<WineRepaintFix> wineRepaintFix;
-        std::unique_ptr<MainWindow> mainWindow;
-
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneApplication)
     };
 } // namespace sorvane

@@ -10,6 +10,7 @@
 #include "files/SampleListing.h"
 #include "files/Utf8.h"
 #include "library/LibraryJob.h"
+#include "options/Plural.h"
 #include "preset/PresetTemplate.h"
 
 #include <limits>
@@ -25,11 +26,6 @@ namespace sorvane
         {
             int written = 0, kept = 0, withoutSamples = 0, failed = 0;
         };
-
-        juce::String plural (int count, const char* singular, const char* pluralForm)
-        {
-            return juce::String (count) + " " + (count == 1 ? singular : pluralForm);
-        }
 
         // What a line adds to its keys, in the order the line gives it.
         juce::String describeInstrument (const SampleEntry& entry)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BatchCommand.h"
+#include "BatchRun.h"
 #include "native/ProgramArguments.h"
 
 #include <cerrno>

@@ -2,7 +2,8 @@
 # Listening to the samples for their pitch, with aubio's pitch detection and transform built from
 # Debian's source of aubio (cmake/aubio), fetched once into the build folder. Debian's libaubio
 # would bring ffmpeg's codecs into sorvane-batch, which uses none of them, and Windows has no
-# aubio at all. Only sorvane-batch and the tests link it; the window links no audio analysis.
+# aubio at all. sorvane-batch, Sorvane Map and the tests link it; Sorvane's window links no audio
+# analysis.
 set(fetchDebianSource "${PROJECT_SOURCE_DIR}/scripts/fetch-debian-source.sh")
 set(SORVANE_DEBIAN_SOURCES "${PROJECT_BINARY_DIR}/debian-sources")
 execute_process(COMMAND "${fetchDebianSource}" "${SORVANE_DEBIAN_SOURCES}" aubio:orig RESULT_VARIABLE fetchResult)

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DialogComponent.h"
 
-#include "DroppedFolder.h"
-#include "FolderPanel.h"
 #include "GeneratePreset.h"
-#include "MessageBoxes.h"
-#include "PageLaunches.h"
 
+#include "desktop/DroppedFolder.h"
+#include "desktop/FolderPanel.h"
+#include "desktop/MessageBoxes.h"
+#include "desktop/PageLaunches.h"
 #include "preset/PresetTemplate.h"
 
 namespace sorvane

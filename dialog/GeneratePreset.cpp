@@ -3,7 +3,7 @@
 
 #include "FolderOpener.h"
 
-#include "MessageBoxes.h"
+#include "desktop/MessageBoxes.h"
 
 namespace sorvane
 {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MapApplication.h"
 
+#include "MapCommandLine.h"
 #include "MapWindowComponent.h"
 
-#include "app/EventLoopReentry.h"
-#include "app/native/MainWindow.h"
-#include "batch/CommandLine.h"
+#include "desktop/native/MainWindow.h"
+#include "options/FolderArgument.h"
 
 #include <iostream>
 
@@ -68,30 +68,21 @@ namespace sorvane
 
         const auto commandLine = parseMapCommandLine (arguments);
 
-        if (commandLine.action != BatchCommandLine::Action::run)
+        if (commandLine.action != MapCommandLine::Action::run)
         {
-            if (commandLine.action == BatchCommandLine::Action::usageError)
+            if (commandLine.action == MapCommandLine::Action::usageError)
             {
                 std::cerr << "sorvane-map: " << commandLine.error << "\n"
                           << "Try 'sorvane-map --help' for more information.\n";
                 setApplicationReturnValue (2);
             }
-            else if (commandLine.action == BatchCommandLine::Action::showVersion)
+            else if (commandLine.action == MapCommandLine::Action::showVersion)
             {
                 std::cout << "sorvane-map " << SORVANE_APP_VERSION << "\n";
             }
             else
             {
-                std::cout << "Usage: sorvane-map [OPTION]... [FOLDER]...\n"
-                             "Shows each folder's key and velocity map before its preset is written.\n\n"
-                             "  --map=MODE        auto (the default), names, files, pitch or drums\n"
-                             "  --middle-c=NOTE   C3, C4 (the default) or C5\n"
-                             "  --no-spread       each sample on its root key alone\n"
-                             "  --no-loops        leave the files' loops out\n"
-                             "  --no-pitch-check  trust the names and files without listening\n"
-                             "  --no-pitch-tuning keep files without a tuning of their own untuned\n"
-                             "  --recursive       open the folders of samples below each folder too\n"
-                             "  --help, --version\n";
+                std::cout << mapHelpText;
             }
 
             quit();
@@ -112,12 +103,15 @@ namespace sorvane
         juce::ignoreUnused (juce::Font (13.0f).getStringWidthFloat ("Sorvane Map"),
                             juce::Font (13.0f, juce::Font::bold).getStringWidthFloat ("Sorvane Map"));
 
-        prepareEventLoopForModalLoops();
-        tooltipWindow = std::make_unique<juce::TooltipWindow>();
-        wineRepaintFix = std::make_unique<WineRepaintFix>();
-        mainWindow = std::make_unique<MainWindow> (getApplicationName(), options, given.recursive);
-        // The window has connected the framework to the display.
-        eventWaker = std::make_unique<StrandedEventWaker>();
+        MainWindow* window = nullptr;
+
+        openWindow (
+            [&]
+            {
+                auto made = std::make_unique<MainWindow> (getApplicationName(), options, given.recursive);
+                window = made.get();
+                return made;
+            });
 
         juce::Array<juce::File> folders;
 
@@ -134,16 +128,6 @@ namespace sorvane
         }
 
         if (! folders.isEmpty())
-            mainWindow->getContent().openFolders (folders);
+            window->getContent().openFolders (folders);
     }
-
-    void MapApplication::shutdown()
-    {
-        eventWaker = nullptr;
-        mainWindow = nullptr;
-        wineRepaintFix = nullptr;
-        tooltipWindow = nullptr;
-    }
-
-    void MapApplication::systemRequestedQuit() { quit(); }
 } // namespace sorvane

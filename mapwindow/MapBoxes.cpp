@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MapBoxes.h"
 
-#include "dialog/HeldKeys.h"
-#include "dialog/MessageBoxes.h"
+#include "desktop/HeldKeys.h"
+#include "desktop/MessageBoxes.h"
 
 namespace sorvane
 {

@@ -4,11 +4,12 @@
 #include "MapBoxes.h"
 #include "MapColours.h"
 
-#include "dialog/DroppedFolder.h"
-#include "dialog/FolderPanel.h"
-#include "dialog/MessageBoxes.h"
+#include "desktop/DroppedFolder.h"
+#include "desktop/FolderPanel.h"
+#include "desktop/MessageBoxes.h"
 #include "engine/MappedFolderJob.h"
 #include "library/LibraryJob.h"
+#include "options/Plural.h"
 #include "preset/PresetTemplate.h"
 
 #include <algorithm>
@@ -21,11 +22,6 @@ namespace sorvane
                                                                                       { MapMode::files, "files" },
                                                                                       { MapMode::pitch, "pitch" },
                                                                                       { MapMode::drums, "drums" } };
-
-    static juce::String plural (int count, const char* one, const char* many)
-    {
-        return juce::String (count) + " " + (count == 1 ? one : many);
-    }
 
     /** What came of writing, or planning to write, a folder's preset, in the status line's words. */
     static std::pair<juce::String, MapState> describeOutcome (const FolderOutcome& outcome, const juce::File& folder)

@@ -11,7 +11,7 @@
 #include "MapTimings.h"
 #include "ProblemList.h"
 
-#include "dialog/HeldKeys.h"
+#include "desktop/HeldKeys.h"
 #include "engine/SampleReadingCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "batch/BatchCommand.h"
+#include "batch/BatchRun.h"
+#include "batch/CommandLine.h"
 #include "batch/HelpText.h"
+#include "mapwindow/MapCommandLine.h"
 
 #include <gtest/gtest.h>
 

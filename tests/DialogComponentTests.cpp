@@ -2,8 +2,8 @@
 #include "ModalBoxWatcher.h"
 #include "TestHelpers.h"
 
+#include "desktop/HeldKeys.h"
 #include "dialog/DialogComponent.h"
-#include "dialog/HeldKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestHelpers.h"
 
-#include "dialog/DroppedFolder.h"
+#include "desktop/DroppedFolder.h"
 
 #include <gtest/gtest.h>
 

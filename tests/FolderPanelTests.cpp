@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestHelpers.h"
 
-#include "dialog/FolderPanel.h"
-#include "dialog/native/ProgramLookup_linux.h"
+#include "desktop/FolderPanel.h"
+#include "desktop/native/ProgramLookup_linux.h"
 
 #include <gtest/gtest.h>
 

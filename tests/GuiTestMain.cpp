@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/EventLoopReentry.h"
+#include "desktop/EventLoopReentry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

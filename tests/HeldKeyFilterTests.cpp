@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialog/HeldKeys.h"
+#include "desktop/HeldKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // The framework's X11 declarations, to reach its display connection as the program does.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "app/StrandedEventWaker.h"
+#include "desktop/StrandedEventWaker.h"
 
 using namespace sorvane;
 

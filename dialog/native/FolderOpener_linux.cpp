@@ -3,7 +3,7 @@
 // The framework's File::startAsProcess runs it through a shell and does not wait for it, so it
 // cannot tell that no opener is installed, and leaves the child behind. Check on a framework
 // upgrade whether Process::openDocument (juce_linux_Files.cpp) still does that.
-#include "ProgramLookup_linux.h"
+#include "desktop/native/ProgramLookup_linux.h"
 #include "dialog/FolderOpener.h"
 
 #include <spawn.h>

@@ -17,8 +17,8 @@
 // that folder.
 #include "FuzzChecks.h"
 
-#include "dialog/DroppedFolder.h"
-#include "dialog/FolderPanelAnswer.h"
+#include "desktop/DroppedFolder.h"
+#include "desktop/FolderPanelAnswer.h"
 
 #include <sys/stat.h>
 

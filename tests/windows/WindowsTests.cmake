@@ -11,7 +11,7 @@ add_executable(SorvaneGuiTests
     ModalBoxWatcher.cpp
     SampleFileBytes.cpp
     TestHelpers.cpp)
-target_link_libraries(SorvaneGuiTests PRIVATE sorvane::app sorvane::map_window sorvane::warnings GTest::gtest)
+target_link_libraries(SorvaneGuiTests PRIVATE sorvane::dialog sorvane::map_window sorvane::warnings GTest::gtest)
 gtest_discover_tests(SorvaneGuiTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK wine-display)
 
 # sorvane-batch's command line and its mapping by notes, read in-process.
@@ -23,7 +23,7 @@ add_executable(SorvaneBatchCommandLineTests
     SampleMapTests.cpp
     SynthesisedSounds.cpp
     TestHelpers.cpp)
-target_link_libraries(SorvaneBatchCommandLineTests PRIVATE sorvane::batch sorvane::warnings GTest::gtest GTest::gtest_main)
+target_link_libraries(SorvaneBatchCommandLineTests PRIVATE sorvane::batch sorvane::map_command_line sorvane::warnings GTest::gtest GTest::gtest_main)
 gtest_discover_tests(SorvaneBatchCommandLineTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 # The man page beside the test program, which checks it against the help and the parser.
 configure_file("${PROJECT_SOURCE_DIR}/resources/man/sorvane-batch.1" "${CMAKE_CURRENT_BINARY_DIR}/sorvane-batch.1" COPYONLY)

@@ -3,7 +3,7 @@
 // framework reads the same programs' answer as text and trims it (FileChooser::Native::finish,
 // juce_linux_FileChooser.cpp), and its File would fold ".." parts and take "~" for a home
 // folder. On a framework upgrade, check whether the chooser still trims.
-#include "dialog/FolderPanelAnswer.h"
+#include "desktop/FolderPanelAnswer.h"
 
 #include "files/Utf8.h"
 

@@ -3,7 +3,7 @@
 // waits for with IDXGIOutput::WaitForVBlank (juce_win32_Windowing.cpp), and Wine does not
 // implement that wait. This tells whether the program runs under Wine. On a framework upgrade,
 // check whether it still paints only on that wait, and whether Wine has gained it.
-#include "app/WineCompatibility.h"
+#include "desktop/WineCompatibility.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // whose answer it takes as it comes, so Browse runs no panel of its own and lets the system's
 // open at its own default place. On a framework upgrade, check that the chooser still hands a
 // folder's name over untrimmed.
-#include "dialog/FolderPanel.h"
+#include "desktop/FolderPanel.h"
 
 namespace sorvane
 {

@@ -5,7 +5,7 @@
 // so the window goes without a constrainer; and Linux desktops quit a program with Ctrl+Q and
 // close a window with Ctrl+W, which the framework leaves to the program. On a framework upgrade,
 // check whether updateConstraints still writes the constrainer's limits.
-#include "app/native/MainWindow.h"
+#include "desktop/native/MainWindow.h"
 
 namespace sorvane
 {

@@ -8,7 +8,7 @@
 // own could reach the server before the framework's, and be overwritten by them.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "app/NativeWindowSize.h"
+#include "desktop/NativeWindowSize.h"
 
 namespace sorvane
 {

@@ -9,7 +9,7 @@
 // start: a few descriptors of our own, all ready at once, are handled in one turn of the loop and
 // then taken away. On a framework upgrade, check whether dispatchPendingEvents still keeps that
 // vector as a member rather than in a local of each call.
-#include "app/EventLoopReentry.h"
+#include "desktop/EventLoopReentry.h"
 
 #include <juce_events/juce_events.h>
 

@@ -12,8 +12,8 @@
 // any group. On a framework upgrade, check handleKeyPressEvent's keypad table for others.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "dialog/HeldKeys.h"
-#include "dialog/native/X11Library_linux.h"
+#include "desktop/HeldKeys.h"
+#include "desktop/native/X11Library_linux.h"
 
 #include <initializer_list>
 #include <iterator>

@@ -2,7 +2,7 @@
 // X11: the framework trims every path it receives from a drag (the XDND handling in
 // juce_linux_XWindowSystem.cpp), so a folder named "pad " arrives as "pad"; this finds the
 // entry that was meant. On a framework upgrade, check whether dropped paths still come trimmed.
-#include "dialog/DroppedFolder.h"
+#include "desktop/DroppedFolder.h"
 
 #include <algorithm>
 

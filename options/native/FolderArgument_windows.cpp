@@ -3,7 +3,7 @@
 // File::getChildFile (juce_File.cpp), with nothing for the system to resolve first (compare
 // FolderArgument_posix.cpp). On a framework upgrade, check that getChildFile still takes a name
 // as it is, a leading "~" or "-" included.
-#include "batch/CommandLine.h"
+#include "options/FolderArgument.h"
 
 namespace sorvane
 {

@@ -2,7 +2,7 @@
 // Windows: the framework hands a drop's paths over as the system gives them (DragQueryFile, in
 // the drop target of juce_win32_Windowing.cpp), untrimmed, so a path is taken as it is. On a
 // framework upgrade, check that dropped paths still come as the system gives them.
-#include "dialog/DroppedFolder.h"
+#include "desktop/DroppedFolder.h"
 
 namespace sorvane
 {

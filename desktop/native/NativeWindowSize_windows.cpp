@@ -2,7 +2,7 @@
 // Windows: the framework keeps a window of fixed content size at its size, title bar included,
 // so there is nothing to work around. On a framework upgrade, check that a maximised window
 // still comes back to 600 x 300.
-#include "app/NativeWindowSize.h"
+#include "desktop/NativeWindowSize.h"
 
 namespace sorvane
 {

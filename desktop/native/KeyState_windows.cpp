@@ -2,7 +2,7 @@
 // Windows: whether Return or space is down, asked of the system, as on X11 (see
 // KeyState_linux.cpp); the framework's record is kept from the window's own messages only.
 // The Enter keys, the main one and the keypad's, are both VK_RETURN.
-#include "dialog/HeldKeys.h"
+#include "desktop/HeldKeys.h"
 
 #include <windows.h>
 

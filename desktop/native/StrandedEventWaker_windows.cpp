@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: the framework takes every message from the system's queue, so no event can wait
 // unseen and there is nothing to wake.
-#include "app/StrandedEventWaker.h"
+#include "desktop/StrandedEventWaker.h"
 
 namespace sorvane
 {

@@ -6,7 +6,7 @@
 // other process the program starts is waited for before its call returns), and are waited for
 // one by one as they end. On a framework upgrade, check whether openDocument has started to wait
 // for its child, or to start it detached.
-#include "dialog/PageLaunches.h"
+#include "desktop/PageLaunches.h"
 
 #include <juce_events/juce_events.h>
 

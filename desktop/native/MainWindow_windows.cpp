@@ -4,7 +4,7 @@
 // reaches the framework as SC_CLOSE, which it hands to the window as a press of the close button
 // (juce_win32_Windowing.cpp), so no key needs watching here. On a framework upgrade, check that
 // Alt+F4 still closes the window.
-#include "app/native/MainWindow.h"
+#include "desktop/native/MainWindow.h"
 
 namespace sorvane
 {

@@ -3,7 +3,7 @@
 // (juce_win32_Files.cpp), whose ShellExecute hands the page to the browser and leaves no process
 // of ours behind, so there is nothing to wait for. On a framework upgrade, check that
 // openDocument still starts nothing that this process has to wait for.
-#include "dialog/PageLaunches.h"
+#include "desktop/PageLaunches.h"
 
 namespace sorvane
 {

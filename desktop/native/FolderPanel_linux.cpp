@@ -4,10 +4,10 @@
 // whose name begins or ends with a space comes back as another one. The panel opens at the folder
 // chosen last, or at the home folder. On a framework upgrade, check whether the chooser still
 // trims (FileChooser::Native::finish).
-#include "dialog/FolderPanel.h"
+#include "desktop/FolderPanel.h"
 
 #if JUCE_LINUX || JUCE_BSD
-#include "dialog/MessageBoxes.h"
+#include "desktop/MessageBoxes.h"
 
 #include "ProgramLookup_linux.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Linux: the program runs on its own desktop, never under Wine, so the Windows build's repaint
 // fix (WineCompatibility_windows.cpp) never starts here. Nothing to check on a framework upgrade.
-#include "app/WineCompatibility.h"
+#include "desktop/WineCompatibility.h"
 
 namespace sorvane
 {

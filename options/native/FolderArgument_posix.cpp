@@ -4,7 +4,7 @@
 // a link is on the way; here the system resolves the part up to the last of them, with
 // realpath(). On a framework upgrade, check whether File has begun to follow links when it folds
 // them.
-#include "batch/CommandLine.h"
+#include "options/FolderArgument.h"
 
 #include "files/SystemError.h"
 

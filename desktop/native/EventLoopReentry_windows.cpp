@@ -4,7 +4,7 @@
 // callbacks that a modal loop inside one of them could move, so there is nothing to prepare (see
 // EventLoopReentry_linux.cpp). On a framework upgrade, check that it still dispatches one message
 // per call.
-#include "app/EventLoopReentry.h"
+#include "desktop/EventLoopReentry.h"
 
 namespace sorvane
 {

@@ -7,9 +7,9 @@
 // The framework's X11 declarations, to use its display connection.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "app/StrandedEventWaker.h"
+#include "desktop/StrandedEventWaker.h"
 
-#include "dialog/native/X11Library_linux.h"
+#include "desktop/native/X11Library_linux.h"
 
 // How a host hands the framework's event loop a connection to read: the same call, used here
 // for the display connection whose data has already been read.
