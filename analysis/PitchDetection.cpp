@@ -496,6 +496,73 @@ namespace sorvane
 
             return weights > 0 ? sum / weights : frames.front().midi;
         }
+
+        // A pitched frame with its energy: the frames are weighed by how loud they are, so that a
+        // pluck's tail 30 dB down counts for a thousandth of its body.
+        struct Frame
+        {
+            double midi, energy;
+        };
+
+        /** What aubio's detection heard, frame by frame: the frames pitched with confidence, and how
+            many frames sounded at all.
+        */
+        struct Track
+        {
+            std::vector<double> pitched;
+            std::vector<Frame> frames;
+            int numSounding = 0;
+        };
+
+        std::optional<Track>
+            trackPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings)
+        {
+            const auto bufferSize = getBufferSize (sampleRate);
+            const auto hopSize = bufferSize / 8;
+            PitchObject pitch (new_aubio_pitch (settings.method, bufferSize, hopSize, (uint_t) sampleRate));
+
+            if (pitch.pitch == nullptr)
+                return {};
+
+            aubio_pitch_set_unit (pitch.pitch, "midi");
+            aubio_pitch_set_silence (pitch.pitch, (smpl_t) silenceDecibels);
+
+            Vector in (hopSize), out (1);
+
+            if (in.vector == nullptr || out.vector == nullptr)
+                return {};
+
+            Track track;
+
+            for (int start = 0; start + (int) hopSize <= numSamples; start += (int) hopSize)
+            {
+                for (uint_t i = 0; i < hopSize; ++i)
+                    in.vector->data[i] = samples[start + (int) i];
+
+                aubio_pitch_do (pitch.pitch, in.vector, out.vector);
+
+                // The detector looks a whole buffer back; its first frames have not heard enough.
+                if (start + (int) hopSize < (int) bufferSize)
+                    continue;
+
+                const auto decibels = getDecibels (samples + start, (int) hopSize);
+
+                if (decibels < silenceDecibels)
+                    continue;
+
+                ++track.numSounding;
+                const auto midi = (double) out.vector->data[0];
+
+                if (midi > 0 && std::isfinite (midi)
+                    && aubio_pitch_get_confidence (pitch.pitch) >= settings.minConfidence)
+                {
+                    track.pitched.push_back (midi);
+                    track.frames.push_back ({ midi, std::pow (10.0, decibels / 10.0) });
+                }
+            }
+
+            return track;
+        }
     } // namespace
 
     std::optional<SamplePitch>
@@ -504,57 +571,15 @@ namespace sorvane
         if (samples == nullptr || numSamples <= 0 || ! (sampleRate >= 8000.0 && sampleRate <= 768000.0))
             return {};
 
-        const auto bufferSize = getBufferSize (sampleRate);
-        const auto hopSize = bufferSize / 8;
-        PitchObject pitch (new_aubio_pitch (settings.method, bufferSize, hopSize, (uint_t) sampleRate));
+        const auto track = trackPitch (samples, numSamples, sampleRate, settings);
 
-        if (pitch.pitch == nullptr)
+        if (! track.has_value())
             return {};
 
-        aubio_pitch_set_unit (pitch.pitch, "midi");
-        aubio_pitch_set_silence (pitch.pitch, (smpl_t) silenceDecibels);
-
-        Vector in (hopSize), out (1);
-
-        if (in.vector == nullptr || out.vector == nullptr)
-            return {};
-
-        // Each pitched frame with its energy: the frames are weighed by how loud they are,
-        // so that a pluck's tail 30 dB down counts for a thousandth of its body.
-        struct Frame
-        {
-            double midi, energy;
-        };
-
-        std::vector<double> pitched;
-        std::vector<Frame> frames;
-        int numSounding = 0;
-
-        for (int start = 0; start + (int) hopSize <= numSamples; start += (int) hopSize)
-        {
-            for (uint_t i = 0; i < hopSize; ++i)
-                in.vector->data[i] = samples[start + (int) i];
-
-            aubio_pitch_do (pitch.pitch, in.vector, out.vector);
-
-            // The detector looks a whole buffer back; its first frames have not heard enough.
-            if (start + (int) hopSize < (int) bufferSize)
-                continue;
-
-            const auto decibels = getDecibels (samples + start, (int) hopSize);
-
-            if (decibels < silenceDecibels)
-                continue;
-
-            ++numSounding;
-            const auto midi = (double) out.vector->data[0];
-
-            if (midi > 0 && std::isfinite (midi) && aubio_pitch_get_confidence (pitch.pitch) >= settings.minConfidence)
-            {
-                pitched.push_back (midi);
-                frames.push_back ({ midi, std::pow (10.0, decibels / 10.0) });
-            }
-        }
+        const auto hopSize = getBufferSize (sampleRate) / 8;
+        const auto& pitched = track->pitched;
+        const auto& frames = track->frames;
+        const auto numSounding = track->numSounding;
 
         // Less than a tenth of a second of pitched sound, or mostly unpitched sound, is no pitch.
         if ((double) pitched.size() * hopSize < minSoundSeconds * sampleRate
