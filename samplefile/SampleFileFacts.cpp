@@ -272,6 +272,7 @@ namespace sorvane
             { return (juce::int64) (layout.bigEndian ? bigEndian32 (p) : littleEndian32 (p)); };
 
             ChunkList list;
+            list.chunks.reserve (8); // as many as a recorder writes
             const auto fileLength = source.getLength();
             const auto end = juce::jmin (fileLength, 8 + readSize (fileHeader + 4));
             juce::int64 rf64DataSize = -1;
