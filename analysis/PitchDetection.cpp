@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PitchDetection.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_core/juce_core.h>
 
 #include <aubio/aubio.h>
 
@@ -496,6 +496,73 @@ namespace sorvane
 
             return weights > 0 ? sum / weights : frames.front().midi;
         }
+
+        // A pitched frame with its energy: the frames are weighed by how loud they are, so that a
+        // pluck's tail 30 dB down counts for a thousandth of its body.
+        struct Frame
+        {
+            double midi, energy;
+        };
+
+        /** What aubio's detection heard, frame by frame: the frames pitched with confidence, and how
+            many frames sounded at all.
+        */
+        struct Track
+        {
+            std::vector<double> pitched;
+            std::vector<Frame> frames;
+            int numSounding = 0;
+        };
+
+        std::optional<Track>
+            trackPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings)
+        {
+            const auto bufferSize = getBufferSize (sampleRate);
+            const auto hopSize = bufferSize / 8;
+            PitchObject pitch (new_aubio_pitch (settings.method, bufferSize, hopSize, (uint_t) sampleRate));
+
+            if (pitch.pitch == nullptr)
+                return {};
+
+            aubio_pitch_set_unit (pitch.pitch, "midi");
+            aubio_pitch_set_silence (pitch.pitch, (smpl_t) silenceDecibels);
+
+            Vector in (hopSize), out (1);
+
+            if (in.vector == nullptr || out.vector == nullptr)
+                return {};
+
+            Track track;
+
+            for (int start = 0; start + (int) hopSize <= numSamples; start += (int) hopSize)
+            {
+                for (uint_t i = 0; i < hopSize; ++i)
+                    in.vector->data[i] = samples[start + (int) i];
+
+                aubio_pitch_do (pitch.pitch, in.vector, out.vector);
+
+                // The detector looks a whole buffer back; its first frames have not heard enough.
+                if (start + (int) hopSize < (int) bufferSize)
+                    continue;
+
+                const auto decibels = getDecibels (samples + start, (int) hopSize);
+
+                if (decibels < silenceDecibels)
+                    continue;
+
+                ++track.numSounding;
+                const auto midi = (double) out.vector->data[0];
+
+                if (midi > 0 && std::isfinite (midi)
+                    && aubio_pitch_get_confidence (pitch.pitch) >= settings.minConfidence)
+                {
+                    track.pitched.push_back (midi);
+                    track.frames.push_back ({ midi, std::pow (10.0, decibels / 10.0) });
+                }
+            }
+
+            return track;
+        }
     } // namespace
 
     std::optional<SamplePitch>
@@ -504,57 +571,15 @@ namespace sorvane
         if (samples == nullptr || numSamples <= 0 || ! (sampleRate >= 8000.0 && sampleRate <= 768000.0))
             return {};
 
-        const auto bufferSize = getBufferSize (sampleRate);
-        const auto hopSize = bufferSize / 8;
-        PitchObject pitch (new_aubio_pitch (settings.method, bufferSize, hopSize, (uint_t) sampleRate));
+        const auto track = trackPitch (samples, numSamples, sampleRate, settings);
 
-        if (pitch.pitch == nullptr)
+        if (! track.has_value())
             return {};
 
-        aubio_pitch_set_unit (pitch.pitch, "midi");
-        aubio_pitch_set_silence (pitch.pitch, (smpl_t) silenceDecibels);
-
-        Vector in (hopSize), out (1);
-
-        if (in.vector == nullptr || out.vector == nullptr)
-            return {};
-
-        // Each pitched frame with its energy: the frames are weighed by how loud they are,
-        // so that a pluck's tail 30 dB down counts for a thousandth of its body.
-        struct Frame
-        {
-            double midi, energy;
-        };
-
-        std::vector<double> pitched;
-        std::vector<Frame> frames;
-        int numSounding = 0;
-
-        for (int start = 0; start + (int) hopSize <= numSamples; start += (int) hopSize)
-        {
-            for (uint_t i = 0; i < hopSize; ++i)
-                in.vector->data[i] = samples[start + (int) i];
-
-            aubio_pitch_do (pitch.pitch, in.vector, out.vector);
-
-            // The detector looks a whole buffer back; its first frames have not heard enough.
-            if (start + (int) hopSize < (int) bufferSize)
-                continue;
-
-            const auto decibels = getDecibels (samples + start, (int) hopSize);
-
-            if (decibels < silenceDecibels)
-                continue;
-
-            ++numSounding;
-            const auto midi = (double) out.vector->data[0];
-
-            if (midi > 0 && std::isfinite (midi) && aubio_pitch_get_confidence (pitch.pitch) >= settings.minConfidence)
-            {
-                pitched.push_back (midi);
-                frames.push_back ({ midi, std::pow (10.0, decibels / 10.0) });
-            }
-        }
+        const auto hopSize = getBufferSize (sampleRate) / 8;
+        const auto& pitched = track->pitched;
+        const auto& frames = track->frames;
+        const auto numSounding = track->numSounding;
 
         // Less than a tenth of a second of pitched sound, or mostly unpitched sound, is no pitch.
         if ((double) pitched.size() * hopSize < minSoundSeconds * sampleRate
@@ -585,65 +610,18 @@ namespace sorvane
         return SamplePitch { note, (mean - note) * 100.0, refined.mayBeOctaveLower, refined.mayBeOctaveHigher };
     }
 
-    std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader,
-                                                  const PitchDetectionSettings& settings)
+    std::optional<juce::int64> getFramesHeard (double sampleRate)
     {
-        return listenToReader (reader, settings).pitch;
-    }
-
-    Hearing listenToReader (juce::AudioFormatReader& reader, const PitchDetectionSettings& settings)
-    {
-        // Only the sample sizes that the readers convert, and no more channels than a recording has:
-        // the AIFF reader takes any size its header gives, and with frames larger than its buffer it
-        // reads on forever without moving.
-        const auto bits = reader.bitsPerSample;
-
-        if (reader.input == nullptr || reader.numChannels < 1 || reader.numChannels > 64 || reader.lengthInSamples <= 0
-            || (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            || ! (reader.sampleRate >= 8000.0 && reader.sampleRate <= 768000.0))
+        if (! (sampleRate >= 8000.0 && sampleRate <= 768000.0))
             return {};
 
-        const auto totalLength = reader.input->getTotalLength();
+        return (juce::int64) (sampleRate * (attackSearchSeconds + afterAttackSeconds + windowSeconds + 0.02))
+               + getBufferSize (sampleRate);
+    }
 
-        // Only the start is read, whatever the file's length: the attack and the window after it,
-        // and no more frames than the file's bytes can hold, whatever its header claims.
-        const auto sampleRate = reader.sampleRate;
-        const auto numChannels = (int) reader.numChannels;
-        const auto maxFrames =
-            (juce::int64) (sampleRate * (attackSearchSeconds + afterAttackSeconds + windowSeconds + 0.02))
-            + getBufferSize (sampleRate);
-        const auto bytesPerFrame = juce::jmax (1, numChannels * (int) reader.bitsPerSample / 8);
-
-        // A FLAC stream's bytes say nothing of its frames (a few bytes can hold thousands of
-        // silent ones), and its reader gives silence past those the stream holds.
-        static const auto flacName = juce::FlacAudioFormat().getFormatName();
-        const auto maxFramesInBytes = reader.getFormatName() == flacName ? maxFrames : totalLength / bytesPerFrame + 1;
-        const auto numFrames = (int) std::min ({ reader.lengthInSamples, maxFrames, maxFramesInBytes });
-
-        // Mixed to mono a block at a time; what is not a number, or beyond full scale, is taken as
-        // silence or clipped.
-        constexpr int blockSize = 4096;
-        juce::AudioBuffer<float> block (numChannels, blockSize);
-        std::vector<float> mono ((size_t) juce::jmax (0, numFrames), 0.0f);
-
-        for (int blockStart = 0; blockStart < numFrames; blockStart += blockSize)
-        {
-            const auto numInBlock = juce::jmin (blockSize, numFrames - blockStart);
-            block.clear();
-
-            if (! reader.read (block.getArrayOfWritePointers(), numChannels, blockStart, numInBlock))
-                return {};
-
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                const auto* data = block.getReadPointer (channel);
-
-                for (int i = 0; i < numInBlock; ++i)
-                    mono[(size_t) (blockStart + i)] +=
-                        std::isfinite (data[i]) ? juce::jlimit (-1.0f, 1.0f, data[i]) / (float) numChannels : 0.0f;
-            }
-        }
-
+    Hearing listenToStart (const std::vector<float>& mono, double sampleRate, const PitchDetectionSettings& settings)
+    {
+        const auto numFrames = (int) mono.size();
         const auto start = juce::jmin (findSteadyStart (mono, sampleRate), numFrames);
         const auto length = juce::jmin (numFrames - start, (int) (sampleRate * windowSeconds));
         Hearing hearing;

@@ -2,19 +2,15 @@
 #pragma once
 
 // Listening to a sample for the note it sounds, with aubio's pitch detection: the audio is the
-// arbiter of every root that sorvane-batch --map is given, and maps the samples that carry no
-// note at all. It is handed the audio, never a file. GUI-free, and linked by sorvane-batch and the
-// tests alone.
+// arbiter of every root that the mapping is given, and maps the samples that carry no note at
+// all. It is handed the audio as samples, never a file nor a reader, so that the decoding stays
+// with the sample file's reader. GUI-free; the dialog's window does not link it.
 #include "SamplePitch.h"
 
 #include <juce_core/juce_core.h>
 
 #include <optional>
-
-namespace juce
-{
-    class AudioFormatReader;
-}
+#include <vector>
 
 namespace sorvane
 {
@@ -38,13 +34,6 @@ namespace sorvane
                                             double sampleRate,
                                             const PitchDetectionSettings& settings = {});
 
-    /** The pitch of a sample's audio through its reader: a window after the attack (at most about
-    two seconds, whatever the file's length), mixed to mono, through detectPitch. Nothing where the
-    reader's audio is not of a kind the detection takes or has no clear pitch.
-*/
-    std::optional<SamplePitch> detectReaderPitch (juce::AudioFormatReader& reader,
-                                                  const PitchDetectionSettings& settings = {});
-
     /** What listening to a sample's audio found: its pitch, where it has a clear one, and whether
         there was anything to hear at all.
     */
@@ -54,6 +43,16 @@ namespace sorvane
         bool silent = true; ///< nothing in the window read comes within 60 dB of full scale
     };
 
-    /** The same as detectReaderPitch, and whether the audio is silent. */
-    Hearing listenToReader (juce::AudioFormatReader& reader, const PitchDetectionSettings& settings = {});
+    /** How many frames from a sample's start listening takes at the rate: the attack and a window
+        after it (at most about two and a half seconds, whatever the file's length), or nothing
+        where the detection does not take the rate.
+    */
+    std::optional<juce::int64> getFramesHeard (double sampleRate);
+
+    /** Listening to a sample's start, mixed to mono (as many frames as getFramesHeard gives, or
+        fewer where the sample is shorter): the pitch of a window after the attack, through
+        detectPitch, and whether the audio is silent.
+    */
+    Hearing
+        listenToStart (const std::vector<float>& mono, double sampleRate, const PitchDetectionSettings& settings = {});
 } // namespace sorvane

@@ -50,7 +50,7 @@ namespace
     // The bytes Create writes for a folder.
     juce::MemoryBlock presetBytesFor (const juce::File& folder)
     {
-        return toCrLfUtf8 (buildPresetDocument (findSampleFiles (folder), 0, presetTemplateText).text);
+        return toCrLfUtf8 (buildPresetDocument (readFolderContents (folder).samplePaths, 0, presetTemplateText).text);
     }
 
     // Create, the safe floor and the in-place floor taking turns (bench/TakingTurns.h says why).
@@ -108,7 +108,7 @@ namespace
         const auto path = folder.getFullPathName().toStdString();
 
         takeTurns (state,
-                   { { "listing", [&] { return findSampleFiles (folder, 128).size() == 128; } },
+                   { { "listing", [&] { return readFolderContents (folder, 128).samplePaths.size() == 128; } },
                      { "readFolder", [&] { return floorWork::readFolderOnce (path) > 0; } } });
     }
 
@@ -116,7 +116,7 @@ namespace
     {
         const auto folder = folderWith (1000);
         const auto path = folder.getFullPathName().toStdString();
-        const auto text = buildPresetDocument (findSampleFiles (folder), 0, presetTemplateText).text;
+        const auto text = buildPresetDocument (readFolderContents (folder).samplePaths, 0, presetTemplateText).text;
         const auto bytes = toCrLfUtf8 (text);
         const auto target = folder.getChildFile ("replaced.dspreset");
         const auto floorTarget = path + "/floor-replaced.dspreset";

@@ -8,6 +8,29 @@
 
 namespace sorvane
 {
+    namespace
+    {
+        // The start of the audio that the facts locate, decoded and heard; nothing heard where the
+        // audio cannot be decoded or the detection does not take its rate.
+        Hearing hear (const SampleFileFacts& facts, juce::InputStream& stream)
+        {
+            const auto reader = openSampleAudio (facts, stream);
+
+            if (reader == nullptr)
+                return {};
+
+            const auto numFrames = getFramesHeard (reader->sampleRate);
+
+            if (! numFrames.has_value())
+                return {};
+
+            if (const auto mono = readMonoStart (*reader, *numFrames))
+                return listenToStart (*mono, reader->sampleRate);
+
+            return {};
+        }
+    } // namespace
+
     FileNote readSampleFile (std::unique_ptr<juce::InputStream> stream, Listening listening)
     {
         if (stream == nullptr)
@@ -20,14 +43,9 @@ namespace sorvane
         {
             note.listened = true;
 
-            note.silent = true;
-
-            if (const auto reader = openSampleAudio (facts, *stream))
-            {
-                const auto hearing = listenToReader (*reader);
-                note.pitch = hearing.pitch;
-                note.silent = hearing.silent;
-            }
+            const auto hearing = hear (facts, *stream);
+            note.pitch = hearing.pitch;
+            note.silent = hearing.silent;
         }
 
         return note;

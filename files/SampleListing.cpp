@@ -18,14 +18,4 @@ namespace sorvane
         contents.samplePaths = toPathsInFolder (folder, firstNames.takeSorted());
         return contents;
     }
-
-    juce::StringArray findSampleFiles (const juce::File& folder, int maxFiles, juce::String* readError)
-    {
-        auto contents = readFolderContents (folder, maxFiles);
-
-        if (readError != nullptr)
-            *readError = contents.readError;
-
-        return std::move (contents.samplePaths);
-    }
 } // namespace sorvane

@@ -3,6 +3,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace sorvane
@@ -183,5 +184,45 @@ namespace sorvane
 
         return std::unique_ptr<juce::AudioFormatReader> (
             reader.createReaderFor (new AudioView (std::move (header), file, facts.audioStart, dataBytes), true));
+    }
+
+    std::optional<std::vector<float>> readMonoStart (juce::AudioFormatReader& reader, juce::int64 maxFrames)
+    {
+        // Only the sample sizes that the readers convert, and no more channels than a recording
+        // has: the AIFF reader takes any size its header gives, and with frames larger than its
+        // buffer it reads on forever without moving.
+        const auto bits = reader.bitsPerSample;
+
+        if (reader.input == nullptr || reader.numChannels < 1 || reader.numChannels > 64 || reader.lengthInSamples <= 0
+            || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+            return {};
+
+        const auto numChannels = (int) reader.numChannels;
+        const auto numFrames = (int) juce::jmin (reader.lengthInSamples, maxFrames, (juce::int64) 0x7fffffff);
+
+        // Mixed a block at a time.
+        constexpr int blockSize = 4096;
+        juce::AudioBuffer<float> block (numChannels, blockSize);
+        std::vector<float> mono ((size_t) juce::jmax (0, numFrames), 0.0f);
+
+        for (int blockStart = 0; blockStart < numFrames; blockStart += blockSize)
+        {
+            const auto numInBlock = juce::jmin (blockSize, numFrames - blockStart);
+            block.clear();
+
+            if (! reader.read (block.getArrayOfWritePointers(), numChannels, blockStart, numInBlock))
+                return {};
+
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                const auto* data = block.getReadPointer (channel);
+
+                for (int i = 0; i < numInBlock; ++i)
+                    mono[(size_t) (blockStart + i)] +=
+                        std::isfinite (data[i]) ? juce::jlimit (-1.0f, 1.0f, data[i]) / (float) numChannels : 0.0f;
+            }
+        }
+
+        return mono;
     }
 } // namespace sorvane

@@ -3,12 +3,15 @@
 
 // Decoding a sample's audio where it is listened to: the framework's WAV and AIFF readers, handed
 // the audio that the file's facts locate, never the file's other chunks; and its FLAC reader,
-// handed a FLAC stream's frames behind its STREAMINFO block.
+// handed a FLAC stream's frames behind its STREAMINFO block; and the start of that audio, mixed
+// to mono for listening.
 #include "SampleFileFacts.h"
 
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace juce
 {
@@ -25,4 +28,12 @@ namespace sorvane
         length.
     */
     std::unique_ptr<juce::AudioFormatReader> openSampleAudio (const SampleFileFacts& facts, juce::InputStream& file);
+
+    /** Up to maxFrames of the reader's audio from its start, mixed to mono, where what is not a
+        number is taken as silence and what is beyond full scale is clipped. Nothing where the audio
+        is not of a kind the readers convert (8, 16, 24 or 32 bits a sample, 1 to 64 channels), it
+        has no frames, or a read fails. A reader from openSampleAudio gives no more frames than the
+        file holds, so its header alone never decides the time spent.
+    */
+    std::optional<std::vector<float>> readMonoStart (juce::AudioFormatReader& reader, juce::int64 maxFrames);
 } // namespace sorvane

@@ -11,8 +11,9 @@ namespace sorvane
     {
         using ChunkId = SampleFileFacts::ChunkId;
 
-        /** Reads at given places through one window of the file, so that the chunk headers and the
-            small chunks near each other take one read of the file between them.
+        /** Reads at given places through a few windows of the file, so that the chunk headers and the
+            small chunks near them take one read of the file between them, whether a chunk is read as
+            it is listed or after the whole file's chunks are.
         */
         class ChunkSource
         {
@@ -22,9 +23,11 @@ namespace sorvane
             explicit ChunkSource (juce::InputStream& s) : stream (s)
             {
                 if (stream.getPosition() == 0 || stream.setPosition (0))
-                    windowLength = juce::jmax (0, stream.read (window, windowSize));
+                    windows[0].length = juce::jmax (0, stream.read (windows[0].bytes, windowSize));
 
-                length = juce::jmax (stream.getTotalLength(), (juce::int64) windowLength);
+                windows[0].lastUsed = ++uses;
+
+                length = juce::jmax (stream.getTotalLength(), (juce::int64) windows[0].length);
             }
 
             juce::int64 getLength() const noexcept { return length; }
@@ -35,33 +38,63 @@ namespace sorvane
                 if (position < 0 || numBytes < 0 || position + numBytes > length)
                     return false;
 
-                if (position < windowStart || position + numBytes > windowStart + windowLength)
-                {
-                    if (numBytes > windowSize)
-                        return stream.setPosition (position) && stream.read (dest, numBytes) == numBytes;
+                if (numBytes > windowSize)
+                    return stream.setPosition (position) && stream.read (dest, numBytes) == numBytes;
 
-                    windowStart = position;
-                    windowLength = (int) juce::jmin ((juce::int64) windowSize, length - position);
+                auto* window = findWindow (position, numBytes);
 
-                    if (! stream.setPosition (position) || stream.read (window, windowLength) != windowLength)
-                    {
-                        windowLength = 0;
-                        return false;
-                    }
-                }
+                if (window == nullptr)
+                    return false;
 
-                std::memcpy (dest, window + (position - windowStart), (size_t) numBytes);
+                std::memcpy (dest, window->bytes + (position - window->start), (size_t) numBytes);
                 return true;
             }
 
         private:
-            static constexpr int windowSize = 4096;
+            static constexpr int windowSize = 4096, numWindows = 4;
+
+            struct Window
+            {
+                char bytes[windowSize]; // only its first length bytes are ever read
+                juce::int64 start = 0;
+                int length = 0;
+                juce::uint32 lastUsed = 0;
+            };
+
+            // The window that holds the bytes, or the one used longest ago filled from position.
+            Window* findWindow (juce::int64 position, int numBytes)
+            {
+                auto* oldest = &windows[0];
+
+                for (auto& window : windows)
+                {
+                    if (position >= window.start && position + numBytes <= window.start + window.length)
+                    {
+                        window.lastUsed = ++uses;
+                        return &window;
+                    }
+
+                    if (window.lastUsed < oldest->lastUsed)
+                        oldest = &window;
+                }
+
+                oldest->start = position;
+                oldest->length = (int) juce::jmin ((juce::int64) windowSize, length - position);
+                oldest->lastUsed = ++uses;
+
+                if (! stream.setPosition (position) || stream.read (oldest->bytes, oldest->length) != oldest->length)
+                {
+                    oldest->length = 0;
+                    return nullptr;
+                }
+
+                return oldest;
+            }
 
             juce::InputStream& stream;
             juce::int64 length = 0;
-            char window[windowSize]; // only its first windowLength bytes are ever read
-            juce::int64 windowStart = 0;
-            int windowLength = 0;
+            Window windows[numWindows];
+            juce::uint32 uses = 0;
         };
 
         juce::uint32 littleEndian32 (const char* p) { return juce::ByteOrder::littleEndianInt (p); }
@@ -179,26 +212,158 @@ namespace sorvane
             return format;
         }
 
-        void readSampler (ChunkSource& source,
-                          juce::int64 bodyStart,
-                          juce::int64 size,
-                          const char* header,
-                          SampleFileFacts& facts)
+        using Fault = SampleFileFacts::Fault;
+
+        bool setFault (SampleFileFacts& facts, Fault kind, const ChunkId& chunk)
         {
+            facts.fault = kind;
+            facts.faultChunk = chunk;
+            return false;
+        }
+
+        /** A chunk as the file's list of chunks gives it: its id, where its body starts, and its
+            size (for an RF64 file's audio, the size its ds64 chunk gives).
+        */
+        struct Chunk
+        {
+            ChunkId id {};
+            juce::int64 bodyStart = 0, size = 0;
+
+            bool is (const char* name) const { return std::memcmp (id.data(), name, 4) == 0; }
+        };
+
+        /** A WAV or AIFF file's chunks in their order, as far as the walk over them went, and the
+            fault that ended it, if one did.
+        */
+        struct ChunkList
+        {
+            std::vector<Chunk> chunks;
+            Fault fault = Fault::none; ///< too many chunks, or a chunk (faultChunk) past the end
+            ChunkId faultChunk {};
+        };
+
+        /** How a container lays out its chunks. */
+        struct Layout
+        {
+            bool bigEndian = false;
+            const char* audioId = "data"; ///< the chunk of audio, which alone may run past the end
+            bool rf64 = false; ///< sizes of 0xffffffff are given by the ds64 chunk
+        };
+
+        // The data chunk's size that an RF64 file's ds64 chunk gives, where it gives one.
+        std::optional<juce::int64> readRf64DataSize (ChunkSource& source, const Chunk& chunk)
+        {
+            char body[28];
+
+            if (chunk.size < 28 || ! source.read (chunk.bodyStart, body, 28))
+                return {};
+
+            return (juce::int64) juce::ByteOrder::littleEndianInt64 (body + 8);
+        }
+
+        /** One bounded pass over the chunk headers after the 12-byte file header, within the size
+            the header gives and the file's length: at most maxChunks and one more, up to a chunk
+            other than the audio that runs past the end (left out), or through the audio where it
+            does (nothing can follow a cut-off recording).
+        */
+        ChunkList listChunks (ChunkSource& source, const char* fileHeader, const Layout& layout)
+        {
+            const auto readSize = [&layout] (const char* p)
+            { return (juce::int64) (layout.bigEndian ? bigEndian32 (p) : littleEndian32 (p)); };
+
+            ChunkList list;
+            list.chunks.reserve (8); // as many as a recorder writes
+            const auto fileLength = source.getLength();
+            const auto end = juce::jmin (fileLength, 8 + readSize (fileHeader + 4));
+            juce::int64 rf64DataSize = -1;
+
+            for (juce::int64 position = 12, numChunks = 0; position + 8 <= end; ++numChunks)
+            {
+                char header[8];
+
+                if (numChunks > SampleFileFacts::maxChunks)
+                {
+                    list.fault = Fault::tooManyChunks;
+                    break;
+                }
+
+                if (! source.read (position, header, 8))
+                    break;
+
+                Chunk chunk;
+                std::memcpy (chunk.id.data(), header, 4);
+                chunk.bodyStart = position + 8;
+                chunk.size = readSize (header + 4);
+                const auto isAudio = chunk.is (layout.audioId);
+
+                if (isAudio && layout.rf64 && chunk.size == 0xffffffff)
+                    chunk.size = rf64DataSize;
+
+                const auto runsPastEnd = chunk.size < 0 || chunk.bodyStart + chunk.size > fileLength;
+
+                if (runsPastEnd && ! isAudio)
+                {
+                    list.fault = Fault::chunkRunsPastEnd;
+                    list.faultChunk = chunk.id;
+                    break;
+                }
+
+                if (layout.rf64 && chunk.is ("ds64"))
+                    rf64DataSize = readRf64DataSize (source, chunk).value_or (rf64DataSize);
+
+                list.chunks.push_back (chunk);
+
+                if (runsPastEnd)
+                    break;
+
+                position = chunk.bodyStart + chunk.size + (chunk.size & 1);
+            }
+
+            return list;
+        }
+
+        // False, with the fault, where a chunk is too short to hold the fields its kind must have.
+        bool holdsItsFields (const Chunk& chunk, juce::int64 minimumSize, SampleFileFacts& facts)
+        {
+            return chunk.size >= minimumSize || setFault (facts, Fault::chunkTooShort, chunk.id);
+        }
+
+        // How much of the audio the file holds; audio that runs past the end is a cut-off recording.
+        void findAudioPresent (const Chunk& chunk, juce::int64 fileLength, SampleFileFacts& facts)
+        {
+            if (chunk.size < 0 || chunk.bodyStart + chunk.size > fileLength)
+            {
+                facts.audioRunsPastEnd = true;
+                facts.audioBytesPresent =
+                    juce::jlimit ((juce::int64) 0, facts.audioBytes, fileLength - facts.audioStart);
+                return;
+            }
+
+            facts.audioBytesPresent = facts.audioBytes;
+        }
+
+        // A smpl chunk's note and tuning, and its loop records that the count names and the chunk
+        // holds, up to the first forward one.
+        void readSampler (ChunkSource& source, const Chunk& chunk, SampleFileFacts& facts)
+        {
+            char header[36];
+
+            if (! source.read (chunk.bodyStart, header, 36))
+                return;
+
             SampleFileFacts::Sampler sampler;
             sampler.unityNote = littleEndian32 (header + 12);
             sampler.pitchFraction = littleEndian32 (header + 16);
 
-            // The loop records that the count names and the chunk holds, until a forward one.
             const auto numLoops = std::min ({ (juce::int64) littleEndian32 (header + 28),
-                                              (size - 36) / 24,
+                                              (chunk.size - 36) / 24,
                                               (juce::int64) SampleFileFacts::maxLoopRecords });
 
             for (juce::int64 i = 0; i < numLoops; ++i)
             {
                 char record[24];
 
-                if (! source.read (bodyStart + 36 + 24 * i, record, 24))
+                if (! source.read (chunk.bodyStart + 36 + 24 * i, record, 24))
                     break;
 
                 const SampleFileFacts::SamplerLoop loop { littleEndian32 (record + 4),
@@ -218,16 +383,143 @@ namespace sorvane
             facts.sampler = sampler;
         }
 
+        /** A WAV smpl or inst chunk, in a WAV file or kept in a FLAC file: the last of each kind
+            counts. False, with the fault, where it is too short to hold its note.
+        */
+        bool readWavNoteChunk (ChunkSource& source, const Chunk& chunk, SampleFileFacts& facts)
+        {
+            if (chunk.is ("smpl"))
+            {
+                if (! holdsItsFields (chunk, 36, facts))
+                    return false;
+
+                readSampler (source, chunk, facts);
+            }
+            else if (chunk.is ("inst") || chunk.is ("INST"))
+            {
+                char body[7];
+
+                if (! holdsItsFields (chunk, 7, facts))
+                    return false;
+
+                if (source.read (chunk.bodyStart, body, 7))
+                    facts.wavInstrument =
+                        SampleFileFacts::WavInstrument { (signed char) body[0], (signed char) body[1] };
+            }
+
+            return true;
+        }
+
+        void readWavData (const Chunk& chunk, juce::int64 fileLength, SampleFileFacts& facts)
+        {
+            facts.audioStart = chunk.bodyStart;
+            facts.audioBytes = juce::jmax ((juce::int64) 0, chunk.size);
+            findAudioPresent (chunk, fileLength, facts);
+        }
+
+        void readWavFormatChunk (ChunkSource& source, const Chunk& chunk, SampleFileFacts& facts)
+        {
+            char body[40] = {};
+
+            if (source.read (chunk.bodyStart, body, (int) juce::jmin ((juce::int64) 40, chunk.size)))
+                facts.format = readWavFormat (body, chunk.size);
+        }
+
+        // A chunk that stops the walk where it ends it leaves the frames uncounted; too many chunks
+        // only cut the walk short. False where the frames are not to be counted.
+        bool endWalk (const ChunkList& list, SampleFileFacts& facts)
+        {
+            if (list.fault == Fault::chunkRunsPastEnd)
+                return setFault (facts, list.fault, list.faultChunk);
+
+            if (list.fault == Fault::tooManyChunks)
+                facts.fault = list.fault;
+
+            return true;
+        }
+
+        // A RIFF/WAVE or RF64/WAVE file: its fmt, data, smpl and inst chunks.
+        void readWaveFile (ChunkSource& source, const char* fileHeader, SampleFileFacts& facts)
+        {
+            facts.container = SampleFileFacts::Container::wave;
+            const auto list = listChunks (source, fileHeader, { false, "data", is (fileHeader, "RF64") });
+
+            for (auto& chunk : list.chunks)
+            {
+                if (chunk.is ("data"))
+                    readWavData (chunk, source.getLength(), facts);
+                else if (chunk.is ("fmt "))
+                    readWavFormatChunk (source, chunk, facts);
+                else if (! readWavNoteChunk (source, chunk, facts))
+                    return;
+            }
+
+            if (endWalk (list, facts) && facts.format.has_value() && facts.format->bytesPerFrame > 0
+                && facts.audioStart >= 0)
+                facts.numFrames = facts.audioBytes / facts.format->bytesPerFrame;
+        }
+
+        /** What an AIFF file's chunks give beside the facts: the frames its COMM chunk declares and
+            the bytes of sound its SSND chunk holds, and whether a MARK chunk was read.
+        */
+        struct AiffCounts
+        {
+            juce::int64 declaredFrames = -1, soundBytes = -1;
+            bool seenMarkers = false;
+        };
+
+        void readCommonChunk (ChunkSource& source, const Chunk& chunk, AiffCounts& counts, SampleFileFacts& facts)
+        {
+            char body[40] = {};
+
+            if (! source.read (chunk.bodyStart, body, (int) juce::jmin ((juce::int64) 22, chunk.size)))
+                return;
+
+            facts.format = readAiffFormat (body, chunk.size);
+            counts.declaredFrames = chunk.size >= 6 ? (juce::int64) (juce::int32) bigEndian32 (body + 2) : -1;
+        }
+
+        // An offset past the chunk's end leaves it no audio, as does a chunk too short for its
+        // offset and block size.
+        void readSoundChunk (ChunkSource& source, const Chunk& chunk, AiffCounts& counts, SampleFileFacts& facts)
+        {
+            char offset[4];
+
+            if (chunk.size >= 8 && source.read (chunk.bodyStart, offset, 4))
+            {
+                const auto skipped = juce::jlimit ((juce::int64) 0, chunk.size - 8, (juce::int64) bigEndian32 (offset));
+                facts.audioStart = chunk.bodyStart + 8 + skipped;
+                facts.audioBytes = chunk.size - 8 - skipped;
+                counts.soundBytes = facts.audioBytes;
+            }
+
+            findAudioPresent (chunk, source.getLength(), facts);
+        }
+
+        // The first INST chunk; every one must hold its loops.
+        bool readAiffInstrument (ChunkSource& source, const Chunk& chunk, SampleFileFacts& facts)
+        {
+            char body[20];
+
+            if (! holdsItsFields (chunk, 20, facts))
+                return false;
+
+            if (! facts.aiffInstrument.has_value() && source.read (chunk.bodyStart, body, 20))
+                facts.aiffInstrument = SampleFileFacts::AiffInstrument { (signed char) body[0],
+                                                                         (signed char) body[1],
+                                                                         bigEndian16 (body + 8),
+                                                                         bigEndian16 (body + 10),
+                                                                         bigEndian16 (body + 12) };
+
+            return true;
+        }
+
         // An AIFF marker chunk's markers: an id, a place, and a name as a Pascal string padded to
         // an even length with its count byte.
-        void readMarkers (ChunkSource& source,
-                          juce::int64 bodyStart,
-                          juce::int64 size,
-                          int count,
-                          SampleFileFacts& facts)
+        void readMarkers (ChunkSource& source, const Chunk& chunk, int count, SampleFileFacts& facts)
         {
-            auto position = bodyStart + 2;
-            const auto end = bodyStart + size;
+            auto position = chunk.bodyStart + 2;
+            const auto end = chunk.bodyStart + chunk.size;
 
             for (int i = 0; i < count && position + 7 <= end; ++i)
             {
@@ -242,122 +534,220 @@ namespace sorvane
             }
         }
 
-        // A WAV chunk that `flac --keep-foreign-metadata` kept in an APPLICATION block "riff": each
-        // block holds the file's 12-byte header, one whole chunk with its pad byte, or the data
-        // chunk's 8-byte header alone. The smpl and inst chunks are read as a WAV file's are.
-        bool readRiffBlock (ChunkSource& source, juce::int64 blockStart, juce::int64 blockSize, SampleFileFacts& facts)
+        // MARK and COMT chunks count their entries, each of at least 8 bytes; a count that the
+        // chunk cannot hold is a broken chunk. The first MARK chunk's markers are read.
+        bool readCountedChunk (ChunkSource& source, const Chunk& chunk, AiffCounts& counts, SampleFileFacts& facts)
         {
-            const auto fault = [&facts] (SampleFileFacts::Fault kind, const char* chunkId)
+            char count[2] = {};
+
+            if (chunk.size < 2 || ! source.read (chunk.bodyStart, count, 2)
+                || 8 * (juce::int64) bigEndian16 (count) > chunk.size - 2)
+                return setFault (facts, Fault::countBeyondChunk, chunk.id);
+
+            if (chunk.is ("MARK") && ! counts.seenMarkers)
             {
-                facts.fault = kind;
-                std::memcpy (facts.faultChunk.data(), chunkId, 4);
-                return false;
-            };
-
-            char chunk[8];
-
-            if (blockSize < 8 || ! source.read (blockStart, chunk, 8) || is (chunk, "RIFF") || is (chunk, "RF64")
-                || is (chunk, "data"))
-                return true;
-
-            const auto size = (juce::int64) littleEndian32 (chunk + 4);
-            const auto bodyStart = blockStart + 8;
-
-            if (8 + size > blockSize)
-                return fault (SampleFileFacts::Fault::chunkRunsPastEnd, chunk);
-
-            const auto isSampler = is (chunk, "smpl"), isInstrument = is (chunk, "inst") || is (chunk, "INST");
-
-            if ((isSampler && size < 36) || (isInstrument && size < 7))
-                return fault (SampleFileFacts::Fault::chunkTooShort, chunk);
-
-            char body[36];
-
-            if (isSampler && source.read (bodyStart, body, 36))
-                readSampler (source, bodyStart, size, body, facts);
-            else if (isInstrument && source.read (bodyStart, body, 7))
-                facts.wavInstrument = SampleFileFacts::WavInstrument { (signed char) body[0], (signed char) body[1] };
+                counts.seenMarkers = true;
+                readMarkers (source, chunk, bigEndian16 (count), facts);
+            }
 
             return true;
         }
 
-        // A FLAC stream's metadata blocks, from just after "fLaC" to its first frame: the format
-        // from STREAMINFO, which comes first, and the kept WAV chunks.
-        void readFlacFacts (ChunkSource& source, SampleFileFacts& facts)
+        // One chunk of an AIFF file; false, with the fault, where it is broken. A WAV smpl or inst
+        // chunk in one must still be whole.
+        bool readAiffChunk (ChunkSource& source, const Chunk& chunk, AiffCounts& counts, SampleFileFacts& facts)
         {
-            facts.container = SampleFileFacts::Container::flac;
-            const auto fileLength = source.getLength();
+            if (chunk.is ("SSND"))
+                readSoundChunk (source, chunk, counts, facts);
+            else if (chunk.is ("COMM"))
+                readCommonChunk (source, chunk, counts, facts);
+            else if (chunk.is ("INST"))
+                return readAiffInstrument (source, chunk, facts);
+            else if (chunk.is ("smpl"))
+                return holdsItsFields (chunk, 36, facts);
+            else if (chunk.is ("inst"))
+                return holdsItsFields (chunk, 20, facts);
+            else if (chunk.is ("MARK") || chunk.is ("COMT"))
+                return readCountedChunk (source, chunk, counts, facts);
 
-            const auto fault = [&facts] (SampleFileFacts::Fault kind, int blockType)
-            {
-                facts.fault = kind;
-                facts.faultBlock = blockType;
-            };
+            return true;
+        }
+
+        // A FORM/AIFF or FORM/AIFC file: its COMM, SSND, INST and MARK chunks. Its frames are no
+        // more than its COMM chunk declares nor than its SSND chunk holds.
+        void readAiffFile (ChunkSource& source, const char* fileHeader, SampleFileFacts& facts)
+        {
+            facts.container = SampleFileFacts::Container::aiff;
+            const auto list = listChunks (source, fileHeader, { true, "SSND", false });
+            AiffCounts counts;
+
+            for (auto& chunk : list.chunks)
+                if (! readAiffChunk (source, chunk, counts, facts))
+                    return;
+
+            if (endWalk (list, facts) && facts.format.has_value() && facts.format->bytesPerFrame > 0
+                && facts.audioStart >= 0)
+                facts.numFrames = juce::jlimit (
+                    (juce::int64) 0, counts.soundBytes / facts.format->bytesPerFrame, counts.declaredFrames);
+        }
+
+        /** A FLAC metadata block as the stream's list of blocks gives it. */
+        struct Block
+        {
+            int type = 0;
+            juce::int64 bodyStart = 0, size = 0;
+        };
+
+        /** A FLAC stream's metadata blocks in their order, as far as the walk over them went: the
+            fault that ended it, if one did, or where the first frame begins, if the last block was
+            reached.
+        */
+        struct BlockList
+        {
+            std::vector<Block> blocks;
+            Fault fault = Fault::none; ///< too many blocks, or a block (faultBlock) past the end
+            int faultBlock = -1;
+            juce::int64 framesStart = -1;
+        };
+
+        // One bounded pass over the block headers, from just after "fLaC" to the first frame: at
+        // most maxChunks and one more. A stream that ends among its blocks has no audio.
+        BlockList listBlocks (ChunkSource& source)
+        {
+            BlockList list;
 
             for (juce::int64 position = 4, numBlocks = 0;; ++numBlocks)
             {
                 char header[4];
 
                 if (numBlocks > SampleFileFacts::maxChunks)
-                    return fault (SampleFileFacts::Fault::tooManyChunks, -1);
+                {
+                    list.fault = Fault::tooManyChunks;
+                    return list;
+                }
 
-                // A stream that ends among its blocks has no audio.
                 if (! source.read (position, header, 4))
+                    return list;
+
+                const Block block { header[0] & 0x7f, position + 4, (juce::int64) (bigEndian32 (header) & 0xffffff) };
+
+                if (block.bodyStart + block.size > source.getLength())
+                {
+                    list.fault = Fault::blockRunsPastEnd;
+                    list.faultBlock = block.type;
+                    return list;
+                }
+
+                list.blocks.push_back (block);
+                position = block.bodyStart + block.size;
+
+                if ((header[0] & 0x80) != 0)
+                {
+                    list.framesStart = position;
+                    return list;
+                }
+            }
+        }
+
+        bool setBlockFault (SampleFileFacts& facts, Fault kind, int blockType)
+        {
+            facts.fault = kind;
+            facts.faultBlock = blockType;
+            return false;
+        }
+
+        // STREAMINFO's format and total samples: bits from the 80th give the rate (20), the
+        // channels less one (3), the bits a sample less one (5) and the total samples (36).
+        bool readStreamInfo (ChunkSource& source, const Block& block, SampleFileFacts& facts)
+        {
+            char info[18];
+
+            if (block.size < 34)
+                return setBlockFault (facts, Fault::blockTooShort, block.type);
+
+            if (! source.read (block.bodyStart, info, 18))
+                return true;
+
+            const auto* u = reinterpret_cast<const unsigned char*> (info);
+            SampleFileFacts::Format format;
+            format.sampleRate = (int) (((juce::uint32) u[10] << 12) | ((juce::uint32) u[11] << 4) | (u[12] >> 4));
+            format.numChannels = ((u[12] >> 1) & 7) + 1;
+            format.bitsPerSample = (((u[12] & 1) << 4) | (u[13] >> 4)) + 1;
+            format.bytesPerFrame = 0;
+            facts.numFrames = ((juce::int64) (u[13] & 0x0f) << 32) | (juce::int64) bigEndian32 (info + 14);
+
+            if (format.sampleRate > 0)
+                facts.format = format;
+
+            return true;
+        }
+
+        // A WAV chunk that `flac --keep-foreign-metadata` kept in an APPLICATION block "riff": each
+        // block holds the file's 12-byte header, one whole chunk with its pad byte, or the data
+        // chunk's 8-byte header alone. The smpl and inst chunks are read as a WAV file's are.
+        bool readRiffBlock (ChunkSource& source, juce::int64 unitStart, juce::int64 unitSize, SampleFileFacts& facts)
+        {
+            char header[8];
+
+            if (unitSize < 8 || ! source.read (unitStart, header, 8) || is (header, "RIFF") || is (header, "RF64")
+                || is (header, "data"))
+                return true;
+
+            Chunk chunk;
+            std::memcpy (chunk.id.data(), header, 4);
+            chunk.bodyStart = unitStart + 8;
+            chunk.size = (juce::int64) littleEndian32 (header + 4);
+
+            if (8 + chunk.size > unitSize)
+                return setFault (facts, Fault::chunkRunsPastEnd, chunk.id);
+
+            return readWavNoteChunk (source, chunk, facts);
+        }
+
+        bool readApplicationBlock (ChunkSource& source, const Block& block, SampleFileFacts& facts)
+        {
+            char id[4];
+
+            if (block.size < 4)
+                return setBlockFault (facts, Fault::blockTooShort, block.type);
+
+            return ! source.read (block.bodyStart, id, 4) || ! is (id, "riff")
+                   || readRiffBlock (source, block.bodyStart + 4, block.size - 4, facts);
+        }
+
+        // One metadata block; false, with the fault, where it is broken. The format holds only
+        // where STREAMINFO is the first block, as the format asks.
+        bool readBlock (ChunkSource& source, const Block& block, bool isFirst, SampleFileFacts& facts)
+        {
+            if (block.type == 0 && isFirst)
+                return readStreamInfo (source, block, facts);
+
+            if (block.type == 2)
+                return readApplicationBlock (source, block, facts);
+
+            return true;
+        }
+
+        // A FLAC stream: the format from STREAMINFO, and the kept WAV chunks.
+        void readFlacFile (ChunkSource& source, SampleFileFacts& facts)
+        {
+            facts.container = SampleFileFacts::Container::flac;
+            const auto list = listBlocks (source);
+
+            for (size_t i = 0; i < list.blocks.size(); ++i)
+                if (! readBlock (source, list.blocks[i], i == 0, facts))
                     return;
 
-                const auto isLast = (header[0] & 0x80) != 0;
-                const auto type = header[0] & 0x7f;
-                const auto size = (juce::int64) (bigEndian32 (header) & 0xffffff);
-                const auto bodyStart = position + 4;
+            if (list.fault != Fault::none)
+            {
+                setBlockFault (facts, list.fault, list.faultBlock);
+                return;
+            }
 
-                if (bodyStart + size > fileLength)
-                    return fault (SampleFileFacts::Fault::blockRunsPastEnd, type);
-
-                // The format holds only where STREAMINFO is the first block, as the format asks.
-                if (type == 0 && numBlocks == 0)
-                {
-                    char info[18];
-
-                    if (size < 34)
-                        return fault (SampleFileFacts::Fault::blockTooShort, type);
-
-                    if (source.read (bodyStart, info, 18))
-                    {
-                        // Bits from the 80th: the rate (20), the channels less one (3), the bits a
-                        // sample less one (5) and the total samples (36).
-                        const auto* u = reinterpret_cast<const unsigned char*> (info);
-                        SampleFileFacts::Format format;
-                        format.sampleRate =
-                            (int) (((juce::uint32) u[10] << 12) | ((juce::uint32) u[11] << 4) | (u[12] >> 4));
-                        format.numChannels = ((u[12] >> 1) & 7) + 1;
-                        format.bitsPerSample = (((u[12] & 1) << 4) | (u[13] >> 4)) + 1;
-                        format.bytesPerFrame = 0;
-                        facts.numFrames = ((juce::int64) (u[13] & 0x0f) << 32) | (juce::int64) bigEndian32 (info + 14);
-
-                        if (format.sampleRate > 0)
-                            facts.format = format;
-                    }
-                }
-                else if (type == 2)
-                {
-                    char id[4];
-
-                    if (size < 4)
-                        return fault (SampleFileFacts::Fault::blockTooShort, type);
-
-                    if (source.read (bodyStart, id, 4) && is (id, "riff")
-                        && ! readRiffBlock (source, bodyStart + 4, size - 4, facts))
-                        return;
-                }
-
-                position = bodyStart + size;
-
-                if (isLast)
-                {
-                    facts.audioStart = position;
-                    facts.audioBytes = fileLength - position;
-                    return;
-                }
+            if (list.framesStart >= 0)
+            {
+                facts.audioStart = list.framesStart;
+                facts.audioBytes = source.getLength() - list.framesStart;
             }
         }
     } // namespace
@@ -366,176 +756,17 @@ namespace sorvane
     {
         SampleFileFacts facts;
         ChunkSource source (stream);
-        const auto fileLength = source.getLength();
         char header[12] = {};
 
-        if (fileLength < 12 || ! source.read (0, header, 12))
+        if (source.getLength() < 12 || ! source.read (0, header, 12))
             return facts;
 
         if (is (header, "fLaC"))
-        {
-            readFlacFacts (source, facts);
-            return facts;
-        }
-
-        const auto isRf64 = is (header, "RF64");
-        const auto isWave = (is (header, "RIFF") || isRf64) && is (header + 8, "WAVE");
-        const auto isAiff = is (header, "FORM") && (is (header + 8, "AIFF") || is (header + 8, "AIFC"));
-
-        if (! isWave && ! isAiff)
-            return facts;
-
-        facts.container = isWave ? SampleFileFacts::Container::wave : SampleFileFacts::Container::aiff;
-
-        const auto readSize = [isAiff] (const char* p)
-        { return (juce::int64) (isAiff ? bigEndian32 (p) : littleEndian32 (p)); };
-
-        const auto fault = [&facts] (SampleFileFacts::Fault kind, const char* chunkId)
-        {
-            facts.fault = kind;
-            std::memcpy (facts.faultChunk.data(), chunkId, 4);
-            return facts;
-        };
-
-        const auto end = juce::jmin (fileLength, 8 + readSize (header + 4));
-        juce::int64 rf64DataSize = -1, aiffDeclaredFrames = -1, soundBytes = -1;
-        bool seenMarkers = false;
-
-        for (juce::int64 position = 12, numChunks = 0; position + 8 <= end; ++numChunks)
-        {
-            char chunk[8];
-
-            if (numChunks > SampleFileFacts::maxChunks)
-            {
-                facts.fault = SampleFileFacts::Fault::tooManyChunks;
-                break;
-            }
-
-            if (! source.read (position, chunk, 8))
-                break;
-
-            auto size = readSize (chunk + 4);
-            const auto bodyStart = position + 8;
-
-            if (is (chunk, isAiff ? "SSND" : "data"))
-            {
-                if (isRf64 && size == 0xffffffff)
-                    size = rf64DataSize;
-
-                if (isAiff)
-                {
-                    char offset[4];
-
-                    // An offset past the chunk's end leaves it no audio, as does a chunk too short
-                    // for its offset and block size.
-                    if (size >= 8 && source.read (bodyStart, offset, 4))
-                    {
-                        const auto skipped =
-                            juce::jlimit ((juce::int64) 0, size - 8, (juce::int64) bigEndian32 (offset));
-                        facts.audioStart = bodyStart + 8 + skipped;
-                        facts.audioBytes = size - 8 - skipped;
-                        soundBytes = facts.audioBytes;
-                    }
-                }
-                else
-                {
-                    facts.audioStart = bodyStart;
-                    facts.audioBytes = juce::jmax ((juce::int64) 0, size);
-                }
-
-                // Audio that runs past the end is a cut-off recording; nothing can follow it.
-                if (size < 0 || bodyStart + size > fileLength)
-                {
-                    facts.audioRunsPastEnd = true;
-                    facts.audioBytesPresent =
-                        juce::jlimit ((juce::int64) 0, facts.audioBytes, fileLength - facts.audioStart);
-                    break;
-                }
-
-                facts.audioBytesPresent = facts.audioBytes;
-            }
-            else if (bodyStart + size > fileLength)
-            {
-                return fault (SampleFileFacts::Fault::chunkRunsPastEnd, chunk);
-            }
-
-            const auto minimumSize = is (chunk, "smpl")                           ? 36
-                                     : (is (chunk, "inst") || is (chunk, "INST")) ? (isAiff ? 20 : 7)
-                                                                                  : 0;
-
-            if (size < minimumSize)
-                return fault (SampleFileFacts::Fault::chunkTooShort, chunk);
-
-            char body[40] = {};
-            const auto readBody = [&] (juce::int64 numBytes)
-            { return source.read (bodyStart, body, (int) juce::jmin (numBytes, size)); };
-
-            if (isWave && is (chunk, "ds64") && isRf64 && size >= 28)
-            {
-                if (readBody (28))
-                    rf64DataSize = (juce::int64) juce::ByteOrder::littleEndianInt64 (body + 8);
-            }
-            else if (isWave && is (chunk, "fmt "))
-            {
-                if (readBody (40))
-                    facts.format = readWavFormat (body, size);
-            }
-            else if (isWave && is (chunk, "smpl"))
-            {
-                if (readBody (36))
-                    readSampler (source, bodyStart, size, body, facts);
-            }
-            else if (isWave && (is (chunk, "inst") || is (chunk, "INST")))
-            {
-                if (readBody (7))
-                    facts.wavInstrument =
-                        SampleFileFacts::WavInstrument { (signed char) body[0], (signed char) body[1] };
-            }
-            else if (isAiff && is (chunk, "COMM"))
-            {
-                if (readBody (22))
-                {
-                    facts.format = readAiffFormat (body, size);
-                    aiffDeclaredFrames = size >= 6 ? (juce::int64) (juce::int32) bigEndian32 (body + 2) : -1;
-                }
-            }
-            else if (isAiff && is (chunk, "INST") && ! facts.aiffInstrument.has_value())
-            {
-                if (readBody (20))
-                    facts.aiffInstrument = SampleFileFacts::AiffInstrument { (signed char) body[0],
-                                                                             (signed char) body[1],
-                                                                             bigEndian16 (body + 8),
-                                                                             bigEndian16 (body + 10),
-                                                                             bigEndian16 (body + 12) };
-            }
-
-            // These chunks count their entries, each of at least 8 bytes; a count that the chunk
-            // cannot hold is a broken chunk.
-            if (isAiff && (is (chunk, "MARK") || is (chunk, "COMT")))
-            {
-                char count[2] = {};
-
-                if (size < 2 || ! source.read (bodyStart, count, 2) || 8 * (juce::int64) bigEndian16 (count) > size - 2)
-                    return fault (SampleFileFacts::Fault::countBeyondChunk, chunk);
-
-                if (is (chunk, "MARK") && ! seenMarkers)
-                {
-                    seenMarkers = true;
-                    readMarkers (source, bodyStart, size, bigEndian16 (count), facts);
-                }
-            }
-
-            position = bodyStart + size + (size & 1);
-        }
-
-        if (facts.format.has_value() && facts.format->bytesPerFrame > 0 && facts.audioStart >= 0)
-        {
-            facts.numFrames = facts.audioBytes / facts.format->bytesPerFrame;
-
-            if (isAiff)
-                facts.numFrames =
-                    juce::jlimit ((juce::int64) 0, soundBytes / facts.format->bytesPerFrame, aiffDeclaredFrames);
-        }
+            readFlacFile (source, facts);
+        else if ((is (header, "RIFF") || is (header, "RF64")) && is (header + 8, "WAVE"))
+            readWaveFile (source, header, facts);
+        else if (is (header, "FORM") && (is (header + 8, "AIFF") || is (header + 8, "AIFC")))
+            readAiffFile (source, header, facts);
 
         return facts;
     }

@@ -141,7 +141,7 @@ TEST (PitchDetection, GivesNoPitchWhereThereIsNone)
         EXPECT_FALSE (detect (samples).has_value()) << what << ": " << describe (detect (samples));
 }
 
-TEST (PitchDetection, ReadsAWindowOfAnyWavOrAiffAndSurvivesHostileAudio)
+TEST (PitchDetection, ReadsAWindowOfAnyWavAiffOrFlacAndSurvivesHostileAudio)
 {
     using namespace SampleFileBytes;
     Tone a3;
@@ -193,6 +193,16 @@ TEST (PitchDetection, ReadsAWindowOfAnyWavOrAiffAndSurvivesHostileAudio)
     EXPECT_EQ (describe (detectInFile (layout (1, 2, 24))).substr (0, 3), "57 ");
     EXPECT_EQ (describe (detectInFile (layout (3, 1, 32))).substr (0, 3), "57 ");
     EXPECT_EQ (describe (detectInFile (layout (1, 12, 24))).substr (0, 3), "57 ");
+
+    // A FLAC stream is heard through the framework's FLAC reader, and one whose STREAMINFO claims
+    // far more frames than it holds is heard from those it holds, and read no further than the window.
+    std::vector<int> flacSamples;
+
+    for (auto value : tone)
+        flacSamples.push_back ((int) std::lround (value * 32767.0));
+
+    EXPECT_EQ (describe (detectInFile (flacFile (flacSamples))).substr (0, 3), "57 ");
+    EXPECT_EQ (describe (detectInFile (flacFile (flacSamples, 1, {}, 0xfffffffffull))).substr (0, 3), "57 ");
 
     // Not a number every third sample is silence there, never a crash or a wild pitch.
     const auto poisoned = detectInFile (layout (3, 1, 32, true));

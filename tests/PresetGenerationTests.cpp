@@ -20,7 +20,7 @@ namespace
     {
         juce::StringArray names;
 
-        for (auto& path : findSampleFiles (folder))
+        for (auto& path : readFolderContents (folder).samplePaths)
             names.add (path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false));
 
         return names;
@@ -105,7 +105,7 @@ TEST (PresetGeneration, ListingKeepsTheFirstFilesInOrderWhateverTheLimit)
     {
         juce::StringArray names;
 
-        for (auto& path : findSampleFiles (folder.get(), limit))
+        for (auto& path : readFolderContents (folder.get(), limit).samplePaths)
             names.add (path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false));
 
         auto firstExpected = expected;

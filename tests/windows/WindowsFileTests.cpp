@@ -179,7 +179,7 @@ TEST (WindowsFiles, HiddenAndSystemFilesAreListedButFoldersAreNot)
 
     juce::StringArray names;
 
-    for (auto& path : findSampleFiles (folder.get()))
+    for (auto& path : readFolderContents (folder.get()).samplePaths)
         names.add (path.fromLastOccurrenceOf ("\\", false, false));
 
     EXPECT_EQ (names, juce::StringArray ({ "hidden.wav", "plain.WAV", "system.aif" }));
@@ -198,7 +198,7 @@ TEST (WindowsFiles, NameWithAnUnpairedSurrogateIsLeftOut)
 
     CloseHandle (handle);
 
-    const auto files = findSampleFiles (folder.get());
+    const auto files = readFolderContents (folder.get()).samplePaths;
     ASSERT_EQ (files.size(), 1);
     EXPECT_TRUE (files[0].endsWith ("\\good.wav"));
 }
