@@ -122,8 +122,6 @@ namespace sorvane
             return notice;
         }
 
-        SampleMap findMiddleCAndMap (const std::vector<SampleReading>& readings, const MapOptions& options);
-
         // The pitch a stereo pair's two halves are heard at as one: between them where both are
         // heard within half a semitone of each other, the one heard where the other has no clear
         // pitch; nothing where they are too far apart or neither is heard clearly.
@@ -588,8 +586,63 @@ namespace sorvane
             for (auto& reading : readings)
                 map.place (reading);
 
-            numBorneOut += map.numBorneOut;
+            numBorneOut = map.numBorneOut;
             return map.makeMap();
+        }
+    } // namespace
+
+    namespace
+    {
+        bool refutesAnyRoot (const SampleMap& map)
+        {
+            return std::any_of (map.diagnostics.begin(),
+                                map.diagnostics.end(),
+                                [] (const Diagnostic& d) { return d.kind == Diagnostic::Kind::refutedRoot; });
+        }
+
+        void tellMiddleCFound (SampleMap& map, MiddleC middleC, int numBorneOut)
+        {
+            Diagnostic found;
+            found.kind = Diagnostic::Kind::middleCFound;
+            found.severity = Diagnostic::Severity::notice;
+            found.fittingMiddleC = middleC;
+            found.number = numBorneOut;
+            map.diagnostics.insert (map.diagnostics.begin(), std::move (found));
+        }
+
+        SampleMap findMiddleCAndMap (const std::vector<SampleReading>& readings, const MapOptions& options)
+        {
+            int numBorneOut = 0;
+            const auto listens = options.checkPitch && options.mode != MapMode::pitch;
+
+            if (! options.findMiddleC || ! listens)
+                return mapWith (readings, options, numBorneOut);
+
+            // The convention whose names the audio bears out, C4 first as scientific pitch has it.
+            std::optional<SampleMap> first;
+
+            for (auto middleC : { MiddleC::c4, MiddleC::c3, MiddleC::c5 })
+            {
+                auto tried = options;
+                tried.middleC = middleC;
+                auto map = mapWith (readings, tried, numBorneOut);
+
+                if (! refutesAnyRoot (map) && numBorneOut > 0)
+                {
+                    tellMiddleCFound (map, middleC, numBorneOut);
+                    return map;
+                }
+
+                if (! first.has_value())
+                    first = std::move (map);
+            }
+
+            // Nothing heard says otherwise: C4, with its problems where the audio refutes it. A
+            // folder without samples has no names to read.
+            if (! refutesAnyRoot (*first) && ! first->lines.empty())
+                tellMiddleCFound (*first, MiddleC::c4, 0);
+
+            return std::move (*first);
         }
     } // namespace
 
@@ -616,63 +669,4 @@ namespace sorvane
 
         return map;
     }
-
-    namespace
-    {
-        SampleMap findMiddleCAndMap (const std::vector<SampleReading>& readings, const MapOptions& options)
-        {
-            int numBorneOut = 0;
-            const auto listens = options.checkPitch && options.mode != MapMode::pitch;
-
-            if (! options.findMiddleC || ! listens)
-                return mapWith (readings, options, numBorneOut);
-
-            // The convention whose names the audio bears out, C4 first as scientific pitch has it.
-            std::optional<SampleMap> first;
-
-            for (auto middleC : { MiddleC::c4, MiddleC::c3, MiddleC::c5 })
-            {
-                auto tried = options;
-                tried.middleC = middleC;
-                numBorneOut = 0;
-                auto map = mapWith (readings, tried, numBorneOut);
-                const auto refutes =
-                    std::any_of (map.diagnostics.begin(),
-                                 map.diagnostics.end(),
-                                 [] (const Diagnostic& d) { return d.kind == Diagnostic::Kind::refutedRoot; });
-
-                if (! refutes && numBorneOut > 0)
-                {
-                    Diagnostic found;
-                    found.kind = Diagnostic::Kind::middleCFound;
-                    found.severity = Diagnostic::Severity::notice;
-                    found.fittingMiddleC = middleC;
-                    found.number = numBorneOut;
-                    map.diagnostics.insert (map.diagnostics.begin(), std::move (found));
-                    return map;
-                }
-
-                if (! first.has_value())
-                    first = std::move (map);
-            }
-
-            // Nothing heard says otherwise: C4, with its problems where the audio refutes it.
-            const auto refutes =
-                std::any_of (first->diagnostics.begin(),
-                             first->diagnostics.end(),
-                             [] (const Diagnostic& d) { return d.kind == Diagnostic::Kind::refutedRoot; });
-
-            // A folder without samples has no names to read.
-            if (! refutes && ! first->lines.empty())
-            {
-                Diagnostic found;
-                found.kind = Diagnostic::Kind::middleCFound;
-                found.severity = Diagnostic::Severity::notice;
-                found.fittingMiddleC = MiddleC::c4;
-                first->diagnostics.insert (first->diagnostics.begin(), std::move (found));
-            }
-
-            return std::move (*first);
-        }
-    } // namespace
 } // namespace sorvane
