@@ -2,6 +2,7 @@
 #include "DrumMap.h"
 
 #include "DrumName.h"
+#include "Placement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,48 +58,32 @@ namespace sorvane
 
             return placed;
         }
-    } // namespace
 
-    SampleMap mapDrumKit (const std::vector<SampleReading>& readings, const MapOptions& options)
-    {
-        std::vector<Diagnostic> problems, notices, skipped;
-        std::vector<Hit> hits;
-
-        for (auto& reading : readings)
+        // A file's hit, with the key its name gives where a note or number is that key; nothing
+        // where the file raises a problem.
+        std::optional<Hit> readHit (const SampleReading& reading, const MapOptions& options, Placement& placement)
         {
             const auto& fileName = reading.fileName;
-            const auto& fileNote = reading.file;
-
-            if (isMacCompanionFile (fileName))
-            {
-                skipped.push_back (
-                    aboutFile (Diagnostic::Kind::macCompanionFile, fileName, Diagnostic::Severity::skipped));
-                continue;
-            }
-
+            const auto& file = reading.file;
             auto name = readSampleName (fileName, options.middleC);
-            const auto numProblemsBefore = problems.size();
+            const auto numProblemsBefore = placement.problems.size();
+            placement.addNameProblems (name, fileName);
 
-            for (auto* nameProblem : { &name.layerProblem, &name.takeProblem })
-                if (nameProblem->has_value())
-                    problems.push_back (aboutFile (**nameProblem, fileName));
+            if (! file.opened)
+                placement.addProblem (file.problem.value_or (Diagnostic {}), fileName);
+            else if (file.audioProblem.has_value())
+                placement.addProblem (*file.audioProblem, fileName);
 
-            if (! fileNote.opened)
-                problems.push_back (aboutFile (fileNote.problem.value_or (Diagnostic {}), fileName));
-            else if (fileNote.audioProblem.has_value())
-                problems.push_back (aboutFile (*fileNote.audioProblem, fileName));
+            if (file.opened)
+                placement.addLoopProblem (file, fileName, options.loops);
 
-            if (options.loops && fileNote.opened && fileNote.loopProblem.has_value())
-                problems.push_back (aboutFile (*fileNote.loopProblem, fileName));
+            if (placement.problems.size() != numProblemsBefore)
+                return {};
 
-            if (problems.size() != numProblemsBefore)
-                continue;
+            placement.addLoopNotice (file, fileName, options.loops);
 
-            if (options.loops && fileNote.loopLeftOut.has_value())
-                notices.push_back (aboutFile (*fileNote.loopLeftOut, fileName));
-
-            Hit hit { fileName, name, readDrumName (fileName), {}, options.loops ? fileNote.loop : std::nullopt };
-            hit.fileHasLoop = fileNote.loop.has_value() || fileNote.loopLeftOut.has_value();
+            Hit hit { fileName, name, readDrumName (fileName), {}, options.loops ? file.loop : std::nullopt };
+            hit.fileHasLoop = file.loop.has_value() || file.loopLeftOut.has_value();
             const auto knownDrum = hit.drum.key.has_value() || hit.drum.isTom;
 
             // A note name keeps its note; a MIDI number only where the name has no other words, as
@@ -106,110 +91,132 @@ namespace sorvane
             const auto onlyANumber = hit.drum.identity.isEmpty();
 
             if (name.note.has_value() && (! name.noteIsNumber || onlyANumber))
-                hit.key = name.note;
-            else if (name.noteProblem.has_value() && ! knownDrum)
-                problems.push_back (aboutFile (*name.noteProblem, fileName));
-
-            if (problems.size() == numProblemsBefore)
-                hits.push_back (std::move (hit));
-        }
-
-        // The keys the names and the words give; the second of a kind on its second key.
-        std::set<int> used;
-        std::map<juce::String, int> keyOf; // by identity
-        const auto toms = placeToms (hits);
-        std::map<int, std::vector<juce::String>> identitiesOnKey;
-
-        for (auto& hit : hits)
-            if (hit.key.has_value())
-                used.insert (*hit.key);
-
-        for (auto& [identity, key] : toms)
-        {
-            keyOf[identity] = key;
-            used.insert (key);
-        }
-
-        for (auto& hit : hits)
-        {
-            if (hit.key.has_value() || ! hit.drum.key.has_value() || keyOf.count (hit.drum.identity) > 0)
-                continue;
-
-            auto& onKey = identitiesOnKey[*hit.drum.key];
-
-            if (std::find (onKey.begin(), onKey.end(), hit.drum.identity) != onKey.end())
-                continue;
-
-            onKey.push_back (hit.drum.identity);
-
-            if (onKey.size() == 1 && used.count (*hit.drum.key) == 0)
-                keyOf[hit.drum.identity] = *hit.drum.key;
-            else if (onKey.size() == 2 && hit.drum.secondKey.has_value() && used.count (*hit.drum.secondKey) == 0)
-                keyOf[hit.drum.identity] = *hit.drum.secondKey;
-            else
-                continue;
-
-            used.insert (keyOf[hit.drum.identity]);
-        }
-
-        // The rest on the free keys from 60 upwards, each drum once, in name order.
-        std::vector<PlacedSample> placed;
-        int nextFree = 60;
-
-        for (auto& hit : hits)
-        {
-            auto key = hit.key;
-
-            if (! key.has_value())
             {
-                if (const auto found = keyOf.find (hit.drum.identity); found != keyOf.end())
-                {
-                    key = found->second;
-                }
-                else
-                {
-                    while (nextFree <= 127 && used.count (nextFree) > 0)
-                        ++nextFree;
-
-                    if (nextFree > 127)
-                    {
-                        problems.push_back (aboutFile (Diagnostic::Kind::noFreeKey, hit.fileName));
-                        continue;
-                    }
-
-                    key = keyOf[hit.drum.identity] = nextFree;
-                    used.insert (nextFree);
-
-                    auto notice = aboutFile (Diagnostic::Kind::drumNotKnown, hit.fileName);
-                    notice.severity = Diagnostic::Severity::notice;
-                    notice.token = hit.drum.identity;
-                    notice.place.note = nextFree;
-                    notice.number = hit.drum.key.has_value() ? 1 : 0;
-                    notices.push_back (std::move (notice));
-                }
+                hit.key = name.note;
+            }
+            else if (name.noteProblem.has_value() && ! knownDrum)
+            {
+                placement.addProblem (*name.noteProblem, fileName);
+                return {};
             }
 
+            return hit;
+        }
+
+        /** The keys of a kit taken so far, and each drum's key by its identity. */
+        struct KitKeys
+        {
+            std::set<int> used;
+            std::map<juce::String, int> keyOf;
+        };
+
+        // The keys the names and the words give; the second of a kind on its second key.
+        KitKeys findKnownKeys (const std::vector<Hit>& hits)
+        {
+            KitKeys keys;
+            std::map<int, std::vector<juce::String>> identitiesOnKey;
+
+            for (auto& hit : hits)
+                if (hit.key.has_value())
+                    keys.used.insert (*hit.key);
+
+            for (auto& [identity, key] : placeToms (hits))
+            {
+                keys.keyOf[identity] = key;
+                keys.used.insert (key);
+            }
+
+            for (auto& hit : hits)
+            {
+                const auto& drum = hit.drum;
+
+                if (hit.key.has_value() || ! drum.key.has_value() || keys.keyOf.count (drum.identity) > 0)
+                    continue;
+
+                auto& onKey = identitiesOnKey[*drum.key];
+
+                if (std::find (onKey.begin(), onKey.end(), drum.identity) != onKey.end())
+                    continue;
+
+                onKey.push_back (drum.identity);
+
+                if (onKey.size() == 1 && keys.used.count (*drum.key) == 0)
+                    keys.keyOf[drum.identity] = *drum.key;
+                else if (onKey.size() == 2 && drum.secondKey.has_value() && keys.used.count (*drum.secondKey) == 0)
+                    keys.keyOf[drum.identity] = *drum.secondKey;
+                else
+                    continue;
+
+                keys.used.insert (keys.keyOf[drum.identity]);
+            }
+
+            return keys;
+        }
+
+        // A hit's key: the one its name or its drum was given, or else the first free key from
+        // nextFree upwards, said so; nothing, and a problem, where no key is free.
+        std::optional<int> findKey (const Hit& hit, KitKeys& keys, int& nextFree, Placement& placement)
+        {
+            if (hit.key.has_value())
+                return hit.key;
+
+            if (const auto found = keys.keyOf.find (hit.drum.identity); found != keys.keyOf.end())
+                return found->second;
+
+            while (nextFree <= 127 && keys.used.count (nextFree) > 0)
+                ++nextFree;
+
+            if (nextFree > 127)
+            {
+                placement.problems.push_back (aboutFile (Diagnostic::Kind::noFreeKey, hit.fileName));
+                return {};
+            }
+
+            keys.keyOf[hit.drum.identity] = nextFree;
+            keys.used.insert (nextFree);
+
+            auto notice = aboutFile (Diagnostic::Kind::drumNotKnown, hit.fileName);
+            notice.severity = Diagnostic::Severity::notice;
+            notice.token = hit.drum.identity;
+            notice.place.note = nextFree;
+            notice.number = hit.drum.key.has_value() ? 1 : 0;
+            placement.notices.push_back (std::move (notice));
+            return nextFree;
+        }
+
+        PlacedSample placeHit (const Hit& hit, int key)
+        {
             auto take = hit.name.take;
 
             if (! take.has_value() && hit.drum.take.has_value())
                 take = RoundRobinTake { *hit.drum.take, hit.drum.takeToken };
 
-            PlacedSample sample { hit.fileName, *key, hit.name.layer, take, hit.name.side, 0, hit.loop };
+            PlacedSample sample { hit.fileName, key, hit.name.layer, take, hit.name.side, 0, hit.loop };
             sample.loopOff = ! hit.loop.has_value() && hit.fileHasLoop;
             sample.rootSource = ValueSource::name;
-            placed.push_back (std::move (sample));
+            return sample;
         }
+    } // namespace
 
-        auto layout = layOutSamples (std::move (placed), false);
-        problems.insert (problems.end(), layout.problems.begin(), layout.problems.end());
-        sortByFileName (problems);
+    SampleMap mapDrumKit (const std::vector<SampleReading>& readings, const MapOptions& options)
+    {
+        Placement placement;
+        std::vector<Hit> hits;
 
-        SampleMap map;
-        map.lines = std::move (layout.lines);
-        map.diagnostics = std::move (notices);
-        map.diagnostics.insert (map.diagnostics.end(), problems.begin(), problems.end());
-        map.diagnostics.insert (map.diagnostics.end(), skipped.begin(), skipped.end());
-        map.middleC = options.middleC;
-        return map;
+        for (auto& reading : readings)
+            if (! placement.skipsCompanionFile (reading.fileName))
+                if (auto hit = readHit (reading, options, placement))
+                    hits.push_back (std::move (*hit));
+
+        // The rest on the free keys from 60 upwards, each drum once, in name order.
+        auto keys = findKnownKeys (hits);
+        int nextFree = 60;
+
+        for (auto& hit : hits)
+            if (const auto key = findKey (hit, keys, nextFree, placement))
+                placement.samples.push_back (placeHit (hit, *key));
+
+        auto layout = placement.layOut (false);
+        return placement.makeMap (std::move (layout), {}, options.middleC);
     }
 } // namespace sorvane

@@ -274,169 +274,187 @@ namespace sorvane
 
             return 42;
         }
+
+        // A tom's number, written on or after it ("Tom1", "tom 2"), is which tom; a number written
+        // onto another drum's word ("HH2", "SN3") which of them.
+        bool namesWhichOne (const std::vector<Word>& words, size_t i)
+        {
+            static const std::set<juce::String> drumWords {
+                "hh",    "hat", "hihat", "sn", "sd",     "snare", "bd",   "kick",  "cb",    "rd",  "ride",
+                "crash", "cc",  "cr",    "cy", "splash", "china", "clap", "conga", "bongo", "tamb"
+            };
+            const auto& word = words[i];
+            const auto previous = i > 0 ? words[i - 1].text : juce::String();
+            const auto isTomWord = previous == "tom" || previous == "t" || previous == "tm";
+
+            return (isTomWord && word.token.length() == 1 && word.token != "0")
+                   || (word.glued && drumWords.count (previous) > 0);
+        }
+
+        // The words that name the drum, without those the name's other reading takes; the numbers
+        // read on the way: one right after a tom, crash or ride is which one, the last other one
+        // tells takes apart (into the drum's take).
+        std::vector<Word> readNumbers (const std::vector<Word>& words, DrumName& drum, std::optional<int>& which)
+        {
+            std::vector<Word> kept;
+
+            for (size_t i = 0; i < words.size(); ++i)
+            {
+                const auto& word = words[i];
+
+                if (! word.digits)
+                {
+                    // A velocity or take token ("v2", "rr1") is split into a word and a number: both
+                    // are the name's other reading.
+                    if ((word.text == "v" || word.text == "vel" || word.text == "rr") && i + 1 < words.size()
+                        && words[i + 1].digits)
+                        ++i;
+                    else if (! isLeftToTheName (word.text))
+                        kept.push_back (word);
+                }
+                else if (namesWhichOne (words, i) && ! which.has_value())
+                {
+                    which = word.token.getIntValue();
+                    kept.push_back (word);
+                }
+                else if (word.token.length() <= 4)
+                {
+                    // An earlier number belongs to the drum's name (a kit's "808"), the last to its take.
+                    if (drum.take.has_value())
+                        kept.push_back ({ drum.takeToken.toLowerCase(), drum.takeToken, true });
+
+                    drum.take = word.token.getIntValue();
+                    drum.takeToken = word.token;
+                }
+                else
+                {
+                    kept.push_back (word);
+                }
+            }
+
+            return kept;
+        }
+
+        juce::String joinWords (const std::vector<Word>& words)
+        {
+            juce::StringArray texts;
+
+            for (auto& word : words)
+                texts.add (word.text);
+
+            return texts.joinIntoString (" ");
+        }
+
+        // Toms: their key depends on the kit's other toms.
+        bool namesATom (const std::vector<Word>& words, std::optional<int> which)
+        {
+            const auto tomWord = has (words,
+                                      { "tom",
+                                        "toms",
+                                        "ft",
+                                        "lt",
+                                        "mt",
+                                        "ht",
+                                        "tm",
+                                        "floortom",
+                                        "hitom",
+                                        "lotom",
+                                        "midtom",
+                                        "rack",
+                                        "racktom" })
+                                 || (has (words, { "t" }) && which.has_value());
+
+            return tomWord && ! findHat (words).has_value();
+        }
+
+        double findTomHeight (const std::vector<Word>& words, std::optional<int> which)
+        {
+            return has (words, { "floor", "ft", "floortom", "fl" })         ? 0
+                   : has (words, { "low", "lo", "lt", "lotom" })            ? 1
+                   : has (words, { "mid", "middle", "mt", "midtom", "md" }) ? 2
+                   : has (words, { "high", "hi", "ht", "hitom" })           ? 3
+                   : which.has_value()                                      ? 10.0 - *which
+                                                                            : 1.5;
+        }
+
+        // Where several drums are named ("crash16 ride"), the last word names the drum.
+        const Kind* findLastNamedKind (const std::vector<Word>& words)
+        {
+            const Kind* found = nullptr;
+            int foundAt = -1;
+
+            for (auto& kind : kinds)
+            {
+                for (int i = 0; i < (int) words.size(); ++i)
+                    if (i > foundAt
+                        && std::any_of (kind.words.begin(),
+                                        kind.words.end(),
+                                        [&] (const char* w) { return words[(size_t) i].text == w; }))
+                    {
+                        found = &kind;
+                        foundAt = i;
+                    }
+            }
+
+            return found;
+        }
+
+        // The key of a drum other than a tom, and where a second such drum goes.
+        void findKeys (const std::vector<Word>& words, DrumName& drum)
+        {
+            // A ride's bell is the bell's key; a rim on a snare the side stick's.
+            if (has (words, { "bell", "cup" }) && has (words, { "ride", "rd", "rc" }))
+            {
+                drum.key = 53;
+            }
+            else if (auto hat = findHat (words))
+            {
+                drum.key = hat;
+            }
+            else if (has (words, { "rim", "rimshot", "sidestick", "rs", "sr", "xstick" })
+                     || hasPair (words, "side", "stick") || hasPair (words, "rim", "shot"))
+            {
+                drum.key = 37;
+            }
+            else if (hasPair (words, "bass", "drum"))
+            {
+                drum.key = 36;
+                drum.secondKey = 35;
+            }
+            else if (has (words, { "cowbell", "cb", "cow" }))
+            {
+                drum.key = 56;
+            }
+            else if (auto paired = findPairedDrum (words))
+            {
+                drum.key = paired;
+            }
+            else if (const auto* kind = findLastNamedKind (words))
+            {
+                drum.key = kind->key;
+
+                if (kind->secondKey != 0)
+                    drum.secondKey = kind->secondKey;
+            }
+        }
     } // namespace
 
     DrumName readDrumName (const juce::String& fileName)
     {
         const auto dot = fileName.lastIndexOfChar ('.');
-        auto words = splitIntoWords (dot >= 0 ? fileName.substring (0, dot) : fileName);
         DrumName drum;
-
-        // Numbers: one right after a tom, crash or ride is which one; the last other one a take.
         std::optional<int> which;
-        std::vector<Word> kept;
+        const auto kept = readNumbers (splitIntoWords (dot >= 0 ? fileName.substring (0, dot) : fileName), drum, which);
+        drum.identity = joinWords (kept);
 
-        for (size_t i = 0; i < words.size(); ++i)
-        {
-            const auto& word = words[i];
-
-            if (! word.digits)
-            {
-                // A velocity or take token ("v2", "rr1") is split into a word and a number: both
-                // are the name's other reading.
-                if ((word.text == "v" || word.text == "vel" || word.text == "rr") && i + 1 < words.size()
-                    && words[i + 1].digits)
-                {
-                    ++i;
-                    continue;
-                }
-
-                if (! isLeftToTheName (word.text))
-                    kept.push_back (word);
-
-                continue;
-            }
-
-            // A tom's number, written on or after it ("Tom1", "tom 2"), is which tom; a number
-            // written onto another drum's word ("HH2", "SN3") which of them; any other number
-            // tells takes apart.
-            const auto previous = i > 0 ? words[i - 1].text : juce::String();
-            const auto isTomWord = previous == "tom" || previous == "t" || previous == "tm";
-            static const std::set<juce::String> drumWords {
-                "hh",    "hat", "hihat", "sn", "sd",     "snare", "bd",   "kick",  "cb",    "rd",  "ride",
-                "crash", "cc",  "cr",    "cy", "splash", "china", "clap", "conga", "bongo", "tamb"
-            };
-            const auto namesWhich = (isTomWord && word.token.length() == 1 && word.token != "0")
-                                    || (word.glued && drumWords.count (previous) > 0);
-
-            if (namesWhich && ! which.has_value())
-            {
-                which = word.token.getIntValue();
-                kept.push_back (word);
-            }
-            else if (word.token.length() <= 4)
-            {
-                // An earlier number belongs to the drum's name (a kit's "808"), the last to its take.
-                if (drum.take.has_value())
-                    kept.push_back ({ drum.takeToken.toLowerCase(), drum.takeToken, true });
-
-                drum.take = word.token.getIntValue();
-                drum.takeToken = word.token;
-            }
-            else
-            {
-                kept.push_back (word);
-            }
-        }
-
-        juce::StringArray identity;
-
-        for (auto& word : kept)
-            identity.add (word.text);
-
-        drum.identity = identity.joinIntoString (" ");
-
-        // Toms: their key depends on the kit's other toms.
-        const auto tomWord = has (kept,
-                                  { "tom",
-                                    "toms",
-                                    "ft",
-                                    "lt",
-                                    "mt",
-                                    "ht",
-                                    "tm",
-                                    "floortom",
-                                    "hitom",
-                                    "lotom",
-                                    "midtom",
-                                    "rack",
-                                    "racktom" })
-                             || (has (kept, { "t" }) && which.has_value());
-
-        if (tomWord && ! findHat (kept).has_value())
+        if (namesATom (kept, which))
         {
             drum.isTom = true;
-            drum.tomHeight = has (kept, { "floor", "ft", "floortom", "fl" })         ? 0
-                             : has (kept, { "low", "lo", "lt", "lotom" })            ? 1
-                             : has (kept, { "mid", "middle", "mt", "midtom", "md" }) ? 2
-                             : has (kept, { "high", "hi", "ht", "hitom" })           ? 3
-                             : which.has_value()                                     ? 10.0 - *which
-                                                                                     : 1.5;
-            return drum;
+            drum.tomHeight = findTomHeight (kept, which);
         }
-
-        // A ride's bell is the bell's key; a rim on a snare the side stick's.
-        if (has (kept, { "bell", "cup" }) && has (kept, { "ride", "rd", "rc" }))
+        else
         {
-            drum.key = 53;
-            return drum;
-        }
-
-        if (auto hat = findHat (kept))
-        {
-            drum.key = hat;
-            return drum;
-        }
-
-        if (has (kept, { "rim", "rimshot", "sidestick", "rs", "sr", "xstick" }) || hasPair (kept, "side", "stick")
-            || hasPair (kept, "rim", "shot"))
-        {
-            drum.key = 37;
-            return drum;
-        }
-
-        if (hasPair (kept, "bass", "drum"))
-        {
-            drum.key = 36;
-            drum.secondKey = 35;
-            return drum;
-        }
-
-        if (has (kept, { "cowbell", "cb", "cow" }))
-        {
-            drum.key = 56;
-            return drum;
-        }
-
-        if (auto paired = findPairedDrum (kept))
-        {
-            drum.key = paired;
-            return drum;
-        }
-
-        // Where several drums are named ("crash16 ride"), the last word names the drum.
-        const Kind* found = nullptr;
-        int foundAt = -1;
-
-        for (auto& kind : kinds)
-        {
-            for (int i = 0; i < (int) kept.size(); ++i)
-                if (i > foundAt
-                    && std::any_of (kind.words.begin(),
-                                    kind.words.end(),
-                                    [&] (const char* w) { return kept[(size_t) i].text == w; }))
-                {
-                    found = &kind;
-                    foundAt = i;
-                }
-        }
-
-        if (found != nullptr)
-        {
-            drum.key = found->key;
-
-            if (found->secondKey != 0)
-                drum.secondKey = found->secondKey;
+            findKeys (kept, drum);
         }
 
         return drum;

@@ -208,6 +208,50 @@ namespace sorvane
                           { return a.fileName.compare (b.fileName) < 0; });
     }
 
+    namespace
+    {
+        // One half of one take as a line, on the keys and velocities its root and layer have.
+        MapLine
+            makeLine (const PlacedSample& half, int loNote, int hiNote, int loVel, int hiVel, int turn, int numTakes)
+        {
+            SampleEntry entry { half.fileName, half.rootNote, loNote, hiNote, loVel, hiVel };
+            entry.tuningCents = half.tuningCents;
+            entry.loop = half.loop;
+            entry.loopOff = half.loopOff && ! half.loop.has_value();
+            entry.seqPosition = numTakes > 1 ? turn + 1 : 0;
+            entry.seqLength = numTakes > 1 ? numTakes : 0;
+            entry.pan = half.side == StereoSide::left ? -100 : half.side == StereoSide::right ? 100 : 0;
+
+            MapLine line;
+            line.entry = std::move (entry);
+            line.place = placeOf (half);
+            line.root = half.rootSource;
+            line.tuning = half.tuningCents != 0 ? half.tuningSource : ValueSource::none;
+            line.loop = half.loop.has_value() ? ValueSource::file : ValueSource::none;
+            line.listened = half.listened;
+            line.heard = half.heard;
+            return line;
+        }
+
+        // The lines of one root over its keys: the layers share out the velocities, softest first,
+        // and each note cycles through its own takes, in a group of those with as many.
+        void addLines (const Root& root, int loNote, int hiNote, std::vector<MapLine>& lines)
+        {
+            const auto numLayers = (int) root.layers.size();
+
+            for (int j = 0; j < numLayers; ++j)
+            {
+                const auto& takes = root.layers[(size_t) j].takes;
+                const auto numTakes = (int) takes.size();
+
+                for (int turn = 0; turn < numTakes; ++turn)
+                    for (auto& half : takes[(size_t) turn])
+                        lines.push_back (makeLine (
+                            half, loNote, hiNote, j * 127 / numLayers + 1, (j + 1) * 127 / numLayers, turn, numTakes));
+            }
+        }
+    } // namespace
+
     KeyLayout layOutSamples (std::vector<PlacedSample> samples, bool spread)
     {
         // By root, and within a root in name order, as the samples arrive.
@@ -228,51 +272,14 @@ namespace sorvane
                 layout.makeRoot ({ samples.begin() + (std::ptrdiff_t) start, samples.begin() + (std::ptrdiff_t) end }));
         }
 
+        // Between two neighbouring roots each key goes to the nearer one, a key in the middle to
+        // the lower.
         for (size_t r = 0; r < roots.size(); ++r)
         {
             const auto rootNote = roots[r].note;
             const auto loNote = ! spread ? rootNote : r == 0 ? 0 : (roots[r - 1].note + rootNote) / 2 + 1;
             const auto hiNote = ! spread ? rootNote : r + 1 == roots.size() ? 127 : (rootNote + roots[r + 1].note) / 2;
-
-            const auto& layers = roots[r].layers;
-            const auto numLayers = (int) layers.size();
-
-            for (int j = 0; j < numLayers; ++j)
-            {
-                const auto& takes = layers[(size_t) j].takes;
-
-                if (takes.empty())
-                    continue;
-
-                // Each note cycles through its own takes, in a group of those with as many.
-                const auto numTakes = takes.size();
-
-                for (size_t turn = 0; turn < numTakes; ++turn)
-                {
-                    for (auto& half : takes[turn])
-                    {
-                        SampleEntry entry {
-                            half.fileName, rootNote, loNote, hiNote, j * 127 / numLayers + 1, (j + 1) * 127 / numLayers
-                        };
-                        entry.tuningCents = half.tuningCents;
-                        entry.loop = half.loop;
-                        entry.loopOff = half.loopOff && ! half.loop.has_value();
-                        entry.seqPosition = numTakes > 1 ? (int) turn + 1 : 0;
-                        entry.seqLength = numTakes > 1 ? (int) numTakes : 0;
-                        entry.pan = half.side == StereoSide::left ? -100 : half.side == StereoSide::right ? 100 : 0;
-
-                        MapLine line;
-                        line.entry = std::move (entry);
-                        line.place = placeOf (half);
-                        line.root = half.rootSource;
-                        line.tuning = half.tuningCents != 0 ? half.tuningSource : ValueSource::none;
-                        line.loop = half.loop.has_value() ? ValueSource::file : ValueSource::none;
-                        line.listened = half.listened;
-                        line.heard = half.heard;
-                        map.lines.push_back (std::move (line));
-                    }
-                }
-            }
+            addLines (roots[r], loNote, hiNote, map.lines);
         }
 
         sortByFileName (map.problems);

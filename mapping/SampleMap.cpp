@@ -2,6 +2,7 @@
 #include "SampleMap.h"
 
 #include "DrumMap.h"
+#include "Placement.h"
 
 #include <algorithm>
 #include <array>
@@ -121,12 +122,31 @@ namespace sorvane
             return notice;
         }
 
-        SampleMap findMiddleCAndMap (const std::vector<SampleReading>& readings, const MapOptions& options);
+        // The pitch a stereo pair's two halves are heard at as one: between them where both are
+        // heard within half a semitone of each other, the one heard where the other has no clear
+        // pitch; nothing where they are too far apart or neither is heard clearly.
+        std::optional<SamplePitch> hearPairAsOne (const std::optional<SamplePitch>& left,
+                                                  const std::optional<SamplePitch>& right)
+        {
+            if (! left.has_value() || ! right.has_value())
+                return left.has_value() ? left : right;
 
-        // The two halves of a stereo pair sound as one note: where both are heard within half a
-        // semitone of each other, each takes the pitch between them, and where only one has a clear
-        // pitch, the other takes it too, so that they are given one root and one tuning and never
-        // beat against each other. By file name.
+            const auto at = [] (const SamplePitch& p) { return p.note + p.cents / 100.0; };
+
+            if (std::abs (at (*left) - at (*right)) > 0.5)
+                return {};
+
+            const auto between = (at (*left) + at (*right)) / 2.0;
+            SamplePitch both;
+            both.note = (int) std::floor (between + 0.5);
+            both.cents = (between - both.note) * 100.0;
+            both.mayBeOctaveLower = left->mayBeOctaveLower || right->mayBeOctaveLower;
+            both.mayBeOctaveHigher = left->mayBeOctaveHigher || right->mayBeOctaveHigher;
+            return both;
+        }
+
+        // The two halves of a stereo pair sound as one note, so that they are given one root and
+        // one tuning and never beat against each other. By file name.
         std::map<juce::String, SamplePitch> hearPairsAsOne (const std::vector<SampleReading>& readings, MiddleC middleC)
         {
             struct Half
@@ -155,47 +175,130 @@ namespace sorvane
             std::map<juce::String, SamplePitch> heard;
 
             for (auto& [pairName, halves] : pairs)
-            {
-                if (halves[0].count != 1 || halves[1].count != 1)
-                    continue;
-
-                const auto& left = halves[0].reading->file.pitch;
-                const auto& right = halves[1].reading->file.pitch;
-
-                if (! left.has_value() && ! right.has_value())
-                    continue;
-
-                const auto at = [] (const SamplePitch& p) { return p.note + p.cents / 100.0; };
-                SamplePitch both;
-
-                if (left.has_value() && right.has_value())
-                {
-                    if (std::abs (at (*left) - at (*right)) > 0.5)
-                        continue;
-
-                    const auto between = (at (*left) + at (*right)) / 2.0;
-                    both.note = (int) std::floor (between + 0.5);
-                    both.cents = (between - both.note) * 100.0;
-                    both.mayBeOctaveLower = left->mayBeOctaveLower || right->mayBeOctaveLower;
-                    both.mayBeOctaveHigher = left->mayBeOctaveHigher || right->mayBeOctaveHigher;
-                }
-                else
-                {
-                    both = left.has_value() ? *left : *right;
-                }
-
-                for (auto& half : halves)
-                    heard[half.reading->fileName] = both;
-            }
+                if (halves[0].count == 1 && halves[1].count == 1)
+                    if (const auto both = hearPairAsOne (halves[0].reading->file.pitch, halves[1].reading->file.pitch))
+                        for (auto& half : halves)
+                            heard[half.reading->fileName] = *both;
 
             return heard;
         }
 
-        SampleMap mapWith (const std::vector<SampleReading>& readings, const MapOptions& options, int& numBorneOut)
+        /** A sample's root as its mode finds it, and where it came from. */
+        struct Root
         {
-            std::vector<PlacedSample> placed;
-            std::vector<Diagnostic> problems, notices, skipped;
-            std::vector<Refuted> refuted;
+            std::optional<int> note;
+            std::optional<SamplePitch> pitch; ///< where the audio gave the note
+            bool fromName = false;
+
+            ValueSource getSource() const
+            {
+                return pitch.has_value() ? ValueSource::audio : fromName ? ValueSource::name : ValueSource::file;
+            }
+        };
+
+        /** A sample's tuning, and where it came from. */
+        struct Tuning
+        {
+            int cents = 0;
+            ValueSource source = ValueSource::none;
+        };
+
+        // A pitch's tuning belongs to the pitch; a chunk's to the pitch the chunk says the sample
+        // sounds, measured from the root wherever it lies within half a semitone.
+        Tuning findTuning (const FileNote& file, const Root& root)
+        {
+            if (root.pitch.has_value())
+                return { -roundCents (root.pitch->cents), ValueSource::audio };
+
+            if (! file.note.has_value())
+                return {};
+
+            const auto offBy = *root.note * 100 - (*file.note * 100 - file.tuningCents);
+            return std::abs (offBy) <= 50 ? Tuning { offBy, ValueSource::file } : Tuning {};
+        }
+
+        /** Where the audio hears a sample, measured against the pitch its root and tuning claim. */
+        struct Hearing
+        {
+            double at = 0; ///< in semitones, an octave moved where that bears the root out
+            bool bearsOut = false;
+            bool bearsOutAsHeard = false; ///< without moving it an octave
+            bool octaveAbove = false; ///< the root stands an octave above what is heard
+        };
+
+        // A sample may be recorded up to half a semitone off its note, and the detection can err by
+        // a few cents more: only a pitch clearly away from where the root and its tuning say the
+        // sample sounds refutes the root. A chunk's fraction only counts up from its note, so a
+        // sample a few cents flat of A is written as G# and 95 cents.
+        //
+        // A low string or reed may sound its second partial louder than its first; an organ's
+        // 16-foot stop, whose key its chunk gives, sounds an octave under it. A name an octave off
+        // is a slip of convention, and is not let stand.
+        Hearing hearAgainstRoot (const SamplePitch& sounded, const Root& root, const Tuning& tuning)
+        {
+            const auto claimed = *root.note - tuning.cents / 100.0;
+            const auto bearsOut = [claimed] (double sounding)
+            { return std::abs (sounding - claimed) <= refutingSemitones; };
+            const auto heard = sounded.note + sounded.cents / 100.0;
+
+            Hearing hearing;
+            hearing.bearsOutAsHeard = bearsOut (heard);
+            hearing.octaveAbove = ! hearing.bearsOutAsHeard && sounded.mayBeOctaveHigher
+                                  && root.getSource() == ValueSource::file && bearsOut (heard + 12);
+            hearing.at = hearing.bearsOutAsHeard                             ? heard
+                         : sounded.mayBeOctaveLower && bearsOut (heard - 12) ? heard - 12
+                         : hearing.octaveAbove                               ? heard + 12
+                                                                             : heard;
+            hearing.bearsOut = bearsOut (hearing.at);
+            return hearing;
+        }
+
+        /** Maps the samples of a folder by their notes, one reading at a time. */
+        class NoteMap
+        {
+        public:
+            NoteMap (const std::vector<SampleReading>& readings, const MapOptions& mapOptions)
+                : options (mapOptions), pairsHeard (hearPairsAsOne (readings, mapOptions.middleC))
+            {
+            }
+
+            void place (const SampleReading& reading);
+            SampleMap makeMap();
+
+            int numBorneOut = 0; ///< roots that names give and the audio bears out
+
+        private:
+            /** What one reading brings: its name, its mode and the problems it raised before. */
+            struct Sample
+            {
+                const SampleReading& reading;
+                NameReading name;
+                MapMode mode;
+                bool checked; ///< the audio is the arbiter of its root
+                size_t numProblemsBefore;
+
+                SamplePlace getPlace (int note) const { return { note, name.layer, name.take, name.side }; }
+            };
+
+            Sample readName (const SampleReading& reading) const;
+            std::optional<Root> findRoot (const Sample& sample);
+            void takeNameNote (const Sample& sample, Root& root);
+            std::optional<SamplePitch> listen (const Sample& sample) const;
+            bool checkAgainstAudio (const Sample& sample, const Root& root, Tuning& tuning);
+            void tuneByAudio (const Sample& sample, const Root& root, double heardAt, Tuning& tuning);
+            void addSample (const Sample& sample, const Root& root, const Tuning& tuning);
+            void refuseHalf (const Sample& sample, std::optional<int> note);
+            void tellRefusedHalves (std::vector<Diagnostic>& layoutProblems) const;
+
+            void addProblem (Diagnostic problem, const Sample& sample)
+            {
+                placement.addProblem (std::move (problem), sample.reading.fileName);
+            }
+
+            bool raisedProblems (const Sample& sample) const
+            {
+                return placement.problems.size() != sample.numProblemsBefore;
+            }
 
             // Halves of stereo pairs refused, with where they would have been and why not.
             struct RefusedHalf
@@ -205,228 +308,231 @@ namespace sorvane
                 Diagnostic why;
             };
 
+            const MapOptions& options;
+            const std::map<juce::String, SamplePitch> pairsHeard;
+            Placement placement;
+            std::vector<Refuted> refuted;
             std::vector<RefusedHalf> refusedHalves;
-            const auto pairsHeard = hearPairsAsOne (readings, options.middleC);
+        };
 
-            for (auto& reading : readings)
+        void NoteMap::place (const SampleReading& reading)
+        {
+            if (placement.skipsCompanionFile (reading.fileName))
+                return;
+
+            const auto sample = readName (reading);
+            placement.addNameProblems (sample.name, reading.fileName);
+            const auto root = findRoot (sample);
+
+            if (! root.has_value())
+                return;
+
+            placement.addLoopProblem (reading.file, reading.fileName, options.loops);
+
+            if (! root->note.has_value() || raisedProblems (sample))
             {
-                const auto& fileName = reading.fileName;
-                const auto& fileNote = reading.file;
-
-                // The companion files that macOS writes beside every file on FAT and exFAT drives carry
-                // a sample's name but no audio to play.
-                if (isMacCompanionFile (fileName))
-                {
-                    skipped.push_back (
-                        aboutFile (Diagnostic::Kind::macCompanionFile, fileName, Diagnostic::Severity::skipped));
-                    continue;
-                }
-
-                const auto name = readSampleName (fileName, options.middleC);
-                const auto numProblemsBefore = problems.size();
-                const auto problem = [&problems, &fileName] (Diagnostic diagnostic)
-                { problems.push_back (aboutFile (std::move (diagnostic), fileName)); };
-
-                for (auto* nameProblem : { &name.layerProblem, &name.takeProblem })
-                    if (nameProblem->has_value())
-                        problem (**nameProblem);
-
-                const auto choice = options.rootChoices.find (fileName);
-                const auto chosen = [&choice, &options] (RootChoice c)
-                { return choice != options.rootChoices.end() && choice->second == c; };
-                const auto mode = chosen (RootChoice::heard) ? MapMode::pitch : options.mode;
-
-                // Every file is read for its loop and tuning. One that cannot be read as audio at all is
-                // refused in every mode, as Decent Sampler could not play it either; one that can but
-                // carries no note leaves the automatic mode to its name.
-                const auto listen = [&fileNote, &pairsHeard, &fileName]
-                {
-                    if (! fileNote.listened)
-                        return std::optional<SamplePitch>();
-
-                    const auto pair = pairsHeard.find (fileName);
-                    return pair != pairsHeard.end() ? std::optional<SamplePitch> (pair->second) : fileNote.pitch;
-                };
-                std::optional<int> rootNote;
-                std::optional<SamplePitch> pitch;
-                auto useName = mode == MapMode::names;
-
-                if (! fileNote.opened)
-                {
-                    problem (fileNote.problem.value_or (Diagnostic {}));
-                }
-                else if (fileNote.audioProblem.has_value())
-                {
-                    // Cut off, it has nothing more to say.
-                    problem (*fileNote.audioProblem);
-                    continue;
-                }
-                else if (const auto roots = fileNote.disagreeingRoots)
-                {
-                    auto disagreeing = aboutFile (Diagnostic::Kind::disagreeingRoots, fileName);
-                    disagreeing.number = roots->sampler;
-                    disagreeing.otherNumber = roots->instrument;
-                    problem (disagreeing);
-                }
-                else if (options.mode == MapMode::pitch && ! fileNote.listened)
-                {
-                    // Not heard yet, as while a window still listens: it has no place, nor a problem.
-                    continue;
-                }
-                else if (mode == MapMode::pitch)
-                {
-                    pitch = listen();
-
-                    if (pitch.has_value())
-                        rootNote = pitch->note;
-                    else
-                        problem (aboutFile (Diagnostic::Kind::noClearPitch, fileName));
-                }
-                else if (! useName)
-                {
-                    rootNote = fileNote.note;
-                    useName = ! rootNote.has_value() && mode == MapMode::automatic;
-
-                    if (! rootNote.has_value() && ! useName)
-                        problem (fileNote.problem.value_or (Diagnostic {}));
-                }
-
-                if (useName && fileNote.opened && ! fileNote.disagreeingRoots.has_value())
-                {
-                    if (name.noteProblem.has_value())
-                        problem (*name.noteProblem);
-                    else if (! name.note.has_value())
-                        problem (aboutFile (mode == MapMode::names ? Diagnostic::Kind::noNoteInName
-                                                                   : Diagnostic::Kind::noNoteInFileOrName,
-                                            fileName));
-                    else
-                        rootNote = name.note;
-                }
-
-                if (options.loops && fileNote.loopProblem.has_value())
-                    problem (*fileNote.loopProblem);
-
-                const auto refuse = [&] (std::optional<int> note)
-                {
-                    if (name.side != StereoSide::none && note.has_value() && problems.size() > numProblemsBefore)
-                        refusedHalves.push_back (
-                            { fileName, { *note, name.layer, name.take, name.side }, problems[numProblemsBefore] });
-                };
-
-                if (! rootNote.has_value() || problems.size() != numProblemsBefore)
-                {
-                    refuse (rootNote.has_value() ? rootNote : name.note);
-                    continue;
-                }
-
-                // A pitch's tuning belongs to the pitch; a chunk's to the pitch the chunk says the
-                // sample sounds, measured from the root wherever it lies within half a semitone.
-                const auto fromChunk = [&fileNote, &rootNote]() -> std::optional<int>
-                {
-                    if (! fileNote.note.has_value())
-                        return {};
-
-                    const auto offBy = *rootNote * 100 - (*fileNote.note * 100 - fileNote.tuningCents);
-                    return std::abs (offBy) <= 50 ? std::optional<int> (offBy) : std::nullopt;
-                };
-                const auto fileTuning = pitch.has_value() ? std::nullopt : fromChunk();
-                auto tuningCents = pitch.has_value() ? -roundCents (pitch->cents) : fileTuning.value_or (0);
-                auto tuningSource = pitch.has_value()        ? ValueSource::audio
-                                    : fileTuning.has_value() ? ValueSource::file
-                                                             : ValueSource::none;
-                const auto rootSource = pitch.has_value() ? ValueSource::audio
-                                        : useName         ? ValueSource::name
-                                                          : ValueSource::file;
-
-                // The audio is the arbiter of a root that a name or a chunk gives; a sample without a
-                // clear pitch, a drum or a noise, has nothing to say.
-                if (mode != MapMode::pitch && options.checkPitch && fileNote.listened && ! chosen (RootChoice::given))
-                {
-                    // A sample may be recorded up to half a semitone off its note, and the detection can
-                    // err by a few cents more: only a pitch clearly away from where the root and its
-                    // tuning say the sample sounds refutes the root. A chunk's fraction only counts up
-                    // from its note, so a sample a few cents flat of A is written as G# and 95 cents.
-                    const auto sounded = listen();
-                    const auto claimed = *rootNote - tuningCents / 100.0;
-                    const auto bearsOut = [claimed] (double sounding)
-                    { return std::abs (sounding - claimed) <= refutingSemitones; };
-                    const auto heard = sounded.has_value() ? sounded->note + sounded->cents / 100.0 : 0.0;
-
-                    if (sounded.has_value() && useName && bearsOut (heard))
-                        ++numBorneOut;
-
-                    // A low string or reed may sound its second partial louder than its first; an
-                    // organ's 16-foot stop, whose key its chunk gives, sounds an octave under it. A
-                    // name an octave off is a slip of convention, and is not let stand.
-                    const auto octaveAbove = sounded.has_value() && ! bearsOut (heard) && sounded->mayBeOctaveHigher
-                                             && rootSource == ValueSource::file && bearsOut (heard + 12);
-                    const auto heardAt = ! sounded.has_value() || bearsOut (heard)            ? heard
-                                         : sounded->mayBeOctaveLower && bearsOut (heard - 12) ? heard - 12
-                                         : octaveAbove                                        ? heard + 12
-                                                                                              : heard;
-
-                    if (sounded.has_value() && ! bearsOut (heardAt))
-                    {
-                        auto refutation = aboutFile (Diagnostic::Kind::refutedRoot, fileName);
-                        refutation.place = { *rootNote, name.layer, name.take, name.side };
-                        refutation.source = rootSource;
-                        refutation.otherNumber = sounded->note;
-                        problem (refutation);
-                        refuted.push_back ({ sounded->note - *rootNote, useName });
-                        refuse (rootNote);
-                        continue;
-                    }
-
-                    if (octaveAbove)
-                    {
-                        auto kept =
-                            aboutFile (Diagnostic::Kind::rootOctaveAboveHeard, fileName, Diagnostic::Severity::notice);
-                        kept.place = { *rootNote, name.layer, name.take, name.side };
-                        kept.otherNumber = sounded->note;
-                        notices.push_back (std::move (kept));
-                    }
-
-                    // What the file does not tune, the audio does: the cents it sounds from its root.
-                    if (sounded.has_value() && ! fileTuning.has_value() && options.tuneByAudio)
-                    {
-                        tuningCents = roundCents ((*rootNote - heardAt) * 100.0);
-                        tuningSource = ValueSource::audio;
-
-                        if (tuningCents != 0)
-                        {
-                            auto tuned =
-                                aboutFile (Diagnostic::Kind::tunedByAudio, fileName, Diagnostic::Severity::detail);
-                            tuned.number = tuningCents;
-                            notices.push_back (std::move (tuned));
-                        }
-                    }
-                }
-
-                if (options.loops && fileNote.loopLeftOut.has_value())
-                    notices.push_back (aboutFile (*fileNote.loopLeftOut, fileName));
-
-                PlacedSample sample { fileName,
-                                      *rootNote,
-                                      name.layer,
-                                      name.take,
-                                      name.side,
-                                      tuningCents,
-                                      options.loops ? fileNote.loop : std::nullopt };
-                // A loop the file carries but the preset leaves out is turned off outright.
-                sample.loopOff = ! sample.loop.has_value()
-                                 && (fileNote.loop.has_value() || fileNote.loopLeftOut.has_value()
-                                     || fileNote.loopProblem.has_value());
-                sample.rootSource = rootSource;
-                sample.tuningSource = tuningSource;
-                sample.listened = fileNote.listened;
-                sample.heard = fileNote.listened ? fileNote.pitch : std::nullopt; // its own, not its pair's
-                placed.push_back (std::move (sample));
+                refuseHalf (sample, root->note.has_value() ? root->note : sample.name.note);
+                return;
             }
 
-            auto layout = layOutSamples (std::move (placed), options.spread);
+            auto tuning = findTuning (reading.file, *root);
 
-            // A half without its other half says so where the other half was there but refused.
-            for (auto& missing : layout.problems)
+            if (sample.checked && ! checkAgainstAudio (sample, *root, tuning))
+                return;
+
+            placement.addLoopNotice (reading.file, reading.fileName, options.loops);
+            addSample (sample, *root, tuning);
+        }
+
+        NoteMap::Sample NoteMap::readName (const SampleReading& reading) const
+        {
+            const auto choice = options.rootChoices.find (reading.fileName);
+            const auto chosen = [&choice, this] (RootChoice c)
+            { return choice != options.rootChoices.end() && choice->second == c; };
+            const auto mode = chosen (RootChoice::heard) ? MapMode::pitch : options.mode;
+
+            // The audio is the arbiter of a root that a name or a chunk gives; a sample without a
+            // clear pitch, a drum or a noise, has nothing to say.
+            const auto checked =
+                mode != MapMode::pitch && options.checkPitch && reading.file.listened && ! chosen (RootChoice::given);
+
+            return {
+                reading, readSampleName (reading.fileName, options.middleC), mode, checked, placement.problems.size()
+            };
+        }
+
+        // Every file is read for its loop and tuning. One that cannot be read as audio at all is
+        // refused in every mode, as Decent Sampler could not play it either; one that can but
+        // carries no note leaves the automatic mode to its name. Nothing where the file has no
+        // place at all.
+        std::optional<Root> NoteMap::findRoot (const Sample& sample)
+        {
+            const auto& file = sample.reading.file;
+            Root root;
+            root.fromName = sample.mode == MapMode::names;
+
+            if (! file.opened)
+            {
+                addProblem (file.problem.value_or (Diagnostic {}), sample);
+            }
+            else if (file.audioProblem.has_value())
+            {
+                // Cut off, it has nothing more to say.
+                addProblem (*file.audioProblem, sample);
+                return {};
+            }
+            else if (const auto roots = file.disagreeingRoots)
+            {
+                auto disagreeing = aboutFile (Diagnostic::Kind::disagreeingRoots, sample.reading.fileName);
+                disagreeing.number = roots->sampler;
+                disagreeing.otherNumber = roots->instrument;
+                addProblem (disagreeing, sample);
+            }
+            else if (options.mode == MapMode::pitch && ! file.listened)
+            {
+                // Not heard yet, as while a window still listens: it has no place, nor a problem.
+                return {};
+            }
+            else if (sample.mode == MapMode::pitch)
+            {
+                root.pitch = listen (sample);
+
+                if (root.pitch.has_value())
+                    root.note = root.pitch->note;
+                else
+                    addProblem (aboutFile (Diagnostic::Kind::noClearPitch, sample.reading.fileName), sample);
+            }
+            else if (! root.fromName)
+            {
+                root.note = file.note;
+                root.fromName = ! root.note.has_value() && sample.mode == MapMode::automatic;
+
+                if (! root.note.has_value() && ! root.fromName)
+                    addProblem (file.problem.value_or (Diagnostic {}), sample);
+            }
+
+            if (root.fromName && file.opened && ! file.disagreeingRoots.has_value())
+                takeNameNote (sample, root);
+
+            return root;
+        }
+
+        void NoteMap::takeNameNote (const Sample& sample, Root& root)
+        {
+            const auto& name = sample.name;
+
+            if (name.noteProblem.has_value())
+                addProblem (*name.noteProblem, sample);
+            else if (! name.note.has_value())
+                addProblem (aboutFile (sample.mode == MapMode::names ? Diagnostic::Kind::noNoteInName
+                                                                     : Diagnostic::Kind::noNoteInFileOrName,
+                                       sample.reading.fileName),
+                            sample);
+            else
+                root.note = name.note;
+        }
+
+        // What the sample sounds where it was heard: as one with its other half where it is one
+        // of a pair.
+        std::optional<SamplePitch> NoteMap::listen (const Sample& sample) const
+        {
+            const auto& file = sample.reading.file;
+
+            if (! file.listened)
+                return {};
+
+            const auto pair = pairsHeard.find (sample.reading.fileName);
+            return pair != pairsHeard.end() ? std::optional<SamplePitch> (pair->second) : file.pitch;
+        }
+
+        // False where the audio refutes the root, which is then a problem.
+        bool NoteMap::checkAgainstAudio (const Sample& sample, const Root& root, Tuning& tuning)
+        {
+            const auto sounded = listen (sample);
+
+            if (! sounded.has_value())
+                return true;
+
+            const auto& fileName = sample.reading.fileName;
+            const auto hearing = hearAgainstRoot (*sounded, root, tuning);
+
+            if (root.fromName && hearing.bearsOutAsHeard)
+                ++numBorneOut;
+
+            if (! hearing.bearsOut)
+            {
+                auto refutation = aboutFile (Diagnostic::Kind::refutedRoot, fileName);
+                refutation.place = sample.getPlace (*root.note);
+                refutation.source = root.getSource();
+                refutation.otherNumber = sounded->note;
+                addProblem (refutation, sample);
+                refuted.push_back ({ sounded->note - *root.note, root.fromName });
+                refuseHalf (sample, root.note);
+                return false;
+            }
+
+            if (hearing.octaveAbove)
+            {
+                auto kept = aboutFile (Diagnostic::Kind::rootOctaveAboveHeard, fileName, Diagnostic::Severity::notice);
+                kept.place = sample.getPlace (*root.note);
+                kept.otherNumber = sounded->note;
+                placement.notices.push_back (std::move (kept));
+            }
+
+            if (tuning.source != ValueSource::file && options.tuneByAudio)
+                tuneByAudio (sample, root, hearing.at, tuning);
+
+            return true;
+        }
+
+        // What the file does not tune, the audio does: the cents it sounds from its root.
+        void NoteMap::tuneByAudio (const Sample& sample, const Root& root, double heardAt, Tuning& tuning)
+        {
+            tuning = { roundCents ((*root.note - heardAt) * 100.0), ValueSource::audio };
+
+            if (tuning.cents != 0)
+            {
+                auto tuned =
+                    aboutFile (Diagnostic::Kind::tunedByAudio, sample.reading.fileName, Diagnostic::Severity::detail);
+                tuned.number = tuning.cents;
+                placement.notices.push_back (std::move (tuned));
+            }
+        }
+
+        void NoteMap::addSample (const Sample& sample, const Root& root, const Tuning& tuning)
+        {
+            const auto& file = sample.reading.file;
+            const auto& name = sample.name;
+            PlacedSample placed { sample.reading.fileName,
+                                  *root.note,
+                                  name.layer,
+                                  name.take,
+                                  name.side,
+                                  tuning.cents,
+                                  options.loops ? file.loop : std::nullopt };
+            // A loop the file carries but the preset leaves out is turned off outright.
+            placed.loopOff = ! placed.loop.has_value()
+                             && (file.loop.has_value() || file.loopLeftOut.has_value() || file.loopProblem.has_value());
+            placed.rootSource = root.getSource();
+            placed.tuningSource = tuning.source;
+            placed.listened = file.listened;
+            placed.heard = file.listened ? file.pitch : std::nullopt; // its own, not its pair's
+            placement.samples.push_back (std::move (placed));
+        }
+
+        // A half of a stereo pair refused, kept to tell its other half why it is alone.
+        void NoteMap::refuseHalf (const Sample& sample, std::optional<int> note)
+        {
+            if (sample.name.side != StereoSide::none && note.has_value()
+                && placement.problems.size() > sample.numProblemsBefore)
+                refusedHalves.push_back (
+                    { sample.reading.fileName, sample.getPlace (*note), placement.problems[sample.numProblemsBefore] });
+        }
+
+        // A half without its other half says so where the other half was there but refused.
+        void NoteMap::tellRefusedHalves (std::vector<Diagnostic>& layoutProblems) const
+        {
+            for (auto& missing : layoutProblems)
             {
                 if (missing.kind != Diagnostic::Kind::missingStereoHalf)
                     continue;
@@ -450,17 +556,16 @@ namespace sorvane
                     missing.causes = { other->why };
                 }
             }
+        }
 
-            problems.insert (problems.end(), layout.problems.begin(), layout.problems.end());
-            sortByFileName (problems);
-
-            SampleMap map;
-            map.lines = std::move (layout.lines);
-            map.diagnostics = std::move (notices);
-            map.diagnostics.insert (map.diagnostics.end(), problems.begin(), problems.end());
+        SampleMap NoteMap::makeMap()
+        {
+            auto layout = placement.layOut (options.spread);
+            tellRefusedHalves (layout.problems);
+            std::vector<Diagnostic> aboutFolder;
 
             if (auto shift = findOctaveShift (refuted, options.middleC))
-                map.diagnostics.push_back (std::move (*shift));
+                aboutFolder.push_back (std::move (*shift));
 
             // A folder refused by the pitch check is told how to keep its notes all the same.
             if (! refuted.empty())
@@ -468,12 +573,76 @@ namespace sorvane
                 Diagnostic refusals;
                 refusals.kind = Diagnostic::Kind::pitchCheckRefusals;
                 refusals.number = (juce::int64) refuted.size();
-                map.diagnostics.push_back (std::move (refusals));
+                aboutFolder.push_back (std::move (refusals));
             }
 
-            map.diagnostics.insert (map.diagnostics.end(), skipped.begin(), skipped.end());
-            map.middleC = options.middleC;
-            return map;
+            return placement.makeMap (std::move (layout), aboutFolder, options.middleC);
+        }
+
+        SampleMap mapWith (const std::vector<SampleReading>& readings, const MapOptions& options, int& numBorneOut)
+        {
+            NoteMap map (readings, options);
+
+            for (auto& reading : readings)
+                map.place (reading);
+
+            numBorneOut = map.numBorneOut;
+            return map.makeMap();
+        }
+    } // namespace
+
+    namespace
+    {
+        bool refutesAnyRoot (const SampleMap& map)
+        {
+            return std::any_of (map.diagnostics.begin(),
+                                map.diagnostics.end(),
+                                [] (const Diagnostic& d) { return d.kind == Diagnostic::Kind::refutedRoot; });
+        }
+
+        void tellMiddleCFound (SampleMap& map, MiddleC middleC, int numBorneOut)
+        {
+            Diagnostic found;
+            found.kind = Diagnostic::Kind::middleCFound;
+            found.severity = Diagnostic::Severity::notice;
+            found.fittingMiddleC = middleC;
+            found.number = numBorneOut;
+            map.diagnostics.insert (map.diagnostics.begin(), std::move (found));
+        }
+
+        SampleMap findMiddleCAndMap (const std::vector<SampleReading>& readings, const MapOptions& options)
+        {
+            int numBorneOut = 0;
+            const auto listens = options.checkPitch && options.mode != MapMode::pitch;
+
+            if (! options.findMiddleC || ! listens)
+                return mapWith (readings, options, numBorneOut);
+
+            // The convention whose names the audio bears out, C4 first as scientific pitch has it.
+            std::optional<SampleMap> first;
+
+            for (auto middleC : { MiddleC::c4, MiddleC::c3, MiddleC::c5 })
+            {
+                auto tried = options;
+                tried.middleC = middleC;
+                auto map = mapWith (readings, tried, numBorneOut);
+
+                if (! refutesAnyRoot (map) && numBorneOut > 0)
+                {
+                    tellMiddleCFound (map, middleC, numBorneOut);
+                    return map;
+                }
+
+                if (! first.has_value())
+                    first = std::move (map);
+            }
+
+            // Nothing heard says otherwise: C4, with its problems where the audio refutes it. A
+            // folder without samples has no names to read.
+            if (! refutesAnyRoot (*first) && ! first->lines.empty())
+                tellMiddleCFound (*first, MiddleC::c4, 0);
+
+            return std::move (*first);
         }
     } // namespace
 
@@ -500,63 +669,4 @@ namespace sorvane
 
         return map;
     }
-
-    namespace
-    {
-        SampleMap findMiddleCAndMap (const std::vector<SampleReading>& readings, const MapOptions& options)
-        {
-            int numBorneOut = 0;
-            const auto listens = options.checkPitch && options.mode != MapMode::pitch;
-
-            if (! options.findMiddleC || ! listens)
-                return mapWith (readings, options, numBorneOut);
-
-            // The convention whose names the audio bears out, C4 first as scientific pitch has it.
-            std::optional<SampleMap> first;
-
-            for (auto middleC : { MiddleC::c4, MiddleC::c3, MiddleC::c5 })
-            {
-                auto tried = options;
-                tried.middleC = middleC;
-                numBorneOut = 0;
-                auto map = mapWith (readings, tried, numBorneOut);
-                const auto refutes =
-                    std::any_of (map.diagnostics.begin(),
-                                 map.diagnostics.end(),
-                                 [] (const Diagnostic& d) { return d.kind == Diagnostic::Kind::refutedRoot; });
-
-                if (! refutes && numBorneOut > 0)
-                {
-                    Diagnostic found;
-                    found.kind = Diagnostic::Kind::middleCFound;
-                    found.severity = Diagnostic::Severity::notice;
-                    found.fittingMiddleC = middleC;
-                    found.number = numBorneOut;
-                    map.diagnostics.insert (map.diagnostics.begin(), std::move (found));
-                    return map;
-                }
-
-                if (! first.has_value())
-                    first = std::move (map);
-            }
-
-            // Nothing heard says otherwise: C4, with its problems where the audio refutes it.
-            const auto refutes =
-                std::any_of (first->diagnostics.begin(),
-                             first->diagnostics.end(),
-                             [] (const Diagnostic& d) { return d.kind == Diagnostic::Kind::refutedRoot; });
-
-            // A folder without samples has no names to read.
-            if (! refutes && ! first->lines.empty())
-            {
-                Diagnostic found;
-                found.kind = Diagnostic::Kind::middleCFound;
-                found.severity = Diagnostic::Severity::notice;
-                found.fittingMiddleC = MiddleC::c4;
-                first->diagnostics.insert (first->diagnostics.begin(), std::move (found));
-            }
-
-            return std::move (*first);
-        }
-    } // namespace
 } // namespace sorvane

@@ -109,14 +109,33 @@ namespace sorvane
 
     void KeyMapView::paint (juce::Graphics& g)
     {
-        g.fillAll (MapColours::background);
         const auto grid = getGridArea();
         const auto keyWidth = grid.getWidth() / (float) (lastKey - firstKey + 1);
 
+        paintGrid (g, grid);
+
+        {
+            const juce::Graphics::ScopedSaveState clipped (g);
+            g.reduceClipRegion (grid.toNearestInt());
+            paintZones (g, grid, keyWidth);
+            paintProblems (g, grid, keyWidth);
+        }
+
+        paintKeyboard (g, keyWidth);
+
+        if (hasKeyboardFocus (false))
+        {
+            g.setColour (MapColours::focus);
+            g.drawRect (getLocalBounds(), 2);
+        }
+    }
+
+    // The grid's panel, with octave lines at each C, and the velocity axis.
+    void KeyMapView::paintGrid (juce::Graphics& g, juce::Rectangle<float> grid) const
+    {
+        g.fillAll (MapColours::background);
         g.setColour (MapColours::panel);
         g.fillRect (grid);
-
-        // Octave lines at each C, and the velocity axis.
         g.setFont (11.0f);
 
         for (int key = firstKey; key <= lastKey; ++key)
@@ -138,19 +157,19 @@ namespace sorvane
                         juce::Rectangle<float> (2.0f, y - 1.0f, velocityAxisWidth - 4.0f, 12.0f),
                         juce::Justification::centredRight);
         }
+    }
 
-        g.saveState();
-        g.reduceClipRegion (grid.toNearestInt());
-
+    // A rectangle per line, with its root and the take or half it is.
+    void KeyMapView::paintZones (juce::Graphics& g, juce::Rectangle<float> grid, float keyWidth) const
+    {
         // Round-robin takes and stereo halves lie on one another: their rectangle is filled once,
         // as a folder of a thousand takes would otherwise fill the grid many times over.
         std::set<std::tuple<int, int, int, int, int, int, MapState, bool>> filled;
+        g.setFont (11.0f);
 
         for (auto& rectangle : model.rectangles)
         {
             const auto bounds = getRectangleBounds (rectangle);
-            const auto colour = rectangle.state == MapState::notice ? MapColours::notice : MapColours::fine;
-            const auto shade = colour.withMultipliedBrightness (1.0f - 0.12f * (float) (rectangle.layer % 4));
             const auto isNew = filled
                                    .insert ({ rectangle.loKey,
                                               rectangle.hiKey,
@@ -164,51 +183,71 @@ namespace sorvane
 
             if (isNew || rectangle.line == selectedLine)
             {
-                g.setColour (shade.withAlpha (rectangle.line == selectedLine ? 0.85f : 0.55f));
-                g.fillRect (bounds);
-                g.setColour (rectangle.line == selectedLine ? MapColours::selection : shade.brighter (0.4f));
-                g.drawRect (bounds, rectangle.line == selectedLine ? 2.0f : 1.0f);
+                paintZone (g, rectangle, bounds);
+                paintRootBar (g, rectangle, bounds, keyWidth);
             }
 
-            // Its root: a bar across the rectangle at the root's key.
-            if ((isNew || rectangle.line == selectedLine) && rectangle.root >= rectangle.loKey
-                && rectangle.root <= rectangle.hiKey)
-            {
-                const auto barWidth = juce::jlimit (2.0f, 6.0f, keyWidth * 0.3f);
-                g.setColour ((rectangle.chosen ? MapColours::chosen : MapColours::root).withAlpha (0.9f));
-                g.fillRect (juce::Rectangle<float> (getKeyX (rectangle.root) + (keyWidth - barWidth) / 2.0f,
-                                                    bounds.getY() + 2.0f,
-                                                    barWidth,
-                                                    juce::jmax (0.0f, bounds.getHeight() - 4.0f)));
-            }
-
-            // Round-robin takes and stereo halves are named in the rectangle.
-            juce::String mark;
-
-            if (rectangle.take > 0)
-                mark << "rr" << rectangle.take;
-
-            if (rectangle.side != StereoSide::none)
-                mark << (mark.isEmpty() ? "" : " ") << (rectangle.side == StereoSide::left ? "L" : "R");
-
-            // Takes and halves share their rectangle's place: each names itself on a line of its own,
-            // in the part of the rectangle in view.
-            const auto shown = bounds.getIntersection (grid);
-
-            // Those beyond its height are left unnamed rather than written over the last line.
-            const auto slot = (float) (juce::jmax (0, rectangle.take - 1) * (rectangle.side == StereoSide::none ? 1 : 2)
-                                       + (rectangle.side == StereoSide::right ? 1 : 0));
-            const auto top = juce::jmin (shown.getHeight() - 14.0f, slot * 13.0f);
-
-            if (mark.isNotEmpty() && shown.getWidth() > 24.0f && (top >= slot * 13.0f || slot == 0.0f))
-            {
-                g.setColour (MapColours::text);
-                g.drawText (
-                    mark, shown.reduced (3.0f).withTrimmedTop (juce::jmax (0.0f, top)), juce::Justification::topLeft);
-            }
+            paintTakeMark (g, rectangle, bounds.getIntersection (grid));
         }
+    }
 
-        // The problems, where they name a note: a column of the problem colour over the lines.
+    void KeyMapView::paintZone (juce::Graphics& g, const MapRectangle& rectangle, juce::Rectangle<float> bounds) const
+    {
+        const auto colour = rectangle.state == MapState::notice ? MapColours::notice : MapColours::fine;
+        const auto shade = colour.withMultipliedBrightness (1.0f - 0.12f * (float) (rectangle.layer % 4));
+        const auto selected = rectangle.line == selectedLine;
+
+        g.setColour (shade.withAlpha (selected ? 0.85f : 0.55f));
+        g.fillRect (bounds);
+        g.setColour (selected ? MapColours::selection : shade.brighter (0.4f));
+        g.drawRect (bounds, selected ? 2.0f : 1.0f);
+    }
+
+    // Its root: a bar across the rectangle at the root's key.
+    void KeyMapView::paintRootBar (juce::Graphics& g,
+                                   const MapRectangle& rectangle,
+                                   juce::Rectangle<float> bounds,
+                                   float keyWidth) const
+    {
+        if (rectangle.root < rectangle.loKey || rectangle.root > rectangle.hiKey)
+            return;
+
+        const auto barWidth = juce::jlimit (2.0f, 6.0f, keyWidth * 0.3f);
+        g.setColour ((rectangle.chosen ? MapColours::chosen : MapColours::root).withAlpha (0.9f));
+        g.fillRect (juce::Rectangle<float> (getKeyX (rectangle.root) + (keyWidth - barWidth) / 2.0f,
+                                            bounds.getY() + 2.0f,
+                                            barWidth,
+                                            juce::jmax (0.0f, bounds.getHeight() - 4.0f)));
+    }
+
+    // Round-robin takes and stereo halves are named in the rectangle. They share their rectangle's
+    // place: each names itself on a line of its own, in the part of the rectangle in view (shown).
+    void KeyMapView::paintTakeMark (juce::Graphics& g, const MapRectangle& rectangle, juce::Rectangle<float> shown)
+    {
+        juce::String mark;
+
+        if (rectangle.take > 0)
+            mark << "rr" << rectangle.take;
+
+        if (rectangle.side != StereoSide::none)
+            mark << (mark.isEmpty() ? "" : " ") << (rectangle.side == StereoSide::left ? "L" : "R");
+
+        // Those beyond its height are left unnamed rather than written over the last line.
+        const auto slot = (float) (juce::jmax (0, rectangle.take - 1) * (rectangle.side == StereoSide::none ? 1 : 2)
+                                   + (rectangle.side == StereoSide::right ? 1 : 0));
+        const auto top = juce::jmin (shown.getHeight() - 14.0f, slot * 13.0f);
+
+        if (mark.isNotEmpty() && shown.getWidth() > 24.0f && (top >= slot * 13.0f || slot == 0.0f))
+        {
+            g.setColour (MapColours::text);
+            g.drawText (
+                mark, shown.reduced (3.0f).withTrimmedTop (juce::jmax (0.0f, top)), juce::Justification::topLeft);
+        }
+    }
+
+    // The problems, where they name a note: a column of the problem colour over the lines.
+    void KeyMapView::paintProblems (juce::Graphics& g, juce::Rectangle<float> grid, float keyWidth) const
+    {
         for (auto& problem : model.problems)
         {
             if (! problem.note.has_value() || *problem.note < firstKey || *problem.note > lastKey
@@ -222,29 +261,29 @@ namespace sorvane
             g.setColour (MapColours::problem);
             g.drawRect (column, 1.5f);
         }
+    }
 
-        g.restoreState();
-
-        // The keyboard: white keys, then black keys over them, each root marked, the Cs named.
+    // The keyboard: white keys, then black keys over them, each root marked, the Cs named.
+    void KeyMapView::paintKeyboard (juce::Graphics& g, float keyWidth) const
+    {
         const auto keyboard = getKeyboardArea();
         std::vector<bool> isRoot (128, false), isChosen (128, false);
 
         for (auto& rectangle : model.rectangles)
         {
-            isRoot[(size_t) juce::jlimit (0, 127, rectangle.root)] = true;
-            isChosen[(size_t) juce::jlimit (0, 127, rectangle.root)] =
-                isChosen[(size_t) juce::jlimit (0, 127, rectangle.root)] || rectangle.chosen;
+            const auto root = (size_t) juce::jlimit (0, 127, rectangle.root);
+            isRoot[root] = true;
+            isChosen[root] = isChosen[root] || rectangle.chosen;
         }
 
         for (int key = firstKey; key <= lastKey; ++key)
         {
             const auto keyArea =
                 juce::Rectangle<float> (getKeyX (key), keyboard.getY(), keyWidth, keyboard.getHeight());
-            const auto black = isBlackKey (key);
             g.setColour (juce::Colour (0xffe8e8e8));
             g.fillRect (keyArea);
 
-            if (black)
+            if (isBlackKey (key))
             {
                 g.setColour (juce::Colour (0xff202020));
                 g.fillRect (keyArea.withHeight (keyboard.getHeight() * 0.62f));
@@ -267,12 +306,6 @@ namespace sorvane
                             juce::Rectangle<float> (keyArea.getX(), keyboard.getBottom() - 13.0f, 30.0f, 12.0f),
                             juce::Justification::centredLeft);
             }
-        }
-
-        if (hasKeyboardFocus (false))
-        {
-            g.setColour (MapColours::focus);
-            g.drawRect (getLocalBounds(), 2);
         }
     }
 

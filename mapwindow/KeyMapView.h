@@ -48,6 +48,16 @@ namespace sorvane
         float getKeyX (int key) const;
         juce::Rectangle<float> getRectangleBounds (const MapRectangle& rectangle) const;
         int findRectangleAt (juce::Point<float> position) const;
+        void paintGrid (juce::Graphics& g, juce::Rectangle<float> grid) const;
+        void paintZones (juce::Graphics& g, juce::Rectangle<float> grid, float keyWidth) const;
+        void paintZone (juce::Graphics& g, const MapRectangle& rectangle, juce::Rectangle<float> bounds) const;
+        void paintRootBar (juce::Graphics& g,
+                           const MapRectangle& rectangle,
+                           juce::Rectangle<float> bounds,
+                           float keyWidth) const;
+        static void paintTakeMark (juce::Graphics& g, const MapRectangle& rectangle, juce::Rectangle<float> shown);
+        void paintProblems (juce::Graphics& g, juce::Rectangle<float> grid, float keyWidth) const;
+        void paintKeyboard (juce::Graphics& g, float keyWidth) const;
         void moveSelection (int dx, int dy);
         void selectAndTell (int line);
 
