@@ -18,6 +18,8 @@
 
 namespace sorvane
 {
+    static const char* const volumeTopWords = "the top folder of a drive has no name to give its preset";
+
     namespace
     {
         using namespace sorvane;
@@ -276,7 +278,7 @@ namespace sorvane
                 if (const auto refusal = options.recursive ? std::nullopt : refuseNamedFolder (given.folder))
                 {
                     given.refusedName = given.folder.getFullPathName();
-                    given.reason = refusal->failureReason;
+                    given.reason = volumeTopWords;
                     return given;
                 }
 
@@ -526,7 +528,7 @@ namespace sorvane
                         return failed ("cannot read the folder: " + outcome.failureReason);
 
                     case FolderOutcome::Kind::noFolderName:
-                        return failed (outcome.failureReason);
+                        return failed (volumeTopWords);
 
                     case FolderOutcome::Kind::openFailed:
                         return failed (outcome.failureReason);

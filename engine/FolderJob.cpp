@@ -27,8 +27,6 @@ namespace sorvane
         return name.isEmpty() || folder.getParentDirectory() == folder;
     }
 
-    const char* const volumeTopReason = "the top folder of a drive has no name to give its preset";
-
     int getMaxSamplesFrom (int startNote) { return std::max (1, 128 - startNote); }
 
     namespace
@@ -46,7 +44,7 @@ namespace sorvane
     std::optional<FolderOutcome> refuseNamedFolder (const juce::File& folder)
     {
         if (isVolumeTop (folder))
-            return refused (folder, FolderOutcome::Kind::noFolderName, volumeTopReason);
+            return refused (folder, FolderOutcome::Kind::noFolderName, {});
 
         return {};
     }
@@ -57,7 +55,7 @@ namespace sorvane
             return refused (folder, FolderOutcome::Kind::readFailed, contents.readError);
 
         if (isVolumeTop (folder) && ! contents.samplePaths.isEmpty())
-            return refused (folder, FolderOutcome::Kind::noFolderName, volumeTopReason);
+            return refused (folder, FolderOutcome::Kind::noFolderName, {});
 
         return {};
     }

@@ -26,9 +26,6 @@ namespace sorvane
     */
     bool isVolumeTop (const juce::File& folder);
 
-    /** Why a volume's top folder gets no preset, as a message names it. */
-    extern const char* const volumeTopReason;
-
     /** The most samples that notes from startNote upwards can take (and one above 127, to tell an
         empty folder from an empty preset).
     */

@@ -46,7 +46,7 @@ namespace sorvane
                              + "), so nothing was written",
                          MapState::problem };
             case FolderOutcome::Kind::noFolderName:
-                return { name + ": " + outcome.failureReason, MapState::problem };
+                return { name + ": the top folder of a drive has no name to give its preset", MapState::problem };
             case FolderOutcome::Kind::problems:
             {
                 int problems = 0;
