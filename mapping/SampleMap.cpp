@@ -268,7 +268,9 @@ namespace sorvane
             int numBorneOut = 0; ///< roots that names give and the audio bears out
 
         private:
-            /** What one reading brings: its name, its mode and the problems it raised before. */
+            /** A sample as its reading starts it off: its name, the mode its root is found in, whether
+                the audio checks it, and how many problems the map had before it.
+            */
             struct Sample
             {
                 const SampleReading& reading;
@@ -280,7 +282,7 @@ namespace sorvane
                 SamplePlace getPlace (int note) const { return { note, name.layer, name.take, name.side }; }
             };
 
-            Sample readName (const SampleReading& reading) const;
+            Sample startSample (const SampleReading& reading) const;
             std::optional<Root> findRoot (const Sample& sample);
             void takeNameNote (const Sample& sample, Root& root);
             std::optional<SamplePitch> listen (const Sample& sample) const;
@@ -320,7 +322,7 @@ namespace sorvane
             if (placement.skipsCompanionFile (reading.fileName))
                 return;
 
-            const auto sample = readName (reading);
+            const auto sample = startSample (reading);
             placement.addNameProblems (sample.name, reading.fileName);
             const auto root = findRoot (sample);
 
@@ -344,7 +346,7 @@ namespace sorvane
             addSample (sample, *root, tuning);
         }
 
-        NoteMap::Sample NoteMap::readName (const SampleReading& reading) const
+        NoteMap::Sample NoteMap::startSample (const SampleReading& reading) const
         {
             const auto choice = options.rootChoices.find (reading.fileName);
             const auto chosen = [&choice, this] (RootChoice c)
