@@ -78,7 +78,8 @@ namespace
     {
         // Every preset here has the same entries, so one document stands for all of them.
         const auto bytes = toCrLfUtf8 (
-            buildPresetDocument (readFolderContents (juce::File (folderPath (0))).samplePaths, 60, presetTemplateText).text);
+            buildPresetDocument (readFolderContents (juce::File (folderPath (0))).samplePaths, 60, presetTemplateText)
+                .text);
 
         takeTurns (
             state,
