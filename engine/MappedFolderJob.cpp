@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MappedFolderJob.h"
 
-#include "SampleReading.h"
+#include "SampleFileReading.h"
 
 namespace sorvane
 {

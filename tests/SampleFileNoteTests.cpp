@@ -3,7 +3,7 @@
 #include "SampleFileBytes.h"
 #include "TestHelpers.h"
 
-#include "engine/SampleReading.h"
+#include "engine/SampleFileReading.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "FuzzChecks.h"
 #include "SampleFileBytes.h"
 
-#include "engine/SampleReading.h"
+#include "engine/SampleFileReading.h"
 #include "samplefile/SampleFileFacts.h"
 
 #include <cmath>
