@@ -379,7 +379,8 @@ namespace sorvane
                         return problem (name,
                                         "the folders are on different volumes, which one library cannot hold together");
                     case Kind::refusedInfo:
-                        return problem (name, "cannot write the library: " + outcome.failureReason);
+                        return problem (name,
+                                        "cannot write the library: " + describeLibraryInfoRefusal (*outcome.refusal));
                     case Kind::lookUpFailed:
                         problem (name, "cannot write the library: " + outcome.failureReason);
 

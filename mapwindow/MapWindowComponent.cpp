@@ -1055,7 +1055,8 @@ namespace sorvane
                                       + plural ((int) outcome.entries.size(), "file", "files"),
                                   MapState::fine);
             case LibraryOutcome::Kind::refusedInfo:
-                return setStatus ("The library was not written: " + outcome.failureReason, MapState::problem);
+                return setStatus ("The library was not written: " + describeLibraryInfoRefusal (*outcome.refusal),
+                                  MapState::problem);
             case LibraryOutcome::Kind::noPresets:
                 return setStatus ("A library holds the presets written here: Create one first.", MapState::notice);
             case LibraryOutcome::Kind::differentVolumes:
