@@ -119,7 +119,7 @@ namespace sorvane
             return diagnostic;
         }
         // The root a file's chunks give: a WAV file's smpl and inst chunks may each give one, and
-        // where both do, they must agree (disagreeingRoots says so where they do not).
+        // where both do, they must agree (a disagreeingRoots problem says so where they do not).
         std::optional<juce::int64> findChunkRoot (const SampleFileFacts& facts, FileNote& result)
         {
             const auto isAiff = facts.container == SampleFileFacts::Container::aiff;
@@ -132,8 +132,9 @@ namespace sorvane
                 if (facts.sampler.has_value() && facts.wavInstrument.has_value()
                     && (juce::int64) facts.sampler->unityNote != facts.wavInstrument->unshiftedNote)
                 {
-                    result.disagreeingRoots = FileNote::DisagreeingRoots { (juce::int64) facts.sampler->unityNote,
-                                                                           facts.wavInstrument->unshiftedNote };
+                    result.problem = fault (Diagnostic::Kind::disagreeingRoots,
+                                            (juce::int64) facts.sampler->unityNote,
+                                            facts.wavInstrument->unshiftedNote);
                     return std::nullopt;
                 }
 
@@ -207,7 +208,7 @@ namespace sorvane
 
         const auto note = findChunkRoot (facts, result);
 
-        if (result.disagreeingRoots.has_value())
+        if (result.hasDisagreeingRoots())
             return result;
 
         if (! note.has_value())

@@ -363,12 +363,9 @@ namespace sorvane
                 addProblem (*file.audioProblem, sample);
                 return {};
             }
-            else if (const auto roots = file.disagreeingRoots)
+            else if (file.hasDisagreeingRoots())
             {
-                auto disagreeing = aboutFile (Diagnostic::Kind::disagreeingRoots, sample.reading.fileName);
-                disagreeing.number = roots->sampler;
-                disagreeing.otherNumber = roots->instrument;
-                addProblem (disagreeing, sample);
+                addProblem (*file.problem, sample);
             }
             else if (options.mode == MapMode::pitch && ! file.listened)
             {
@@ -393,7 +390,7 @@ namespace sorvane
                     addProblem (file.problem.value_or (Diagnostic {}), sample);
             }
 
-            if (root.fromName && file.opened && ! file.disagreeingRoots.has_value())
+            if (root.fromName && file.opened && ! file.hasDisagreeingRoots())
                 takeNameNote (sample, root);
 
             return root;

@@ -616,7 +616,10 @@ namespace
         }
         else if (name.startsWith ("split"))
         {
-            note.disagreeingRoots = FileNote::DisagreeingRoots { 60, 62 };
+            note.problem = Diagnostic {};
+            note.problem->kind = Diagnostic::Kind::disagreeingRoots;
+            note.problem->number = 60;
+            note.problem->otherNumber = 62;
         }
 
         return note;
