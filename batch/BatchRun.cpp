@@ -264,13 +264,13 @@ namespace sorvane
                 }
 
                 const auto text = juce::String::fromUTF8 (argument.data(), (int) argument.size());
-                juce::String error;
-                given.folder = resolveFolderArgument (text, error);
+                const auto resolved = resolveFolderArgument (text);
+                given.folder = resolved.folder;
 
-                if (error.isNotEmpty())
+                if (resolved.failureReason.isNotEmpty())
                 {
                     given.refusedName = text;
-                    given.reason = error;
+                    given.reason = resolved.failureReason;
                     return given;
                 }
 
@@ -344,12 +344,12 @@ namespace sorvane
             void packLibrary()
             {
                 const auto given = juce::String::fromUTF8 (options.library.data(), (int) options.library.size());
-                juce::String error;
-                const auto libraryFile = resolveFolderArgument (given, error);
+                const auto resolved = resolveFolderArgument (given);
+                const auto libraryFile = resolved.folder;
                 libraryFailed = true;
 
-                if (error.isNotEmpty())
-                    return problem (given, error);
+                if (resolved.failureReason.isNotEmpty())
+                    return problem (given, resolved.failureReason);
 
                 // Named, at the version every library of sorvane-batch has had, without a cover.
                 LibraryJob request;

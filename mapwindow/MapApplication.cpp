@@ -117,14 +117,12 @@ namespace sorvane
 
         for (auto& folder : given.folders)
         {
-            juce::String error;
-            const auto resolved =
-                resolveFolderArgument (juce::String::fromUTF8 (folder.data(), (int) folder.size()), error);
+            const auto resolved = resolveFolderArgument (juce::String::fromUTF8 (folder.data(), (int) folder.size()));
 
-            if (error.isEmpty())
-                folders.add (resolved);
+            if (resolved.failureReason.isEmpty())
+                folders.add (resolved.folder);
             else
-                std::cerr << "sorvane-map: " << folder << ": " << error << "\n";
+                std::cerr << "sorvane-map: " << folder << ": " << resolved.failureReason << "\n";
         }
 
         if (! folders.isEmpty())

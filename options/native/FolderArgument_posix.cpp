@@ -13,7 +13,7 @@
 
 namespace sorvane
 {
-    juce::File resolveFolderArgument (const juce::String& argument, juce::String& error)
+    FolderArgument resolveFolderArgument (const juce::String& argument)
     {
         auto path = argument.startsWithChar ('/')
                         ? argument
@@ -33,7 +33,7 @@ namespace sorvane
                 lastDotPart = i;
 
         if (lastDotPart < 0)
-            return juce::File (path);
+            return { juce::File (path), {} };
 
         parts.insert (0, {});
         const auto prefix = parts.joinIntoString ("/", 0, lastDotPart + 2);
@@ -46,10 +46,9 @@ namespace sorvane
             for (int i = lastDotPart + 2; i < parts.size(); ++i)
                 physical = physical.trimCharactersAtEnd ("/") + "/" + parts[i];
 
-            return juce::File (physical.isEmpty() ? juce::String ("/") : physical);
+            return { juce::File (physical.isEmpty() ? juce::String ("/") : physical), {} };
         }
 
-        error = describeErrno (errno);
-        return {};
+        return { {}, describeErrno (errno) };
     }
 } // namespace sorvane

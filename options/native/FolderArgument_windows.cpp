@@ -7,9 +7,9 @@
 
 namespace sorvane
 {
-    juce::File resolveFolderArgument (const juce::String& argument, juce::String&)
+    FolderArgument resolveFolderArgument (const juce::String& argument)
     {
         // Windows itself folds "." and ".." by the text of the path, as the framework does.
-        return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+        return { juce::File::getCurrentWorkingDirectory().getChildFile (argument), {} };
     }
 } // namespace sorvane
