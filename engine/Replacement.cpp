@@ -14,12 +14,12 @@ namespace sorvane
         if (policy.replacing == Replacing::replace)
             return replacement;
 
-        bool exists = false;
+        const auto lookedUp = lookUpFile (target);
 
-        if (const auto lookedUp = findWhetherFileExists (target, exists); lookedUp.failed())
-            return { Replacement::Step::lookUpFailed, {}, lookedUp.getErrorMessage() };
+        if (lookedUp.failureReason.isNotEmpty())
+            return { Replacement::Step::lookUpFailed, {}, lookedUp.failureReason };
 
-        if (! exists)
+        if (! lookedUp.exists)
             return replacement;
 
         if (policy.replacing == Replacing::keepExisting)

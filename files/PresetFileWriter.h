@@ -43,9 +43,16 @@ namespace sorvane
 */
     juce::Result replaceFileWithCopyOf (const juce::File& target, const juce::File& source);
 
-    /** Sets exists to whether anything has file's name. A name that is not there is no failure;
-    any other error of the system's look-up is, with its reason, as a failing disk cannot be
-    taken to hold no file.
+    /** Whether anything has a file's name, as the system's look-up says. */
+    struct FileLookUp
+    {
+        bool exists = false;
+        juce::String failureReason; ///< the system's words, where it could not say
+    };
+
+    /** Looks whether anything has file's name. A name that is not there is no failure; any other
+    error of the system's look-up is, with its reason, as a failing disk cannot be taken to hold
+    no file.
 */
-    juce::Result findWhetherFileExists (const juce::File& file, bool& exists);
+    FileLookUp lookUpFile (const juce::File& file);
 } // namespace sorvane

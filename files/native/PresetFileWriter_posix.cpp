@@ -269,10 +269,13 @@ namespace sorvane
         return result;
     }
 
-    juce::Result findWhetherFileExists (const juce::File& file, bool& exists)
+    FileLookUp lookUpFile (const juce::File& file)
     {
         struct stat info;
-        exists = ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
-        return exists || errno == ENOENT ? juce::Result::ok() : failWithErrorCode (errno);
+
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0)
+            return { true, {} };
+
+        return { false, errno == ENOENT ? juce::String() : failWithErrorCode (errno).getErrorMessage() };
     }
 } // namespace sorvane

@@ -184,14 +184,16 @@ namespace sorvane
                                 });
     }
 
-    juce::Result findWhetherFileExists (const juce::File& file, bool& exists)
+    FileLookUp lookUpFile (const juce::File& file)
     {
-        exists = GetFileAttributesW (file.getFullPathName().toWideCharPointer()) != INVALID_FILE_ATTRIBUTES;
-        const auto error = exists ? (DWORD) ERROR_SUCCESS : GetLastError();
+        if (GetFileAttributesW (file.getFullPathName().toWideCharPointer()) != INVALID_FILE_ATTRIBUTES)
+            return { true, {} };
 
-        if (exists || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return juce::Result::ok();
+        const auto error = GetLastError();
 
-        return juce::Result::fail (describeWindowsError (error));
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return { false, {} };
+
+        return { false, describeWindowsError (error) };
     }
 } // namespace sorvane
