@@ -258,7 +258,7 @@ done
 "$batch" --quiet --map=files "$work/batch/Strings" || fail "renamed: sorvane-batch failed on the folder renamed"
 press ctrl+s
 sleep 2
-[ ! -e "$(presetOf "$work/window/Strings")" ] || fail "renamed: Ctrl+S wrote the plan of the folder as it was before the rename: $(grep -o 'path="[^"]*"' "$(presetOf "$work/window/Strings")" | tr '\n' ' ')"
+[ ! -e "$(presetOf "$work/window/Strings")" ] || fail "renamed: Ctrl+S wrote the plan of the folder as it was before the rename: $(grep -o 'path= *"[^"]*"' "$(presetOf "$work/window/Strings")" | tr '\n' ' ')"
 shot renamed-read-again
 sleep 1
 press ctrl+s
