@@ -99,7 +99,7 @@ namespace sorvane
         {
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (new juce::MemoryOutputStream (bytes, false), sampleRate, 2, 24, {}, 0));
+                wav.createWriterFor (new juce::MemoryOutputStream (bytes, false), sampleRate, 2, 32, {}, 0));
 
             if (writer == nullptr)
                 return juce::Result::fail ("the rate cannot be written in a WAV file");

@@ -38,6 +38,8 @@ namespace sorvane
 
     RenderResult renderPreset (const PresetReading& reading, const RenderRequest& request);
 
-    /** Writes the audio as a 24-bit stereo WAV file through the safe writer. */
+    /** Writes the audio as a stereo WAV file of 32-bit floating point, which a chord louder than
+        full scale does not clip, through the safe writer.
+    */
     juce::Result writeRenderedWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
 } // namespace sorvane
