@@ -161,13 +161,15 @@ namespace sorvane
         if (! sample.isPlayable() || sample.headFrames >= sample.numFrames || sample.requested.exchange (true))
             return;
 
-        // Each sample is asked for once, so the queue never holds more than the samples; past its
-        // size, a sample plays its head alone.
+        // Each sample is asked for once; where the queue is full, it plays its head alone until a
+        // later voice asks again.
         bool queued = false;
         requestFifo.write (1).forEach ([&] (int slot) { requests[(size_t) slot] = index, queued = true; });
 
         if (queued)
             ++numPending;
+        else
+            sample.requested = false; // asked for again by the next voice
     }
 
     bool SampleStore::isStreamingDone() const noexcept { return numPending.load() == 0; }

@@ -59,7 +59,8 @@ namespace sorvane
         ~SampleStore();
 
         /** The sample's index, adding it (and reading its first frames) where it is new. Not on
-            the audio thread.
+            the audio thread, and not while a player of the store plays: the streamer reads the
+            samples as they are.
         */
         int add (const juce::File& file);
 
