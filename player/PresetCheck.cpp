@@ -22,9 +22,23 @@ namespace sorvane
         // as Windows matches them; none where even so there is none.
         std::optional<juce::File> findIgnoringCase (const juce::File& folder, const juce::String& path)
         {
-            auto current = juce::File::isAbsolutePath (path) ? juce::File ("/") : folder;
+            // An absolute path is walked from the top of its volume ("/", or a drive's "C:\\").
+            auto current = folder;
+            auto relative = path;
+
+            if (juce::File::isAbsolutePath (path))
+            {
+                const juce::File file (path);
+                current = file;
+
+                while (current.getParentDirectory() != current)
+                    current = current.getParentDirectory();
+
+                relative = file.getRelativePathFrom (current).replaceCharacter ('\\', '/');
+            }
+
             juce::StringArray parts;
-            parts.addTokens (path, "/", "");
+            parts.addTokens (relative, "/", "");
             parts.removeEmptyStrings();
 
             for (auto& part : parts)

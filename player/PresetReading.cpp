@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PresetReading.h"
+#include "PresetXml.h"
+
+#include "files/Utf8.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -53,47 +57,6 @@ namespace sorvane
                     return true;
 
             return false;
-        }
-
-        // Comments, CDATA and declarations are stepped over whole, so that a '<' inside one is
-        // not taken for an element.
-        int findNestingDepth (const juce::String& text)
-        {
-            int depth = 0, deepest = 0;
-
-            for (auto p = text.getCharPointer(); ! p.isEmpty();)
-            {
-                if (*p != '<')
-                {
-                    ++p;
-                    continue;
-                }
-
-                if (p.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) == 0)
-                {
-                    const auto end = p.indexOf (juce::CharPointer_ASCII ("-->"));
-                    if (end < 0)
-                        break;
-                    p += end + 3;
-                    continue;
-                }
-
-                ++p;
-                const auto first = *p;
-
-                if (first == '/')
-                    depth = juce::jmax (0, depth - 1);
-
-                juce::juce_wchar previous = 0;
-
-                while (! p.isEmpty() && *p != '>')
-                    previous = p.getAndAdvance();
-
-                if (first != '/' && first != '!' && first != '?' && previous != '/')
-                    deepest = juce::jmax (deepest, ++depth);
-            }
-
-            return deepest;
         }
 
         std::optional<double> parseNumber (const juce::String& text)
@@ -588,17 +551,22 @@ namespace sorvane
         PresetReading reading;
         reading.folder = folder;
 
-        if ((juce::int64) text.getNumBytesAsUTF8() > maxPresetBytes)
+        // The bytes are checked up to the terminator without decoding them, as a character cut
+        // short at the end would be decoded past it.
+        const auto* bytes = text.toRawUTF8();
+        const auto numBytes = std::strlen (bytes);
+
+        if ((juce::int64) numBytes > maxPresetBytes)
             return (reading.error = "larger than " + juce::String (maxPresetBytes / (1024 * 1024)) + " MB", reading);
 
-        if (findNestingDepth (text) > maxPresetDepth)
-            return (reading.error = "nested deeper than " + juce::String (maxPresetDepth) + " elements", reading);
+        if (! isValidUtf8 (bytes, numBytes))
+            return (reading.error = "not UTF-8 text", reading);
 
-        juce::XmlDocument document (text);
-        const auto root = document.getDocumentElement();
+        juce::String error;
+        const auto root = parsePresetXml (bytes, numBytes, maxPresetDepth, error);
 
         if (root == nullptr)
-            return (reading.error = "not XML: " + document.getLastParseError(), reading);
+            return (reading.error = error.startsWith ("nested") ? error : "not XML: " + error, reading);
 
         if (! root->hasTagName ("DecentSampler"))
             return (reading.error = "its root element is <" + root->getTagName() + ">, not <DecentSampler>", reading);
@@ -620,7 +588,18 @@ namespace sorvane
         if (! stream.openedOk())
             return (reading.error = "cannot read it: " + stream.getStatus().getErrorMessage(), reading);
 
-        const auto text = stream.readEntireStreamAsString();
-        return readPreset (text, presetFile.getParentDirectory());
+        juce::MemoryBlock bytes;
+        stream.readIntoMemoryBlock (bytes);
+        auto* start = static_cast<const char*> (bytes.getData());
+        auto numBytes = bytes.getSize();
+
+        // A byte-order mark is no part of the text.
+        if (numBytes >= 3 && std::memcmp (start, "\xef\xbb\xbf", 3) == 0)
+            start += 3, numBytes -= 3;
+
+        if (! isValidUtf8 (start, numBytes) || std::memchr (start, 0, numBytes) != nullptr)
+            return (reading.error = "not UTF-8 text", reading);
+
+        return readPreset (juce::String::fromUTF8 (start, (int) numBytes), presetFile.getParentDirectory());
     }
 } // namespace sorvane

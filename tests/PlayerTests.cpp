@@ -426,5 +426,20 @@ namespace
         EXPECT_EQ (readPreset (juce::String::repeatedString ("<a>", 100000), folder).error,
                    "nested deeper than 64 elements");
         EXPECT_TRUE (readPreset ("<DecentSampler><!-- <a><a><a> --></DecentSampler>", folder).readable);
+        EXPECT_EQ (readPreset ("<DecentSampler><groups></group></DecentSampler>", folder).error,
+                   "not XML: a mismatched end tag for <groups> at byte 23");
+        EXPECT_EQ (readPreset ("<!DOCTYPE x [<!ENTITY a \"b\">]><DecentSampler/>", folder).error,
+                   "not XML: a DOCTYPE or other declaration, which a preset has no use for at byte 0");
+        EXPECT_EQ (readPreset ("<DecentSampler><groups", folder).error,
+                   "not XML: a space, '>' or '/>' expected at byte 22");
+
+        // Entities and character references in values, either quote, and text beside elements.
+        const auto reading =
+            readPreset ("<?xml version='1.0'?><DecentSampler>text<groups><group><![CDATA[<x>]]>"
+                        "<sample path='a&amp;b&#233;&#x263A;.wav' rootNote = \"60\" /></group></groups>"
+                        "</DecentSampler>",
+                        folder);
+        ASSERT_EQ (reading.zones.size(), 1u) << reading.error;
+        EXPECT_EQ (reading.zones[0].path, juce::String (juce::CharPointer_UTF8 ("a&b\xc3\xa9\xe2\x98\xba.wav")));
     }
 } // namespace
