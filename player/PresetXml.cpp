@@ -211,10 +211,12 @@ namespace sorvane
                 }
 
                 ++position; // '<'
-                auto element = std::make_unique<juce::XmlElement> (parseName());
+                const auto tagName = parseName();
 
                 if (failure.isNotEmpty())
                     return {};
+
+                auto element = std::make_unique<juce::XmlElement> (tagName);
 
                 for (;;)
                 {
