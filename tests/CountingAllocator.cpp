@@ -11,6 +11,7 @@ namespace
 } // namespace
 
 // Kept apart from the code it counts, so that no call of it is inlined against a free().
+#if ! SORVANE_NO_ALLOCATION_COUNT
 void* operator new (std::size_t size)
 {
     if (counting)
@@ -24,6 +25,7 @@ void* operator new (std::size_t size)
 
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+#endif
 
 CountedAllocations::CountedAllocations()
 {

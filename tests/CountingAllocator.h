@@ -2,7 +2,8 @@
 #pragma once
 
 // The test program's own operator new, counting the allocations of one thread while a scope of
-// it asks, so that a test can show that code allocates nothing.
+// it asks, so that a test can show that code allocates nothing. With SORVANE_NO_ALLOCATION_COUNT
+// (the sanitizers bring an operator new of their own) nothing is counted.
 class CountedAllocations
 {
 public:

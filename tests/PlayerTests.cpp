@@ -344,6 +344,9 @@ namespace
 
     TEST (Player, RenderingABlockAllocatesNothing)
     {
+#if SORVANE_NO_ALLOCATION_COUNT
+        GTEST_SKIP() << "the sanitizer's operator new stands in for the test's own";
+#endif
         ScopedTempFolder folder;
         writeSound (folder.get().getChildFile ("a.wav"), sine (440.0, 44100));
         writeSound (folder.get().getChildFile ("b.wav"), sine (441.0, 4000));
