@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "FlagWords.h"
 #include "HelpText.h"
+#include "PresetRuns.h"
 
 #include "engine/MappedFolderJob.h"
 #include "files/PresetFileWriter.h"
@@ -637,6 +638,12 @@ namespace sorvane
                 break;
 
             case BatchCommandLine::Action::run:
+                if (! commandLine.options.render.empty())
+                    return runRender (commandLine.options, out, err);
+
+                if (commandLine.options.check)
+                    return runCheck (commandLine.options, out, err);
+
                 return BatchRun (commandLine.options, out, err, errorsGoToTerminal).run();
         }
 

@@ -3,9 +3,11 @@
 
 #include "options/CommandLineGrammar.h"
 #include "options/FolderArgument.h"
+#include "player/OfflineRender.h"
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,11 @@ namespace sorvane
         bool backup = false; ///< keep each preset and library replaced as its backup, "<file>~"
         std::string library; ///< the .dslibrary file to pack the presets into, as given; empty for none
         std::string libraryName; ///< the library's name, as given; empty for the file's name
+        std::vector<RenderedNote> render; ///< the notes --render plays; empty for no render
+        std::string output; ///< the WAV file a render goes to, as given
+        std::optional<double> release; ///< the seconds rendered after the last note's release
+        std::optional<double> rate; ///< the render's rate; none for the samples'
+        bool check = false; ///< check the presets given, rather than make presets
     };
 
     /** The result of reading the command line. */
