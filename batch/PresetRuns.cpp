@@ -29,8 +29,9 @@ namespace sorvane
                 return (problem (err, showAsText (argument), "the name is not valid UTF-8"), std::nullopt);
 
             const auto text = juce::String::fromUTF8 (argument.data(), (int) argument.size());
-            juce::String error;
-            const auto file = resolveFolderArgument (text, error);
+            const auto resolved = resolveFolderArgument (text);
+            const auto file = resolved.folder;
+            auto error = resolved.failureReason;
 
             if (error.isEmpty() && ! file.exists())
                 error = "No such file or directory";
@@ -144,8 +145,9 @@ namespace sorvane
         }
 
         const auto outputText = juce::String::fromUTF8 (options.output.data(), (int) options.output.size());
-        juce::String error;
-        const auto outputFile = resolveFolderArgument (outputText, error);
+        const auto resolvedOutput = resolveFolderArgument (outputText);
+        const auto outputFile = resolvedOutput.folder;
+        auto error = resolvedOutput.failureReason;
 
         if (error.isEmpty())
             if (const auto written = writeRenderedWav (outputFile, result.audio, result.sampleRate); written.failed())
