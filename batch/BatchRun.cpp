@@ -19,6 +19,8 @@
 
 namespace sorvane
 {
+    static const char* const volumeTopWords = "the top folder of a drive has no name to give its preset";
+
     namespace
     {
         using namespace sorvane;
@@ -277,7 +279,7 @@ namespace sorvane
                 if (const auto refusal = options.recursive ? std::nullopt : refuseNamedFolder (given.folder))
                 {
                     given.refusedName = given.folder.getFullPathName();
-                    given.reason = refusal->failureReason;
+                    given.reason = volumeTopWords;
                     return given;
                 }
 
@@ -378,7 +380,8 @@ namespace sorvane
                         return problem (name,
                                         "the folders are on different volumes, which one library cannot hold together");
                     case Kind::refusedInfo:
-                        return problem (name, "cannot write the library: " + outcome.failureReason);
+                        return problem (name,
+                                        "cannot write the library: " + describeLibraryInfoRefusal (*outcome.refusal));
                     case Kind::lookUpFailed:
                         problem (name, "cannot write the library: " + outcome.failureReason);
 
@@ -527,7 +530,7 @@ namespace sorvane
                         return failed ("cannot read the folder: " + outcome.failureReason);
 
                     case FolderOutcome::Kind::noFolderName:
-                        return failed (outcome.failureReason);
+                        return failed (volumeTopWords);
 
                     case FolderOutcome::Kind::openFailed:
                         return failed (outcome.failureReason);

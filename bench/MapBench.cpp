@@ -6,7 +6,7 @@
 // least any reader of the note must do), and making the same safe, synced replace of the preset.
 
 #include "engine/MappedFolderJob.h"
-#include "engine/SampleReading.h"
+#include "engine/SampleFileReading.h"
 #include "files/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 

@@ -4,10 +4,8 @@
 #include "native/VolumeTop.h"
 
 #include "files/PresetFileWriter.h"
-#include "files/Utf8.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace sorvane
 {
@@ -29,10 +27,6 @@ namespace sorvane
         return name.isEmpty() || folder.getParentDirectory() == folder;
     }
 
-    const char* const volumeTopReason = "the top folder of a drive has no name to give its preset";
-
-    juce::File getBackupFileFor (const juce::File& file) { return juce::File (file.getFullPathName() + "~"); }
-
     int getMaxSamplesFrom (int startNote) { return std::max (1, 128 - startNote); }
 
     namespace
@@ -50,7 +44,7 @@ namespace sorvane
     std::optional<FolderOutcome> refuseNamedFolder (const juce::File& folder)
     {
         if (isVolumeTop (folder))
-            return refused (folder, FolderOutcome::Kind::noFolderName, volumeTopReason);
+            return refused (folder, FolderOutcome::Kind::noFolderName, {});
 
         return {};
     }
@@ -61,42 +55,9 @@ namespace sorvane
             return refused (folder, FolderOutcome::Kind::readFailed, contents.readError);
 
         if (isVolumeTop (folder) && ! contents.samplePaths.isEmpty())
-            return refused (folder, FolderOutcome::Kind::noFolderName, volumeTopReason);
+            return refused (folder, FolderOutcome::Kind::noFolderName, {});
 
         return {};
-    }
-
-    Replacement prepareReplacement (const juce::File& target, WritingPolicy policy)
-    {
-        Replacement replacement;
-
-        if (policy.replacing == Replacing::replace)
-            return replacement;
-
-        bool exists = false;
-
-        if (const auto lookedUp = findWhetherFileExists (target, exists); lookedUp.failed())
-            return { Replacement::Step::lookUpFailed, {}, lookedUp.getErrorMessage() };
-
-        if (! exists)
-            return replacement;
-
-        if (policy.replacing == Replacing::keepExisting)
-            return { Replacement::Step::keep, {}, {} };
-
-        // A folder in the file's place is nothing to back up: the write then fails on it, by name.
-        if (target.isDirectory())
-            return replacement;
-
-        // The backup goes through the same safe writer before the new file does; where it fails,
-        // the file there stays as it is.
-        replacement.backupFile = getBackupFileFor (target);
-
-        if (policy.writing == Writing::write)
-            if (const auto backedUp = replaceFileWithCopyOf (replacement.backupFile, target); backedUp.failed())
-                return { Replacement::Step::backupFailed, replacement.backupFile, backedUp.getErrorMessage() };
-
-        return replacement;
     }
 
     std::optional<FolderOutcome>
@@ -213,79 +174,6 @@ namespace sorvane
         planned.lines = makeLines (assignNotes (contents.samplePaths, startNote), ValueSource::order);
         return finishFolder (
             folder, contents, std::move (planned), ! contents.samplePaths.isEmpty(), templateText, policy);
-    }
-
-    std::optional<ExistingPreset> findExistingPreset (const juce::File& presetFile)
-    {
-        if (! presetFile.existsAsFile())
-            return {};
-
-        ExistingPreset existing;
-        existing.modified = presetFile.getLastModificationTime();
-
-        // Preset files are small; a line per sample, as Decent Sampler's editor and this program
-        // write them, or several on a line.
-        const auto text = presetFile.loadFileAsString();
-
-        for (auto at = text.indexOf ("<sample "); at >= 0; at = text.indexOf (at + 1, "<sample "))
-            ++existing.numSamples;
-
-        // The groups hold the lines, at whatever depth a preset's author put them.
-        const std::function<void (const juce::XmlElement&)> addPaths = [&] (const juce::XmlElement& element)
-        {
-            if (element.hasTagName ("sample") && element.hasAttribute ("path"))
-                existing.samplePaths.addIfNotAlreadyThere (element.getStringAttribute ("path"));
-
-            for (auto* child : element.getChildIterator())
-                addPaths (*child);
-        };
-
-        if (const auto xml = juce::parseXML (text))
-            addPaths (*xml);
-
-        return existing;
-    }
-
-    std::vector<FolderVisit> walkFolders (const juce::File& top, int maxSamples, bool recursive, SampleFormats formats)
-    {
-        std::vector<FolderVisit> visits;
-        std::vector<FolderVisit> toVisit { { top, {}, {} } };
-
-        while (! toVisit.empty())
-        {
-            auto next = std::move (toVisit.back());
-            toVisit.pop_back();
-
-            if (next.unusableName.isNotEmpty())
-            {
-                visits.push_back (std::move (next));
-                continue;
-            }
-
-            next.contents = readFolderContents (next.folder, maxSamples, recursive, formats);
-
-            // The sub-folders to visit next, in order. Names that are not valid UTF-8 cannot be
-            // turned into a path, so they are handed back as such.
-            const auto& names = next.contents.subFolderNames;
-
-            for (auto name = names.rbegin(); name != names.rend(); ++name)
-            {
-                if (isValidUtf8 (name->data(), name->size()))
-                    toVisit.push_back (
-                        { next.folder.getChildFile (juce::String::fromUTF8 (name->data(), (int) name->size())),
-                          {},
-                          {} });
-                else
-                    toVisit.push_back (
-                        { {},
-                          next.folder.getFullPathName() + juce::File::getSeparatorString() + showAsText (*name),
-                          {} });
-            }
-
-            visits.push_back (std::move (next));
-        }
-
-        return visits;
     }
 
     FolderOutcome createPresetFile (const juce::File& folder, int startNote, const juce::String& templateText)

@@ -48,8 +48,8 @@ namespace sorvane
         MiddleC middleC = MiddleC::c4; ///< how a mapped folder's names were read, and how its notes are named
 
         /** The system's reason where the folder could not be opened or read to its end, or the
-            preset could not be written, such as "Permission denied"; why a volume's top has no
-            preset; empty otherwise.
+            preset could not be written, such as "Permission denied"; empty otherwise. The front
+            ends word the rest themselves.
         */
         juce::String failureReason;
     };

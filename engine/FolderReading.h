@@ -21,6 +21,11 @@ namespace sorvane
         they are heard. What it reads goes into the cache, and what the cache holds is not read
         again. Nothing of it runs on the calling thread; getSnapshot may be called from any thread
         at any time.
+
+        A file heard is opened again and heard through readSampleFile, its facts and audio from
+        that one open as sorvane-batch reads it: every file's chunks come first so that the map is
+        drawn before any audio is heard, and keeping every file open until it is heard would hold
+        a descriptor per file (and, on Windows, keep others from renaming it meanwhile).
     */
     class FolderReading
     {

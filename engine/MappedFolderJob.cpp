@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MappedFolderJob.h"
 
-#include "SampleReading.h"
+#include "SampleFileReading.h"
 
 namespace sorvane
 {
@@ -46,12 +46,12 @@ namespace sorvane
             return note;
         };
 
-        return planMappedPreset (folder,
-                                 contents,
-                                 readSamples (contents.samplePaths, read),
-                                 options,
-                                 templateText,
-                                 { policy.writing, noPresetToKeep (policy) });
+        // The preset to be kept was looked for already.
+        return writePlan (folder,
+                          contents,
+                          planMappedFolder (folder, contents, readSamples (contents.samplePaths, read), options),
+                          templateText,
+                          { policy.writing, noPresetToKeep (policy) });
     }
 
     FolderOutcome planMappedFolder (const juce::File& folder,
@@ -59,9 +59,6 @@ namespace sorvane
                                     const std::vector<SampleReading>& readings,
                                     const MapOptions& options)
     {
-        if (auto refusal = refuseListing (folder, contents))
-            return *refusal;
-
         auto map = mapSamples (readings, options);
 
         FolderOutcome planned;

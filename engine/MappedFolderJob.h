@@ -5,7 +5,7 @@
 // its chunks, and listened to in the same read where the options ask for its pitch.
 #include "FolderJob.h"
 
-#include "SampleReading.h"
+#include "SampleFileReading.h"
 
 #include "mapping/SampleMap.h"
 

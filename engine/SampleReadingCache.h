@@ -3,7 +3,7 @@
 
 // What was read and heard of sample files, kept so that a file not changed since is never read
 // again: a front end that maps a folder again with other options asks here first.
-#include "SampleReading.h"
+#include "SampleFileReading.h"
 
 #include <juce_core/juce_core.h>
 

@@ -63,42 +63,65 @@ namespace sorvane
             return numParts == 3 && numDigits > 0;
         }
 
-        juce::Result checkCoverImage (const juce::File& file)
+        std::optional<LibraryInfoRefusal> checkCoverImage (const juce::File& file)
         {
-            const auto invalid = [&file] (const juce::String& reason)
-            { return juce::Result::fail ("invalid cover image '" + file.getFullPathName() + "': " + reason); };
+            using Kind = LibraryInfoRefusal::Kind;
+            const auto refused =
+                [&file] (Kind kind, const juce::String& imageKind = {}, const juce::String& reason = {}) {
+                    return LibraryInfoRefusal { kind, file.getFullPathName(), imageKind, reason };
+                };
 
             const auto* kind = findImageKind (file);
 
             if (file.isDirectory())
-                return invalid ("expected a PNG or JPEG file, not a folder");
+                return refused (Kind::coverIsFolder);
 
             if (kind == nullptr)
-                return invalid ("expected a PNG or JPEG file, named .png, .jpg or .jpeg");
+                return refused (Kind::coverNotNamedAsImage);
 
             juce::FileInputStream stream (file);
             unsigned char firstBytes[sizeof (pngSignature)] {};
             const auto numRead = stream.openedOk() ? stream.read (firstBytes, (int) kind->signatureSize) : 0;
 
             if (stream.getStatus().failed())
-                return juce::Result::fail ("cannot read " + file.getFullPathName() + ": "
-                                           + stream.getStatus().getErrorMessage());
+                return refused (Kind::coverUnreadable, {}, stream.getStatus().getErrorMessage());
 
             if (numRead != (int) kind->signatureSize
                 || std::memcmp (firstBytes, kind->signature, kind->signatureSize) != 0)
-                return invalid ("it is named as a " + juce::String (kind->name) + " image but does not hold one");
+                return refused (Kind::coverNotWhatItsNameSays, kind->name);
 
-            return juce::Result::ok();
+            return std::nullopt;
         }
     } // namespace
 
-    juce::Result checkLibraryInfo (const LibraryInfo& info)
+    std::optional<LibraryInfoRefusal> checkLibraryInfo (const LibraryInfo& info)
     {
         if (! isPlainVersion (info.version))
-            return juce::Result::fail ("invalid version '" + info.version
-                                       + "': expected three whole numbers parted by dots, as 1.2.0");
+            return LibraryInfoRefusal { LibraryInfoRefusal::Kind::version, info.version, {}, {} };
 
-        return info.coverImage == juce::File() ? juce::Result::ok() : checkCoverImage (info.coverImage);
+        return info.coverImage == juce::File() ? std::nullopt : checkCoverImage (info.coverImage);
+    }
+
+    juce::String describeLibraryInfoRefusal (const LibraryInfoRefusal& refusal)
+    {
+        using Kind = LibraryInfoRefusal::Kind;
+        const auto cover = "invalid cover image '" + refusal.value + "': ";
+
+        switch (refusal.kind)
+        {
+            case Kind::version:
+                return "invalid version '" + refusal.value + "': expected three whole numbers parted by dots, as 1.2.0";
+            case Kind::coverIsFolder:
+                return cover + "expected a PNG or JPEG file, not a folder";
+            case Kind::coverNotNamedAsImage:
+                return cover + "expected a PNG or JPEG file, named .png, .jpg or .jpeg";
+            case Kind::coverNotWhatItsNameSays:
+                return cover + "it is named as a " + refusal.imageKind + " image but does not hold one";
+            case Kind::coverUnreadable:
+                return "cannot read " + refusal.value + ": " + refusal.reason;
+        }
+
+        return {};
     }
 
     juce::String getCoverArtEntryName (const LibraryInfo& info)

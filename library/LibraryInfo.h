@@ -5,6 +5,7 @@
 // the cover art that Decent Sampler's file browser shows for it.
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <string>
 
 namespace sorvane
@@ -23,12 +24,31 @@ namespace sorvane
         juce::File coverImage; ///< a PNG or JPEG file; none for a library without a cover
     };
 
-    /** Why this information cannot go into a library, or ok: the version must be three whole
-    numbers parted by dots, and the cover, where there is one, a PNG or JPEG file, named so, whose
-    first bytes say that it is one. The cover's first bytes are read here; its whole is read only
-    when the library is written.
+    /** Why a library's information cannot go into a library, with the values its words need. */
+    struct LibraryInfoRefusal
+    {
+        enum class Kind
+        {
+            version, ///< value: the version, which is not three whole numbers parted by dots
+            coverIsFolder, ///< value: the cover's path
+            coverNotNamedAsImage, ///< value: the cover's path, not named .png, .jpg or .jpeg
+            coverNotWhatItsNameSays, ///< value: the cover's path; imageKind: "PNG" or "JPEG", as named
+            coverUnreadable ///< value: the cover's path; reason: the system's
+        };
+
+        Kind kind = Kind::version;
+        juce::String value, imageKind, reason;
+    };
+
+    /** Why this information cannot go into a library, or nothing where it can: the version must be
+    three whole numbers parted by dots, and the cover, where there is one, a PNG or JPEG file,
+    named so, whose first bytes say that it is one. The cover's first bytes are read here; its
+    whole is read only when the library is written.
 */
-    juce::Result checkLibraryInfo (const LibraryInfo& info);
+    std::optional<LibraryInfoRefusal> checkLibraryInfo (const LibraryInfo& info);
+
+    /** The words the front ends show for a refusal. */
+    juce::String describeLibraryInfoRefusal (const LibraryInfoRefusal& refusal);
 
     /** The name the cover has inside the library, beside DSLibraryInfo.xml, whatever its file is
     called ("CoverArt.png" or "CoverArt.jpg"); empty for a library without one.

@@ -37,8 +37,11 @@ namespace sorvane
         if (! commonParent.has_value())
             return failed (Kind::differentVolumes);
 
-        if (const auto checked = checkLibraryInfo (job.info); checked.failed())
-            return failed (Kind::refusedInfo, checked.getErrorMessage());
+        if (auto refusal = checkLibraryInfo (job.info))
+        {
+            outcome.refusal = std::move (refusal);
+            return failed (Kind::refusedInfo);
+        }
 
         outcome.entries = listLibraryEntries (job.info, job.folders, *commonParent);
 

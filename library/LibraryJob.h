@@ -10,6 +10,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 namespace sorvane
@@ -33,7 +34,7 @@ namespace sorvane
             keptExisting, ///< a library was there and was to be kept, so nothing was written
             noPresets, ///< no folder has a preset to pack, so nothing was written
             differentVolumes, ///< the folders have no folder in common, so nothing was written
-            refusedInfo, ///< the version or the cover cannot go into a library (failureReason says why)
+            refusedInfo, ///< the version or the cover cannot go into a library (refusal says why)
             lookUpFailed, ///< the system cannot say whether a library is there, so nothing was written
             backupFailed, ///< the library there could not be kept as its backup, and is left as it is
             writeFailed ///< the library could not be written, and the file keeps what it had
@@ -44,7 +45,8 @@ namespace sorvane
         juce::File backupFile; ///< where the library there was (or would be) backed up; none otherwise
         std::vector<LibraryEntry> entries; ///< what it holds, or would hold, in its order
         int numPresets = 0;
-        juce::String failureReason; ///< the system's words, or why the information is refused
+        juce::String failureReason; ///< the system's words, where a look-up, backup or write failed
+        std::optional<LibraryInfoRefusal> refusal; ///< why the information is refused
     };
 
     /** Makes the library as the request's policy says: a library to be kept is kept whatever its

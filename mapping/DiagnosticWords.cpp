@@ -132,144 +132,257 @@ namespace sorvane
         }
     } // namespace
 
+    // The words of each group of kinds; describeDiagnostic below names every kind once.
+    namespace
+    {
+        juce::String describeFileWords (const Diagnostic& d, MiddleC middleC)
+        {
+            using Kind = Diagnostic::Kind;
+
+            switch (d.kind)
+            {
+                case Kind::cannotOpen:
+                    return "cannot be read: " + d.reason;
+                case Kind::chunkRunsPastEnd:
+                    return "its " + d.token + " chunk runs past the end of the file";
+                case Kind::chunkTooShort:
+                    return "its " + d.token + " chunk is too short to hold a note";
+                case Kind::countBeyondChunk:
+                    return "its " + d.token + " chunk counts more entries than it holds";
+                case Kind::tooManyChunks:
+                    return "more than " + juce::String (d.number) + " chunks";
+                case Kind::blockRunsPastEnd:
+                    return "its " + d.token + " block runs past the end of the file";
+                case Kind::blockTooShort:
+                    return "its " + d.token + " block is too short for its fields";
+                case Kind::notAudio:
+                    return d.fileName.endsWithIgnoreCase (".flac") ? "not a FLAC file that can be read"
+                                                                   : "not a WAV or AIFF file that can be read";
+                case Kind::noFileNote:
+                    return "no note in the file (no smpl or inst chunk)";
+                case Kind::fileNoteOutOfRange:
+                    return "the note in the file, " + juce::String (d.number) + ", is outside MIDI notes 0 to 127";
+                case Kind::disagreeingRoots:
+                    return "its smpl chunk gives the root " + inOrOutOfRange (d.number, middleC)
+                           + " and its inst chunk " + inOrOutOfRange (d.otherNumber, middleC);
+                case Kind::audioCutOff:
+                    return "its audio runs past the end of the file: only " + juce::String (d.number) + " of its "
+                           + juce::String (d.otherNumber) + " bytes are there";
+                case Kind::loopNotAfterStart:
+                    return "its loop starts at frame " + juce::String (d.number) + " and ends at frame "
+                           + juce::String (d.otherNumber) + ", not after it";
+                case Kind::loopPastAudio:
+                    return "its loop ends at frame " + juce::String (d.number) + ", past the end of its audio ("
+                           + juce::String (d.otherNumber) + " frames)";
+                case Kind::loopMarkerMissing:
+                    return "its sustain loop names marker " + juce::String (d.number) + ", which is not in the file";
+                case Kind::wavLoopLeftOut:
+                    return "its loop is " + juce::String (describeLoopType (d.number))
+                           + ", left out: only forward loops are kept";
+                case Kind::aiffLoopLeftOut:
+                    return "its sustain loop is " + juce::String (describeLoopType (d.number == 2 ? 1 : 0))
+                           + ", left out: only forward loops are kept";
+                default:
+                    break;
+            }
+
+            return {};
+        }
+
+        juce::String describeNameWords (const Diagnostic& d)
+        {
+            using Kind = Diagnostic::Kind;
+
+            switch (d.kind)
+            {
+                case Kind::nameNoteOutOfRange:
+                    return "the note " + d.token + " is outside MIDI notes 0 to 127";
+                case Kind::twoNotesInName:
+                    return inName ("notes", d);
+                case Kind::twoLayersInName:
+                    return inName ("velocity layers", d);
+                case Kind::twoTakesInName:
+                    return inName ("round-robin takes", d);
+                case Kind::bothSidesInName:
+                    return "both sides of a stereo pair in the name (" + d.token + " and " + d.otherToken + ")";
+                case Kind::noNoteInName:
+                    return "no note in the name";
+                case Kind::noNoteInFileOrName:
+                    return "no note in the file or in its name";
+                default:
+                    break;
+            }
+
+            return {};
+        }
+
+        juce::String describeAudioWords (const Diagnostic& d, MiddleC middleC, const OptionWords& options)
+        {
+            using Kind = Diagnostic::Kind;
+
+            switch (d.kind)
+            {
+                case Kind::noClearPitch:
+                    return "no clear pitch";
+                case Kind::refutedRoot:
+                    return "its root is " + describeNote (d.place.note, middleC)
+                           + (d.source == ValueSource::name ? ", from its name" : ", from its chunk")
+                           + ", but it sounds " + describeNote (d.otherNumber, middleC);
+                case Kind::rootOctaveAboveHeard:
+                    return "its root " + describeNote (d.place.note, middleC) + ", from its chunk, sounds "
+                           + describeNote (d.otherNumber, middleC)
+                           + ": kept, as its audio bears out the octave above too (an organ's 16-foot stop)";
+                case Kind::tunedByAudio:
+                    return "tuned " + juce::String (d.number > 0 ? "+" : "") + juce::String (d.number)
+                           + " cents, as its audio sounds"
+                           + (options.noPitchTuning.isEmpty() ? juce::String()
+                                                              : " (" + options.noPitchTuning + " leaves it as it is)");
+                default:
+                    break;
+            }
+
+            return {};
+        }
+
+        juce::String describePlaceWords (const Diagnostic& d, MiddleC middleC, const OptionWords& options)
+        {
+            using Kind = Diagnostic::Kind;
+
+            switch (d.kind)
+            {
+                case Kind::tooManyLayers:
+                    return juce::String (d.number) + " velocity layers on the note "
+                           + describeNote (d.place.note, middleC) + ", more than the 127 velocities can share";
+                case Kind::layerNamingClash:
+                    return describeLayerClash (d, middleC);
+                case Kind::takeNamingClash:
+                    return describeTakeClash (d, middleC);
+                case Kind::sideNamingClash:
+                    return describeSideClash (d, middleC);
+                case Kind::samePlace:
+                    return describeSamePlace (d, middleC);
+                case Kind::missingStereoHalf:
+                    return "the " + juce::String (describeSide (d.place.side)) + " half of a stereo pair, but no "
+                           + (d.place.side == StereoSide::left ? "right" : "left") + " half on the same "
+                           + describePlace (d.place, middleC, true);
+                case Kind::refusedStereoHalf:
+                    return "the " + juce::String (describeSide (d.place.side)) + " half of a stereo pair whose "
+                           + (d.place.side == StereoSide::left ? "right" : "left") + " half, " + d.otherFile
+                           + ", is refused"
+                           + (d.causes.empty() ? juce::String()
+                                               : ": " + describeDiagnostic (d.causes.front(), middleC, options));
+                default:
+                    break;
+            }
+
+            return {};
+        }
+
+        juce::String describeFolderWords (const Diagnostic& d, MiddleC middleC, const OptionWords& options)
+        {
+            using Kind = Diagnostic::Kind;
+
+            switch (d.kind)
+            {
+                case Kind::octaveShift:
+                    return describeOctaveShift (d, options);
+                case Kind::drumNotKnown:
+                    return (d.number > 0 ? "another drum of its kind (" + d.token + ")"
+                                         : "no drum of the General MIDI map in its name (" + d.token + ")")
+                           + ": on the free key " + describeNote (d.place.note, middleC);
+                case Kind::noFreeKey:
+                    return "no free key left for it";
+                case Kind::soundsLikeKit:
+                    return d.number > 0 ? "no sample here has a clear pitch: mapped as a drum kit, each on its General "
+                                          "MIDI key ("
+                                              + options.drumsMode + ")"
+                                        : "no sample here has a clear pitch, as in a drum kit: " + options.drumsMode
+                                              + " puts each on its General MIDI key";
+                case Kind::middleCFound:
+                {
+                    const auto setting =
+                        "C" + juce::String (5 - getOctaveOffset (d.fittingMiddleC.value_or (MiddleC::c4)));
+                    return d.number > 0 ? "the names here count middle C as " + setting + ", as their audio bears out"
+                                        : "nothing heard here tells how the names count middle C: read as " + setting;
+                }
+                case Kind::pitchCheckRefusals:
+                    return (d.number == 1 ? juce::String ("the pitch check refuses 1 root")
+                                          : "the pitch check refuses " + juce::String (d.number) + " roots")
+                           + ": " + options.noPitchCheck + " keeps the notes the names and files give";
+                case Kind::folderCutShort:
+                    return "the folder could not be read to its end (" + d.reason + "), so it gets no preset";
+                case Kind::volumeTop:
+                    return "the top folder of a drive has no name to give its preset";
+                case Kind::macCompanionFile:
+                    return "skipped, a macOS companion file";
+                default:
+                    break;
+            }
+
+            return {};
+        }
+    } // namespace
+
     juce::String describeDiagnostic (const Diagnostic& d, MiddleC middleC, const OptionWords& options)
     {
         using Kind = Diagnostic::Kind;
 
         switch (d.kind)
         {
+            // The file itself and its loop.
             case Kind::cannotOpen:
-                return "cannot be read: " + d.reason;
             case Kind::chunkRunsPastEnd:
-                return "its " + d.token + " chunk runs past the end of the file";
             case Kind::chunkTooShort:
-                return "its " + d.token + " chunk is too short to hold a note";
             case Kind::countBeyondChunk:
-                return "its " + d.token + " chunk counts more entries than it holds";
             case Kind::tooManyChunks:
-                return "more than " + juce::String (d.number) + " chunks";
             case Kind::blockRunsPastEnd:
-                return "its " + d.token + " block runs past the end of the file";
             case Kind::blockTooShort:
-                return "its " + d.token + " block is too short for its fields";
             case Kind::notAudio:
-                return d.fileName.endsWithIgnoreCase (".flac") ? "not a FLAC file that can be read"
-                                                               : "not a WAV or AIFF file that can be read";
             case Kind::noFileNote:
-                return "no note in the file (no smpl or inst chunk)";
             case Kind::fileNoteOutOfRange:
-                return "the note in the file, " + juce::String (d.number) + ", is outside MIDI notes 0 to 127";
             case Kind::disagreeingRoots:
-                return "its smpl chunk gives the root " + inOrOutOfRange (d.number, middleC) + " and its inst chunk "
-                       + inOrOutOfRange (d.otherNumber, middleC);
-
             case Kind::audioCutOff:
-                return "its audio runs past the end of the file: only " + juce::String (d.number) + " of its "
-                       + juce::String (d.otherNumber) + " bytes are there";
-
             case Kind::loopNotAfterStart:
-                return "its loop starts at frame " + juce::String (d.number) + " and ends at frame "
-                       + juce::String (d.otherNumber) + ", not after it";
             case Kind::loopPastAudio:
-                return "its loop ends at frame " + juce::String (d.number) + ", past the end of its audio ("
-                       + juce::String (d.otherNumber) + " frames)";
             case Kind::loopMarkerMissing:
-                return "its sustain loop names marker " + juce::String (d.number) + ", which is not in the file";
             case Kind::wavLoopLeftOut:
-                return "its loop is " + juce::String (describeLoopType (d.number))
-                       + ", left out: only forward loops are kept";
             case Kind::aiffLoopLeftOut:
-                return "its sustain loop is " + juce::String (describeLoopType (d.number == 2 ? 1 : 0))
-                       + ", left out: only forward loops are kept";
-
+                return describeFileWords (d, middleC);
+            // Its name.
             case Kind::nameNoteOutOfRange:
-                return "the note " + d.token + " is outside MIDI notes 0 to 127";
             case Kind::twoNotesInName:
-                return inName ("notes", d);
             case Kind::twoLayersInName:
-                return inName ("velocity layers", d);
             case Kind::twoTakesInName:
-                return inName ("round-robin takes", d);
             case Kind::bothSidesInName:
-                return "both sides of a stereo pair in the name (" + d.token + " and " + d.otherToken + ")";
             case Kind::noNoteInName:
-                return "no note in the name";
             case Kind::noNoteInFileOrName:
-                return "no note in the file or in its name";
-
+                return describeNameWords (d);
+            // Its audio.
             case Kind::noClearPitch:
-                return "no clear pitch";
             case Kind::refutedRoot:
-                return "its root is " + describeNote (d.place.note, middleC)
-                       + (d.source == ValueSource::name ? ", from its name" : ", from its chunk") + ", but it sounds "
-                       + describeNote (d.otherNumber, middleC);
-
             case Kind::rootOctaveAboveHeard:
-                return "its root " + describeNote (d.place.note, middleC) + ", from its chunk, sounds "
-                       + describeNote (d.otherNumber, middleC)
-                       + ": kept, as its audio bears out the octave above too (an organ's 16-foot stop)";
-
             case Kind::tunedByAudio:
-                return "tuned " + juce::String (d.number > 0 ? "+" : "") + juce::String (d.number)
-                       + " cents, as its audio sounds"
-                       + (options.noPitchTuning.isEmpty() ? juce::String()
-                                                          : " (" + options.noPitchTuning + " leaves it as it is)");
-
+                return describeAudioWords (d, middleC, options);
+            // Its place among the others.
             case Kind::tooManyLayers:
-                return juce::String (d.number) + " velocity layers on the note " + describeNote (d.place.note, middleC)
-                       + ", more than the 127 velocities can share";
             case Kind::layerNamingClash:
-                return describeLayerClash (d, middleC);
             case Kind::takeNamingClash:
-                return describeTakeClash (d, middleC);
             case Kind::sideNamingClash:
-                return describeSideClash (d, middleC);
             case Kind::samePlace:
-                return describeSamePlace (d, middleC);
             case Kind::missingStereoHalf:
-                return "the " + juce::String (describeSide (d.place.side)) + " half of a stereo pair, but no "
-                       + (d.place.side == StereoSide::left ? "right" : "left") + " half on the same "
-                       + describePlace (d.place, middleC, true);
-
             case Kind::refusedStereoHalf:
-                return "the " + juce::String (describeSide (d.place.side)) + " half of a stereo pair whose "
-                       + (d.place.side == StereoSide::left ? "right" : "left") + " half, " + d.otherFile
-                       + ", is refused"
-                       + (d.causes.empty() ? juce::String()
-                                           : ": " + describeDiagnostic (d.causes.front(), middleC, options));
-
+                return describePlaceWords (d, middleC, options);
+            // The folder, and what is left out.
             case Kind::octaveShift:
-                return describeOctaveShift (d, options);
             case Kind::drumNotKnown:
-                return (d.number > 0 ? "another drum of its kind (" + d.token + ")"
-                                     : "no drum of the General MIDI map in its name (" + d.token + ")")
-                       + ": on the free key " + describeNote (d.place.note, middleC);
             case Kind::noFreeKey:
-                return "no free key left for it";
             case Kind::soundsLikeKit:
-                return d.number > 0 ? "no sample here has a clear pitch: mapped as a drum kit, each on its General "
-                                      "MIDI key ("
-                                          + options.drumsMode + ")"
-                                    : "no sample here has a clear pitch, as in a drum kit: " + options.drumsMode
-                                          + " puts each on its General MIDI key";
-
             case Kind::middleCFound:
-            {
-                const auto setting = "C" + juce::String (5 - getOctaveOffset (d.fittingMiddleC.value_or (MiddleC::c4)));
-                return d.number > 0 ? "the names here count middle C as " + setting + ", as their audio bears out"
-                                    : "nothing heard here tells how the names count middle C: read as " + setting;
-            }
-
             case Kind::pitchCheckRefusals:
-                return (d.number == 1 ? juce::String ("the pitch check refuses 1 root")
-                                      : "the pitch check refuses " + juce::String (d.number) + " roots")
-                       + ": " + options.noPitchCheck + " keeps the notes the names and files give";
             case Kind::folderCutShort:
-                return "the folder could not be read to its end (" + d.reason + "), so it gets no preset";
             case Kind::volumeTop:
-                return "the top folder of a drive has no name to give its preset";
             case Kind::macCompanionFile:
-                return "skipped, a macOS companion file";
+                return describeFolderWords (d, middleC, options);
         }
 
         return {};

@@ -118,6 +118,63 @@ namespace sorvane
             diagnostic.token = sorvane::describeChunkId (facts.faultChunk);
             return diagnostic;
         }
+        // The root a file's chunks give: a WAV file's smpl and inst chunks may each give one, and
+        // where both do, they must agree (a disagreeingRoots problem says so where they do not).
+        std::optional<juce::int64> findChunkRoot (const SampleFileFacts& facts, FileNote& result)
+        {
+            const auto isAiff = facts.container == SampleFileFacts::Container::aiff;
+            std::optional<juce::int64> note;
+
+            if (isAiff && facts.aiffInstrument.has_value())
+                note = facts.aiffInstrument->baseNote;
+            else if (! isAiff)
+            {
+                if (facts.sampler.has_value() && facts.wavInstrument.has_value()
+                    && (juce::int64) facts.sampler->unityNote != facts.wavInstrument->unshiftedNote)
+                {
+                    result.problem = fault (Diagnostic::Kind::disagreeingRoots,
+                                            (juce::int64) facts.sampler->unityNote,
+                                            facts.wavInstrument->unshiftedNote);
+                    return std::nullopt;
+                }
+
+                if (facts.sampler.has_value())
+                    note = (juce::int64) facts.sampler->unityNote;
+                else if (facts.wavInstrument.has_value())
+                    note = facts.wavInstrument->unshiftedNote;
+            }
+
+            return note;
+        }
+
+        // The tuning of the chunk that gave the root.
+        void takeTuning (const SampleFileFacts& facts, FileNote& result)
+        {
+            const auto isAiff = facts.container == SampleFileFacts::Container::aiff;
+
+            // A WAV smpl chunk says how far above its note the sample sounds; the inst chunks of
+            // either format carry the correction itself.
+            if (isAiff)
+                result.tuningCents = facts.aiffInstrument->detuneCents;
+            else if (facts.sampler.has_value())
+            {
+                // A fraction of more than half a semitone above the chunk's note lies nearer the note
+                // above, which becomes the root, tuned down from it; exactly half stays on the chunk's.
+                const auto above = -centsFromPitchFraction (facts.sampler->pitchFraction);
+
+                if (above > 50 && *result.note < 127)
+                {
+                    result.note = *result.note + 1;
+                    result.tuningCents = 100 - above;
+                }
+                else
+                {
+                    result.tuningCents = -above;
+                }
+            }
+            else
+                result.tuningCents = facts.wavInstrument->fineTuneCents;
+        }
     } // namespace
 
     FileNote takeFileNote (const SampleFileFacts& facts)
@@ -149,26 +206,10 @@ namespace sorvane
         else
             takeWavLoop (facts, result);
 
-        // A WAV file's smpl and inst chunks may each give a root; where both do, they must agree.
-        std::optional<juce::int64> note;
+        const auto note = findChunkRoot (facts, result);
 
-        if (isAiff && facts.aiffInstrument.has_value())
-            note = facts.aiffInstrument->baseNote;
-        else if (! isAiff)
-        {
-            if (facts.sampler.has_value() && facts.wavInstrument.has_value()
-                && (juce::int64) facts.sampler->unityNote != facts.wavInstrument->unshiftedNote)
-            {
-                result.disagreeingRoots = FileNote::DisagreeingRoots { (juce::int64) facts.sampler->unityNote,
-                                                                       facts.wavInstrument->unshiftedNote };
-                return result;
-            }
-
-            if (facts.sampler.has_value())
-                note = (juce::int64) facts.sampler->unityNote;
-            else if (facts.wavInstrument.has_value())
-                note = facts.wavInstrument->unshiftedNote;
-        }
+        if (result.hasDisagreeingRoots())
+            return result;
 
         if (! note.has_value())
         {
@@ -184,29 +225,7 @@ namespace sorvane
 
         result.note = (int) *note;
 
-        // A WAV smpl chunk says how far above its note the sample sounds; the inst chunks of
-        // either format carry the correction itself.
-        if (isAiff)
-            result.tuningCents = facts.aiffInstrument->detuneCents;
-        else if (facts.sampler.has_value())
-        {
-            // A fraction of more than half a semitone above the chunk's note lies nearer the note
-            // above, which becomes the root, tuned down from it; exactly half stays on the chunk's.
-            const auto above = -centsFromPitchFraction (facts.sampler->pitchFraction);
-
-            if (above > 50 && *result.note < 127)
-            {
-                result.note = *result.note + 1;
-                result.tuningCents = 100 - above;
-            }
-            else
-            {
-                result.tuningCents = -above;
-            }
-        }
-        else
-            result.tuningCents = facts.wavInstrument->fineTuneCents;
-
+        takeTuning (facts, result);
         return result;
     }
 } // namespace sorvane

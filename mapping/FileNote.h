@@ -22,19 +22,17 @@ namespace sorvane
     {
         std::optional<int> note; ///< 0 to 127
         bool opened = false; ///< false if the file could not be read as WAV, AIFF or FLAC at all
-        std::optional<Diagnostic> problem; ///< why no note could be taken, when there is none
+        std::optional<Diagnostic>
+            problem; ///< why no note could be taken, when there is none (disagreeingRoots: the smpl and inst chunks give two)
 
         int tuningCents =
             0; ///< the correction in cents from the chunk that gave the note, as from the note nearest the pitch it says
 
-        /** A WAV file whose smpl and inst chunks give different roots: both, and no note. */
-        struct DisagreeingRoots
+        /** True where the file's chunks give two roots, so that no name may stand for them. */
+        bool hasDisagreeingRoots() const noexcept
         {
-            juce::int64 sampler = 0;
-            int instrument = 0;
-        };
-
-        std::optional<DisagreeingRoots> disagreeingRoots;
+            return problem.has_value() && problem->kind == Diagnostic::Kind::disagreeingRoots;
+        }
 
         std::optional<Diagnostic> audioProblem; ///< where the file is cut off inside its audio, and how much is there
         juce::int64 numFrames = 0; ///< the audio's length, as the reader gives it

@@ -12,8 +12,6 @@
 
 namespace sorvane
 {
-    bool isMacCompanionFile (const juce::String& fileName) { return fileName.startsWith ("._"); }
-
     bool hasProblems (const std::vector<Diagnostic>& diagnostics)
     {
         return std::any_of (diagnostics.begin(),
@@ -69,24 +67,6 @@ namespace sorvane
             return (int) (cents < 0 ? -std::floor (-cents + 0.5) : std::floor (cents + 0.5));
         }
     } // namespace
-
-    std::vector<SampleReading> readSamples (const juce::StringArray& sortedPaths, const FileNoteReader& readFileNote)
-    {
-        std::vector<SampleReading> readings;
-        readings.reserve ((size_t) sortedPaths.size());
-
-        for (auto& path : sortedPaths)
-        {
-            auto fileName = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
-            // The listing's paths are whole and plain, and parsing each again would cost more than
-            // reading its chunks.
-            auto file = isMacCompanionFile (fileName) ? FileNote {}
-                                                      : readFileNote (juce::File::createFileWithoutCheckingPath (path));
-            readings.push_back ({ std::move (fileName), std::move (file) });
-        }
-
-        return readings;
-    }
 
     namespace
     {
@@ -268,7 +248,9 @@ namespace sorvane
             int numBorneOut = 0; ///< roots that names give and the audio bears out
 
         private:
-            /** What one reading brings: its name, its mode and the problems it raised before. */
+            /** A sample as its reading starts it off: its name, the mode its root is found in, whether
+                the audio checks it, and how many problems the map had before it.
+            */
             struct Sample
             {
                 const SampleReading& reading;
@@ -280,7 +262,7 @@ namespace sorvane
                 SamplePlace getPlace (int note) const { return { note, name.layer, name.take, name.side }; }
             };
 
-            Sample readName (const SampleReading& reading) const;
+            Sample startSample (const SampleReading& reading) const;
             std::optional<Root> findRoot (const Sample& sample);
             void takeNameNote (const Sample& sample, Root& root);
             std::optional<SamplePitch> listen (const Sample& sample) const;
@@ -320,7 +302,7 @@ namespace sorvane
             if (placement.skipsCompanionFile (reading.fileName))
                 return;
 
-            const auto sample = readName (reading);
+            const auto sample = startSample (reading);
             placement.addNameProblems (sample.name, reading.fileName);
             const auto root = findRoot (sample);
 
@@ -344,7 +326,7 @@ namespace sorvane
             addSample (sample, *root, tuning);
         }
 
-        NoteMap::Sample NoteMap::readName (const SampleReading& reading) const
+        NoteMap::Sample NoteMap::startSample (const SampleReading& reading) const
         {
             const auto choice = options.rootChoices.find (reading.fileName);
             const auto chosen = [&choice, this] (RootChoice c)
@@ -381,12 +363,9 @@ namespace sorvane
                 addProblem (*file.audioProblem, sample);
                 return {};
             }
-            else if (const auto roots = file.disagreeingRoots)
+            else if (file.hasDisagreeingRoots())
             {
-                auto disagreeing = aboutFile (Diagnostic::Kind::disagreeingRoots, sample.reading.fileName);
-                disagreeing.number = roots->sampler;
-                disagreeing.otherNumber = roots->instrument;
-                addProblem (disagreeing, sample);
+                addProblem (*file.problem, sample);
             }
             else if (options.mode == MapMode::pitch && ! file.listened)
             {
@@ -411,7 +390,7 @@ namespace sorvane
                     addProblem (file.problem.value_or (Diagnostic {}), sample);
             }
 
-            if (root.fromName && file.opened && ! file.disagreeingRoots.has_value())
+            if (root.fromName && file.opened && ! file.hasDisagreeingRoots())
                 takeNameNote (sample, root);
 
             return root;

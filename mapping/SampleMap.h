@@ -10,6 +10,7 @@
 #include "MapLine.h"
 #include "MapOptions.h"
 #include "SampleName.h"
+#include "SampleReading.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,11 +19,6 @@
 
 namespace sorvane
 {
-    /** Reads a sample file's root note, and may listen to its audio in the same read; the mapping is
-    handed one so that it needs no audio code.
-*/
-    using FileNoteReader = std::function<FileNote (const juce::File&)>;
-
     /** The lines in document order, and what the mapping has to say: the notices (what was left
     out of files that keep their place), the problems that stand in the lines' way, in file name
     order, the folder's octave shift where every refuted root is off by the same octaves, and the
@@ -37,26 +33,6 @@ namespace sorvane
 
     /** True where any of the diagnostics keeps the folder from its preset. */
     bool hasProblems (const std::vector<Diagnostic>& diagnostics);
-
-    /** True for the "._" companion files that macOS writes beside every file on FAT and exFAT
-    drives: they carry a sample's name, but no audio.
-*/
-    bool isMacCompanionFile (const juce::String& fileName);
-
-    /** What was read of one listed sample: its file name (no folder part) and what its file says,
-    with what its audio sounds where it was listened to. Nothing is read of a macOS companion
-    file.
-*/
-    struct SampleReading
-    {
-        juce::String fileName;
-        FileNote file;
-    };
-
-    /** Reads each listed sample once with readFileNote, leaving macOS companion files unread. The
-    paths are full paths in code-point order, and the readings follow them.
-*/
-    std::vector<SampleReading> readSamples (const juce::StringArray& sortedPaths, const FileNoteReader& readFileNote);
 
     /** Reads every sample's root, layer, take and side as the mode says and lays them out, leaving
     out macOS companion files, from what was read of them alone: nothing is read here, so a map

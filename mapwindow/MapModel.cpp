@@ -174,37 +174,41 @@ namespace sorvane
         return makeMapModel (plan.lines, diagnostics, options);
     }
 
-    MapModel makeMapModel (const std::vector<MapLine>& lines,
-                           const std::vector<Diagnostic>& diagnostics,
-                           const MapOptions& options)
+    namespace
     {
-        MapModel model;
-        model.hasProblems = hasProblems (diagnostics);
-        std::set<juce::String> filesWithNotices;
-
-        for (auto& d : diagnostics)
+        // The problems and notices as the list shows them; the files with notices, for their rectangles.
+        void addProblems (MapModel& model,
+                          std::set<juce::String>& filesWithNotices,
+                          const std::vector<Diagnostic>& diagnostics,
+                          const MapOptions& options)
         {
-            // How a line was tuned shows in its row and where it is pointed at, not in the list.
-            if (d.severity == Diagnostic::Severity::detail)
-                continue;
+            for (auto& d : diagnostics)
+            {
+                // How a line was tuned shows in its row and where it is pointed at, not in the list.
+                if (d.severity == Diagnostic::Severity::detail)
+                    continue;
 
-            if (d.severity == Diagnostic::Severity::notice && d.fileName.isNotEmpty())
-                filesWithNotices.insert (d.fileName);
+                if (d.severity == Diagnostic::Severity::notice && d.fileName.isNotEmpty())
+                    filesWithNotices.insert (d.fileName);
 
-            MapProblem problem;
-            problem.diagnostic = d;
-            const auto words = describeDiagnostic (d, options.middleC, getControlWords());
-            problem.words = d.fileName.isEmpty() ? words : d.fileName + ": " + words;
-            problem.note = findProblemNote (d, options.middleC);
+                MapProblem problem;
+                problem.diagnostic = d;
+                const auto words = describeDiagnostic (d, options.middleC, getControlWords());
+                problem.words = d.fileName.isEmpty() ? words : d.fileName + ": " + words;
+                problem.note = findProblemNote (d, options.middleC);
 
-            if (problem.note.has_value() && (*problem.note < 0 || *problem.note > 127))
-                problem.note.reset();
+                if (problem.note.has_value() && (*problem.note < 0 || *problem.note > 127))
+                    problem.note.reset();
 
-            problem.actions = findActions (d, options.middleC);
-            model.problems.push_back (std::move (problem));
+                problem.actions = findActions (d, options.middleC);
+                model.problems.push_back (std::move (problem));
+            }
         }
 
-        for (int i = 0; i < (int) lines.size(); ++i)
+        MapRectangle makeRectangle (const std::vector<MapLine>& lines,
+                                    int i,
+                                    const std::set<juce::String>& filesWithNotices,
+                                    const MapOptions& options)
         {
             const auto& line = lines[(size_t) i];
             const auto& entry = line.entry;
@@ -229,13 +233,17 @@ namespace sorvane
                     softerLayers.insert (other.entry.loVel);
 
             rectangle.layer = (int) softerLayers.size();
-            model.rectangles.push_back (rectangle);
+            return rectangle;
+        }
 
+        MapRow makeRow (const MapLine& line, int i, bool chosen, const MapOptions& options)
+        {
+            const auto& entry = line.entry;
             MapRow row;
             row.line = i;
             row.file = entry.fileName;
             row.root = describeNote (entry.rootNote, options.middleC);
-            row.source = describeSource (line.root) + (rectangle.chosen ? ", chosen" : "");
+            row.source = describeSource (line.root) + (chosen ? ", chosen" : "");
             row.keys = juce::String (entry.loNote) + "-" + juce::String (entry.hiNote) + " ("
                        + getNoteName (entry.loNote, options.middleC) + " to "
                        + getNoteName (entry.hiNote, options.middleC) + ")";
@@ -246,36 +254,56 @@ namespace sorvane
             row.tuning = entry.tuningCents != 0 ? formatTuning (entry.tuningCents) : juce::String();
             row.loop = describeLoop (entry);
             row.heard = describeHeard (line, options.middleC);
-            model.rows.push_back (std::move (row));
+            return row;
         }
 
         // The view opens on the roots and the problems' notes, with an octave's room at least.
-        std::vector<int> notes;
-
-        for (auto& line : lines)
-            notes.push_back (line.entry.rootNote);
-
-        for (auto& problem : model.problems)
-            if (problem.note.has_value())
-                notes.push_back (*problem.note);
-
-        if (! notes.empty())
+        void findKeysInUse (MapModel& model, const std::vector<MapLine>& lines)
         {
-            const auto [lowest, highest] = std::minmax_element (notes.begin(), notes.end());
-            auto first = *lowest - 6, last = *highest + 6;
-            const int minimumSpan = 24;
+            std::vector<int> notes;
 
-            if (last - first < minimumSpan)
+            for (auto& line : lines)
+                notes.push_back (line.entry.rootNote);
+
+            for (auto& problem : model.problems)
+                if (problem.note.has_value())
+                    notes.push_back (*problem.note);
+
+            if (! notes.empty())
             {
-                const auto centre = (first + last) / 2;
-                first = centre - minimumSpan / 2;
-                last = first + minimumSpan;
-            }
+                const auto [lowest, highest] = std::minmax_element (notes.begin(), notes.end());
+                auto first = *lowest - 6, last = *highest + 6;
+                const int minimumSpan = 24;
 
-            model.firstKey = juce::jlimit (0, 127, first);
-            model.lastKey = juce::jlimit (model.firstKey, 127, last);
+                if (last - first < minimumSpan)
+                {
+                    const auto centre = (first + last) / 2;
+                    first = centre - minimumSpan / 2;
+                    last = first + minimumSpan;
+                }
+
+                model.firstKey = juce::jlimit (0, 127, first);
+                model.lastKey = juce::jlimit (model.firstKey, 127, last);
+            }
+        }
+    } // namespace
+
+    MapModel makeMapModel (const std::vector<MapLine>& lines,
+                           const std::vector<Diagnostic>& diagnostics,
+                           const MapOptions& options)
+    {
+        MapModel model;
+        model.hasProblems = hasProblems (diagnostics);
+        std::set<juce::String> filesWithNotices;
+        addProblems (model, filesWithNotices, diagnostics, options);
+
+        for (int i = 0; i < (int) lines.size(); ++i)
+        {
+            model.rectangles.push_back (makeRectangle (lines, i, filesWithNotices, options));
+            model.rows.push_back (makeRow (lines[(size_t) i], i, model.rectangles.back().chosen, options));
         }
 
+        findKeysInUse (model, lines);
         return model;
     }
 

@@ -46,7 +46,7 @@ namespace sorvane
                              + "), so nothing was written",
                          MapState::problem };
             case FolderOutcome::Kind::noFolderName:
-                return { name + ": " + outcome.failureReason, MapState::problem };
+                return { name + ": the top folder of a drive has no name to give its preset", MapState::problem };
             case FolderOutcome::Kind::problems:
             {
                 int problems = 0;
@@ -87,7 +87,20 @@ namespace sorvane
         , startOptions (options)
     {
         setTitle ("Sorvane Map");
+        setUpButtons();
+        setUpOptionControls (recursive);
+        setUpViews();
+        setUpKeyboard();
 
+        showOptions (startOptions);
+        btnCancel.setEnabled (false);
+        setSize (1100, 720);
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+        startTimer (40);
+    }
+
+    void MapWindowComponent::setUpButtons()
+    {
         const std::initializer_list<std::pair<juce::Button*, const char*>> buttons {
             { &btnBrowse, "Open a folder of samples (Ctrl+O)" },
             { &btnCreate, "Write the selected folder's preset (Ctrl+S)" },
@@ -114,7 +127,10 @@ namespace sorvane
         btnCreateAll.onClick = [this] { createAll(); };
         btnLibrary.onClick = [this] { makeLibrary(); };
         btnCancel.onClick = [this] { cancelReading(); };
+    }
 
+    void MapWindowComponent::setUpOptionControls (bool recursive)
+    {
         int id = 1;
 
         for (auto& [mode, text] : modeChoices)
@@ -137,7 +153,10 @@ namespace sorvane
             toggle->onClick = [this] { changeOptions (getOptionsFromControls()); };
 
         toggleRecursive.setToggleState (recursive, juce::dontSendNotification);
+    }
 
+    void MapWindowComponent::setUpViews()
+    {
         for (auto* label : { &labelMode, &labelMiddleC, &labelStatus, &labelFolder })
         {
             styleLabel (*label);
@@ -172,7 +191,10 @@ namespace sorvane
                 mapView.grabKeyboardFocus();
             }
         };
+    }
 
+    void MapWindowComponent::setUpKeyboard()
+    {
         // The keyboard follows the work: opening, writing, the options, then the folders, the map,
         // the lines and the problems' buttons.
         int order = 0;
@@ -204,12 +226,6 @@ namespace sorvane
                                                                    &togglePitchCheck,
                                                                    &toggleRecursive })
             button->addKeyListener (&heldKeys);
-
-        showOptions (startOptions);
-        btnCancel.setEnabled (false);
-        setSize (1100, 720);
-        juce::Desktop::getInstance().addFocusChangeListener (this);
-        startTimer (40);
     }
 
     MapWindowComponent::~MapWindowComponent()
@@ -457,7 +473,7 @@ namespace sorvane
         // A folder of samples is opened alone unless the folders below are asked for; one without
         // samples opens the folders of samples below it.
         const auto topHasSamples = ! visits.empty() && ! visits.front().visit.contents.samplePaths.isEmpty();
-        int opened = 0, firstOpened = -1;
+        int opened = 0, firstOpened = -1, changed = 0;
         juce::StringArray unusable;
 
         for (auto& [visit, stamp] : visits)
@@ -476,43 +492,7 @@ namespace sorvane
             if (visit.contents.samplePaths.isEmpty() && visit.contents.readError.isEmpty())
                 continue;
 
-            // A folder already open is selected, not read again.
-            int index = -1;
-
-            for (int i = 0; i < (int) folders.size(); ++i)
-                if (folders[(size_t) i]->folder == visit.folder)
-                    index = i;
-
-            // One whose reading was cancelled, or whose files changed since it was listed, is read
-            // again, from what the cache kept of the files that did not change.
-            if (index >= 0)
-            {
-                auto& folder = *folders[(size_t) index];
-                const auto cancelled = folder.snapshot.cancelled && ! folder.snapshot.finished;
-
-                if (cancelled || stamp != folder.stamp)
-                    readAgain (folder, visit.contents, stamp);
-            }
-
-            if (index < 0)
-            {
-                auto folder = std::make_unique<MapFolder>();
-                folder->folder = visit.folder;
-                folder->contents = visit.contents;
-                folder->stamp = stamp;
-                // A new folder takes the options the controls show, without another folder's choices.
-                folder->options = getOptionsFromControls();
-                folder->options.rootChoices.clear();
-
-                if (folders.empty())
-                    timings.readingStarted();
-
-                folder->reading = std::make_unique<FolderReading> (
-                    folder->folder, folder->contents, pool, cache, getListening (folder->options));
-                folders.push_back (std::move (folder));
-                index = (int) folders.size() - 1;
-            }
-
+            const auto index = openVisit (visit, stamp, changed);
             ++opened;
 
             if (firstOpened < 0)
@@ -526,7 +506,12 @@ namespace sorvane
                                                        + " whose names are not valid UTF-8"),
                        MapState::notice);
         else
-            setStatus ("Opened " + plural (opened, "folder", "folders") + " from " + top.getFullPathName(),
+            setStatus ("Opened " + plural (opened, "folder", "folders") + " from " + top.getFullPathName()
+                           + (changed == 0 ? juce::String()
+                                           : ", "
+                                                 + plural (changed,
+                                                           "folder read again: its files changed since",
+                                                           "folders read again: their files changed since")),
                        MapState::fine);
 
         updateFolderList();
@@ -536,6 +521,46 @@ namespace sorvane
             select (firstOpened);
             folderList.selectRow (firstOpened, false, true);
         }
+    }
+
+    int MapWindowComponent::openVisit (const FolderVisit& visit, const ListingStamp& stamp, int& changed)
+    {
+        // A folder already open is selected, and read again only where its reading was cancelled
+        // or its files changed since it was listed, from what the cache kept of the files that
+        // did not change.
+        for (int i = 0; i < (int) folders.size(); ++i)
+        {
+            auto& folder = *folders[(size_t) i];
+
+            if (folder.folder != visit.folder)
+                continue;
+
+            const auto cancelled = folder.snapshot.cancelled && ! folder.snapshot.finished;
+
+            if (stamp != folder.stamp)
+                ++changed;
+
+            if (cancelled || stamp != folder.stamp)
+                readAgain (folder, visit.contents, stamp);
+
+            return i;
+        }
+
+        auto folder = std::make_unique<MapFolder>();
+        folder->folder = visit.folder;
+        folder->contents = visit.contents;
+        folder->stamp = stamp;
+        // A new folder takes the options the controls show, without another folder's choices.
+        folder->options = getOptionsFromControls();
+        folder->options.rootChoices.clear();
+
+        if (folders.empty())
+            timings.readingStarted();
+
+        folder->reading = std::make_unique<FolderReading> (
+            folder->folder, folder->contents, pool, cache, getListening (folder->options));
+        folders.push_back (std::move (folder));
+        return (int) folders.size() - 1;
     }
 
     void MapWindowComponent::readAgain (MapFolder& folder, FolderContents contents, ListingStamp stamp)
@@ -1030,7 +1055,8 @@ namespace sorvane
                                       + plural ((int) outcome.entries.size(), "file", "files"),
                                   MapState::fine);
             case LibraryOutcome::Kind::refusedInfo:
-                return setStatus ("The library was not written: " + outcome.failureReason, MapState::problem);
+                return setStatus ("The library was not written: " + describeLibraryInfoRefusal (*outcome.refusal),
+                                  MapState::problem);
             case LibraryOutcome::Kind::noPresets:
                 return setStatus ("A library holds the presets written here: Create one first.", MapState::notice);
             case LibraryOutcome::Kind::differentVolumes:

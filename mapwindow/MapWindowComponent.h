@@ -67,6 +67,13 @@ namespace sorvane
         bool handleShortcut (const juce::KeyPress& key);
 
         void browse();
+        // The constructor's parts: the buttons, the options' controls, the views of the selected
+        // folder and the order the keyboard takes through them.
+        void setUpButtons();
+        void setUpOptionControls (bool recursive);
+        void setUpViews();
+        void setUpKeyboard();
+
         /** A folder a walk found, stamped as it was listed. */
         struct StampedVisit
         {
@@ -75,6 +82,11 @@ namespace sorvane
         };
 
         void addVisits (const juce::File& top, const std::vector<StampedVisit>& visits, bool recursive);
+
+        /** Opens a folder a walk found, or finds it open already (counting it in changed where its
+            files changed since): its index in the folders.
+        */
+        int openVisit (const FolderVisit& visit, const ListingStamp& stamp, int& changed);
 
         /** Reads the folder again from its listing now (what the cache kept of files not changed
             is not read again), and shows what is known of it at once.

@@ -32,8 +32,9 @@ namespace sorvane
     /** Up to maxFrames of the reader's audio from its start, mixed to mono, where what is not a
         number is taken as silence and what is beyond full scale is clipped. Nothing where the audio
         is not of a kind the readers convert (8, 16, 24 or 32 bits a sample, 1 to 64 channels), it
-        has no frames, or a read fails. A reader from openSampleAudio gives no more frames than the
-        file holds, so its header alone never decides the time spent.
+        has no frames, or a read fails. The time spent is bounded by maxFrames whatever a header
+        claims: a WAV or AIFF reader from openSampleAudio gives no more frames than the file holds,
+        and a FLAC one gives silence past those its stream holds.
     */
     std::optional<std::vector<float>> readMonoStart (juce::AudioFormatReader& reader, juce::int64 maxFrames);
 } // namespace sorvane

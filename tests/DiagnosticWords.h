@@ -32,6 +32,19 @@ inline juce::StringArray linesOf (const std::vector<sorvane::Diagnostic>& diagno
     return lines;
 }
 
+/** The kinds of the diagnostics of one severity, in order: what the tests hold the mapping to beside its words. */
+inline std::vector<sorvane::Diagnostic::Kind> kindsOf (const std::vector<sorvane::Diagnostic>& diagnostics,
+                                                       sorvane::Diagnostic::Severity severity)
+{
+    std::vector<sorvane::Diagnostic::Kind> kinds;
+
+    for (auto& d : diagnostics)
+        if (d.severity == severity)
+            kinds.push_back (d.kind);
+
+    return kinds;
+}
+
 /** The diagnostics of one severity. */
 inline std::vector<sorvane::Diagnostic> ofSeverity (const std::vector<sorvane::Diagnostic>& diagnostics,
                                                     sorvane::Diagnostic::Severity severity)

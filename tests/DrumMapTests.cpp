@@ -156,6 +156,9 @@ TEST (DrumMap, EveryDrumOnItsGeneralMidiKeyWithItsLayersAndTakes)
     EXPECT_EQ (
         linesOf (map.diagnostics, Diagnostic::Severity::notice),
         juce::StringArray ({ "Zap.wav: no drum of the General MIDI map in its name (zap): on the free key C4 (60)" }));
+    EXPECT_EQ (kindsOf (map.diagnostics, Diagnostic::Severity::problem),
+               std::vector { Diagnostic::Kind::takeNamingClash });
+    EXPECT_EQ (kindsOf (map.diagnostics, Diagnostic::Severity::notice), std::vector { Diagnostic::Kind::drumNotKnown });
 }
 
 TEST (DrumMap, SecondDrumsOfAKindAndNotesTheNamesGive)
@@ -183,6 +186,7 @@ TEST (DrumMap, SecondDrumsOfAKindAndNotesTheNamesGive)
                                     "100 100-100 v1-127 100.wav" }));
     EXPECT_EQ (linesOf (map.diagnostics, Diagnostic::Severity::notice),
                juce::StringArray ({ "Crash3.wav: another drum of its kind (crash 3): on the free key C4 (60)" }));
+    EXPECT_EQ (kindsOf (map.diagnostics, Diagnostic::Severity::notice), std::vector { Diagnostic::Kind::drumNotKnown });
 }
 
 TEST (DrumMap, AHydrogenKitNamedWithAbbreviationsMapsOntoItsKeys)

@@ -186,6 +186,6 @@ TEST (Faults, TopFolderOfADriveIsRefusedForItHasNoName)
 
     const auto result = createPresetFile (top, 60, presetTemplateText);
     EXPECT_EQ (result.kind, Outcome::noFolderName);
-    EXPECT_EQ (result.failureReason, "the top folder of a drive has no name to give its preset");
+    EXPECT_TRUE (result.failureReason.isEmpty()) << result.failureReason;
     EXPECT_FALSE (top.getChildFile (".dspreset").exists());
 }

@@ -101,6 +101,19 @@ namespace
 // A library holds each preset made and exactly the samples its lines name, under the folders'
 // paths from where the folders given meet, readable by a second zip reader, and the same bytes
 // on every run in every time zone.
+namespace
+{
+    juce::String wordsOf (const std::optional<LibraryInfoRefusal>& refusal)
+    {
+        return refusal.has_value() ? describeLibraryInfoRefusal (*refusal) : juce::String();
+    }
+
+    std::optional<LibraryInfoRefusal::Kind> kindOf (const std::optional<LibraryInfoRefusal>& refusal)
+    {
+        return refusal.has_value() ? std::optional (refusal->kind) : std::nullopt;
+    }
+} // namespace
+
 TEST (Library, HoldsEveryPresetWithExactlyTheSamplesItsLinesName)
 {
     ScopedTempFolder temp;
@@ -357,7 +370,7 @@ TEST (Library, InformationGivesItsVersionAndNamesItsCoverOnlyWhereThereIsOne)
 
     for (auto& c : cases)
     {
-        EXPECT_TRUE (checkLibraryInfo (c.info).wasOk()) << checkLibraryInfo (c.info).getErrorMessage();
+        EXPECT_EQ (wordsOf (checkLibraryInfo (c.info)), "");
         const auto text = makeLibraryInfo (c.info);
         const auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
         ASSERT_NE (xml, nullptr) << text;
@@ -384,7 +397,7 @@ TEST (Library, HoldsItsCoverOnceBesideItsInformation)
 
     const std::vector<LibraryFolder> folders { { piano, preset, { "a.wav", "b.wav" } } };
     const LibraryInfo info { "Piano", "1.2.0", cover };
-    ASSERT_TRUE (checkLibraryInfo (info).wasOk()) << checkLibraryInfo (info).getErrorMessage();
+    ASSERT_EQ (wordsOf (checkLibraryInfo (info)), "");
 
     const auto library = temp.get().getChildFile ("Piano.dslibrary");
     const auto written = writeLibrary (library, listLibraryEntries (info, folders, temp.get()));
@@ -438,32 +451,51 @@ TEST (Library, RefusesAVersionOrACoverItCannotGive)
                                  "1.0.0\"/><x a=\"",
                                  "1.-1.0",
                                  "1.0.0\n" })
-        EXPECT_EQ (checkLibraryInfo ({ "Keys", version, {} }).getErrorMessage(), versionRefused (version));
+    {
+        EXPECT_EQ (wordsOf (checkLibraryInfo ({ "Keys", version, {} })), versionRefused (version));
+        EXPECT_EQ (kindOf (checkLibraryInfo ({ "Keys", version, {} })), LibraryInfoRefusal::Kind::version);
+    }
 
     // Digits of other scripts are no version Decent Sampler reads.
     const auto arabic = juce::String (juce::CharPointer_UTF8 ("\xd9\xa1.\xd9\xa0.\xd9\xa0"));
-    EXPECT_EQ (checkLibraryInfo ({ "Keys", arabic, {} }).getErrorMessage(), versionRefused (arabic));
+    EXPECT_EQ (wordsOf (checkLibraryInfo ({ "Keys", arabic, {} })), versionRefused (arabic));
 
     const auto coverRefused = [] (const juce::File& cover, const juce::String& reason)
     { return "invalid cover image '" + cover.getFullPathName() + "': " + reason; };
 
+    using Kind = LibraryInfoRefusal::Kind;
     const struct
     {
         juce::File cover;
+        Kind kind;
         juce::String reason;
     } covers[] = {
-        { file ("art.gif"), coverRefused (file ("art.gif"), "expected a PNG or JPEG file, named .png, .jpg or .jpeg") },
-        { file ("Folder.png"), coverRefused (file ("Folder.png"), "expected a PNG or JPEG file, not a folder") },
+        { file ("art.gif"),
+          Kind::coverNotNamedAsImage,
+          coverRefused (file ("art.gif"), "expected a PNG or JPEG file, named .png, .jpg or .jpeg") },
+        { file ("Folder.png"),
+          Kind::coverIsFolder,
+          coverRefused (file ("Folder.png"), "expected a PNG or JPEG file, not a folder") },
         { file ("jpeg inside.png"),
+          Kind::coverNotWhatItsNameSays,
           coverRefused (file ("jpeg inside.png"), "it is named as a PNG image but does not hold one") },
-        { file ("short.jpg"), coverRefused (file ("short.jpg"), "it is named as a JPEG image but does not hold one") },
-        { file ("empty.png"), coverRefused (file ("empty.png"), "it is named as a PNG image but does not hold one") },
-        { file ("gone.png"), "cannot read " + file ("gone.png").getFullPathName() + ": No such file or directory" },
+        { file ("short.jpg"),
+          Kind::coverNotWhatItsNameSays,
+          coverRefused (file ("short.jpg"), "it is named as a JPEG image but does not hold one") },
+        { file ("empty.png"),
+          Kind::coverNotWhatItsNameSays,
+          coverRefused (file ("empty.png"), "it is named as a PNG image but does not hold one") },
+        { file ("gone.png"),
+          Kind::coverUnreadable,
+          "cannot read " + file ("gone.png").getFullPathName() + ": No such file or directory" },
     };
 
     for (auto& c : covers)
-        EXPECT_EQ (checkLibraryInfo ({ "Keys", "1.0.0", c.cover }).getErrorMessage(), c.reason);
+    {
+        EXPECT_EQ (wordsOf (checkLibraryInfo ({ "Keys", "1.0.0", c.cover })), c.reason);
+        EXPECT_EQ (kindOf (checkLibraryInfo ({ "Keys", "1.0.0", c.cover })), c.kind) << c.reason;
+    }
 
     // The version is checked first, so a musician sees one reason at a time.
-    EXPECT_EQ (checkLibraryInfo ({ "Keys", "1.0", file ("art.gif") }).getErrorMessage(), versionRefused ("1.0"));
+    EXPECT_EQ (wordsOf (checkLibraryInfo ({ "Keys", "1.0", file ("art.gif") })), versionRefused ("1.0"));
 }

@@ -4,7 +4,7 @@
 #include "TestHelpers.h"
 
 #include "analysis/PitchDetection.h"
-#include "engine/SampleReading.h"
+#include "engine/SampleFileReading.h"
 
 #include <gtest/gtest.h>
 

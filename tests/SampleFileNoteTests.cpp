@@ -3,7 +3,7 @@
 #include "SampleFileBytes.h"
 #include "TestHelpers.h"
 
-#include "engine/SampleReading.h"
+#include "engine/SampleFileReading.h"
 
 #include <gtest/gtest.h>
 
@@ -451,13 +451,13 @@ TEST (SampleFileNote, FindsBothRootsWhereSmplAndInstDisagree)
         const auto read = readNoteFromBytes (bytes);
         EXPECT_TRUE (read.opened);
         EXPECT_FALSE (read.note.has_value()) << read.note.value_or (none);
-        ASSERT_TRUE (read.disagreeingRoots.has_value());
-        EXPECT_EQ (read.disagreeingRoots->sampler, 60);
-        EXPECT_EQ (read.disagreeingRoots->instrument, 64);
+        ASSERT_TRUE (read.hasDisagreeingRoots());
+        EXPECT_EQ (read.problem->number, 60);
+        EXPECT_EQ (read.problem->otherNumber, 64);
     }
 
     const auto agreeing = readNoteFromBytes (
         wavFile ({ wavFormatChunk(), wavDataChunk (3), wavInstrumentChunk (64), wavSamplerChunk (64) }));
     EXPECT_EQ (agreeing.note.value_or (none), 64);
-    EXPECT_FALSE (agreeing.disagreeingRoots.has_value());
+    EXPECT_FALSE (agreeing.hasDisagreeingRoots());
 }

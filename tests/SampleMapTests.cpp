@@ -331,6 +331,7 @@ TEST (SampleMap, RefusesConflictsNamingBothFiles)
         std::vector<PlacedSample> samples;
         const char* file;
         const char* reason;
+        Diagnostic::Kind kind = Diagnostic::Kind::samePlace;
     };
 
     const Case cases[] = {
@@ -342,13 +343,16 @@ TEST (SampleMap, RefusesConflictsNamingBothFiles)
           "same note C4 (60) and velocity layer as a.wav (v1 and v01)" },
         { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60) },
           "b.wav",
-          "no velocity layer in the name, but a.wav on the same note C4 (60) has one (v1)" },
+          "no velocity layer in the name, but a.wav on the same note C4 (60) has one (v1)",
+          Diagnostic::Kind::layerNamingClash },
         { { placed ("a.wav", 60), placed ("b.wav", 60, "v1") },
           "b.wav",
-          "velocity layer v1 in the name, but a.wav on the same note C4 (60) has none" },
+          "velocity layer v1 in the name, but a.wav on the same note C4 (60) has none",
+          Diagnostic::Kind::layerNamingClash },
         { { placed ("a.wav", 60, "v1"), placed ("b.wav", 60, "mf") },
           "b.wav",
-          "velocity layer mf is a dynamic marking, but a.wav on the same note C4 (60) names its layer with a number (v1), so the two cannot be ordered" },
+          "velocity layer mf is a dynamic marking, but a.wav on the same note C4 (60) names its layer with a number (v1), so the two cannot be ordered",
+          Diagnostic::Kind::layerNamingClash },
         { { take ("a.wav", 60, "rr1"), take ("b.wav", 60, "rr01") },
           "b.wav",
           "same note C4 (60) and round-robin take 1 as a.wav" },
@@ -357,25 +361,31 @@ TEST (SampleMap, RefusesConflictsNamingBothFiles)
           "same note C4 (60), velocity layer v2 and round-robin take 1 as a.wav" },
         { { take ("a.wav", 60, "rr1"), take ("b.wav", 60, "") },
           "b.wav",
-          "no round-robin take in the name, but a.wav on the same note C4 (60) has one (rr1)" },
+          "no round-robin take in the name, but a.wav on the same note C4 (60) has one (rr1)",
+          Diagnostic::Kind::takeNamingClash },
         { { take ("a.wav", 60, "v1"), take ("b.wav", 60, "v1 rr2") },
           "b.wav",
-          "round-robin take rr2 in the name, but a.wav on the same note C4 (60) and velocity layer v1 has none" },
+          "round-robin take rr2 in the name, but a.wav on the same note C4 (60) and velocity layer v1 has none",
+          Diagnostic::Kind::takeNamingClash },
         { { take ("a.wav", 60, "L"), take ("b.wav", 60, "L"), take ("c.wav", 60, "R") },
           "b.wav",
           "same note C4 (60) and left side as a.wav" },
         { { take ("a.wav", 60, "rr1 L"), take ("b.wav", 60, "rr1"), take ("c.wav", 60, "rr1 R") },
           "b.wav",
-          "no side of a stereo pair (L or R) in the name, but a.wav on the same note C4 (60) and round-robin take 1 has one" },
+          "no side of a stereo pair (L or R) in the name, but a.wav on the same note C4 (60) and round-robin take 1 has one",
+          Diagnostic::Kind::sideNamingClash },
         { { take ("a.wav", 60, ""), take ("b.wav", 60, "R") },
           "b.wav",
-          "side right of a stereo pair in the name, but a.wav on the same note C4 (60) has none" },
+          "side right of a stereo pair in the name, but a.wav on the same note C4 (60) has none",
+          Diagnostic::Kind::sideNamingClash },
         { { take ("a.wav", 60, "L") },
           "a.wav",
-          "the left half of a stereo pair, but no right half on the same note C4 (60)" },
+          "the left half of a stereo pair, but no right half on the same note C4 (60)",
+          Diagnostic::Kind::missingStereoHalf },
         { { take ("a.wav", 60, "L rr1"), take ("b.wav", 60, "R rr1"), take ("c.wav", 60, "R rr2") },
           "c.wav",
-          "the right half of a stereo pair, but no left half on the same note C4 (60) and round-robin take 2" },
+          "the right half of a stereo pair, but no left half on the same note C4 (60) and round-robin take 2",
+          Diagnostic::Kind::missingStereoHalf },
     };
 
     for (auto& c : cases)
@@ -384,6 +394,7 @@ TEST (SampleMap, RefusesConflictsNamingBothFiles)
         ASSERT_EQ (map.problems.size(), 1u) << c.reason;
         EXPECT_EQ (map.problems[0].fileName, c.file);
         EXPECT_EQ (wordsOf (map.problems[0]), c.reason);
+        EXPECT_EQ (map.problems[0].kind, c.kind) << c.reason;
     }
 }
 
@@ -605,7 +616,10 @@ namespace
         }
         else if (name.startsWith ("split"))
         {
-            note.disagreeingRoots = FileNote::DisagreeingRoots { 60, 62 };
+            note.problem = Diagnostic {};
+            note.problem->kind = Diagnostic::Kind::disagreeingRoots;
+            note.problem->number = 60;
+            note.problem->otherNumber = 62;
         }
 
         return note;

@@ -36,7 +36,7 @@ int main (int argc, char** argv)
                       << "\n";
             return 1;
         case FolderOutcome::Kind::noFolderName:
-            std::cerr << "no name " << folder.getFullPathName() << ": " << result.failureReason << "\n";
+            std::cerr << "no name " << folder.getFullPathName() << ": the top folder of a drive\n";
             return 1;
         case FolderOutcome::Kind::writeFailed:
             std::cerr << "could not write the preset file " << result.presetFile.getFullPathName() << ": "

@@ -21,7 +21,7 @@
 #include "FuzzChecks.h"
 #include "SampleFileBytes.h"
 
-#include "engine/SampleReading.h"
+#include "engine/SampleFileReading.h"
 #include "samplefile/SampleFileFacts.h"
 
 #include <cmath>
@@ -218,9 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                                + showBytes (wordsOf (note.loopProblem).toStdString()) + ", tuning "
                                + std::to_string (note.tuningCents);
 
-    FUZZ_CHECK ((int) note.note.has_value() + (int) note.problem.has_value() + (int) note.disagreeingRoots.has_value()
-                    == 1,
-                shownWithLoop);
+    FUZZ_CHECK ((int) note.note.has_value() + (int) note.problem.has_value() == 1, shownWithLoop);
     FUZZ_CHECK (! note.note.has_value() || (*note.note >= 0 && *note.note <= 127), shown);
     FUZZ_CHECK (! note.loop.has_value() || (loop.start >= 0 && loop.start < loop.end && loop.end < note.numFrames),
                 shownWithLoop);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SampleReading.h"
+#include "SampleFileReading.h"
 
 #include "analysis/PitchDetection.h"
 #include "samplefile/SampleAudio.h"
