@@ -15,6 +15,8 @@ packages=(
     # what fetching and unpacking Debian's source of aubio (for sorvane-batch's pitch detection)
     # needs: the archive's keys and bzip2 for its tarball
     cmake g++ make pkg-config juce-modules-source libflac-dev libogg-dev libxcursor-dev debian-archive-keyring bzip2
+    # Sorvane Map's audio output: ALSA, and JACK's headers (its library is loaded where it is there)
+    libasound2-dev libjack-jackd2-dev
     # running: the text font, the native folder panel and the folder opener
     fonts-dejavu-core fontconfig-config zenity xdg-utils
     # the X11 libraries the framework loads at run time
