@@ -1127,12 +1127,12 @@ namespace sorvane
             return;
 
         audioStarted = true;
-        juce::PropertiesFile::Options where;
-        where.applicationName = "sorvane-map";
-        where.folderName = "sorvane";
-        where.filenameSuffix = "settings";
-        where.osxLibrarySubFolder = "Application Support";
-        settings = std::make_unique<juce::PropertiesFile> (where);
+        // The user's settings folder: ~/.config on Linux (where XDG_CONFIG_HOME does not say
+        // otherwise), the roaming AppData on Windows.
+        const auto file = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("sorvane")
+                              .getChildFile ("sorvane-map.settings");
+        settings = std::make_unique<juce::PropertiesFile> (file, juce::PropertiesFile::Options());
         const auto saved = settings->getXmlValue ("audioDevice");
         audition.openDevices (saved.get());
     }

@@ -32,6 +32,8 @@ case "$purpose" in
             # desktop tests: a virtual display, a window manager, input and screenshots, a second XML parser
             # (its program, and its library for the fuzz targets)
             xvfb xauth openbox icewm wmctrl xdotool x11-utils imagemagick libxml2-utils libxml2-dev
+            # Sorvane Map heard: a JACK server on its dummy driver, and its recorder
+            jackd2
             # packaging: dependency lookup, and the checks of the package, its desktop entry and its metadata
             dpkg-dev desktop-file-utils lintian appstream
             # the formatting check
