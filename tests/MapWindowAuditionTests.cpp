@@ -23,6 +23,7 @@ namespace sorvane
 
         static Audition& getAudition (MapWindowComponent& window) { return window.audition; }
         static KeyMapView& getMap (MapWindowComponent& window) { return window.mapView; }
+        static juce::Button& getPlayKeys (MapWindowComponent& window) { return window.togglePlayKeys; }
         static juce::String getStatus (const MapWindowComponent& window) { return window.labelStatus.getText(); }
     };
 } // namespace sorvane
@@ -120,6 +121,37 @@ namespace
                                    juce::Time::currentTimeMillis());
         }
     };
+    /** A folder of one sine named A4, which the names map over every key, open in a window whose
+        audio is pulled by the test.
+    */
+    struct SineWindow
+    {
+        ScopedTempFolder temp;
+        juce::File folder = temp.makeFolder ("Sine");
+        juce::DocumentWindow window { "Sorvane Map", juce::Colours::black, 0 };
+        MapWindowComponent* map = nullptr;
+
+        SineWindow()
+        {
+            SynthesisedSounds::Tone tone;
+            tone.midi = 69;
+            tone.numPartials = 1;
+            tone.seconds = 3.0;
+            const auto bytes = SynthesisedSounds::toWavFile (SynthesisedSounds::synthesise (tone));
+            folder.getChildFile ("Sine A4.wav").replaceWithData (bytes.data(), bytes.size());
+
+            MapOptions options;
+            options.mode = MapMode::names;
+            options.checkPitch = false;
+            map = new MapWindowComponent (options, false);
+            window.setContentOwned (map, true);
+            window.setVisible (true);
+            Access::getAudition (*map).prepareToPlay (blockSize, outputRate);
+            map->openFolders ({ folder });
+        }
+
+        Audition& audition() { return Access::getAudition (*map); }
+    };
 } // namespace
 
 // A press on a key of the drawn keyboard plays the folder's plan, unwritten, at the key's pitch for
@@ -127,30 +159,14 @@ namespace
 // loud as the height of the press. The audio is pulled as the device would pull it.
 TEST (MapWindowAudition, APressOnAKeyOrAZonePlaysThePlanAtItsPitchUntilReleased)
 {
-    ScopedTempFolder temp;
-    const auto folder = temp.makeFolder ("Sine");
-    SynthesisedSounds::Tone tone;
-    tone.midi = 69;
-    tone.numPartials = 1;
-    tone.seconds = 3.0;
-    const auto bytes = SynthesisedSounds::toWavFile (SynthesisedSounds::synthesise (tone));
-    ASSERT_TRUE (folder.getChildFile ("Sine A4.wav").replaceWithData (bytes.data(), bytes.size()));
-
-    MapOptions options;
-    options.mode = MapMode::names;
-    options.checkPitch = false;
-
-    juce::DocumentWindow window ("Sorvane Map", juce::Colours::black, 0);
-    auto* map = new MapWindowComponent (options, false);
-    window.setContentOwned (map, true);
-    window.setVisible (true);
-    auto& audition = Access::getAudition (*map);
-    audition.prepareToPlay (blockSize, outputRate);
-    map->openFolders ({ folder });
+    SineWindow sine;
+    auto* map = sine.map;
+    auto& window = sine.window;
+    auto& audition = sine.audition();
 
     ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*map); }, 20000))
         << "the plan was not built; the window says: " << Access::getStatus (*map);
-    EXPECT_FALSE (folder.getChildFile ("Sine.dspreset").exists()) << "auditioning wrote the preset";
+    EXPECT_FALSE (sine.folder.getChildFile ("Sine.dspreset").exists()) << "auditioning wrote the preset";
     EXPECT_EQ (peak (pull (audition, 0.1)), 0.0f) << "it sounds before any press";
 
     auto* peer = window.getPeer();
@@ -199,4 +215,67 @@ TEST (MapWindowAudition, APressOnAKeyOrAZonePlaysThePlanAtItsPitchUntilReleased)
 
     EXPECT_GT (levels[0], 0.0f) << "a press on the zone played nothing";
     EXPECT_GT (levels[1], levels[0] * 1.5f) << "the press near the top was not louder";
+}
+
+// With Play keys on, the computer keyboard plays as a DAW's does, A on middle C and X an octave
+// up, each key until it comes up; with it off, the letters play nothing, and Ctrl+S is the
+// window's shortcut either way.
+TEST (MapWindowAudition, PlayKeysPlaysTheComputerKeyboardAsAPianoAndLeavesTheShortcuts)
+{
+    SineWindow sine;
+    auto* map = sine.map;
+    auto& audition = sine.audition();
+    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*map); }, 20000))
+        << "the plan was not built; the window says: " << Access::getStatus (*map);
+
+    auto* peer = sine.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    Access::getMap (*map).grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([&] { return map->hasKeyboardFocus (true); }, 5000));
+
+    const auto hear = [&] (juce::juce_wchar letter)
+    {
+        peer->handleKeyPress (juce::KeyPress (letter, {}, letter));
+        const auto held = pull (audition, 0.4);
+        // The key comes up: the system no longer holds it down.
+        peer->handleKeyUpOrDown (false);
+        const auto released = pull (audition, 1.0);
+        EXPECT_LT (peak (released, released.size() - (size_t) (0.5 * outputRate)), 1.0e-4f)
+            << "'" << juce::String::charToString (letter) << "' still sounds after it came up";
+        return std::vector<float> (held.begin() + (long) (0.1 * outputRate), held.end());
+    };
+
+    EXPECT_EQ (peak (hear ('a')), 0.0f) << "a letter played with Play keys off";
+
+    Access::getPlayKeys (*map).triggerClick();
+    pumpUntil ([&] { return Access::getPlayKeys (*map).getToggleState(); }, 2000);
+    Access::getMap (*map).grabKeyboardFocus();
+
+    struct Case
+    {
+        juce::juce_wchar letter;
+        int note;
+    };
+
+    // 'x' moves an octave up before 'a' and 'w' are played again.
+    for (auto [letter, note] :
+         { Case { 'a', 60 }, Case { 'w', 61 }, Case { 'l', 74 }, Case { 'x', -1 }, Case { 'a', 72 } })
+    {
+        SCOPED_TRACE (juce::String::charToString (letter).toStdString() + " for note " + std::to_string (note));
+        const auto heard = hear (letter);
+
+        if (note < 0)
+        {
+            EXPECT_EQ (peak (heard), 0.0f) << "the octave key played a note";
+            continue;
+        }
+
+        const auto hertz = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+        EXPECT_GT (peak (heard), 0.05f) << "the key was not heard";
+        EXPECT_NEAR (1200.0 * std::log2 (estimateFrequency (heard) / hertz), 0.0, 2.0);
+    }
+
+    peer->handleKeyPress (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_TRUE (Access::getStatus (*map).contains ("Create one first"))
+        << "Ctrl+L with Play keys on: " << Access::getStatus (*map);
 }
