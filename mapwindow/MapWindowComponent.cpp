@@ -1121,10 +1121,32 @@ namespace sorvane
     }
 
     //==============================================================================
-    void MapWindowComponent::startAudio()
+    void MapWindowComponent::startAudio (bool evenWhileReading)
     {
         if (audioStarted)
             return;
+
+        // Looking for the devices holds the message thread up for tens of milliseconds: it waits
+        // until no folder is being read, unless the musician asks for the devices first.
+        const auto reading = walksRunning > 0
+                             || std::any_of (folders.begin(),
+                                             folders.end(),
+                                             [] (const std::unique_ptr<MapFolder>& folder) {
+                                                 return folder->reading != nullptr && ! folder->snapshot.finished
+                                                        && ! folder->snapshot.cancelled;
+                                             });
+
+        if (reading && ! evenWhileReading)
+        {
+            juce::Component::SafePointer<MapWindowComponent> self (this);
+            juce::Timer::callAfterDelay (250,
+                                         [self]
+                                         {
+                                             if (self != nullptr)
+                                                 self->startAudio();
+                                         });
+            return;
+        }
 
         audioStarted = true;
         // The user's settings folder: ~/.config on Linux (where XDG_CONFIG_HOME does not say
@@ -1139,7 +1161,8 @@ namespace sorvane
 
     void MapWindowComponent::sayWhereNothingSounds()
     {
-        if (toldNothingSounds || audition.hasOutputDevice())
+        // Before the devices are looked for, nothing is known yet.
+        if (toldNothingSounds || ! audioStarted || audition.hasOutputDevice())
             return;
 
         toldNothingSounds = true;
@@ -1206,7 +1229,7 @@ namespace sorvane
 
     void MapWindowComponent::showAudioSettings()
     {
-        startAudio();
+        startAudio (true);
         audition.openMidiInputs();
 
         juce::DialogWindow::LaunchOptions box;

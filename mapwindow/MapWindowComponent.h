@@ -39,8 +39,10 @@ namespace sorvane
         */
         void openFolders (const juce::Array<juce::File>& tops);
 
-        /** Opens the audio output the settings name and every MIDI input, for the map to be heard. */
-        void startAudio();
+        /** Opens the audio output the settings name and every MIDI input, for the map to be heard:
+            once no folder is being read, unless evenWhileReading.
+        */
+        void startAudio (bool evenWhileReading = false);
 
         void paint (juce::Graphics& g) override;
         void paintOverChildren (juce::Graphics& g) override;
