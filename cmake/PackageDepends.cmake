@@ -2,7 +2,8 @@
 # Read by cpack before it builds the Debian package. dpkg-shlibdeps finds the libraries that the
 # programs link, but the framework opens the X11 libraries itself at run time, so they are found
 # here: every shared-library name written into a window's program that is not already among its
-# links is looked up in the package database and added to the package's dependencies.
+# links is looked up in the package database and added to the package's dependencies, but for
+# JACK's, which Sorvane Map does without.
 # Expects SORVANE_PROGRAMS, the paths of the built windows' programs.
 
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
@@ -18,6 +19,11 @@ foreach(program IN LISTS SORVANE_PROGRAMS)
     string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" linkedLibraries "${dynamicSection}")
 
     foreach(library IN LISTS namedLibraries)
+        # JACK is used where its library is there, and the program plays through ALSA without it.
+        if(library MATCHES "^libjack\\.")
+            continue()
+        endif()
+
         string(FIND "${linkedLibraries}" "[${library}]" linkedAt)
         if(NOT linkedAt EQUAL -1)
             continue()

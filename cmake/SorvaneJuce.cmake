@@ -76,12 +76,40 @@ if(SORVANE_SANITIZE OR SORVANE_FUZZ)
     target_compile_options(SorvaneJuceAudioFormats PRIVATE -fno-sanitize=shift-base)
 endif()
 
+# The audio devices, for Sorvane Map's audition alone: ALSA on Linux, and JACK where its library is
+# there at run time (the framework loads it itself, so only its headers are needed here); WASAPI
+# and DirectSound on Windows. The module's own sources alone are taken, as its dependencies are
+# compiled into the libraries above already.
+if(NOT SORVANE_FUZZ)
+get_target_property(juceAudioDevicesSources juce_audio_devices INTERFACE_SOURCES)
+add_library(SorvaneJuceAudioDevices STATIC ${juceAudioDevicesSources})
+target_include_directories(SorvaneJuceAudioDevices PRIVATE
+    $<TARGET_PROPERTY:juce::juce_audio_devices,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(SorvaneJuceAudioDevices
+    PRIVATE
+        $<TARGET_PROPERTY:juce::juce_audio_devices,INTERFACE_COMPILE_DEFINITIONS>
+    PUBLIC
+        JUCE_USE_WINRT_MIDI=0)
+target_link_libraries(SorvaneJuceAudioDevices PUBLIC SorvaneJuceGui SorvaneJuceAudioFormats)
+if(WIN32)
+    target_link_libraries(SorvaneJuceAudioDevices PUBLIC winmm ole32 uuid)
+else()
+    find_package(ALSA REQUIRED)
+    target_link_libraries(SorvaneJuceAudioDevices PUBLIC ALSA::ALSA)
+    find_path(SORVANE_JACK_INCLUDE_DIR jack/jack.h)
+    if(SORVANE_JACK_INCLUDE_DIR)
+        target_compile_definitions(SorvaneJuceAudioDevices PUBLIC JUCE_JACK=1)
+        target_include_directories(SorvaneJuceAudioDevices SYSTEM PRIVATE "${SORVANE_JACK_INCLUDE_DIR}")
+    endif()
+endif()
+endif()
+
 if(WIN32)
     # zlib for juce_core, libpng and libjpeg for juce_graphics (cmake/SorvaneWindows.cmake).
     target_link_libraries(SorvaneJuceCore PUBLIC SorvaneWindowsLibraries)
 endif()
 
-foreach(juceLibrary SorvaneJuceCore SorvaneJuceGui SorvaneJuceAudioFormats)
+foreach(juceLibrary SorvaneJuceCore SorvaneJuceGui SorvaneJuceAudioFormats SorvaneJuceAudioDevices)
     if(NOT TARGET ${juceLibrary})
         continue()
     endif()
@@ -100,4 +128,5 @@ add_library(sorvane::juce_core ALIAS SorvaneJuceCore)
 add_library(sorvane::juce_audio_formats ALIAS SorvaneJuceAudioFormats)
 if(TARGET SorvaneJuceGui)
     add_library(sorvane::juce_gui ALIAS SorvaneJuceGui)
+    add_library(sorvane::juce_audio_devices ALIAS SorvaneJuceAudioDevices)
 endif()

@@ -3,8 +3,11 @@
 
 #include "MapColours.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace sorvane
 {
@@ -317,10 +320,64 @@ namespace sorvane
             onSelectionChanged (selectedLine);
     }
 
+    int KeyMapView::findKeyAt (float x) const
+    {
+        const auto grid = getGridArea();
+        const auto key = firstKey
+                         + (int) std::floor ((x - grid.getX()) / juce::jmax (1.0f, grid.getWidth())
+                                             * (float) (lastKey - firstKey + 1));
+        return juce::jlimit (firstKey, lastKey, key);
+    }
+
+    juce::Point<float> KeyMapView::getKeyCentre (int key) const
+    {
+        const auto keyboard = getKeyboardArea();
+        const auto keyWidth = keyboard.getWidth() / (float) (lastKey - firstKey + 1);
+        return { getKeyX (key) + keyWidth / 2.0f, keyboard.getY() + keyboard.getHeight() * 0.8f };
+    }
+
     void KeyMapView::mouseDown (const juce::MouseEvent& event)
     {
         grabKeyboardFocus();
-        selectAndTell (findRectangleAt (event.position));
+        const auto line = findRectangleAt (event.position);
+        selectAndTell (line);
+
+        if (! event.mods.isLeftButtonDown() || soundingNote >= 0)
+            return;
+
+        // A zone plays the key under the mouse, as loud as the height of the press on the velocity
+        // axis; the keyboard plays its key at one velocity.
+        if (getKeyboardArea().contains (event.position))
+        {
+            soundingNote = findKeyAt (event.position.x);
+
+            if (onNoteDown != nullptr)
+                onNoteDown (soundingNote, keyboardVelocity);
+        }
+        else if (line >= 0)
+        {
+            const auto& rectangle = *std::find_if (model.rectangles.rbegin(),
+                                                   model.rectangles.rend(),
+                                                   [&] (const MapRectangle& r) { return r.line == line; });
+            const auto grid = getGridArea();
+            const auto velocity =
+                juce::roundToInt ((grid.getBottom() - event.position.y) / juce::jmax (1.0f, grid.getHeight()) * 127.0f);
+            soundingNote = findKeyAt (event.position.x);
+
+            if (onNoteDown != nullptr)
+                onNoteDown (soundingNote, juce::jlimit (juce::jmax (1, rectangle.loVel), rectangle.hiVel, velocity));
+        }
+    }
+
+    void KeyMapView::mouseUp (const juce::MouseEvent&)
+    {
+        if (soundingNote < 0)
+            return;
+
+        const auto note = std::exchange (soundingNote, -1);
+
+        if (onNoteUp != nullptr)
+            onNoteUp (note);
     }
 
     void KeyMapView::mouseMove (const juce::MouseEvent&) {}

@@ -30,11 +30,22 @@ namespace sorvane
         /** Called when the musician selects a line on the map. */
         std::function<void (int line)> onSelectionChanged;
 
+        /** Called when a press of the mouse on a zone or a key plays a note, and when it lets go. */
+        std::function<void (int note, int velocity)> onNoteDown;
+        std::function<void (int note)> onNoteUp;
+
+        /** The velocity a press on the drawn keyboard plays. */
+        static constexpr int keyboardVelocity = 100;
+
+        /** Where the drawn keyboard shows a key, in the view's coordinates. */
+        juce::Point<float> getKeyCentre (int key) const;
+
         int getFirstKey() const noexcept { return firstKey; }
         int getLastKey() const noexcept { return lastKey; }
 
         void paint (juce::Graphics& g) override;
         void mouseDown (const juce::MouseEvent& event) override;
+        void mouseUp (const juce::MouseEvent& event) override;
         void mouseMove (const juce::MouseEvent& event) override;
         void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
         bool keyPressed (const juce::KeyPress& key) override;
@@ -48,6 +59,7 @@ namespace sorvane
         float getKeyX (int key) const;
         juce::Rectangle<float> getRectangleBounds (const MapRectangle& rectangle) const;
         int findRectangleAt (juce::Point<float> position) const;
+        int findKeyAt (float x) const;
         void paintGrid (juce::Graphics& g, juce::Rectangle<float> grid) const;
         void paintZones (juce::Graphics& g, juce::Rectangle<float> grid, float keyWidth) const;
         void paintZone (juce::Graphics& g, const MapRectangle& rectangle, juce::Rectangle<float> bounds) const;
@@ -66,6 +78,7 @@ namespace sorvane
         MiddleC middleC = MiddleC::c4;
         int firstKey = 36, lastKey = 96;
         int selectedLine = -1;
+        int soundingNote = -1; ///< the note the mouse holds, or -1
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyMapView)
     };

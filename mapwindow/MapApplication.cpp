@@ -127,5 +127,14 @@ namespace sorvane
 
         if (! folders.isEmpty())
             window->getContent().openFolders (folders);
+
+        // The audio devices are opened once the window is on the screen, which they never hold up.
+        juce::Component::SafePointer<MapWindowComponent> content (&window->getContent());
+        juce::Timer::callAfterDelay (200,
+                                     [content]
+                                     {
+                                         if (content != nullptr)
+                                             content->startAudio();
+                                     });
     }
 } // namespace sorvane

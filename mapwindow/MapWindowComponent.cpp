@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MapWindowComponent.h"
 
+#include "AudioSettingsBox.h"
 #include "MapBoxes.h"
 #include "MapColours.h"
 
@@ -110,7 +111,11 @@ namespace sorvane
             { &toggleSpread, "Share the keys between the roots out among them" },
             { &toggleLoops, "Take the files' loops" },
             { &togglePitchCheck, "Check every note against the pitch the audio sounds" },
-            { &toggleRecursive, "List the folders of samples below a folder opened" }
+            { &toggleRecursive, "List the folders of samples below a folder opened" },
+            { &togglePlayKeys,
+              "Play the map from the computer keyboard: A to L the white keys from C, W E T Y U O P the "
+              "black ones, Z and X an octave down and up" },
+            { &btnAudio, "Choose the audio output the map plays on" }
         };
 
         for (auto& [button, tooltip] : buttons)
@@ -119,7 +124,7 @@ namespace sorvane
             addAndMakeVisible (*button);
         }
 
-        for (auto* toggle : { &toggleSpread, &toggleLoops, &togglePitchCheck, &toggleRecursive })
+        for (auto* toggle : { &toggleSpread, &toggleLoops, &togglePitchCheck, &toggleRecursive, &togglePlayKeys })
             toggle->setColour (juce::ToggleButton::textColourId, MapColours::text);
 
         btnBrowse.onClick = [this] { browse(); };
@@ -127,6 +132,14 @@ namespace sorvane
         btnCreateAll.onClick = [this] { createAll(); };
         btnLibrary.onClick = [this] { makeLibrary(); };
         btnCancel.onClick = [this] { cancelReading(); };
+        btnAudio.onClick = [this] { showAudioSettings(); };
+        togglePlayKeys.onClick = [this]
+        {
+            if (togglePlayKeys.getToggleState())
+                sayWhereNothingSounds();
+            else
+                releaseComputerKeys (true);
+        };
     }
 
     void MapWindowComponent::setUpOptionControls (bool recursive)
@@ -178,6 +191,12 @@ namespace sorvane
 
         folderList.onSelectionChanged = [this] (int row) { select (row); };
         mapView.onSelectionChanged = [this] (int line) { lineTable.setSelectedLine (line); };
+        mapView.onNoteDown = [this] (int note, int velocity)
+        {
+            sayWhereNothingSounds();
+            audition.noteOn (note, velocity);
+        };
+        mapView.onNoteUp = [this] (int note) { audition.noteOff (note); };
         lineTable.onSelectionChanged = [this] (int line) { mapView.setSelectedLine (line); };
         problemList.onButtonMade = [this] (juce::Button& button) { button.addKeyListener (&heldKeys); };
         problemList.onAction = [this] (const ProblemAction& action)
@@ -213,7 +232,9 @@ namespace sorvane
                                                                        &folderList,
                                                                        &mapView,
                                                                        &lineTable,
-                                                                       &problemList })
+                                                                       &problemList,
+                                                                       &togglePlayKeys,
+                                                                       &btnAudio })
             control->setExplicitFocusOrder (++order);
 
         for (auto* button : std::initializer_list<juce::Button*> { &btnBrowse,
@@ -224,7 +245,9 @@ namespace sorvane
                                                                    &toggleSpread,
                                                                    &toggleLoops,
                                                                    &togglePitchCheck,
-                                                                   &toggleRecursive })
+                                                                   &toggleRecursive,
+                                                                   &togglePlayKeys,
+                                                                   &btnAudio })
             button->addKeyListener (&heldKeys);
     }
 
@@ -271,6 +294,8 @@ namespace sorvane
             top.removeFromLeft (8);
         }
 
+        btnAudio.setBounds (top.removeFromRight (80));
+        top.removeFromRight (8);
         progress.setBounds (top.reduced (0, 2));
         area.removeFromTop (8);
 
@@ -287,6 +312,8 @@ namespace sorvane
             toggle->setBounds (options.removeFromLeft (toggle == &toggleLoops ? 72 : 118));
             options.removeFromLeft (6);
         }
+
+        togglePlayKeys.setBounds (options.removeFromLeft (96));
 
         area.removeFromTop (4);
         labelStatus.setBounds (area.removeFromTop (22));
@@ -311,11 +338,18 @@ namespace sorvane
         return nullptr;
     }
 
-    void MapWindowComponent::globalFocusChanged (juce::Component*) { repaint(); }
+    void MapWindowComponent::globalFocusChanged (juce::Component* focusedComponent)
+    {
+        // A key held as the keyboard goes elsewhere would never be seen to come up.
+        if (focusedComponent == nullptr || ! isParentOf (focusedComponent))
+            releaseComputerKeys (true);
+
+        repaint();
+    }
 
     bool MapWindowComponent::keyPressed (const juce::KeyPress& key)
     {
-        if (handleShortcut (key))
+        if (handleShortcut (key) || playComputerKey (key))
             return true;
 
         // Buttons answer Return themselves; space presses them as it does elsewhere on the desktop.
@@ -337,7 +371,20 @@ namespace sorvane
     bool MapWindowComponent::ShortcutsFromWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
     {
         // With a control of the window focused, the key has been offered to the window already.
-        return ! owner.hasKeyboardFocus (true) && owner.handleShortcut (key);
+        return ! owner.hasKeyboardFocus (true) && (owner.handleShortcut (key) || owner.playComputerKey (key));
+    }
+
+    bool MapWindowComponent::ShortcutsFromWindow::keyStateChanged (bool isKeyDown, juce::Component*)
+    {
+        return ! owner.hasKeyboardFocus (true) && owner.keyStateChanged (isKeyDown);
+    }
+
+    bool MapWindowComponent::keyStateChanged (bool isKeyDown)
+    {
+        if (! isKeyDown)
+            releaseComputerKeys (false);
+
+        return false;
     }
 
     void MapWindowComponent::parentHierarchyChanged()
@@ -710,6 +757,9 @@ namespace sorvane
                              juce::dontSendNotification);
         labelFolder.setColour (juce::Label::textColourId,
                                folder->model.hasProblems ? MapColours::problem.brighter (0.3f) : MapColours::text);
+
+        // What plays is the plan shown, written or not.
+        audition.setPlan (folder->folder, folder->plan.lines);
     }
 
     void MapWindowComponent::updateFolderList()
@@ -1068,5 +1118,136 @@ namespace sorvane
                 return setStatus (fileName + " could not be written (" + outcome.failureReason + ")",
                                   MapState::problem);
         }
+    }
+
+    //==============================================================================
+    void MapWindowComponent::startAudio (bool evenWhileReading)
+    {
+        if (audioStarted)
+            return;
+
+        // Looking for the devices holds the message thread up for tens of milliseconds: it waits
+        // until no folder is being read, unless the musician asks for the devices first.
+        const auto reading = walksRunning > 0
+                             || std::any_of (folders.begin(),
+                                             folders.end(),
+                                             [] (const std::unique_ptr<MapFolder>& folder) {
+                                                 return folder->reading != nullptr && ! folder->snapshot.finished
+                                                        && ! folder->snapshot.cancelled;
+                                             });
+
+        if (reading && ! evenWhileReading)
+        {
+            juce::Component::SafePointer<MapWindowComponent> self (this);
+            juce::Timer::callAfterDelay (250,
+                                         [self]
+                                         {
+                                             if (self != nullptr)
+                                                 self->startAudio();
+                                         });
+            return;
+        }
+
+        audioStarted = true;
+        // The user's settings folder: ~/.config on Linux (where XDG_CONFIG_HOME does not say
+        // otherwise), the roaming AppData on Windows.
+        const auto file = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("sorvane")
+                              .getChildFile ("sorvane-map.settings");
+        settings = std::make_unique<juce::PropertiesFile> (file, juce::PropertiesFile::Options());
+        const auto saved = settings->getXmlValue ("audioDevice");
+        audition.openDevices (saved.get());
+    }
+
+    void MapWindowComponent::sayWhereNothingSounds()
+    {
+        // Before the devices are looked for, nothing is known yet.
+        if (toldNothingSounds || ! audioStarted || audition.hasOutputDevice())
+            return;
+
+        toldNothingSounds = true;
+        setStatus ("No audio output device plays here, so nothing is heard (Audio... chooses one).", MapState::notice);
+    }
+
+    bool MapWindowComponent::playComputerKey (const juce::KeyPress& key)
+    {
+        if (! togglePlayKeys.getToggleState() || key.getModifiers().isAnyModifierKeyDown())
+            return false;
+
+        // The two rows of a DAW's computer keyboard: white keys from C on the middle row, the black
+        // ones above them, and the octave below and above on Z and X.
+        static const juce::String whiteKeys ("ASDFGHJKL"), blackKeys ("WETYUOP");
+        static constexpr int whiteSteps[] { 0, 2, 4, 5, 7, 9, 11, 12, 14 }, blackSteps[] { 1, 3, 6, 8, 10, 13, 15 };
+        const auto code = key.getKeyCode();
+        const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code);
+        const auto white = whiteKeys.indexOfChar (letter), black = blackKeys.indexOfChar (letter);
+        const auto octaveStep = letter == 'Z' ? -1 : letter == 'X' ? 1 : 0;
+
+        if (white < 0 && black < 0 && octaveStep == 0)
+            return false;
+
+        // The desktop repeats a key held down: it plays once.
+        for (auto& [heldCode, note] : computerKeysDown)
+            if (heldCode == code)
+                return true;
+
+        if (octaveStep != 0)
+        {
+            computerOctave = juce::jlimit (-5, 5, computerOctave + octaveStep);
+            computerKeysDown.push_back ({ code, -1 });
+            setStatus (
+                "Play keys: A plays "
+                    + getNoteName (60 + 12 * computerOctave,
+                                   getSelected() != nullptr ? getSelected()->options.middleC : startOptions.middleC),
+                MapState::fine);
+            return true;
+        }
+
+        const auto note = 60 + 12 * computerOctave + (white >= 0 ? whiteSteps[white] : blackSteps[black]);
+
+        if (note < 0 || note > 127)
+            return true;
+
+        computerKeysDown.push_back ({ code, note });
+        sayWhereNothingSounds();
+        audition.noteOn (note, KeyMapView::keyboardVelocity);
+        return true;
+    }
+
+    void MapWindowComponent::releaseComputerKeys (bool all)
+    {
+        const auto isUp = [all] (const std::pair<int, int>& held)
+        { return all || ! juce::KeyPress::isKeyCurrentlyDown (held.first); };
+
+        for (auto& held : computerKeysDown)
+            if (held.second >= 0 && isUp (held))
+                audition.noteOff (held.second);
+
+        computerKeysDown.erase (std::remove_if (computerKeysDown.begin(), computerKeysDown.end(), isUp),
+                                computerKeysDown.end());
+    }
+
+    void MapWindowComponent::showAudioSettings()
+    {
+        startAudio (true);
+        audition.openMidiInputs();
+
+        juce::DialogWindow::LaunchOptions box;
+        auto* content = new AudioSettingsBox (audition.getDeviceManager());
+        content->onChosen = [this]
+        {
+            if (auto state = audition.getDeviceManager().createStateXml())
+                settings->setValue ("audioDevice", state.get());
+
+            settings->saveIfNeeded();
+        };
+        box.content.setOwned (content);
+        box.dialogTitle = "Audio";
+        box.dialogBackgroundColour = MapColours::background;
+        box.componentToCentreAround = this;
+        box.escapeKeyTriggersCloseButton = true;
+        box.useNativeTitleBar = true;
+        box.resizable = false;
+        box.launchAsync();
     }
 } // namespace sorvane

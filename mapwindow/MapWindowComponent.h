@@ -4,6 +4,7 @@
 // Sorvane Map's window: the folders open and their states, the options of the one selected, its
 // map, its lines and its problems, and the buttons that write presets and libraries. Everything
 // that reads a folder or a file runs on a pool of threads; the window polls what they found.
+#include "Audition.h"
 #include "FolderList.h"
 #include "KeyMapView.h"
 #include "LineTable.h"
@@ -38,10 +39,16 @@ namespace sorvane
         */
         void openFolders (const juce::Array<juce::File>& tops);
 
+        /** Opens the audio output the settings name and every MIDI input, for the map to be heard:
+            once no folder is being read, unless evenWhileReading.
+        */
+        void startAudio (bool evenWhileReading = false);
+
         void paint (juce::Graphics& g) override;
         void paintOverChildren (juce::Graphics& g) override;
         void resized() override;
         bool keyPressed (const juce::KeyPress& key) override;
+        bool keyStateChanged (bool isKeyDown) override;
         void parentHierarchyChanged() override;
         bool isInterestedInFileDrag (const juce::StringArray& files) override;
         void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -49,6 +56,7 @@ namespace sorvane
 
     private:
         friend struct MapWindowComponentTestAccess;
+        friend struct MapWindowAuditionTestAccess;
 
         /** The window's own shortcuts reach its top-level window when no control of it has the
             keyboard, as after a box or a control that had it has gone: this hands them on.
@@ -58,6 +66,7 @@ namespace sorvane
         public:
             explicit ShortcutsFromWindow (MapWindowComponent& o) : owner (o) {}
             bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+            bool keyStateChanged (bool isKeyDown, juce::Component*) override;
 
         private:
             MapWindowComponent& owner;
@@ -118,6 +127,13 @@ namespace sorvane
         void afterBox();
         juce::Component* getFocusedControl() const;
 
+        // The audition: the computer keyboard as a piano, the settings box, and a word where no
+        // device plays.
+        bool playComputerKey (const juce::KeyPress& key);
+        void releaseComputerKeys (bool all);
+        void showAudioSettings();
+        void sayWhereNothingSounds();
+
         void startPlanning (MapFolder& folder, FolderReading::Snapshot snapshot);
         bool takePlan (MapFolder& folder);
 
@@ -152,6 +168,15 @@ namespace sorvane
         // One press of Return or space presses a control once, repeats and keys held over from a
         // box or the panel included.
         HeldKeyFilter heldKeys;
+
+        // What the map plays, built on the planner's thread, and the keys that play it.
+        Audition audition { planner };
+        juce::ToggleButton togglePlayKeys { "Play keys" };
+        juce::TextButton btnAudio { "Audio..." };
+        std::unique_ptr<juce::PropertiesFile> settings;
+        std::vector<std::pair<int, int>> computerKeysDown; ///< each key held and the note it plays
+        int computerOctave = 0; ///< octaves from middle C, as Z and X move it
+        bool audioStarted = false, toldNothingSounds = false;
 
         // What the benchmarks measure from inside, where they ask.
         MapTimings timings;

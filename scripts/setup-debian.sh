@@ -15,6 +15,8 @@ packages=(
     # what fetching and unpacking Debian's source of aubio (for sorvane-batch's pitch detection)
     # needs: the archive's keys and bzip2 for its tarball
     cmake g++ make pkg-config juce-modules-source libflac-dev libogg-dev libxcursor-dev debian-archive-keyring bzip2
+    # Sorvane Map's audio output: ALSA, and JACK's headers (its library is loaded where it is there)
+    libasound2-dev libjack-jackd2-dev
     # running: the text font, the native folder panel and the folder opener
     fonts-dejavu-core fontconfig-config zenity xdg-utils
     # the X11 libraries the framework loads at run time
@@ -30,6 +32,8 @@ case "$purpose" in
             # desktop tests: a virtual display, a window manager, input and screenshots, a second XML parser
             # (its program, and its library for the fuzz targets)
             xvfb xauth openbox icewm wmctrl xdotool x11-utils imagemagick libxml2-utils libxml2-dev
+            # Sorvane Map heard: a JACK server on its dummy driver, and its recorder
+            jackd2
             # packaging: dependency lookup, and the checks of the package, its desktop entry and its metadata
             dpkg-dev desktop-file-utils lintian appstream
             # the formatting check

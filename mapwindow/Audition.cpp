@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Audition.h"
+
+#include "mapwindow/native/QuietAudio.h"
+#include "preset/PresetTemplate.h"
+
+namespace sorvane
+{
+    // A plan that changes again within this long (as while a folder is read) is built once.
+    static constexpr juce::uint32 settleMilliseconds = 120;
+
+    Audition::Audition (juce::ThreadPool& pool) : builders (pool) { blockMidi.ensureSize (8192); }
+
+    Audition::~Audition()
+    {
+        for (auto& input : midiInputs)
+            input->stop();
+
+        deviceManager.removeAudioCallback (&sourcePlayer);
+        sourcePlayer.setSource (nullptr);
+        deviceManager.closeAudioDevice();
+        stopTimer();
+
+        // The audio thread has stopped: what it held is the message thread's now.
+        delete playing;
+        delete incoming.exchange (nullptr);
+        delete retired.exchange (nullptr);
+    }
+
+    bool Audition::openDevices (const juce::XmlElement* savedState)
+    {
+        quietenAudioLibraries();
+        deviceManager.initialise (0, 2, savedState, true);
+        sourcePlayer.setSource (this);
+        deviceManager.addAudioCallback (&sourcePlayer);
+        openMidiInputs();
+        return hasOutputDevice();
+    }
+
+    void Audition::openMidiInputs()
+    {
+        for (auto& device : juce::MidiInput::getAvailableDevices())
+        {
+            const auto isOpen = std::any_of (midiInputs.begin(),
+                                             midiInputs.end(),
+                                             [&] (const std::unique_ptr<juce::MidiInput>& input)
+                                             { return input->getIdentifier() == device.identifier; });
+
+            if (isOpen)
+                continue;
+
+            if (auto input = juce::MidiInput::openDevice (device.identifier, this))
+            {
+                input->start();
+                midiInputs.push_back (std::move (input));
+            }
+        }
+    }
+
+    bool Audition::hasOutputDevice() const { return deviceManager.getCurrentAudioDevice() != nullptr; }
+
+    void Audition::setPlan (const juce::File& folder, const std::vector<MapLine>& lines)
+    {
+        planFolder = folder;
+        planEntries = getEntries (lines);
+        waiting = true;
+        askedAt = juce::Time::getMillisecondCounter();
+        startTimer (30);
+    }
+
+    void Audition::noteOn (int note, int velocity)
+    {
+        addMessage (juce::MidiMessage::noteOn (1, note, (juce::uint8) juce::jlimit (1, 127, velocity)));
+    }
+
+    void Audition::noteOff (int note) { addMessage (juce::MidiMessage::noteOff (1, note)); }
+
+    void Audition::allNotesOff() { addMessage (juce::MidiMessage::allNotesOff (1)); }
+
+    void Audition::addMessage (const juce::MidiMessage& message)
+    {
+        // With nothing playing, nothing would take the notes from the queue.
+        if (outputRate.load() > 0)
+            collector.addMessageToQueue (juce::MidiMessage (message, juce::Time::getMillisecondCounterHiRes() * 0.001));
+    }
+
+    void Audition::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+    {
+        // Notes, the sustain pedal and the rest: the player takes what it plays.
+        if (outputRate.load() > 0)
+            collector.addMessageToQueue (message);
+    }
+
+    void Audition::startBuilding()
+    {
+        waiting = false;
+        auto job = std::make_shared<Building>();
+        job->folder = planFolder;
+        job->entries = planEntries;
+        job->rate = outputRate.load();
+        building = job;
+        const auto sameRate = job->rate == builtRate;
+        const auto previousText = playingText;
+
+        // The job holds what it builds alone, and never the audition: it may end after it.
+        builders.addJob (
+            [job, sameRate, previousText]
+            {
+                job->text = buildPresetDocument (job->entries, presetTemplateText).text;
+
+                if (! sameRate || job->text != previousText)
+                {
+                    const auto reading = readPreset (job->text, job->folder);
+                    auto built = std::make_unique<Built>();
+                    built->store = std::make_unique<SampleStore>();
+                    built->player = std::make_unique<PresetPlayer> (reading, *built->store, job->rate);
+                    job->built = std::move (built);
+                }
+
+                job->done = true;
+            });
+    }
+
+    void Audition::timerCallback()
+    {
+        delete retired.exchange (nullptr);
+
+        if (building != nullptr && building->done)
+        {
+            const auto job = std::move (building);
+
+            if (job->built != nullptr)
+            {
+                playingText = job->text;
+                builtRate = job->rate;
+                delete incoming.exchange (job->built.release());
+            }
+        }
+
+        const auto rate = outputRate.load();
+
+        if (rate != builtRate && rate > 0 && building == nullptr && planFolder != juce::File())
+            waiting = true;
+
+        if (waiting && building == nullptr && rate > 0
+            && juce::Time::getMillisecondCounter() - askedAt >= settleMilliseconds)
+            startBuilding();
+
+        // Polled while a player is built or being handed over; idle otherwise.
+        const auto handingOver = rate > 0 && (incoming.load() != nullptr || retired.load() != nullptr);
+
+        if (building == nullptr && ! handingOver && ! (waiting && rate > 0))
+            stopTimer();
+    }
+
+    //==============================================================================
+    void Audition::prepareToPlay (int, double sampleRate)
+    {
+        collector.reset (sampleRate);
+        outputRate = sampleRate;
+        startTimer (30);
+    }
+
+    void Audition::releaseResources() { outputRate = 0.0; }
+
+    void Audition::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+    {
+        info.clearActiveBufferRegion();
+        blockMidi.clear();
+        collector.removeNextBlockOfMessages (blockMidi, info.numSamples);
+
+        // The player replaced waits for the message thread to delete it before the next is taken.
+        if (retired.load() == nullptr)
+        {
+            if (auto* next = incoming.exchange (nullptr))
+            {
+                retired.store (playing);
+                playing = next;
+            }
+        }
+
+        if (playing == nullptr || info.buffer->getNumChannels() == 0)
+            return;
+
+        juce::AudioBuffer<float> block (
+            info.buffer->getArrayOfWritePointers(), info.buffer->getNumChannels(), info.startSample, info.numSamples);
+        playing->player->renderBlock (block, 0, info.numSamples, blockMidi);
+    }
+} // namespace sorvane

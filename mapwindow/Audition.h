@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What the map plays: the selected folder's plan, built as the preset Create would write and read
+// back by the player, on the system's audio device. Notes from the mouse, the computer keyboard
+// and every MIDI input reach the audio thread through one collector; a player is built on the
+// pool and handed over by swapping a pointer, so that the audio thread never waits or allocates.
+#include "mapping/MapLine.h"
+#include "player/PresetPlayer.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace sorvane
+{
+    class Audition final : public juce::AudioSource, private juce::MidiInputCallback, private juce::Timer
+    {
+    public:
+        /** Builds its players on the pool given, which must outlive it. */
+        explicit Audition (juce::ThreadPool& builders);
+        ~Audition() override;
+
+        /** Opens the output device the saved state names (or the system's own), plays on it, and
+            opens every MIDI input. Returns whether an output device plays.
+        */
+        bool openDevices (const juce::XmlElement* savedState);
+
+        /** Opens the MIDI inputs not open yet, as a keyboard plugged in since. */
+        void openMidiInputs();
+
+        bool hasOutputDevice() const;
+        juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+
+        /** The plan to play: its lines, as Create would write them, with their samples in folder.
+            Built a moment later off the message thread, unless it is what plays already.
+        */
+        void setPlan (const juce::File& folder, const std::vector<MapLine>& lines);
+
+        void noteOn (int note, int velocity);
+        void noteOff (int note);
+        void allNotesOff();
+
+        /** Whether a plan given is still waiting or being built. */
+        bool isBuilding() const noexcept { return waiting || building != nullptr; }
+
+        //==============================================================================
+        void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+        void releaseResources() override;
+        void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    private:
+        /** A player and the store of its samples, which it reads. */
+        struct Built
+        {
+            std::unique_ptr<SampleStore> store;
+            std::unique_ptr<PresetPlayer> player;
+        };
+
+        struct Building
+        {
+            juce::File folder;
+            std::vector<SampleEntry> entries;
+            double rate = 0;
+            juce::String text;
+            std::unique_ptr<Built> built;
+            std::atomic<bool> done { false };
+        };
+
+        void timerCallback() override;
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override;
+        void startBuilding();
+        void addMessage (const juce::MidiMessage& message);
+
+        juce::ThreadPool& builders;
+        juce::AudioDeviceManager deviceManager;
+        juce::AudioSourcePlayer sourcePlayer;
+        std::vector<std::unique_ptr<juce::MidiInput>> midiInputs;
+        juce::MidiMessageCollector collector;
+
+        // The message thread's side: the plan asked for, the one being built and the text of what
+        // plays (or was handed over last).
+        juce::File planFolder;
+        std::vector<SampleEntry> planEntries;
+        bool waiting = false;
+        juce::uint32 askedAt = 0;
+        std::shared_ptr<Building> building;
+        juce::String playingText;
+        double builtRate = 0;
+
+        // Between the threads: a player handed over, and the one it replaced, for the message
+        // thread to delete.
+        std::atomic<Built*> incoming { nullptr }, retired { nullptr };
+        std::atomic<double> outputRate { 0.0 };
+
+        // The audio thread's own.
+        Built* playing = nullptr;
+        juce::MidiBuffer blockMidi;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Audition)
+    };
+} // namespace sorvane

@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SynthesisedSounds.h"
+#include "TestHelpers.h"
+
+#include "mapwindow/MapWindowComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace sorvane;
+
+namespace sorvane
+{
+    struct MapWindowAuditionTestAccess
+    {
+        static bool isReady (const MapWindowComponent& window)
+        {
+            return ! window.folders.empty() && window.folders.front()->snapshot.finished
+                   && ! window.audition.isBuilding();
+        }
+
+        static Audition& getAudition (MapWindowComponent& window) { return window.audition; }
+        static KeyMapView& getMap (MapWindowComponent& window) { return window.mapView; }
+        static juce::Button& getPlayKeys (MapWindowComponent& window) { return window.togglePlayKeys; }
+        static juce::String getStatus (const MapWindowComponent& window) { return window.labelStatus.getText(); }
+    };
+} // namespace sorvane
+
+namespace
+{
+    using Access = MapWindowAuditionTestAccess;
+    constexpr double outputRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+
+        return true;
+    }
+
+    /** Pulls the window's audio as a device would, block by block and no faster than it plays, which
+        gives the player's streamer the time it has with a device: the left channel.
+    */
+    std::vector<float> pull (Audition& audition, double seconds)
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        std::vector<float> left;
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        for (int done = 0; done < (int) (seconds * outputRate); done += blockSize)
+        {
+            const auto due = start + 1000.0 * done / outputRate;
+
+            if (const auto ahead = due - juce::Time::getMillisecondCounterHiRes(); ahead > 1.0)
+                juce::Thread::sleep ((int) ahead);
+
+            audition.getNextAudioBlock (juce::AudioSourceChannelInfo (block));
+            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+        }
+
+        return left;
+    }
+
+    /** The frequency from the first to the last rising zero crossing, each placed between its
+        samples; 0 where there are fewer than two.
+    */
+    double estimateFrequency (const std::vector<float>& audio)
+    {
+        double first = -1, last = -1;
+        int crossings = 0;
+
+        for (size_t i = 1; i < audio.size(); ++i)
+        {
+            if (audio[i - 1] < 0.0f && audio[i] >= 0.0f)
+            {
+                const auto at = (double) (i - 1) + audio[i - 1] / (double) (audio[i - 1] - audio[i]);
+                first = first < 0 ? at : first;
+                last = at;
+                ++crossings;
+            }
+        }
+
+        return crossings < 2 ? 0.0 : (crossings - 1) * outputRate / (last - first);
+    }
+
+    float peak (const std::vector<float>& audio, size_t from = 0)
+    {
+        float level = 0;
+
+        for (auto i = from; i < audio.size(); ++i)
+            level = std::max (level, std::abs (audio[i]));
+
+        return level;
+    }
+
+    struct Press
+    {
+        juce::ComponentPeer& peer;
+        juce::Component& window;
+
+        void at (juce::Component& target, juce::Point<float> where, bool down)
+        {
+            const auto position = window.getLocalPoint (&target, where);
+            peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                   position,
+                                   down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                                   juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation,
+                                   juce::Time::currentTimeMillis());
+        }
+    };
+    /** A folder of one sine named A4, which the names map over every key, open in a window whose
+        audio is pulled by the test.
+    */
+    struct SineWindow
+    {
+        ScopedTempFolder temp;
+        juce::File folder = temp.makeFolder ("Sine");
+        juce::DocumentWindow window { "Sorvane Map", juce::Colours::black, 0 };
+        MapWindowComponent* map = nullptr;
+
+        SineWindow()
+        {
+            SynthesisedSounds::Tone tone;
+            tone.midi = 69;
+            tone.numPartials = 1;
+            tone.seconds = 3.0;
+            const auto bytes = SynthesisedSounds::toWavFile (SynthesisedSounds::synthesise (tone));
+            folder.getChildFile ("Sine A4.wav").replaceWithData (bytes.data(), bytes.size());
+
+            MapOptions options;
+            options.mode = MapMode::names;
+            options.checkPitch = false;
+            map = new MapWindowComponent (options, false);
+            window.setContentOwned (map, true);
+            window.setVisible (true);
+            Access::getAudition (*map).prepareToPlay (blockSize, outputRate);
+            map->openFolders ({ folder });
+        }
+
+        Audition& audition() { return Access::getAudition (*map); }
+    };
+} // namespace
+
+// A press on a key of the drawn keyboard plays the folder's plan, unwritten, at the key's pitch for
+// as long as the button is held, and its release ends in silence; a press on the zone plays as
+// loud as the height of the press. The audio is pulled as the device would pull it.
+TEST (MapWindowAudition, APressOnAKeyOrAZonePlaysThePlanAtItsPitchUntilReleased)
+{
+    SineWindow sine;
+    auto* map = sine.map;
+    auto& window = sine.window;
+    auto& audition = sine.audition();
+
+    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*map); }, 20000))
+        << "the plan was not built; the window says: " << Access::getStatus (*map);
+    EXPECT_FALSE (sine.folder.getChildFile ("Sine.dspreset").exists()) << "auditioning wrote the preset";
+    EXPECT_EQ (peak (pull (audition, 0.1)), 0.0f) << "it sounds before any press";
+
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    Press press { *peer, window };
+    auto& keys = Access::getMap (*map);
+
+    struct Case
+    {
+        int key;
+        double hertz;
+    };
+
+    for (auto [key, hertz] : { Case { 69, 440.0 }, Case { 76, 440.0 * std::pow (2.0, 7.0 / 12.0) } })
+    {
+        SCOPED_TRACE ("key " + std::to_string (key));
+        ASSERT_TRUE (key >= keys.getFirstKey() && key <= keys.getLastKey());
+        press.at (keys, keys.getKeyCentre (key), true);
+        const auto held = pull (audition, 0.6);
+        press.at (keys, keys.getKeyCentre (key), false);
+        const auto released = pull (audition, 1.0);
+
+        // Past the attack, and before the release.
+        const std::vector<float> middle (held.begin() + (long) (0.1 * outputRate), held.end());
+        EXPECT_GT (peak (middle), 0.05f) << "the note was not heard";
+        const auto heard = estimateFrequency (middle);
+        EXPECT_NEAR (1200.0 * std::log2 (heard / hertz), 0.0, 2.0) << "heard " << heard << " Hz for " << hertz;
+        EXPECT_LT (peak (released, released.size() - (size_t) (0.5 * outputRate)), 1.0e-4f)
+            << "the note still sounds after its release";
+    }
+
+    // The zone, pressed near its top and near its bottom: the higher press is the louder.
+    const auto zone = keys.getKeyCentre (69);
+    std::vector<float> levels;
+
+    for (auto height : { 0.1f, 0.8f })
+    {
+        const auto grid = keys.getLocalBounds().toFloat().withTrimmedBottom (50.0f);
+        const auto where = zone.withY (grid.getY() + grid.getHeight() * (1.0f - height));
+        press.at (keys, where, true);
+        const auto held = pull (audition, 0.4);
+        press.at (keys, where, false);
+        pull (audition, 1.0);
+        levels.push_back (peak (held, (size_t) (0.1 * outputRate)));
+    }
+
+    EXPECT_GT (levels[0], 0.0f) << "a press on the zone played nothing";
+    EXPECT_GT (levels[1], levels[0] * 1.5f) << "the press near the top was not louder";
+}
+
+// With Play keys on, the computer keyboard plays as a DAW's does, A on middle C and X an octave
+// up, each key until it comes up; with it off, the letters play nothing, and Ctrl+S is the
+// window's shortcut either way.
+TEST (MapWindowAudition, PlayKeysPlaysTheComputerKeyboardAsAPianoAndLeavesTheShortcuts)
+{
+    SineWindow sine;
+    auto* map = sine.map;
+    auto& audition = sine.audition();
+    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*map); }, 20000))
+        << "the plan was not built; the window says: " << Access::getStatus (*map);
+
+    auto* peer = sine.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    Access::getMap (*map).grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([&] { return map->hasKeyboardFocus (true); }, 5000));
+
+    const auto hear = [&] (juce::juce_wchar letter)
+    {
+        peer->handleKeyPress (juce::KeyPress (letter, {}, letter));
+        const auto held = pull (audition, 0.4);
+        // The key comes up: the system no longer holds it down.
+        peer->handleKeyUpOrDown (false);
+        const auto released = pull (audition, 1.0);
+        EXPECT_LT (peak (released, released.size() - (size_t) (0.5 * outputRate)), 1.0e-4f)
+            << "'" << juce::String::charToString (letter) << "' still sounds after it came up";
+        return std::vector<float> (held.begin() + (long) (0.1 * outputRate), held.end());
+    };
+
+    EXPECT_EQ (peak (hear ('a')), 0.0f) << "a letter played with Play keys off";
+
+    Access::getPlayKeys (*map).triggerClick();
+    pumpUntil ([&] { return Access::getPlayKeys (*map).getToggleState(); }, 2000);
+    Access::getMap (*map).grabKeyboardFocus();
+
+    struct Case
+    {
+        juce::juce_wchar letter;
+        int note;
+    };
+
+    // 'x' moves an octave up before 'a' and 'w' are played again.
+    for (auto [letter, note] :
+         { Case { 'a', 60 }, Case { 'w', 61 }, Case { 'l', 74 }, Case { 'x', -1 }, Case { 'a', 72 } })
+    {
+        SCOPED_TRACE (juce::String::charToString (letter).toStdString() + " for note " + std::to_string (note));
+        const auto heard = hear (letter);
+
+        if (note < 0)
+        {
+            EXPECT_EQ (peak (heard), 0.0f) << "the octave key played a note";
+            continue;
+        }
+
+        const auto hertz = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+        EXPECT_GT (peak (heard), 0.05f) << "the key was not heard";
+        EXPECT_NEAR (1200.0 * std::log2 (estimateFrequency (heard) / hertz), 0.0, 2.0);
+    }
+
+    peer->handleKeyPress (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_TRUE (Access::getStatus (*map).contains ("Create one first"))
+        << "Ctrl+L with Play keys on: " << Access::getStatus (*map);
+}
