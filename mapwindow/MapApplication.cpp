@@ -61,6 +61,7 @@ namespace sorvane
 
     void MapApplication::initialise (const juce::String&)
     {
+        MapTimings::reachedBeforeWindow ("initialise");
         std::vector<std::string> arguments;
 
         for (auto& argument : getCommandLineParameterArray())
@@ -103,6 +104,7 @@ namespace sorvane
         juce::ignoreUnused (juce::Font (13.0f).getStringWidthFloat ("Sorvane Map"),
                             juce::Font (13.0f, juce::Font::bold).getStringWidthFloat ("Sorvane Map"));
 
+        MapTimings::reachedBeforeWindow ("fonts");
         MainWindow* window = nullptr;
 
         openWindow (
@@ -113,6 +115,7 @@ namespace sorvane
                 return made;
             });
 
+        window->getContent().reachedTiming ("window-made");
         juce::Array<juce::File> folders;
 
         for (auto& folder : given.folders)

@@ -3,14 +3,25 @@
 
 namespace sorvane
 {
-    MapTimings::MapTimings()
+    juce::File MapTimings::getFile()
     {
         const auto path = juce::SystemStats::getEnvironmentVariable ("SORVANE_MAP_TIMINGS", {});
+        return path.isNotEmpty() && juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
 
-        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    void MapTimings::writeTo (const juce::File& file, const juce::String& line)
+    {
+        if (file != juce::File())
+            file.appendText (line + "\n", false, false, "\n");
+    }
+
+    MapTimings::MapTimings()
+    {
+        file = getFile();
+
+        if (file == juce::File())
             return;
 
-        file = juce::File (path);
         lastTick = juce::Time::getMillisecondCounterHiRes();
         startTimer (5);
     }
@@ -24,10 +35,20 @@ namespace sorvane
         lastTick = now;
     }
 
-    void MapTimings::write (const juce::String& line)
+    void MapTimings::write (const juce::String& line) { writeTo (file, line); }
+
+    void MapTimings::reached (const char* moment)
     {
-        if (file != juce::File())
-            file.appendText (line + "\n", false, false, "\n");
+        if (file == juce::File() || reachedMoments.contains (moment))
+            return;
+
+        reachedMoments.add (moment);
+        write (juce::String (moment) + " " + juce::String (juce::Time::getMillisecondCounterHiRes(), 1));
+    }
+
+    void MapTimings::reachedBeforeWindow (const char* moment)
+    {
+        writeTo (getFile(), juce::String (moment) + " " + juce::String (juce::Time::getMillisecondCounterHiRes(), 1));
     }
 
     void MapTimings::readingStarted()

@@ -23,12 +23,22 @@ namespace sorvane
         /** Every file's pitch is heard, and the map drawn with them. */
         void allHeard();
 
+        /** Writes the moment by its name, the first time only: where the time to the map goes. */
+        void reached (const char* moment);
+
+        /** The same, for the moments before the window exists. */
+        static void reachedBeforeWindow (const char* moment);
+
     private:
         void timerCallback() override;
         void write (const juce::String& line);
 
+        static juce::File getFile();
+        static void writeTo (const juce::File& file, const juce::String& line);
+
         juce::File file;
         double lastTick = 0, longestGap = 0;
         bool drawn = false, heard = false;
+        juce::StringArray reachedMoments;
     };
 } // namespace sorvane

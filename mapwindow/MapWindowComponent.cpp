@@ -247,7 +247,11 @@ namespace sorvane
     }
 
     //==============================================================================
-    void MapWindowComponent::paint (juce::Graphics& g) { g.fillAll (MapColours::background); }
+    void MapWindowComponent::paint (juce::Graphics& g)
+    {
+        g.fillAll (MapColours::background);
+        timings.reached ("painted");
+    }
 
     void MapWindowComponent::paintOverChildren (juce::Graphics& g)
     {
@@ -469,6 +473,7 @@ namespace sorvane
     void MapWindowComponent::addVisits (const juce::File& top, const std::vector<StampedVisit>& visits, bool recursive)
     {
         --walksRunning;
+        timings.reached ("listed");
 
         // A folder of samples is opened alone unless the folders below are asked for; one without
         // samples opens the folders of samples below it.
@@ -643,6 +648,9 @@ namespace sorvane
 
     void MapWindowComponent::startPlanning (MapFolder& folder, FolderReading::Snapshot snapshot)
     {
+        if (snapshot.numRead == snapshot.numFiles)
+            timings.reached ("planning");
+
         auto planning = std::make_shared<MapPlanning>();
         planning->snapshot = std::move (snapshot);
         planning->options = folder.options;
@@ -753,6 +761,9 @@ namespace sorvane
             if (folder->planning == nullptr)
             {
                 auto snapshot = folder->reading->getSnapshot();
+
+                if (snapshot.numRead == snapshot.numFiles)
+                    timings.reached ("read");
 
                 if (! folder->planned || snapshot.version != folder->snapshot.version)
                     startPlanning (*folder, std::move (snapshot));

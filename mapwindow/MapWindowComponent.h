@@ -38,6 +38,9 @@ namespace sorvane
         */
         void openFolders (const juce::Array<juce::File>& tops);
 
+        /** Writes a moment of the start, where the benchmarks ask for them. */
+        void reachedTiming (const char* moment) { timings.reached (moment); }
+
         void paint (juce::Graphics& g) override;
         void paintOverChildren (juce::Graphics& g) override;
         void resized() override;
