@@ -93,6 +93,9 @@ namespace
             if (d != nullptr)
                 XSelectInput (d, DefaultRootWindow (d), SubstructureNotifyMask);
 
+            // A window mapped by a program ended since is gone by the time its title is asked for:
+            // that is no reason to stop.
+            XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
             return d;
         }();
 

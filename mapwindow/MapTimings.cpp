@@ -3,25 +3,14 @@
 
 namespace sorvane
 {
-    juce::File MapTimings::getFile()
-    {
-        const auto path = juce::SystemStats::getEnvironmentVariable ("SORVANE_MAP_TIMINGS", {});
-        return path.isNotEmpty() && juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-    }
-
-    void MapTimings::writeTo (const juce::File& file, const juce::String& line)
-    {
-        if (file != juce::File())
-            file.appendText (line + "\n", false, false, "\n");
-    }
-
     MapTimings::MapTimings()
     {
-        file = getFile();
+        const auto path = juce::SystemStats::getEnvironmentVariable ("SORVANE_MAP_TIMINGS", {});
 
-        if (file == juce::File())
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
             return;
 
+        file = juce::File (path);
         lastTick = juce::Time::getMillisecondCounterHiRes();
         startTimer (5);
     }
@@ -35,7 +24,11 @@ namespace sorvane
         lastTick = now;
     }
 
-    void MapTimings::write (const juce::String& line) { writeTo (file, line); }
+    void MapTimings::write (const juce::String& line)
+    {
+        if (file != juce::File())
+            file.appendText (line + "\n", false, false, "\n");
+    }
 
     void MapTimings::reached (const char* moment)
     {
@@ -44,11 +37,6 @@ namespace sorvane
 
         reachedMoments.add (moment);
         write (juce::String (moment) + " " + juce::String (juce::Time::getMillisecondCounterHiRes(), 1));
-    }
-
-    void MapTimings::reachedBeforeWindow (const char* moment)
-    {
-        writeTo (getFile(), juce::String (moment) + " " + juce::String (juce::Time::getMillisecondCounterHiRes(), 1));
     }
 
     void MapTimings::readingStarted()
@@ -63,6 +51,14 @@ namespace sorvane
             write ("drawn " + juce::String (juce::Time::getMillisecondCounterHiRes(), 1));
 
         drawn = true;
+    }
+
+    void MapTimings::painted()
+    {
+        if (drawn && ! drawnPainted)
+            write ("map-painted " + juce::String (juce::Time::getMillisecondCounterHiRes(), 1));
+
+        drawnPainted = drawnPainted || drawn;
     }
 
     void MapTimings::allHeard()

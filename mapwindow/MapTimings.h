@@ -20,25 +20,22 @@ namespace sorvane
         /** The map is drawn from every file's names and chunks. */
         void mapDrawn();
 
+        /** The window painted: the first time after the map was drawn, the map is on the screen. */
+        void painted();
+
         /** Every file's pitch is heard, and the map drawn with them. */
         void allHeard();
 
         /** Writes the moment by its name, the first time only: where the time to the map goes. */
         void reached (const char* moment);
 
-        /** The same, for the moments before the window exists. */
-        static void reachedBeforeWindow (const char* moment);
-
     private:
         void timerCallback() override;
         void write (const juce::String& line);
 
-        static juce::File getFile();
-        static void writeTo (const juce::File& file, const juce::String& line);
-
         juce::File file;
         double lastTick = 0, longestGap = 0;
-        bool drawn = false, heard = false;
+        bool drawn = false, heard = false, drawnPainted = false;
         juce::StringArray reachedMoments;
     };
 } // namespace sorvane
