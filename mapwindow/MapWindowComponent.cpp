@@ -602,7 +602,7 @@ namespace sorvane
         }
 
         // What the walk's readings found so far is planned now rather than on the next tick.
-        takeReadings();
+        takeReadings (false);
     }
 
     int MapWindowComponent::openVisit (const FolderVisit& visit, const ListingStamp& stamp, Walk& walk, int& changed)
@@ -757,7 +757,7 @@ namespace sorvane
                         [safe]
                         {
                             if (safe != nullptr)
-                                safe->takeReadings();
+                                safe->takeReadings (false);
                         });
             });
     }
@@ -825,11 +825,11 @@ namespace sorvane
         folderList.setRows (rows);
     }
 
-    void MapWindowComponent::timerCallback() { takeReadings(); }
+    void MapWindowComponent::timerCallback() { takeReadings (true); }
 
-    void MapWindowComponent::takeReadings()
+    void MapWindowComponent::takeReadings (bool onTick)
     {
-        bool changed = false;
+        bool changed = false, shown = false;
         int done = 0, all = 0;
         bool anyReading = false;
 
@@ -839,19 +839,30 @@ namespace sorvane
                 continue;
 
             // A plan made meanwhile is shown; a newer reading is planned once the last plan is in.
+            // Between the ticks only a map from every file's chunks is shown at once, the others
+            // on the next tick: showing every plan made while the chunks come in would keep the
+            // window from drawing its first frame.
             if (takePlan (*folder))
             {
-                changed = true;
-
-                if (folder.get() == getSelected())
+                if (! onTick && folder->snapshot.numRead != folder->snapshot.numFiles)
                 {
-                    showSelected();
+                    plansNotShown = true;
+                }
+                else
+                {
+                    changed = true;
 
-                    if (folder->snapshot.numRead == folder->snapshot.numFiles)
-                        timings.mapDrawn();
+                    if (folder.get() == getSelected())
+                    {
+                        showSelected();
+                        shown = true;
 
-                    if (folder->snapshot.finished && folder->snapshot.listening)
-                        timings.allHeard();
+                        if (folder->snapshot.numRead == folder->snapshot.numFiles)
+                            timings.mapDrawn();
+
+                        if (folder->snapshot.finished && folder->snapshot.listening)
+                            timings.allHeard();
+                    }
                 }
             }
 
@@ -870,6 +881,15 @@ namespace sorvane
             done += folderDone;
             all += folderAll;
             anyReading = anyReading || ! (folder->snapshot.finished || folder->snapshot.cancelled);
+        }
+
+        if (onTick && plansNotShown)
+        {
+            plansNotShown = false;
+            changed = true;
+
+            if (! shown)
+                showSelected();
         }
 
         if (changed)

@@ -143,10 +143,10 @@ namespace sorvane
         bool takePlan (MapFolder& folder);
 
         /** Shows the plans made meanwhile, plans what was read since, and writes what was asked to be
-            written once read: on every tick, and at once when a map from every file's chunks is
-            still to come.
+            written once read: on every tick, and between them when a map from every file's chunks
+            is still to come.
         */
-        void takeReadings();
+        void takeReadings (bool onTick);
 
         // The pool and the cache outlive the folders whose readings use them. The planner maps
         // what was read while a folder is read, so that the message thread only shows it.
@@ -157,6 +157,7 @@ namespace sorvane
         MapOptions startOptions;
         int walksRunning = 0;
         std::vector<std::shared_ptr<Walk>> walks;
+        bool plansNotShown = false; ///< plans were taken between the ticks, to be shown on the next
         bool inBox = false;
         juce::File lastChosenFolder;
         juce::Component::SafePointer<juce::Component> focusBeforeBox;
