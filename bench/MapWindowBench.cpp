@@ -268,7 +268,7 @@ int main (int argc, char** argv)
 
     const std::string batch = SORVANE_BATCH_PROGRAM, window = SORVANE_MAP_PROGRAM, bare = BARE_WINDOW_PROGRAM;
     const auto path = folder.getFullPathName().toStdString();
-    std::vector<double> bareShown, batchFiles, reference, batchPitch, drawn, heardPitch, gaps;
+    std::vector<double> bareShown, batchFiles, reference, batchPitch, drawn, painted, heardPitch, gaps;
     std::map<std::string, std::vector<double>> moments;
     std::vector<double> shown;
     juce::Random random (42);
@@ -300,6 +300,7 @@ int main (int argc, char** argv)
         batchFiles.push_back (filesSeconds);
         reference.push_back (bareSeconds > 0 ? bareSeconds + filesSeconds : -1);
         drawn.push_back (files.drawn);
+        painted.push_back (files.moments.count ("map-painted") > 0 ? files.moments["map-painted"] : -1);
         shown.push_back (files.shown);
         heardPitch.push_back (pitch.heard);
         gaps.push_back (std::max (files.longestGapMs, pitch.longestGapMs));
@@ -318,6 +319,9 @@ int main (int argc, char** argv)
     std::printf ("    ratio %s (goal 1.5); against the dry run alone %s\n",
                  spread (ratios (drawn, reference), "%.2fx").c_str(),
                  spread (ratios (drawn, batchFiles), "%.2fx").c_str());
+    std::printf ("  the window's first paint after it: %s s, ratio %s\n",
+                 spread (painted, "%.3f").c_str(),
+                 spread (ratios (painted, reference), "%.2fx").c_str());
     std::printf ("  every pitch heard: %s s; sorvane-batch --map=pitch --dry-run: %s s; ratio %s (goal 1.2)\n",
                  spread (heardPitch, "%.3f").c_str(),
                  spread (batchPitch, "%.3f").c_str(),
