@@ -743,7 +743,8 @@ namespace sorvane
         folder.planning = planning;
         juce::Component::SafePointer<MapWindowComponent> safe (this);
 
-        // The job holds the planning alone, and never the folder or the window.
+        // The job holds the planning, and never the folder; the window only as a safe pointer that
+        // the message thread reads.
         planner.addJob (
             [planning, safe]
             {
