@@ -840,12 +840,14 @@ namespace sorvane
                 continue;
 
             // A plan made meanwhile is shown; a newer reading is planned once the last plan is in.
-            // Between the ticks only a map from every file's chunks is shown at once, the others
-            // on the next tick: showing every plan made while the chunks come in would keep the
-            // window from drawing its first frame.
+            // Between the ticks only the selected folder's map from every file's chunks is shown at
+            // once, the rest on the next tick: showing every plan made while the chunks come in
+            // would keep the window from drawing its first frame, and with many folders opened at
+            // once, the list of them from keeping up.
             if (takePlan (*folder))
             {
-                if (! onTick && folder->snapshot.numRead != folder->snapshot.numFiles)
+                if (! onTick
+                    && (folder.get() != getSelected() || folder->snapshot.numRead != folder->snapshot.numFiles))
                 {
                     plansNotShown = true;
                 }
