@@ -15,14 +15,14 @@ namespace sorvane
     class MapApplication::MainWindow final : public juce::DocumentWindow
     {
     public:
-        MainWindow (const juce::String& name, const MapOptions& options, bool recursive)
+        MainWindow (const juce::String& name, std::unique_ptr<MapWindowComponent> made)
             : DocumentWindow (name, juce::Colour (0xff000000), juce::DocumentWindow::allButtons)
         {
             // The window itself has no use for the keyboard: the framework hands it on to the first
             // control.
             setWantsKeyboardFocus (false);
             setUsingNativeTitleBar (true);
-            content = new MapWindowComponent (options, recursive);
+            content = made.release();
             setContentOwned (content, true);
             setResizable (true, false);
             setResizeLimits (900, 600, 4096, 4096);
@@ -98,21 +98,10 @@ namespace sorvane
         options.checkPitch = given.checkPitch;
         options.tuneByAudio = given.tuneByAudio;
 
-        // The system's fonts are looked up the first time text is measured: done here, before the
-        // window shows and its folders are read, that holds up nothing on the screen.
-        juce::ignoreUnused (juce::Font (13.0f).getStringWidthFloat ("Sorvane Map"),
-                            juce::Font (13.0f, juce::Font::bold).getStringWidthFloat ("Sorvane Map"));
-
-        MainWindow* window = nullptr;
-
-        openWindow (
-            [&]
-            {
-                auto made = std::make_unique<MainWindow> (getApplicationName(), options, given.recursive);
-                window = made.get();
-                return made;
-            });
-
+        // The folders named are listed, and their reading begun on the pool, before anything else:
+        // they are read while the message thread looks up the fonts and shows the window.
+        auto content = std::make_unique<MapWindowComponent> (options, given.recursive);
+        content->reachedTiming ("window-made");
         juce::Array<juce::File> folders;
 
         for (auto& folder : given.folders)
@@ -126,15 +115,22 @@ namespace sorvane
         }
 
         if (! folders.isEmpty())
-            window->getContent().openFolders (folders);
+            content->openFolders (folders);
+
+        // The system's fonts are looked up the first time text is measured: done here, before the
+        // window shows, that holds up nothing on the screen.
+        juce::ignoreUnused (juce::Font (13.0f).getStringWidthFloat ("Sorvane Map"),
+                            juce::Font (13.0f, juce::Font::bold).getStringWidthFloat ("Sorvane Map"));
+        content->reachedTiming ("fonts");
 
         // The audio devices are opened once the window is on the screen, which they never hold up.
-        juce::Component::SafePointer<MapWindowComponent> content (&window->getContent());
+        juce::Component::SafePointer<MapWindowComponent> shown (content.get());
+        openWindow ([&] { return std::make_unique<MainWindow> (getApplicationName(), std::move (content)); });
         juce::Timer::callAfterDelay (200,
-                                     [content]
+                                     [shown]
                                      {
-                                         if (content != nullptr)
-                                             content->startAudio();
+                                         if (shown != nullptr)
+                                             shown->startAudio();
                                      });
     }
 } // namespace sorvane

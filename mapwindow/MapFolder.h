@@ -23,6 +23,7 @@ namespace sorvane
         FolderReading::Snapshot snapshot;
         MapOptions options;
         int generation = 0;
+        bool hurried = false; ///< the window is told at once when it is done
         FolderOutcome plan;
         MapModel model;
         std::atomic<bool> done { false };
@@ -49,6 +50,7 @@ namespace sorvane
         bool planned = false; ///< whether a plan was made from the snapshot's version
         std::shared_ptr<MapPlanning> planning; ///< the plan being made from a newer snapshot, if any
         int planGeneration = 0; ///< grows with each plan made here, so that an older one is not taken
+        bool mappedFromAllChunks = false; ///< a plan from every file's chunks was shown since it was listed
         FolderOutcome plan; ///< what the map, the table and Create show and write
         MapModel model;
         bool written = false; ///< its preset was written here since the last change

@@ -30,6 +30,15 @@ namespace sorvane
             file.appendText (line + "\n", false, false, "\n");
     }
 
+    void MapTimings::reached (const char* moment)
+    {
+        if (file == juce::File() || reachedMoments.contains (moment))
+            return;
+
+        reachedMoments.add (moment);
+        write (juce::String (moment) + " " + juce::String (juce::Time::getMillisecondCounterHiRes(), 1));
+    }
+
     void MapTimings::readingStarted()
     {
         lastTick = juce::Time::getMillisecondCounterHiRes();
@@ -42,6 +51,14 @@ namespace sorvane
             write ("drawn " + juce::String (juce::Time::getMillisecondCounterHiRes(), 1));
 
         drawn = true;
+    }
+
+    void MapTimings::painted()
+    {
+        if (drawn && ! drawnPainted)
+            write ("map-painted " + juce::String (juce::Time::getMillisecondCounterHiRes(), 1));
+
+        drawnPainted = drawnPainted || drawn;
     }
 
     void MapTimings::allHeard()

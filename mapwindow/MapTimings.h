@@ -20,8 +20,14 @@ namespace sorvane
         /** The map is drawn from every file's names and chunks. */
         void mapDrawn();
 
+        /** The window painted: the first time after the map was drawn, the map is on the screen. */
+        void painted();
+
         /** Every file's pitch is heard, and the map drawn with them. */
         void allHeard();
+
+        /** Writes the moment by its name, the first time only: where the time to the map goes. */
+        void reached (const char* moment);
 
     private:
         void timerCallback() override;
@@ -29,6 +35,7 @@ namespace sorvane
 
         juce::File file;
         double lastTick = 0, longestGap = 0;
-        bool drawn = false, heard = false;
+        bool drawn = false, heard = false, drawnPainted = false;
+        juce::StringArray reachedMoments;
     };
 } // namespace sorvane

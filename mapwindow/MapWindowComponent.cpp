@@ -259,10 +259,18 @@ namespace sorvane
         if (shortcutWindow != nullptr)
             shortcutWindow->removeKeyListener (&shortcutsFromWindow);
 
-        // The readings stop and wait for their jobs before the pool goes.
+        // The readings stop and wait for their jobs before the pool goes, those the walks began
+        // among them.
         for (auto& folder : folders)
             if (folder->reading != nullptr)
                 folder->reading->cancel();
+
+        for (auto& walk : walks)
+        {
+            const juce::ScopedLock sl (walk->lock);
+            walk->closed = true;
+            walk->readings.clear();
+        }
 
         folders.clear();
         pool.removeAllJobs (true, 10000);
@@ -270,10 +278,16 @@ namespace sorvane
     }
 
     //==============================================================================
-    void MapWindowComponent::paint (juce::Graphics& g) { g.fillAll (MapColours::background); }
+    void MapWindowComponent::paint (juce::Graphics& g)
+    {
+        g.fillAll (MapColours::background);
+        timings.reached ("painted");
+    }
 
     void MapWindowComponent::paintOverChildren (juce::Graphics& g)
     {
+        timings.painted();
+
         // The framework's buttons do not show the keyboard focus: outline the one that has it.
         if (auto* control = getFocusedControl(); control != nullptr && control != &mapView)
         {
@@ -483,14 +497,27 @@ namespace sorvane
 
     void MapWindowComponent::openFolders (const juce::Array<juce::File>& tops)
     {
+        // What a folder found is read with, as a new folder takes the options the controls show.
+        const auto listening = getListening (getOptionsFromControls());
+        const auto recursive = toggleRecursive.getToggleState();
+        juce::StringArray open;
+
+        for (auto& folder : folders)
+            open.add (folder->folder.getFullPathName());
+
         for (auto& top : tops)
         {
             ++walksRunning;
             juce::Component::SafePointer<MapWindowComponent> safe (this);
+            auto walk = std::make_shared<Walk>();
+            walk->listening = listening;
+            walks.push_back (walk);
 
             // The walk lists folders, which on a slow drive takes its time: off the message thread.
+            // The folders it opens begin to be read as soon as they are listed, while the message
+            // thread may still be drawing the window.
             pool.addJob (
-                [safe, top]
+                [this, safe, top, walk, recursive, open]
                 {
                     auto visits = std::make_shared<std::vector<StampedVisit>>();
 
@@ -501,11 +528,33 @@ namespace sorvane
                         visits->push_back ({ std::move (visit), std::move (stamp) });
                     }
 
+                    const auto topHasSamples =
+                        ! visits->empty() && ! visits->front().visit.contents.samplePaths.isEmpty();
+
+                    for (auto& [visit, stamp] : *visits)
+                    {
+                        const auto path = visit.folder.getFullPathName();
+
+                        if (! opensVisit (visit, top, topHasSamples, recursive) || open.contains (path))
+                            continue;
+
+                        // The window waits for the pool's jobs before it goes, and closes the walk
+                        // first: while it is open, the pool and the cache are there.
+                        const juce::ScopedLock sl (walk->lock);
+
+                        if (walk->closed)
+                            break;
+
+                        if (walk->readings.count (path) == 0)
+                            walk->readings[path] = std::make_unique<FolderReading> (
+                                visit.folder, visit.contents, pool, cache, walk->listening);
+                    }
+
                     juce::MessageManager::callAsync (
-                        [safe, top, visits]
+                        [safe, top, visits, walk]
                         {
                             if (safe != nullptr)
-                                safe->addVisits (top, *visits, safe->toggleRecursive.getToggleState());
+                                safe->addVisits (top, *visits, *walk, safe->toggleRecursive.getToggleState());
                         });
                 });
         }
@@ -513,12 +562,40 @@ namespace sorvane
         setStatus ("Listing " + plural (tops.size(), "folder", "folders") + "...", MapState::fine);
     }
 
-    void MapWindowComponent::addVisits (const juce::File& top, const std::vector<StampedVisit>& visits, bool recursive)
+    std::unique_ptr<FolderReading> MapWindowComponent::Walk::take (const juce::File& folder, Listening wanted)
     {
-        --walksRunning;
+        const juce::ScopedLock sl (lock);
+        const auto found = readings.find (folder.getFullPathName());
 
+        if (found == readings.end() || wanted != listening)
+            return nullptr;
+
+        auto reading = std::move (found->second);
+        readings.erase (found);
+        return reading;
+    }
+
+    bool MapWindowComponent::opensVisit (const FolderVisit& visit,
+                                         const juce::File& top,
+                                         bool topHasSamples,
+                                         bool recursive)
+    {
         // A folder of samples is opened alone unless the folders below are asked for; one without
         // samples opens the folders of samples below it.
+        if (visit.unusableName.isNotEmpty() || (visit.folder != top && topHasSamples && ! recursive))
+            return false;
+
+        return ! visit.contents.samplePaths.isEmpty() || visit.contents.readError.isNotEmpty();
+    }
+
+    void MapWindowComponent::addVisits (const juce::File& top,
+                                        const std::vector<StampedVisit>& visits,
+                                        Walk& walk,
+                                        bool recursive)
+    {
+        --walksRunning;
+        timings.reached ("listed");
+
         const auto topHasSamples = ! visits.empty() && ! visits.front().visit.contents.samplePaths.isEmpty();
         int opened = 0, firstOpened = -1, changed = 0;
         juce::StringArray unusable;
@@ -526,25 +603,27 @@ namespace sorvane
         for (auto& [visit, stamp] : visits)
         {
             if (visit.unusableName.isNotEmpty())
-            {
                 unusable.add (visit.unusableName);
-                continue;
-            }
 
-            const auto isTop = visit.folder == top;
-
-            if (! isTop && topHasSamples && ! recursive)
+            if (! opensVisit (visit, top, topHasSamples, recursive))
                 continue;
 
-            if (visit.contents.samplePaths.isEmpty() && visit.contents.readError.isEmpty())
-                continue;
-
-            const auto index = openVisit (visit, stamp, changed);
+            const auto index = openVisit (visit, stamp, walk, changed);
             ++opened;
 
             if (firstOpened < 0)
                 firstOpened = index;
         }
+
+        // The readings begun of folders not opened after all (the options or the folders open
+        // changed meanwhile) stop here.
+        {
+            const juce::ScopedLock sl (walk.lock);
+            walk.readings.clear();
+        }
+
+        walks.erase (std::remove_if (walks.begin(), walks.end(), [&] (auto& w) { return w.get() == &walk; }),
+                     walks.end());
 
         if (opened == 0)
             setStatus (top.getFullPathName() + ": no samples here"
@@ -568,9 +647,12 @@ namespace sorvane
             select (firstOpened);
             folderList.selectRow (firstOpened, false, true);
         }
+
+        // What the walk's readings found so far is planned now rather than on the next tick.
+        takeReadings (false);
     }
 
-    int MapWindowComponent::openVisit (const FolderVisit& visit, const ListingStamp& stamp, int& changed)
+    int MapWindowComponent::openVisit (const FolderVisit& visit, const ListingStamp& stamp, Walk& walk, int& changed)
     {
         // A folder already open is selected, and read again only where its reading was cancelled
         // or its files changed since it was listed, from what the cache kept of the files that
@@ -604,8 +686,12 @@ namespace sorvane
         if (folders.empty())
             timings.readingStarted();
 
-        folder->reading = std::make_unique<FolderReading> (
-            folder->folder, folder->contents, pool, cache, getListening (folder->options));
+        // The walk began reading it, unless the options it is read with changed meanwhile.
+        folder->reading = walk.take (folder->folder, getListening (folder->options));
+
+        if (folder->reading == nullptr)
+            folder->reading = std::make_unique<FolderReading> (
+                folder->folder, folder->contents, pool, cache, getListening (folder->options));
         folders.push_back (std::move (folder));
         return (int) folders.size() - 1;
     }
@@ -620,6 +706,7 @@ namespace sorvane
             folder.folder, folder.contents, pool, cache, getListening (folder.options));
         folder.planned = false;
         folder.planning = nullptr;
+        folder.mappedFromAllChunks = false;
         ++folder.planGeneration;
 
         // The map shows the folder as it is now at once, from what the cache kept.
@@ -690,20 +777,36 @@ namespace sorvane
 
     void MapWindowComponent::startPlanning (MapFolder& folder, FolderReading::Snapshot snapshot)
     {
+        if (snapshot.numRead == snapshot.numFiles)
+            timings.reached ("planning");
+
         auto planning = std::make_shared<MapPlanning>();
         planning->snapshot = std::move (snapshot);
         planning->options = folder.options;
         planning->generation = ++folder.planGeneration;
+        // Until the map from every file's chunks is shown, each plan is taken, and the next made,
+        // as soon as it is done; after that, on the timer's ticks.
+        planning->hurried = ! folder.mappedFromAllChunks;
         folder.planning = planning;
+        juce::Component::SafePointer<MapWindowComponent> safe (this);
 
-        // The job holds the planning alone, and never the folder or the window.
+        // The job holds the planning, and never the folder; the window only as a safe pointer that
+        // the message thread reads.
         planner.addJob (
-            [planning]
+            [planning, safe]
             {
                 const auto& read = planning->snapshot;
                 planning->plan = planMappedFolder (read.folder, read.contents, read.getReadSoFar(), planning->options);
                 planning->model = makeMapModel (planning->plan, planning->options);
                 planning->done = true;
+
+                if (planning->hurried)
+                    juce::MessageManager::callAsync (
+                        [safe]
+                        {
+                            if (safe != nullptr)
+                                safe->takeReadings (false);
+                        });
             });
     }
 
@@ -721,6 +824,7 @@ namespace sorvane
         folder.plan = std::move (planning->plan);
         folder.model = std::move (planning->model);
         folder.planned = true;
+        folder.mappedFromAllChunks = folder.mappedFromAllChunks || folder.snapshot.numRead == folder.snapshot.numFiles;
         return true;
     }
 
@@ -772,9 +876,11 @@ namespace sorvane
         folderList.setRows (rows);
     }
 
-    void MapWindowComponent::timerCallback()
+    void MapWindowComponent::timerCallback() { takeReadings (true); }
+
+    void MapWindowComponent::takeReadings (bool onTick)
     {
-        bool changed = false;
+        bool changed = false, shown = false;
         int done = 0, all = 0;
         bool anyReading = false;
 
@@ -784,25 +890,41 @@ namespace sorvane
                 continue;
 
             // A plan made meanwhile is shown; a newer reading is planned once the last plan is in.
+            // Between the ticks only the selected folder's map from every file's chunks is shown at
+            // once, the rest on the next tick: showing every plan made while the chunks come in
+            // would keep the window from drawing its first frame, and with many folders opened at
+            // once, the list of them from keeping up.
             if (takePlan (*folder))
             {
-                changed = true;
-
-                if (folder.get() == getSelected())
+                if (! onTick
+                    && (folder.get() != getSelected() || folder->snapshot.numRead != folder->snapshot.numFiles))
                 {
-                    showSelected();
+                    plansNotShown = true;
+                }
+                else
+                {
+                    changed = true;
 
-                    if (folder->snapshot.numRead == folder->snapshot.numFiles)
-                        timings.mapDrawn();
+                    if (folder.get() == getSelected())
+                    {
+                        showSelected();
+                        shown = true;
 
-                    if (folder->snapshot.finished && folder->snapshot.listening)
-                        timings.allHeard();
+                        if (folder->snapshot.numRead == folder->snapshot.numFiles)
+                            timings.mapDrawn();
+
+                        if (folder->snapshot.finished && folder->snapshot.listening)
+                            timings.allHeard();
+                    }
                 }
             }
 
             if (folder->planning == nullptr)
             {
                 auto snapshot = folder->reading->getSnapshot();
+
+                if (snapshot.numRead == snapshot.numFiles)
+                    timings.reached ("read");
 
                 if (! folder->planned || snapshot.version != folder->snapshot.version)
                     startPlanning (*folder, std::move (snapshot));
@@ -812,6 +934,15 @@ namespace sorvane
             done += folderDone;
             all += folderAll;
             anyReading = anyReading || ! (folder->snapshot.finished || folder->snapshot.cancelled);
+        }
+
+        if (onTick && plansNotShown)
+        {
+            plansNotShown = false;
+            changed = true;
+
+            if (! shown)
+                showSelected();
         }
 
         if (changed)

@@ -17,6 +17,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,9 @@ namespace sorvane
             once no folder is being read, unless evenWhileReading.
         */
         void startAudio (bool evenWhileReading = false);
+
+        /** Writes a moment of the start, where the benchmarks ask for them. */
+        void reachedTiming (const char* moment) { timings.reached (moment); }
 
         void paint (juce::Graphics& g) override;
         void paintOverChildren (juce::Graphics& g) override;
@@ -90,12 +94,29 @@ namespace sorvane
             ListingStamp stamp;
         };
 
-        void addVisits (const juce::File& top, const std::vector<StampedVisit>& visits, bool recursive);
+        /** One walk of a folder opened: the readings it began of the folders it found that were not
+            open, so that none waits for the message thread to begin, kept by folder until the
+            message thread takes them. Closed, with its readings gone, before the pool goes.
+        */
+        struct Walk
+        {
+            juce::CriticalSection lock;
+            bool closed = false;
+            Listening listening = Listening::no; ///< what the readings began with
+            std::map<juce::String, std::unique_ptr<FolderReading>> readings;
+
+            std::unique_ptr<FolderReading> take (const juce::File& folder, Listening wanted);
+        };
+
+        /** Whether the walk of top opens a folder it found (before looking at those open). */
+        static bool opensVisit (const FolderVisit& visit, const juce::File& top, bool topHasSamples, bool recursive);
+
+        void addVisits (const juce::File& top, const std::vector<StampedVisit>& visits, Walk& walk, bool recursive);
 
         /** Opens a folder a walk found, or finds it open already (counting it in changed where its
             files changed since): its index in the folders.
         */
-        int openVisit (const FolderVisit& visit, const ListingStamp& stamp, int& changed);
+        int openVisit (const FolderVisit& visit, const ListingStamp& stamp, Walk& walk, int& changed);
 
         /** Reads the folder again from its listing now (what the cache kept of files not changed
             is not read again), and shows what is known of it at once.
@@ -137,6 +158,12 @@ namespace sorvane
         void startPlanning (MapFolder& folder, FolderReading::Snapshot snapshot);
         bool takePlan (MapFolder& folder);
 
+        /** Shows the plans made meanwhile, plans what was read since, and writes what was asked to be
+            written once read: on every tick, and between them when a map from every file's chunks
+            is still to come.
+        */
+        void takeReadings (bool onTick);
+
         // The pool and the cache outlive the folders whose readings use them. The planner maps
         // what was read while a folder is read, so that the message thread only shows it.
         juce::ThreadPool pool, planner;
@@ -145,6 +172,8 @@ namespace sorvane
         int selected = -1;
         MapOptions startOptions;
         int walksRunning = 0;
+        std::vector<std::shared_ptr<Walk>> walks;
+        bool plansNotShown = false; ///< plans were taken between the ticks, to be shown on the next
         bool inBox = false;
         juce::File lastChosenFolder;
         juce::Component::SafePointer<juce::Component> focusBeforeBox;
