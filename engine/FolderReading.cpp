@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderReading.h"
 
+#include <mutex>
+
 namespace sorvane
 {
     struct FolderReading::State
@@ -25,7 +27,7 @@ namespace sorvane
         std::atomic<int> nextToRead { 0 }, nextToHear { 0 };
         std::atomic<bool> stopped { false };
 
-        mutable juce::CriticalSection lock;
+        mutable std::mutex lock;
         std::vector<SampleReading> readings;
         std::vector<bool> read, heard;
         int numRead = 0, numHeard = 0;
@@ -42,7 +44,7 @@ namespace sorvane
 
         void gotReading (int index, FileNote note)
         {
-            const juce::ScopedLock sl (lock);
+            const std::lock_guard<std::mutex> sl (lock);
             const auto wasHeard = note.listened || ! note.opened;
 
             // A file heard before the read of its chunks came back keeps what was heard.
@@ -66,13 +68,13 @@ namespace sorvane
 
         bool isListening() const
         {
-            const juce::ScopedLock sl (lock);
+            const std::lock_guard<std::mutex> sl (lock);
             return listening;
         }
 
         bool wasHeard (int index) const
         {
-            const juce::ScopedLock sl (lock);
+            const std::lock_guard<std::mutex> sl (lock);
             return heard[(size_t) index];
         }
 
@@ -149,7 +151,7 @@ namespace sorvane
     void FolderReading::listen()
     {
         {
-            const juce::ScopedLock sl (state->lock);
+            const std::lock_guard<std::mutex> sl (state->lock);
 
             if (state->listening || state->cancelled)
                 return;
@@ -171,7 +173,7 @@ namespace sorvane
     void FolderReading::cancel()
     {
         state->stopped = true;
-        const juce::ScopedLock sl (state->lock);
+        const std::lock_guard<std::mutex> sl (state->lock);
 
         if (! state->cancelled)
         {
@@ -186,7 +188,7 @@ namespace sorvane
         snapshot.folder = state->folder;
         snapshot.contents = state->contents;
 
-        const juce::ScopedLock sl (state->lock);
+        const std::lock_guard<std::mutex> sl (state->lock);
         snapshot.readings = state->readings;
         snapshot.read = state->read;
         snapshot.numFiles = state->numFiles;

@@ -7,7 +7,7 @@ namespace sorvane
     {
         const auto size = file.getSize();
         const auto modified = file.getLastModificationTime();
-        const juce::ScopedLock sl (lock);
+        const std::lock_guard<std::mutex> sl (lock);
         const auto found = kept.find (file.getFullPathName());
 
         if (found == kept.end() || found->second.size != size || found->second.modified != modified
@@ -20,7 +20,7 @@ namespace sorvane
     void SampleReadingCache::store (const juce::File& file, const FileNote& note)
     {
         Kept entry { file.getSize(), file.getLastModificationTime(), note };
-        const juce::ScopedLock sl (lock);
+        const std::lock_guard<std::mutex> sl (lock);
         kept[file.getFullPathName()] = std::move (entry);
     }
 
@@ -33,7 +33,7 @@ namespace sorvane
         // is read again next time.
         Kept entry { file.getSize(), file.getLastModificationTime(), readSampleFile (file, listening) };
         auto note = entry.note;
-        const juce::ScopedLock sl (lock);
+        const std::lock_guard<std::mutex> sl (lock);
         kept[file.getFullPathName()] = std::move (entry);
         return note;
     }

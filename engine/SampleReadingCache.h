@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <mutex>
 #include <optional>
 
 namespace sorvane
@@ -37,7 +38,7 @@ namespace sorvane
             FileNote note;
         };
 
-        mutable juce::CriticalSection lock;
+        mutable std::mutex lock;
         std::map<juce::String, Kept> kept;
     };
 } // namespace sorvane
