@@ -9,7 +9,10 @@ namespace sorvane
     // A plan that changes again within this long (as while a folder is read) is built once.
     static constexpr juce::uint32 settleMilliseconds = 120;
 
-    Audition::Audition (juce::ThreadPool& pool) : builders (pool) { blockMidi.ensureSize (8192); }
+    Audition::Audition (juce::ThreadPool& pool) : builders (pool)
+    {
+        blockMidi.ensureSize ((size_t) MidiEventQueue::getBytesNeeded());
+    }
 
     Audition::~Audition()
     {
@@ -81,14 +84,14 @@ namespace sorvane
     {
         // With nothing playing, nothing would take the notes from the queue.
         if (outputRate.load() > 0)
-            collector.addMessageToQueue (juce::MidiMessage (message, juce::Time::getMillisecondCounterHiRes() * 0.001));
+            queue.push (message);
     }
 
     void Audition::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
     {
         // Notes, the sustain pedal and the rest: the player takes what it plays.
         if (outputRate.load() > 0)
-            collector.addMessageToQueue (message);
+            queue.push (message);
     }
 
     void Audition::startBuilding()
@@ -156,7 +159,7 @@ namespace sorvane
     //==============================================================================
     void Audition::prepareToPlay (int, double sampleRate)
     {
-        collector.reset (sampleRate);
+        queue.clear();
         outputRate = sampleRate;
         startTimer (30);
     }
@@ -167,7 +170,7 @@ namespace sorvane
     {
         info.clearActiveBufferRegion();
         blockMidi.clear();
-        collector.removeNextBlockOfMessages (blockMidi, info.numSamples);
+        queue.popAllInto (blockMidi);
 
         // The player replaced waits for the message thread to delete it before the next is taken.
         if (retired.load() == nullptr)

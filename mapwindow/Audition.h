@@ -3,8 +3,10 @@
 
 // What the map plays: the selected folder's plan, built as the preset Create would write and read
 // back by the player, on the system's audio device. Notes from the mouse, the computer keyboard
-// and every MIDI input reach the audio thread through one collector; a player is built on the
+// and every MIDI input reach the audio thread through one queue; a player is built on the
 // pool and handed over by swapping a pointer, so that the audio thread never waits or allocates.
+#include "MidiEventQueue.h"
+
 #include "mapping/MapLine.h"
 #include "player/PresetPlayer.h"
 
@@ -78,7 +80,7 @@ namespace sorvane
         juce::AudioDeviceManager deviceManager;
         juce::AudioSourcePlayer sourcePlayer;
         std::vector<std::unique_ptr<juce::MidiInput>> midiInputs;
-        juce::MidiMessageCollector collector;
+        MidiEventQueue queue;
 
         // The message thread's side: the plan asked for, the one being built and the text of what
         // plays (or was handed over last).
