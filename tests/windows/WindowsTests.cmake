@@ -37,6 +37,14 @@ add_test(NAME Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets
             "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones")
 set_tests_properties(Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
+# What sorvane-batch.exe renders from a folder of tones and from a preset: within -90 dB of what
+# the Linux build renders from the same tones, its largest difference against the peak.
+add_test(NAME Windows.BatchRendersWhatLinuxRenders
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/same-render.sh"
+            "${SORVANE_LINUX_BUILD_DIR}/sorvane-batch" "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones"
+            "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneBatch> "${CMAKE_CURRENT_BINARY_DIR}/artefacts/same-render")
+set_tests_properties(Windows.BatchRendersWhatLinuxRenders PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
 # The real program in its window, driven from outside.
 add_test(NAME Windows.EndToEndCreatesPresetFromTheWindow
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/end-to-end.sh"
