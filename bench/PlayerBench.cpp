@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's cost per voice: 128 voices of a looped sine at 44.1 kHz, each on its own key,
 // rendered at 48 kHz through the windowed sinc, a block of 512 frames at a time, against the
-// block's own time; and the interpolator's error on a sine pitched a fifth up and an octave down.
+// block's own time; the interpolator's error on a sine pitched a fifth up and an octave down;
+// the time from a note-on to its first sound; and the memory a folder of 1,000 samples holds.
 
+#include "SampleFileBytes.h"
 #include "SynthesisedSounds.h"
 
 #include "player/PresetPlayer.h"
@@ -14,6 +16,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+
+#include <unistd.h>
 
 using namespace sorvane;
 
@@ -107,6 +112,149 @@ namespace
 
         return juce::Decibels::gainToDecibels (worst / level);
     }
+
+    /** A cosine at full level from its first frame, recorded at the rate given: 16-bit mono. */
+    void writeCosine (const juce::File& file, double rate)
+    {
+        std::vector<float> samples (22050);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = (float) (0.5 * std::cos (twoPi * 441.0 * (double) i / rate));
+
+        // The helper writes 44.1 kHz: the format chunk's rate and byte rate are set over it.
+        auto bytes = SynthesisedSounds::toWavFile (samples);
+        bytes.replace (24, 4, SampleFileBytes::littleEndian ((unsigned) rate, 4));
+        bytes.replace (28, 4, SampleFileBytes::littleEndian ((unsigned) rate * 2, 4));
+        file.replaceWithData (bytes.data(), bytes.size());
+    }
+
+    struct FirstSound
+    {
+        int firstNonSilent = -1, firstAtHalf = -1;
+    };
+
+    /** Where a note-on at the start of a block is first heard in it: its first sample that is not
+        silent, and its first at half the level it settles at.
+    */
+    FirstSound firstSound (const juce::String& sampleName)
+    {
+        const auto reading = readPreset ("<DecentSampler><groups><group><sample path=\"" + sampleName
+                                             + "\" rootNote=\"60\" loNote=\"0\" hiNote=\"127\" attack=\"0\" "
+                                               "ampVelTrack=\"0\"/></group></groups></DecentSampler>",
+                                         benchRoot);
+        SampleStore store;
+        PresetPlayer player (reading, store, outputRate);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer none, midi;
+
+        // A block of nothing first, as a device plays before a key is pressed.
+        block.clear();
+        player.renderBlock (block, 0, blockSize, none);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+        block.clear();
+        player.renderBlock (block, 0, blockSize, midi);
+
+        const auto level = 0.5 * std::cos (juce::MathConstants<double>::pi / 4);
+        FirstSound found;
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto value = std::abs (block.getSample (0, i));
+
+            if (found.firstNonSilent < 0 && value > 0.0f)
+                found.firstNonSilent = i;
+
+            if (found.firstAtHalf < 0 && value >= 0.5 * level)
+                found.firstAtHalf = i;
+        }
+
+        return found;
+    }
+
+    /** The process's resident memory, in bytes. */
+    double residentBytes()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        double total = 0, resident = 0;
+        statm >> total >> resident;
+        return resident * (double) sysconf (_SC_PAGESIZE);
+    }
+
+    constexpr int numKeys = 125, numLayers = 8;
+
+    /** 1,000 tones of half a second, 16-bit mono at 44.1 kHz, each a zone of its own: 125 keys of
+        eight velocity layers.
+    */
+    juce::String writeThousandSamples (const juce::File& folder)
+    {
+        folder.createDirectory();
+        juce::String groups;
+
+        for (int layer = 0; layer < numLayers; ++layer)
+        {
+            groups << "<group loVel=\"" << juce::jmax (1, layer * 16) << "\" hiVel=\"" << layer * 16 + 15 << "\">";
+
+            for (int key = 0; key < numKeys; ++key)
+            {
+                SynthesisedSounds::Tone tone;
+                tone.midi = 36 + (key % 48);
+                tone.seconds = 0.5;
+                const auto bytes =
+                    SynthesisedSounds::toWavFile (SynthesisedSounds::synthesise (tone, (std::uint32_t) (layer + 1)));
+                const auto name = "tone " + juce::String (layer) + " " + juce::String (key) + ".wav";
+                folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
+                groups << "<sample path=\"" << name << "\" rootNote=\"" << key << "\" loNote=\"" << key
+                       << "\" hiNote=\"" << key << "\"/>";
+            }
+
+            groups << "</group>";
+        }
+
+        return "<DecentSampler><groups>" + groups + "</groups></DecentSampler>";
+    }
+
+    /** The memory held for the 1,000 samples once the player is built, and once each has played. */
+    void printThousandSamplesMemory()
+    {
+        const auto folder = benchRoot.getChildFile ("thousand");
+        const auto text = writeThousandSamples (folder);
+        const auto reading = readPreset (text, folder);
+        const auto before = residentBytes();
+        SampleStore store;
+        PresetPlayer player (reading, store, outputRate);
+        const auto built = residentBytes();
+
+        juce::AudioBuffer<float> block (2, blockSize);
+
+        for (int layer = 0; layer < numLayers; ++layer)
+        {
+            juce::MidiBuffer on, off;
+            off.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+
+            for (int key = 0; key < numKeys; ++key)
+                on.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) (layer * 16 + 8)), 0);
+
+            block.clear();
+            player.renderBlock (block, 0, blockSize, on);
+            player.renderBlock (block, 0, blockSize, off);
+            store.waitUntilStreamed();
+        }
+
+        const auto played = residentBytes();
+        double frames = 0;
+
+        for (int i = 0; i < store.size(); ++i)
+            frames += (double) (store.get (i).numFrames * store.get (i).numChannels);
+
+        const auto megabytes = [] (double bytes) { return bytes / 1048576.0; };
+        std::printf ("  1,000 samples of 0.5 s, mono 16-bit at 44.1 kHz (%.1f MB of files, %.1f MB as floats): "
+                     "%.1f MB held once the player is built, %.1f MB once every one has played (the process's "
+                     "resident memory, against before the store)\n",
+                     megabytes ((double) store.size() * (double) folder.getChildFile ("tone 0 0.wav").getSize()),
+                     megabytes (frames * sizeof (float)),
+                     megabytes (built - before),
+                     megabytes (played - before));
+    }
 } // namespace
 
 BenchProgram benchProgram()
@@ -117,6 +265,8 @@ BenchProgram benchProgram()
     {
         benchRoot = scratchFolder;
         writeLoopedSine (scratchFolder.getChildFile ("sine.wav"));
+        writeCosine (scratchFolder.getChildFile ("cosine 44100.wav"), 44100.0);
+        writeCosine (scratchFolder.getChildFile ("cosine 48000.wav"), 48000.0);
         return nullptr;
     };
     program.figuresHeading = "Figures";
@@ -142,6 +292,20 @@ BenchProgram benchProgram()
             std::printf ("  interpolation, a 441 Hz sine %s: worst error %.1f dB against the tone\n",
                          what,
                          interpolationError (key));
+
+        for (const auto rate : { 48000, 44100 })
+        {
+            const auto found = firstSound ("cosine " + juce::String (rate) + ".wav");
+            std::printf (
+                "  a note-on at a block's start, attack 0, a sample at %.1f kHz played at 48 kHz in blocks of %d: "
+                "first sound at sample %d of the block, half its level at sample %d (goal: within the block)\n",
+                rate / 1000.0,
+                blockSize,
+                found.firstNonSilent,
+                found.firstAtHalf);
+        }
+
+        printThousandSamplesMemory();
     };
     return program;
 }

@@ -54,6 +54,8 @@ namespace sorvane
         void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
     private:
+        friend struct MapWindowAuditionTestAccess;
+
         /** A player and the store of its samples, which it reads. */
         struct Built
         {

@@ -22,6 +22,9 @@ namespace sorvane
         }
 
         static Audition& getAudition (MapWindowComponent& window) { return window.audition; }
+
+        /** The audition as the MIDI input devices it opens see it. */
+        static juce::MidiInputCallback& asMidiInput (Audition& audition) { return audition; }
         static KeyMapView& getMap (MapWindowComponent& window) { return window.mapView; }
         static juce::Button& getPlayKeys (MapWindowComponent& window) { return window.togglePlayKeys; }
         static juce::String getStatus (const MapWindowComponent& window) { return window.labelStatus.getText(); }
@@ -278,4 +281,61 @@ TEST (MapWindowAudition, PlayKeysPlaysTheComputerKeyboardAsAPianoAndLeavesTheSho
     peer->handleKeyPress (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_TRUE (Access::getStatus (*map).contains ("Create one first"))
         << "Ctrl+L with Play keys on: " << Access::getStatus (*map);
+}
+
+// A MIDI keyboard's note-on, handed to the audition as an input device hands it (stamped with the
+// time it came in), is heard at its pitch until its note-off; the sustain pedal holds a note past
+// its note-off until the pedal comes up.
+TEST (MapWindowAudition, AMidiInputsNotesAndSustainPedalAreHeard)
+{
+    SineWindow sine;
+    auto* map = sine.map;
+    auto& audition = sine.audition();
+    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*map); }, 20000))
+        << "the plan was not built; the window says: " << Access::getStatus (*map);
+
+    auto& input = Access::asMidiInput (audition);
+    const auto send = [&] (const juce::MidiMessage& message)
+    {
+        input.handleIncomingMidiMessage (nullptr,
+                                         juce::MidiMessage (message, juce::Time::getMillisecondCounter() * 0.001));
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool pedal;
+        int note;
+    };
+
+    for (auto [what, pedal, note] : { Case { "a note", false, 69 }, Case { "a note under the pedal", true, 76 } })
+    {
+        SCOPED_TRACE (what);
+        const auto hertz = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+
+        if (pedal)
+            send (juce::MidiMessage::controllerEvent (1, 64, 127));
+
+        send (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100));
+        const auto held = pull (audition, 0.6);
+        send (juce::MidiMessage::noteOff (1, note));
+        const auto afterNoteOff = pull (audition, 1.0);
+
+        if (pedal)
+        {
+            // Past the note-off's moment, still held by the pedal, and then let go with it.
+            const std::vector<float> sustained (afterNoteOff.begin() + (long) (0.5 * outputRate), afterNoteOff.end());
+            EXPECT_GT (peak (sustained), 0.05f) << "the pedal did not hold the note past its note-off";
+            EXPECT_NEAR (1200.0 * std::log2 (estimateFrequency (sustained) / hertz), 0.0, 2.0);
+            send (juce::MidiMessage::controllerEvent (1, 64, 0));
+        }
+
+        const auto released = pedal ? pull (audition, 1.0) : afterNoteOff;
+        const std::vector<float> middle (held.begin() + (long) (0.1 * outputRate), held.end());
+        EXPECT_GT (peak (middle), 0.05f) << "the note-on was not heard";
+        const auto heard = estimateFrequency (middle);
+        EXPECT_NEAR (1200.0 * std::log2 (heard / hertz), 0.0, 2.0) << "heard " << heard << " Hz for " << hertz;
+        EXPECT_LT (peak (released, released.size() - (size_t) (0.5 * outputRate)), 1.0e-4f)
+            << "the note still sounds after its release";
+    }
 }
