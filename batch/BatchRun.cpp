@@ -489,13 +489,7 @@ namespace sorvane
                     inOrder ? makeOrderedPreset (folder, contents, options.startNote, presetTemplateText, writing)
                             : makeMappedPreset (folder,
                                                 contents,
-                                                { options.map,
-                                                  options.middleC,
-                                                  options.spread,
-                                                  options.loops,
-                                                  options.checkPitch,
-                                                  options.findMiddleC,
-                                                  options.tuneByAudio },
+                                                getMapOptions (options),
                                                 presetTemplateText,
                                                 writing,
                                                 [this] { progress.sampleDone(); });

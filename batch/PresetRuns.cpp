@@ -62,17 +62,7 @@ namespace sorvane
             const WritingPolicy planning { Writing::planOnly };
             const auto outcome =
                 inOrder ? makeOrderedPreset (folder, contents, options.startNote, presetTemplateText, planning)
-                        : makeMappedPreset (folder,
-                                            contents,
-                                            { options.map,
-                                              options.middleC,
-                                              options.spread,
-                                              options.loops,
-                                              options.checkPitch,
-                                              options.findMiddleC,
-                                              options.tuneByAudio },
-                                            presetTemplateText,
-                                            planning);
+                        : makeMappedPreset (folder, contents, getMapOptions (options), presetTemplateText, planning);
 
             for (auto& diagnostic : outcome.diagnostics)
                 if (diagnostic.severity != Diagnostic::Severity::skipped

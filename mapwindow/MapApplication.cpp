@@ -90,13 +90,7 @@ namespace sorvane
         }
 
         const auto& given = commandLine.options;
-        MapOptions options;
-        options.mode = given.map;
-        options.middleC = given.middleC;
-        options.spread = given.spread;
-        options.loops = given.loops;
-        options.checkPitch = given.checkPitch;
-        options.tuneByAudio = given.tuneByAudio;
+        const auto options = getMapOptions (given);
 
         // The folders named are listed, and their reading begun on the pool, before anything else:
         // they are read while the message thread looks up the fonts and shows the window.

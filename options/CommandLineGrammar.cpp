@@ -278,4 +278,17 @@ namespace sorvane
     {
         return juce::String::fromUTF8 (argument.data(), (int) argument.size());
     }
+
+    MapOptions getMapOptions (const MappingArguments& arguments)
+    {
+        MapOptions options;
+        options.mode = arguments.map;
+        options.middleC = arguments.middleC;
+        options.spread = arguments.spread;
+        options.loops = arguments.loops;
+        options.checkPitch = arguments.checkPitch;
+        options.findMiddleC = arguments.findMiddleC;
+        options.tuneByAudio = arguments.tuneByAudio;
+        return options;
+    }
 } // namespace sorvane

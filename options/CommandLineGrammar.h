@@ -39,6 +39,11 @@ namespace sorvane
         std::vector<std::string> folders; ///< as given, in UTF-8
     };
 
+    /** The mapping the shared options ask for (--map=order gives the order mode, which the mapping
+        itself never takes), with no root chosen for any sample.
+    */
+    MapOptions getMapOptions (const MappingArguments& arguments);
+
     /** One of a program's own long options, beside the shared ones. */
     struct ProgramOption
     {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "MessageLoop.h"
 #include "SynthesisedSounds.h"
 #include "TestHelpers.h"
 
@@ -37,21 +38,6 @@ namespace
     constexpr double outputRate = 48000.0;
     constexpr int blockSize = 512;
 
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        }
-
-        return true;
-    }
-
     /** Pulls the window's audio as a device would, block by block and no faster than it plays, which
         gives the player's streamer the time it has with a device: the left channel.
     */
@@ -76,26 +62,9 @@ namespace
         return left;
     }
 
-    /** The frequency from the first to the last rising zero crossing, each placed between its
-        samples; 0 where there are fewer than two.
-    */
     double estimateFrequency (const std::vector<float>& audio)
     {
-        double first = -1, last = -1;
-        int crossings = 0;
-
-        for (size_t i = 1; i < audio.size(); ++i)
-        {
-            if (audio[i - 1] < 0.0f && audio[i] >= 0.0f)
-            {
-                const auto at = (double) (i - 1) + audio[i - 1] / (double) (audio[i - 1] - audio[i]);
-                first = first < 0 ? at : first;
-                last = at;
-                ++crossings;
-            }
-        }
-
-        return crossings < 2 ? 0.0 : (crossings - 1) * outputRate / (last - first);
+        return SynthesisedSounds::estimateFrequency (audio.data(), (int) audio.size(), outputRate);
     }
 
     float peak (const std::vector<float>& audio, size_t from = 0)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "MessageLoop.h"
 #include "ModalBoxWatcher.h"
 #include "SampleFileBytes.h"
 #include "TestHelpers.h"
@@ -31,20 +32,6 @@ namespace sorvane
 
 namespace
 {
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        }
-
-        return true;
-    }
 
     juce::String describeFocus()
     {

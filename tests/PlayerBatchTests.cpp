@@ -58,26 +58,6 @@ namespace
         return rendered;
     }
 
-    // The frequency from rising zero crossings, placed between samples.
-    double estimateHz (const float* samples, int numSamples, double rate)
-    {
-        double first = -1, last = -1;
-        int crossings = 0;
-
-        for (int i = 1; i < numSamples; ++i)
-        {
-            if (samples[i - 1] < 0 && samples[i] >= 0)
-            {
-                const auto t = (double) (i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]);
-                first = first < 0 ? t : first;
-                last = t;
-                ++crossings;
-            }
-        }
-
-        return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
-    }
-
     void writeFile (const juce::File& file, const std::string& bytes)
     {
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
@@ -111,7 +91,8 @@ TEST (BatchRender, PlaysAFoldersPlanInTuneWithTheFilesTuning)
         ASSERT_EQ (rendered.audio.getNumChannels(), 2);
         EXPECT_EQ (rendered.bits, 32u);
         EXPECT_EQ (rendered.rate, std::stod (rate));
-        const auto hz = estimateHz (rendered.audio.getReadPointer (0) + 4800, 48000, rendered.rate);
+        const auto hz =
+            SynthesisedSounds::estimateFrequency (rendered.audio.getReadPointer (0) + 4800, 48000, rendered.rate);
         EXPECT_NEAR (1200.0 * std::log2 (hz / (440.0 * std::pow (2.0, (key - 69) / 12.0))), 0.0, 0.5) << key;
     }
 }

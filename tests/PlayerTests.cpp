@@ -56,26 +56,6 @@ namespace
         return renderPreset (readPreset (text, folder), request);
     }
 
-    // The frequency from rising zero crossings, placed between samples, over the window.
-    double estimateHz (const float* samples, int numSamples, double rate)
-    {
-        double first = -1, last = -1;
-        int crossings = 0;
-
-        for (int i = 1; i < numSamples; ++i)
-        {
-            if (samples[i - 1] < 0 && samples[i] >= 0)
-            {
-                const auto t = (double) (i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]);
-                first = first < 0 ? t : first;
-                last = t;
-                ++crossings;
-            }
-        }
-
-        return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
-    }
-
     double cents (double hz, double expectedHz) { return 1200.0 * std::log2 (hz / expectedHz); }
 
     float at (const RenderResult& result, double seconds, int channel = 0)
@@ -99,7 +79,8 @@ namespace
             {
                 const auto result = render (text, folder.get(), { { key, 127, 0.9 } }, rate);
                 const auto start = (int) (0.1 * rate), length = (int) (0.7 * rate);
-                const auto hz = estimateHz (result.audio.getReadPointer (0) + start, length, rate);
+                const auto hz =
+                    SynthesisedSounds::estimateFrequency (result.audio.getReadPointer (0) + start, length, rate);
                 const auto error = cents (hz, 440.0 * std::pow (2.0, (key - 69) / 12.0));
                 worst = juce::jmax (worst, std::abs (error));
                 EXPECT_LT (std::abs (error), 0.5) << "key " << key << " at " << rate << " Hz";
@@ -130,7 +111,8 @@ namespace
                             + c.sampleAttributes + "/></group>",
                         c.groupsAttributes);
             const auto result = render (text, folder.get(), { { 69, 127, 0.9 } });
-            const auto hz = estimateHz (result.audio.getReadPointer (0) + 4410, 30870, 44100.0);
+            const auto hz =
+                SynthesisedSounds::estimateFrequency (result.audio.getReadPointer (0) + 4410, 30870, 44100.0);
             EXPECT_LT (std::abs (cents (hz, 440.0 * std::pow (2.0, c.semitones / 12.0))), 0.5) << c.sampleAttributes;
         }
     }

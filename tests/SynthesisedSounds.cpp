@@ -124,4 +124,23 @@ namespace SynthesisedSounds
 
         return SampleFileBytes::flacFile (values, 1, blocks);
     }
+
+    double estimateFrequency (const float* samples, int numSamples, double rate)
+    {
+        double first = -1, last = -1;
+        int crossings = 0;
+
+        for (int i = 1; i < numSamples; ++i)
+        {
+            if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
+            {
+                const auto at = (double) (i - 1) + samples[i - 1] / (double) (samples[i - 1] - samples[i]);
+                first = first < 0 ? at : first;
+                last = at;
+                ++crossings;
+            }
+        }
+
+        return crossings < 2 ? 0.0 : (crossings - 1) * rate / (last - first);
+    }
 } // namespace SynthesisedSounds

@@ -42,4 +42,9 @@ namespace SynthesisedSounds
         the tests' own helper.
     */
     std::string toFlacFile (const std::vector<float>& samples, const std::vector<std::string>& blocks = {});
+
+    /** What a rendered tone sounds: its frequency from the rising zero crossings, placed between
+        samples, over the samples given; 0 where there are fewer than two.
+    */
+    double estimateFrequency (const float* samples, int numSamples, double rate);
 } // namespace SynthesisedSounds
