@@ -4,6 +4,7 @@
 // How a folder is mapped: where the roots come from, how the names count their octaves, and the
 // choices a musician made for single samples.
 #include "NoteNames.h"
+#include "SampleChoice.h"
 
 #include <juce_core/juce_core.h>
 
@@ -40,5 +41,6 @@ namespace sorvane
         bool tuneByAudio =
             true; ///< a sample whose file carries no tuning takes the cents its audio sounds, where checked
         std::map<juce::String, RootChoice> rootChoices {}; ///< by file name
+        std::map<juce::String, SampleChoice> sampleChoices {}; ///< by file name: what the musician set in the map
     };
 } // namespace sorvane
