@@ -107,7 +107,7 @@ namespace sorvane
 
         // The job holds what it builds alone, and never the audition: it may end after it.
         builders.addJob (
-            [job, sameRate, previousText]
+            [job, sameRate, previousText, sharedHeads = heads]
             {
                 job->text = buildPresetDocument (job->entries, presetTemplateText).text;
 
@@ -115,7 +115,7 @@ namespace sorvane
                 {
                     const auto reading = readPreset (job->text, job->folder);
                     auto built = std::make_unique<Built>();
-                    built->store = std::make_unique<SampleStore>();
+                    built->store = std::make_unique<SampleStore> (sharedHeads);
                     built->player = std::make_unique<PresetPlayer> (reading, *built->store, job->rate);
                     job->built = std::move (built);
                 }

@@ -94,6 +94,9 @@ namespace sorvane
         juce::String playingText;
         double builtRate = 0;
 
+        // The samples' heads, kept across rebuilds: an edit reads only the samples that changed.
+        std::shared_ptr<SampleHeads> heads = std::make_shared<SampleHeads>();
+
         // Between the threads: a player handed over, and the one it replaced, for the message
         // thread to delete.
         std::atomic<Built*> incoming { nullptr }, retired { nullptr };

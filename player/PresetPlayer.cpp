@@ -44,9 +44,16 @@ namespace sorvane
             if (source.group < (int) reading.groups.size() && ! reading.groups[(size_t) source.group].enabled)
                 continue;
 
+            // The sample's head is long enough for its highest note, at the sample's rate.
+            const auto highest = juce::jmax ((source.loNote - source.rootNote) * source.pitchKeyTrack,
+                                             (source.hiNote - source.rootNote) * source.pitchKeyTrack);
+            const auto pitchUp = std::pow (2.0, (highest + source.tuning) / 12.0);
             Zone zone;
-            zone.sample = store.add (source.file);
+            zone.sample = store.add (source.file, pitchUp);
             const auto& sample = store.get (zone.sample);
+
+            if (sample.isPlayable() && sample.sampleRate > outputRate)
+                store.add (source.file, pitchUp * sample.sampleRate / outputRate);
 
             if (! sample.isPlayable())
             {
@@ -209,7 +216,7 @@ namespace sorvane
         {
             for (auto& voice : voices)
                 if (voice.stage != Stage::off)
-                    first == 120 ? (void) (voice.stage = Stage::off) : releaseVoice (voice);
+                    first == 120 ? endVoice (voice) : releaseVoice (voice);
 
             keyDown.fill (false);
             sustainedByPedal.fill (false);
@@ -253,13 +260,19 @@ namespace sorvane
             return;
 
         if (! voice.zone->envelope || voice.zone->release < 1.0)
-        {
-            voice.stage = Stage::off;
-            return;
-        }
+            return endVoice (voice);
 
         voice.stage = Stage::release;
         voice.step = voice.level / voice.zone->release;
+    }
+
+    void PresetPlayer::endVoice (Voice& voice) noexcept
+    {
+        if (voice.stage == Stage::off)
+            return;
+
+        voice.stage = Stage::off;
+        store.release (voice.zone->sample);
     }
 
     int PresetPlayer::choosePosition (const Zone& zone) noexcept
@@ -363,6 +376,7 @@ namespace sorvane
         }
 
         auto& voice = *chosen;
+        endVoice (voice);
         voice.zone = &zone;
         voice.note = note;
         voice.held = ! zone.releaseTrigger;
@@ -434,7 +448,7 @@ namespace sorvane
 
                 if (voice.level <= 0.0)
                 {
-                    voice.stage = Stage::off;
+                    endVoice (voice);
                     return false;
                 }
 
@@ -472,9 +486,7 @@ namespace sorvane
                 const auto out = zone.linearCrossfade ? 1.0 - t : std::cos (t * juce::MathConstants<double>::halfPi);
                 const auto in = zone.linearCrossfade ? t : std::sin (t * juce::MathConstants<double>::halfPi);
                 const auto before = frame - length;
-                const auto a = frame < frames.numFrames ? frames.channels[channel][frame] : 0.0f;
-                const auto b = before >= 0 && before < frames.numFrames ? frames.channels[channel][before] : 0.0f;
-                return (float) (out * a + in * b);
+                return (float) (out * frames.get (channel, frame) + in * frames.get (channel, before));
             }
         }
         else if (frame > zone.end)
@@ -482,7 +494,7 @@ namespace sorvane
             return 0.0f;
         }
 
-        return frame < frames.numFrames ? frames.channels[channel][frame] : 0.0f;
+        return frames.get (channel, frame);
     }
 
     void PresetPlayer::renderVoice (Voice& voice, float* left, float* right, int numSamples) noexcept
@@ -511,10 +523,13 @@ namespace sorvane
             const auto first = voice.position - SincKernel::tapsBefore;
             float l = 0.0f, r = 0.0f;
 
-            if (first >= zone.begin && first + SincKernel::numTaps <= plainEnd)
+            const auto* a = first >= zone.begin && first + SincKernel::numTaps <= plainEnd
+                                ? frames.span (0, first, SincKernel::numTaps)
+                                : nullptr;
+
+            if (a != nullptr)
             {
-                const auto* a = frames.channels[0] + first;
-                const auto* b = frames.channels[1] + first;
+                const auto* b = frames.span (1, first, SincKernel::numTaps);
 
                 for (int k = 0; k < SincKernel::numTaps; ++k)
                     l += taps[k] * a[k];
@@ -552,7 +567,7 @@ namespace sorvane
             }
             else if (voice.position > zone.end)
             {
-                voice.stage = Stage::off;
+                endVoice (voice);
                 return;
             }
         }

@@ -86,6 +86,7 @@ namespace sorvane
         void noteOn (int note, int velocity) noexcept;
         void noteOff (int note) noexcept;
         void releaseVoice (Voice& voice) noexcept;
+        void endVoice (Voice& voice) noexcept;
         void startZones (int note, int velocity, bool releaseTriggers, double heldSamples) noexcept;
         int choosePosition (const Zone& zone) noexcept;
         void startVoice (const Zone& zone, int note, int velocity, double extraGainDb) noexcept;
