@@ -50,9 +50,8 @@ namespace
             benchRoot);
     }
 
-    void voices (benchmark::State& state)
+    void playVoices (benchmark::State& state, int numVoices, bool octaveUp)
     {
-        const auto numVoices = (int) state.range (0);
         const auto reading = readBenchPreset ("loopStart=\"1000\" loopEnd=\"86999\" loopEnabled=\"true\"");
         SampleStore store;
         PresetPlayer player (reading, store, outputRate);
@@ -60,7 +59,7 @@ namespace
         juce::MidiBuffer midi, none;
 
         for (int i = 0; i < numVoices; ++i)
-            midi.addEvent (juce::MidiMessage::noteOn (1, i, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, octaveUp ? 72 : i, (juce::uint8) 100), 0);
 
         player.renderBlock (block, 0, blockSize, midi);
         store.waitUntilStreamed();
@@ -78,7 +77,49 @@ namespace
         state.counters["voices"] = player.getNumActiveVoices();
     }
 
+    // Each on its own key from 0 up, half of them above the root (widening the kernel up to four
+    // times), or all an octave up (twice).
+    void voices (benchmark::State& state) { playVoices (state, (int) state.range (0), false); }
+    void voicesAnOctaveUp (benchmark::State& state) { playVoices (state, (int) state.range (0), true); }
+
     BENCHMARK (voices)->Arg (1)->Arg (128)->Unit (benchmark::kMicrosecond)->Repetitions (5);
+    BENCHMARK (voicesAnOctaveUp)->Arg (128)->Unit (benchmark::kMicrosecond)->Repetitions (5);
+
+    /** What a 441 Hz sample's 15 kHz sine plays an octave up at 44.1 kHz: all of it would fold back
+        past Nyquist; against the sine, in dB.
+    */
+    double aliasingAnOctaveUp()
+    {
+        std::vector<float> samples (88200);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = (float) (0.5 * std::sin (twoPi * 15000.0 * (double) i / SynthesisedSounds::sampleRate));
+
+        const auto bytes = SynthesisedSounds::toWavFile (samples);
+        benchRoot.getChildFile ("15k.wav").replaceWithData (bytes.data(), bytes.size());
+        const auto reading = readPreset ("<DecentSampler><groups><group><sample path=\"15k.wav\" rootNote=\"60\" "
+                                         "loNote=\"72\" hiNote=\"72\" ampVelTrack=\"0\"/></group></groups>"
+                                         "</DecentSampler>",
+                                         benchRoot);
+        SampleStore store;
+        PresetPlayer player (reading, store, SynthesisedSounds::sampleRate);
+        juce::AudioBuffer<float> audio (2, 40000);
+        audio.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 127), 0);
+
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            player.renderBlock (audio,
+                                start,
+                                juce::jmin (blockSize, audio.getNumSamples() - start),
+                                start == 0 ? midi : juce::MidiBuffer());
+            store.waitUntilStreamed();
+        }
+
+        const auto level = 0.5 * std::cos (juce::MathConstants<double>::pi / 4);
+        return juce::Decibels::gainToDecibels (audio.getRMSLevel (0, 2000, 36000) / (level / std::sqrt (2.0)));
+    }
 
     // The worst difference between what a key plays and the exact sine at its pitch, against
     // the sine's level, in dB.
@@ -379,6 +420,18 @@ BenchProgram benchProgram()
                          100.0 * microseconds / blockMicroseconds,
                          microseconds * 1000.0 / blockSize / numVoices);
         }
+
+        const auto up = reporter.median ("voicesAnOctaveUp/128/repeats:5");
+        std::printf (
+            "  128 voices an octave up at 48 kHz, the kernel widened to 32 taps: %.1f us a block of %d, %.2f%% of one "
+            "core (%.1f ns a voice a frame)\n",
+            up,
+            blockSize,
+            100.0 * up / blockMicroseconds,
+            up * 1000.0 / blockSize / 128);
+        std::printf ("  aliasing, a 15 kHz sine at 44.1 kHz played an octave up: %.1f dB against the sine (all of it "
+                     "would fold back)\n",
+                     aliasingAnOctaveUp());
 
         for (const auto& [key, what] : { std::pair<int, const char*> { 67, "a fifth up" }, { 48, "an octave down" } })
             std::printf ("  interpolation, a 441 Hz sine %s: worst error %.1f dB against the tone\n",

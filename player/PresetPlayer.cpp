@@ -35,6 +35,9 @@ namespace sorvane
     PresetPlayer::PresetPlayer (const PresetReading& reading, SampleStore& sampleStore, double rate)
         : store (sampleStore), outputRate (rate)
     {
+        // The kernel's tables are made here rather than on the audio thread's first block.
+        SincKernel::get();
+
         std::map<juce::String, int> tagBits;
         std::map<double, int> rates;
         const auto pi = juce::MathConstants<double>::pi;
@@ -385,6 +388,7 @@ namespace sorvane
         voice.startedAt = now;
         voice.increment =
             std::pow (2.0, ((note - zone.rootNote) * zone.keyTrack + zone.tuning) / 12.0) * zone.rateRatio;
+        voice.widening = SincKernel::wideningFor (voice.increment);
         voice.gain =
             (1.0 - zone.ampVelTrack + zone.ampVelTrack * velocity / 127.0) * std::pow (10.0, extraGainDb / 20.0);
 
@@ -510,7 +514,10 @@ namespace sorvane
         const auto plainEnd =
             juce::jmin (frames.numFrames, zone.loops ? zone.loopEnd - zone.crossfade + 1 : zone.end + 1);
         const auto gainLeft = (float) (voice.gain * zone.gainLeft), gainRight = (float) (voice.gain * zone.gainRight);
-        float taps[SincKernel::numTaps];
+        float taps[SincKernel::maxStretchedTaps];
+        const auto widened = voice.widening > 0;
+        const auto numTaps = widened ? kernel.getNumTaps (voice.widening) : SincKernel::numTaps;
+        const auto offset = widened ? kernel.getFirstOffset (voice.widening) : -SincKernel::tapsBefore;
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -519,32 +526,35 @@ namespace sorvane
             if (! advanceEnvelope (voice))
                 return;
 
-            kernel.makeTaps ((float) voice.frac, taps);
-            const auto first = voice.position - SincKernel::tapsBefore;
+            if (widened)
+                kernel.makeWidenedTaps (voice.widening, (float) voice.frac, taps);
+            else
+                kernel.makeTaps ((float) voice.frac, taps);
+
+            const auto first = voice.position + offset;
             float l = 0.0f, r = 0.0f;
 
-            const auto* a = first >= zone.begin && first + SincKernel::numTaps <= plainEnd
-                                ? frames.span (0, first, SincKernel::numTaps)
-                                : nullptr;
+            const auto* a =
+                first >= zone.begin && first + numTaps <= plainEnd ? frames.span (0, first, numTaps) : nullptr;
 
             if (a != nullptr)
             {
-                const auto* b = frames.span (1, first, SincKernel::numTaps);
+                const auto* b = frames.span (1, first, numTaps);
 
-                for (int k = 0; k < SincKernel::numTaps; ++k)
+                for (int k = 0; k < numTaps; ++k)
                     l += taps[k] * a[k];
 
                 if (stereo)
-                    for (int k = 0; k < SincKernel::numTaps; ++k)
+                    for (int k = 0; k < numTaps; ++k)
                         r += taps[k] * b[k];
             }
             else
             {
-                for (int k = 0; k < SincKernel::numTaps; ++k)
+                for (int k = 0; k < numTaps; ++k)
                     l += taps[k] * readFrame (zone, frames, 0, first + k);
 
                 if (stereo)
-                    for (int k = 0; k < SincKernel::numTaps; ++k)
+                    for (int k = 0; k < numTaps; ++k)
                         r += taps[k] * readFrame (zone, frames, 1, first + k);
             }
 

@@ -80,6 +80,7 @@ namespace sorvane
             bool held = false; ///< its key (or the pedal) holds it
             juce::int64 position = 0, startedAt = 0;
             double frac = 0, increment = 1, level = 0, step = 0, gain = 1;
+            int widening = 0; ///< the kernel's, read faster than its frames
         };
 
         void handle (const juce::MidiMessageMetadata& event) noexcept;

@@ -530,6 +530,45 @@ namespace
         EXPECT_LT (juce::Decibels::gainToDecibels (worst / level), -60.0) << "at frame " << worstAt;
     }
 
+    /** What a render holds beside a sine at hz, against that sine, in dB; and the sine's level. */
+    std::pair<double, double> beside (const juce::AudioBuffer<float>& audio, double hz, int from, int to)
+    {
+        // The sine's own part, by least squares over whole frames, taken away.
+        double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0, all = 0;
+
+        for (int i = from; i < to; ++i)
+        {
+            const auto s = std::sin (twoPi * hz * i / 44100.0), c = std::cos (twoPi * hz * i / 44100.0);
+            const auto y = (double) audio.getSample (0, i);
+            ss += s * s, cc += c * c, sc += s * c, ys += y * s, yc += y * c, all += y * y;
+        }
+
+        const auto det = ss * cc - sc * sc;
+        const auto a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+        const auto partial = a * a * ss + b * b * cc + 2 * a * b * sc;
+        return { 10.0 * std::log10 (juce::jmax (1e-30, all - partial) / partial), std::sqrt (a * a + b * b) };
+    }
+
+    TEST (Player, PitchedUpWhatWouldPassNyquistIsFilteredOutAndTheRestKept)
+    {
+        // 5 kHz and 15 kHz an octave up: 10 kHz stays, 30 kHz would fold back to 14.1 kHz.
+        ScopedTempFolder folder;
+        std::vector<float> samples (88200);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = (float) (0.25 * std::sin (twoPi * 5000.0 * (double) i / 44100.0)
+                                  + 0.25 * std::sin (twoPi * 15000.0 * (double) i / 44100.0));
+
+        writeSound (folder.get().getChildFile ("a.wav"), samples);
+        const auto text = preset ("<group attack=\"0\" ampVelTrack=\"0\"><sample path=\"a.wav\" rootNote=\"60\" "
+                                  "loNote=\"72\" hiNote=\"72\"/></group>");
+        const auto result = render (text, folder.get(), { { 72, 127, 0.9 } });
+        const auto [aliasDb, level] = beside (result.audio, 10000.0, 2000, 38000);
+        EXPECT_LT (aliasDb, -60.0);
+        EXPECT_NEAR (
+            juce::Decibels::gainToDecibels (level / (0.25 * std::cos (juce::MathConstants<double>::pi / 4))), 0.0, 0.1);
+    }
+
     TEST (PresetReading, ReadsInheritedValuesVolumesAndNamesWhatItDoesNotPlay)
     {
         const auto reading = readPreset (
