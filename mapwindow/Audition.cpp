@@ -12,6 +12,7 @@ namespace sorvane
     Audition::Audition (juce::ThreadPool& pool) : builders (pool)
     {
         blockMidi.ensureSize ((size_t) MidiEventQueue::getBytesNeeded());
+        releaseMidi.ensureSize ((size_t) MidiEventQueue::getBytesNeeded());
     }
 
     Audition::~Audition()
@@ -27,7 +28,22 @@ namespace sorvane
         // The audio thread has stopped: what it held is the message thread's now.
         delete playing;
         delete incoming.exchange (nullptr);
-        delete retired.exchange (nullptr);
+
+        for (auto* built : sounding)
+            delete built;
+
+        deleteRetired();
+    }
+
+    void Audition::retire (Built* built) noexcept
+    {
+        if (built != nullptr)
+            retiredFifo.write (1).forEach ([&] (int slot) { retired[(size_t) slot] = built; });
+    }
+
+    void Audition::deleteRetired()
+    {
+        retiredFifo.read (retiredFifo.getNumReady()).forEach ([this] (int slot) { delete retired[(size_t) slot]; });
     }
 
     bool Audition::openDevices (const juce::XmlElement* savedState)
@@ -126,7 +142,7 @@ namespace sorvane
 
     void Audition::timerCallback()
     {
-        delete retired.exchange (nullptr);
+        deleteRetired();
 
         if (building != nullptr && building->done)
         {
@@ -150,7 +166,8 @@ namespace sorvane
             startBuilding();
 
         // Polled while a player is built or being handed over; idle otherwise.
-        const auto handingOver = rate > 0 && (incoming.load() != nullptr || retired.load() != nullptr);
+        const auto handingOver =
+            rate > 0 && (incoming.load() != nullptr || retiredFifo.getNumReady() > 0 || numSounding.load() > 0);
 
         if (building == nullptr && ! handingOver && ! (waiting && rate > 0))
             stopTimer();
@@ -172,21 +189,73 @@ namespace sorvane
         blockMidi.clear();
         queue.popAllInto (blockMidi);
 
-        // The player replaced waits for the message thread to delete it before the next is taken.
-        if (retired.load() == nullptr)
+        // What the players replaced hear: the releases and the pedal, never a new note.
+        releaseMidi.clear();
+
+        // (Read as bytes: a message made of a long system exclusive event would allocate.)
+        for (const auto event : blockMidi)
         {
-            if (auto* next = incoming.exchange (nullptr))
-            {
-                retired.store (playing);
-                playing = next;
-            }
+            const auto status = event.numBytes >= 3 ? event.data[0] & 0xf0 : 0;
+
+            if (status == 0xb0 && event.data[1] == 64)
+                pedalDown = event.data[2] >= 64;
+
+            if (status != 0x90 || event.data[2] == 0)
+                releaseMidi.addEvent (event.data, event.numBytes, event.samplePosition);
         }
 
-        if (playing == nullptr || info.buffer->getNumChannels() == 0)
+        // A replaced player with notes held sounds on; the next is taken only while there is room
+        // on the way to the message thread for the one it retires.
+        if (retiredFifo.getFreeSpace() > 0 && incoming.load() != nullptr)
+        {
+            auto* next = incoming.exchange (nullptr);
+
+            if (playing != nullptr && playing->player->getNumActiveVoices() > 0)
+            {
+                auto* free = std::find (sounding.begin(), sounding.end(), nullptr);
+
+                // With every place taken, the oldest stops.
+                if (free == sounding.end())
+                {
+                    retire (sounding.front());
+                    std::move (sounding.begin() + 1, sounding.end(), sounding.begin());
+                    free = sounding.end() - 1;
+                }
+
+                *free = playing;
+            }
+            else
+            {
+                retire (playing);
+            }
+
+            playing = next;
+            playing->player->setSustainPedal (pedalDown);
+        }
+
+        if (info.buffer->getNumChannels() == 0)
             return;
 
         juce::AudioBuffer<float> block (
             info.buffer->getArrayOfWritePointers(), info.buffer->getNumChannels(), info.startSample, info.numSamples);
-        playing->player->renderBlock (block, 0, info.numSamples, blockMidi);
+        int stillSounding = 0;
+
+        for (auto*& built : sounding)
+        {
+            if (built == nullptr)
+                continue;
+
+            built->player->renderBlock (block, 0, info.numSamples, releaseMidi);
+
+            if (built->player->getNumActiveVoices() == 0 && retiredFifo.getFreeSpace() > 0)
+                retire (std::exchange (built, nullptr));
+            else
+                ++stillSounding;
+        }
+
+        numSounding = stillSounding;
+
+        if (playing != nullptr)
+            playing->player->renderBlock (block, 0, info.numSamples, blockMidi);
     }
 } // namespace sorvane

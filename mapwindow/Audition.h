@@ -5,6 +5,8 @@
 // back by the player, on the system's audio device. Notes from the mouse, the computer keyboard
 // and every MIDI input reach the audio thread through one queue; a player is built on the
 // pool and handed over by swapping a pointer, so that the audio thread never waits or allocates.
+// Notes held as a new player comes in sound on in the one they started in until they are released,
+// as a sampler lets a note ring on through a change of patch; new notes play the new plan.
 #include "MidiEventQueue.h"
 
 #include "mapping/MapLine.h"
@@ -12,6 +14,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -97,14 +100,24 @@ namespace sorvane
         // The samples' heads, kept across rebuilds: an edit reads only the samples that changed.
         std::shared_ptr<SampleHeads> heads = std::make_shared<SampleHeads>();
 
-        // Between the threads: a player handed over, and the one it replaced, for the message
-        // thread to delete.
-        std::atomic<Built*> incoming { nullptr }, retired { nullptr };
+        void retire (Built* built) noexcept;
+        void deleteRetired();
+
+        // Between the threads: a player handed over, and those it replaced once they are silent,
+        // for the message thread to delete.
+        static constexpr int maxRetired = 8, maxSounding = 4;
+        std::atomic<Built*> incoming { nullptr };
+        std::array<Built*, maxRetired> retired {};
+        juce::AbstractFifo retiredFifo { maxRetired };
+        std::atomic<int> numSounding { 0 };
         std::atomic<double> outputRate { 0.0 };
 
-        // The audio thread's own.
+        // The audio thread's own: the player that takes new notes, and those replaced while notes
+        // were held on them, which sound on until those notes are released.
         Built* playing = nullptr;
-        juce::MidiBuffer blockMidi;
+        std::array<Built*, maxSounding> sounding {};
+        bool pedalDown = false;
+        juce::MidiBuffer blockMidi, releaseMidi;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Audition)
     };

@@ -151,6 +151,12 @@ namespace sorvane
         return count;
     }
 
+    void PresetPlayer::setSustainPedal (bool down) noexcept
+    {
+        const juce::uint8 bytes[] = { 0xb0, 64, (juce::uint8) (down ? 127 : 0) };
+        handle (juce::MidiMessageMetadata (bytes, 3, 0));
+    }
+
     void PresetPlayer::renderBlock (juce::AudioBuffer<float>& output,
                                     int startSample,
                                     int numSamples,

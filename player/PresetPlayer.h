@@ -37,6 +37,11 @@ namespace sorvane
 
         int getNumActiveVoices() const noexcept;
 
+        /** Holds the notes released from now on, or lets them go, as the pedal does: for a player
+            taking over while the pedal is down. On the audio thread.
+        */
+        void setSustainPedal (bool down) noexcept;
+
         /** The zones that could not be played: their samples and why, one a line. */
         const juce::StringArray& getProblems() const noexcept { return problems; }
 
