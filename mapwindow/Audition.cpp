@@ -9,6 +9,27 @@ namespace sorvane
     // A plan that changes again within this long (as while a folder is read) is built once.
     static constexpr juce::uint32 settleMilliseconds = 120;
 
+    namespace
+    {
+        // What a player leaves out of the plan: the samples it cannot open, and what the reading
+        // names as not played; the first of each, and how many.
+        juce::String describeProblems (const PresetReading& reading, const PresetPlayer& player)
+        {
+            const auto& unplayable = player.getProblems();
+            juce::StringArray parts;
+
+            if (! unplayable.isEmpty())
+                parts.add ("The audition plays without " + juce::String (unplayable.size())
+                           + (unplayable.size() == 1 ? " sample" : " samples") + ", which cannot be played: "
+                           + unplayable[0] + (unplayable.size() > 1 ? " (and more)" : ""));
+
+            if (! reading.notices.isEmpty())
+                parts.add ("The audition does not play " + reading.notices.joinIntoString ("; "));
+
+            return parts.joinIntoString (". ") + (parts.isEmpty() ? "" : ".");
+        }
+    } // namespace
+
     Audition::Audition (juce::ThreadPool& pool) : builders (pool)
     {
         blockMidi.ensureSize ((size_t) MidiEventQueue::getBytesNeeded());
@@ -49,7 +70,7 @@ namespace sorvane
     bool Audition::openDevices (const juce::XmlElement* savedState)
     {
         quietenAudioLibraries();
-        deviceManager.initialise (0, 2, savedState, true);
+        deviceError = deviceManager.initialise (0, 2, savedState, true);
         sourcePlayer.setSource (this);
         deviceManager.addAudioCallback (&sourcePlayer);
         openMidiInputs();
@@ -133,6 +154,7 @@ namespace sorvane
                     auto built = std::make_unique<Built>();
                     built->store = std::make_unique<SampleStore> (sharedHeads);
                     built->player = std::make_unique<PresetPlayer> (reading, *built->store, job->rate);
+                    job->problem = describeProblems (reading, *built->player);
                     job->built = std::move (built);
                 }
 
@@ -153,6 +175,9 @@ namespace sorvane
                 playingText = job->text;
                 builtRate = job->rate;
                 delete incoming.exchange (job->built.release());
+
+                if (job->problem.isNotEmpty() && onProblem != nullptr)
+                    onProblem (job->problem);
             }
         }
 

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,14 @@ namespace sorvane
         void noteOff (int note);
         void allNotesOff();
 
+        /** Called on the message thread as a player comes in that does not play all of its plan,
+            with a sentence that says what it leaves out.
+        */
+        std::function<void (const juce::String&)> onProblem;
+
+        /** Why the output device did not open, where it did not and the framework said. */
+        const juce::String& getDeviceError() const noexcept { return deviceError; }
+
         /** Whether a plan given is still waiting or being built. */
         bool isBuilding() const noexcept { return waiting || building != nullptr; }
 
@@ -72,6 +81,7 @@ namespace sorvane
             std::vector<SampleEntry> entries;
             double rate = 0;
             juce::String text;
+            juce::String problem; ///< what the player built leaves out, as a sentence
             std::unique_ptr<Built> built;
             std::atomic<bool> done { false };
         };
@@ -94,7 +104,7 @@ namespace sorvane
         bool waiting = false;
         juce::uint32 askedAt = 0;
         std::shared_ptr<Building> building;
-        juce::String playingText;
+        juce::String playingText, deviceError;
         double builtRate = 0;
 
         // The samples' heads, kept across rebuilds: an edit reads only the samples that changed.

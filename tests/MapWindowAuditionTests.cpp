@@ -377,3 +377,28 @@ TEST (MapWindowAudition, NotesHeldThroughANewPlayerSoundOnUntilReleased)
         pumpUntil ([] { return false; }, 50);
     }
 }
+
+// A sample of the plan the player cannot open (gone since the folder was read) is named in the
+// status line, and the rest of the plan still plays.
+TEST (MapWindowAudition, ASampleTheAuditionCannotOpenIsNamedInTheStatusLine)
+{
+    SineWindow sine;
+    auto* map = sine.map;
+    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*map); }, 20000));
+    EXPECT_FALSE (Access::getStatus (*map).contains ("cannot be played"));
+
+    sine.audition().setPlan (
+        sine.folder,
+        makeLines ({ { "Sine A4.wav", 69, 0, 71, 1, 127 }, { "Gone C5.wav", 72, 72, 127, 1, 127 } },
+                   ValueSource::name));
+    ASSERT_TRUE (pumpUntil ([&] { return ! sine.audition().isBuilding(); }, 20000));
+    pumpUntil ([] { return false; }, 100);
+    EXPECT_TRUE (Access::getStatus (*map).startsWith ("The audition plays without 1 sample, which cannot be played: "
+                                                      "Gone C5.wav: cannot open it"))
+        << Access::getStatus (*map);
+
+    sine.audition().noteOn (69, 127);
+    const auto heard = pull (sine.audition(), 0.3);
+    EXPECT_NEAR (1200.0 * std::log2 (estimateFrequency (heard) / 440.0), 0.0, 2.0);
+    sine.audition().noteOff (69);
+}
