@@ -602,6 +602,44 @@ namespace
                                         "glideTime on <groups>, which is not played" }));
     }
 
+    TEST (PresetReading, TheControlsValuesAreAppliedThroughTheirBindingsAndTheRestNamed)
+    {
+        const auto reading = readPreset (
+            "<DecentSampler><ui><tab>"
+            "<labeled-knob label=\"Attack\" minValue=\"0\" maxValue=\"4\" value=\"0.5\">"
+            "<binding type=\"amp\" level=\"instrument\" position=\"0\" parameter=\"ENV_ATTACK\"/></labeled-knob>"
+            "<labeled-knob label=\"Level\" minValue=\"0\" maxValue=\"1\" value=\"0.25\">"
+            "<binding type=\"amp\" level=\"group\" position=\"0\" parameter=\"AMP_VOLUME\" translation=\"linear\" "
+            "translationOutputMin=\"0\" translationOutputMax=\"2\"/></labeled-knob>"
+            "<control label=\"Detune\" minValue=\"0\" maxValue=\"1\" value=\"0.75\">"
+            "<binding type=\"amp\" level=\"group\" groupIndex=\"1\" parameter=\"GROUP_TUNING\" translation=\"table\" "
+            "translationTable=\"0,-12;0.5,0;1,12\"/>"
+            "<binding type=\"amp\" level=\"group\" position=\"1\" parameter=\"ENV_RELEASE\" triggerOnLoad=\"false\"/>"
+            "</control>"
+            "<labeled-knob label=\"Mix\" value=\"1\"><binding type=\"effect\" level=\"instrument\" position=\"0\" "
+            "parameter=\"FX_MIX\"/></labeled-knob>"
+            "<button value=\"0\"><state name=\"Off\"><binding type=\"amp\" level=\"group\" position=\"2\" "
+            "parameter=\"ENABLED\" translation=\"fixed_value\" translationValue=\"false\"/></state></button>"
+            "</tab></ui><groups attack=\"2\" release=\"1\">"
+            "<group volume=\"0.8\"><sample path=\"a.wav\" rootNote=\"60\"/></group>"
+            "<group groupTuning=\"1\" release=\"3\"><sample path=\"b.wav\" rootNote=\"60\"/></group>"
+            "<group><sample path=\"c.wav\" rootNote=\"60\"/></group>"
+            "</groups></DecentSampler>",
+            juce::File ("/presets"));
+
+        ASSERT_EQ (reading.zones.size(), 3u);
+        EXPECT_EQ (reading.zones[0].envelope.attack, 0.5) << "the knob's value over <groups>' own";
+        EXPECT_NEAR (reading.zones[0].gain, 0.5, 1e-9) << "through the linear translation, over the group's own";
+        EXPECT_NEAR (reading.zones[1].tuning, 6.0, 1e-9) << "through the table";
+        EXPECT_EQ (reading.zones[1].envelope.release, 3.0) << "a binding that waits for the control sets nothing";
+        EXPECT_EQ (reading.zones[2].envelope.attack, 0.5);
+        EXPECT_TRUE (reading.groups[2].enabled) << "a button's states are not applied";
+        EXPECT_TRUE (reading.notices.contains (
+            "the UI's controls, whose values are not applied: 'Mix' (effect instrument FX_MIX), "
+            "'Off' (amp group ENABLED)"))
+            << reading.notices.joinIntoString ("\n");
+    }
+
     TEST (PresetReading, RefusesWhatIsNotAPresetAndWhatIsTooDeep)
     {
         const juce::File folder ("/presets");
