@@ -359,7 +359,7 @@ namespace sorvane
                 streamedBytes += (juce::int64) (rest * sizeof (float)) * head.numChannels;
                 sample.tailRead = 0;
                 sample.reading = true;
-                streaming.push_back (index);
+                streaming.push_back (&sample);
             }
         }
 
@@ -390,9 +390,9 @@ namespace sorvane
         constexpr int chunk = 1 << 15;
         bool readSome = false;
 
-        for (const auto index : streaming)
+        for (auto* streamed : streaming)
         {
-            auto& sample = *samples[(size_t) index];
+            auto& sample = *streamed;
 
             if (! sample.reading || ! sample.wanted)
                 continue;
@@ -433,7 +433,7 @@ namespace sorvane
 
         for (auto i = streaming.begin(); i != streaming.end();)
         {
-            auto& sample = *samples[(size_t) *i];
+            auto& sample = **i;
 
             if (sample.wanted || sample.freeAt == 0 || (juce::int32) (now - sample.freeAt) < 0)
             {

@@ -214,7 +214,7 @@ namespace sorvane
         juce::AbstractFifo commandFifo { 8192 };
         std::atomic<int> pendingLoads { 0 };
         std::atomic<juce::int64> streamedBytes { 0 };
-        std::vector<int> streaming; ///< the streamer's: samples whose rest is held or being read
+        std::vector<StoredSample*> streaming; ///< the streamer's: samples whose rest is held or being read
         std::unique_ptr<Streamer> streamer;
     };
 } // namespace sorvane
