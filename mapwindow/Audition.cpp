@@ -23,8 +23,18 @@ namespace sorvane
                            + (unplayable.size() == 1 ? " sample" : " samples") + ", which cannot be played: "
                            + unplayable[0] + (unplayable.size() > 1 ? " (and more)" : ""));
 
-            if (! reading.notices.isEmpty())
-                parts.add ("The audition does not play " + reading.notices.joinIntoString ("; "));
+            // The template's own effects and knobs are left out of every plan alike: what the
+            // audition is (dry) is no news about this plan.
+            static const auto templateNotices =
+                readPreset (buildPresetDocument ({}, presetTemplateText).text, juce::File()).notices;
+            juce::StringArray notices;
+
+            for (auto& notice : reading.notices)
+                if (! templateNotices.contains (notice))
+                    notices.add (notice);
+
+            if (! notices.isEmpty())
+                parts.add ("The audition does not play " + notices.joinIntoString ("; "));
 
             return parts.joinIntoString (". ") + (parts.isEmpty() ? "" : ".");
         }

@@ -385,7 +385,7 @@ TEST (MapWindowAudition, ASampleTheAuditionCannotOpenIsNamedInTheStatusLine)
     SineWindow sine;
     auto* map = sine.map;
     ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*map); }, 20000));
-    EXPECT_FALSE (Access::getStatus (*map).contains ("cannot be played"));
+    EXPECT_FALSE (Access::getStatus (*map).contains ("The audition")) << "the template's own effects are no news";
 
     sine.audition().setPlan (
         sine.folder,
