@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -49,9 +50,8 @@ namespace
             benchRoot);
     }
 
-    void voices (benchmark::State& state)
+    void playVoices (benchmark::State& state, int numVoices, bool octaveUp)
     {
-        const auto numVoices = (int) state.range (0);
         const auto reading = readBenchPreset ("loopStart=\"1000\" loopEnd=\"86999\" loopEnabled=\"true\"");
         SampleStore store;
         PresetPlayer player (reading, store, outputRate);
@@ -59,7 +59,7 @@ namespace
         juce::MidiBuffer midi, none;
 
         for (int i = 0; i < numVoices; ++i)
-            midi.addEvent (juce::MidiMessage::noteOn (1, i, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, octaveUp ? 72 : i, (juce::uint8) 100), 0);
 
         player.renderBlock (block, 0, blockSize, midi);
         store.waitUntilStreamed();
@@ -77,7 +77,49 @@ namespace
         state.counters["voices"] = player.getNumActiveVoices();
     }
 
+    // Each on its own key from 0 up, half of them above the root (widening the kernel up to four
+    // times), or all an octave up (twice).
+    void voices (benchmark::State& state) { playVoices (state, (int) state.range (0), false); }
+    void voicesAnOctaveUp (benchmark::State& state) { playVoices (state, (int) state.range (0), true); }
+
     BENCHMARK (voices)->Arg (1)->Arg (128)->Unit (benchmark::kMicrosecond)->Repetitions (5);
+    BENCHMARK (voicesAnOctaveUp)->Arg (128)->Unit (benchmark::kMicrosecond)->Repetitions (5);
+
+    /** What a 441 Hz sample's 15 kHz sine plays an octave up at 44.1 kHz: all of it would fold back
+        past Nyquist; against the sine, in dB.
+    */
+    double aliasingAnOctaveUp()
+    {
+        std::vector<float> samples (88200);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = (float) (0.5 * std::sin (twoPi * 15000.0 * (double) i / SynthesisedSounds::sampleRate));
+
+        const auto bytes = SynthesisedSounds::toWavFile (samples);
+        benchRoot.getChildFile ("15k.wav").replaceWithData (bytes.data(), bytes.size());
+        const auto reading = readPreset ("<DecentSampler><groups><group><sample path=\"15k.wav\" rootNote=\"60\" "
+                                         "loNote=\"72\" hiNote=\"72\" ampVelTrack=\"0\"/></group></groups>"
+                                         "</DecentSampler>",
+                                         benchRoot);
+        SampleStore store;
+        PresetPlayer player (reading, store, SynthesisedSounds::sampleRate);
+        juce::AudioBuffer<float> audio (2, 40000);
+        audio.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 127), 0);
+
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            player.renderBlock (audio,
+                                start,
+                                juce::jmin (blockSize, audio.getNumSamples() - start),
+                                start == 0 ? midi : juce::MidiBuffer());
+            store.waitUntilStreamed();
+        }
+
+        const auto level = 0.5 * std::cos (juce::MathConstants<double>::pi / 4);
+        return juce::Decibels::gainToDecibels (audio.getRMSLevel (0, 2000, 36000) / (level / std::sqrt (2.0)));
+    }
 
     // The worst difference between what a key plays and the exact sine at its pitch, against
     // the sine's level, in dB.
@@ -213,7 +255,11 @@ namespace
         return "<DecentSampler><groups>" + groups + "</groups></DecentSampler>";
     }
 
-    /** The memory held for the 1,000 samples once the player is built, and once each has played. */
+    double megabytes (double bytes) { return bytes / 1048576.0; }
+
+    /** The memory held for the 1,000 samples once the player is built, while each plays, and once
+        every voice has ended.
+    */
     void printThousandSamplesMemory()
     {
         const auto folder = benchRoot.getChildFile ("thousand");
@@ -223,9 +269,14 @@ namespace
         SampleStore store;
         PresetPlayer player (reading, store, outputRate);
         const auto built = residentBytes();
+        const auto heads = (double) store.getHeadBytes();
 
         juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer none;
+        int mostVoices = 0;
 
+        // A layer at a time (125 voices), each held until its samples are streamed in whole, then
+        // released until its voices end; the next layer starts while the last one's frames linger.
         for (int layer = 0; layer < numLayers; ++layer)
         {
             juce::MidiBuffer on, off;
@@ -236,24 +287,106 @@ namespace
 
             block.clear();
             player.renderBlock (block, 0, blockSize, on);
-            player.renderBlock (block, 0, blockSize, off);
             store.waitUntilStreamed();
+            mostVoices = juce::jmax (mostVoices, player.getNumActiveVoices());
+            player.renderBlock (block, 0, blockSize, off);
+
+            for (int i = 0; i < 10000 && player.getNumActiveVoices() > 0; ++i)
+                player.renderBlock (block, 0, blockSize, none);
         }
 
-        const auto played = residentBytes();
+        const auto playing = residentBytes();
+        const auto streamed = (double) store.getStreamedBytes();
+
+        const auto endedAt = juce::Time::getMillisecondCounterHiRes();
+
+        while (store.getStreamedBytes() > 0 && juce::Time::getMillisecondCounterHiRes() - endedAt < 10000)
+            juce::Thread::sleep (5);
+
+        const auto letGoMs = juce::Time::getMillisecondCounterHiRes() - endedAt;
+        const auto ended = residentBytes();
         double frames = 0;
 
         for (int i = 0; i < store.size(); ++i)
             frames += (double) (store.get (i).numFrames * store.get (i).numChannels);
 
-        const auto megabytes = [] (double bytes) { return bytes / 1048576.0; };
-        std::printf ("  1,000 samples of 0.5 s, mono 16-bit at 44.1 kHz (%.1f MB of files, %.1f MB as floats): "
-                     "%.1f MB held once the player is built, %.1f MB once every one has played (the process's "
-                     "resident memory, against before the store)\n",
+        std::printf ("  1,000 samples of 0.5 s, mono 16-bit at 44.1 kHz (%.1f MB of files, %.1f MB as floats), the "
+                     "process's resident memory against before the store (the store's own count):\n",
                      megabytes ((double) store.size() * (double) folder.getChildFile ("tone 0 0.wav").getSize()),
-                     megabytes (frames * sizeof (float)),
-                     megabytes (built - before),
-                     megabytes (played - before));
+                     megabytes (frames * sizeof (float)));
+        std::printf ("    the player built: %.1f MB (heads %.1f MB)\n", megabytes (built - before), megabytes (heads));
+        std::printf ("    every sample played, %d voices at a time, its streamed frames not let go yet: %.1f MB (heads "
+                     "%.1f MB + streamed %.1f MB)\n",
+                     mostVoices,
+                     megabytes (playing - before),
+                     megabytes (heads),
+                     megabytes (streamed));
+        std::printf ("    every voice ended, the streamed frames let go %.0f ms later: %.1f MB (heads %.1f MB + "
+                     "streamed %.1f MB)\n",
+                     letGoMs,
+                     megabytes (ended - before),
+                     megabytes ((double) store.getHeadBytes()),
+                     megabytes ((double) store.getStreamedBytes()));
+    }
+
+    /** The median of five times, in milliseconds, of what the function does. */
+    template <typename Function>
+    double medianMilliseconds (Function&& function)
+    {
+        std::vector<double> times;
+
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            function();
+            times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+        }
+
+        std::sort (times.begin(), times.end());
+        return times[2];
+    }
+
+    /** An audition's rebuild of the 1,000 samples' player beside the one playing: reading every
+        head afresh, and with the heads kept, after an edit of the plan and after one sample changed.
+    */
+    void printThousandSamplesRebuild()
+    {
+        const auto folder = benchRoot.getChildFile ("thousand");
+        const auto text = writeThousandSamples (folder);
+        auto heads = std::make_shared<SampleHeads>();
+        const auto rebuild = [&] (std::shared_ptr<SampleHeads> using_)
+        {
+            const auto reading = readPreset (text, folder);
+            SampleStore store (std::move (using_));
+            PresetPlayer player (reading, store, outputRate);
+            benchmark::DoNotOptimize (player.getNumActiveVoices());
+        };
+
+        const auto fresh = medianMilliseconds ([&] { rebuild (std::make_shared<SampleHeads>()); });
+
+        // The one playing holds the heads, as the audition's does while the next is built.
+        const auto playingReading = readPreset (text, folder);
+        SampleStore playingStore (heads);
+        PresetPlayer playingPlayer (playingReading, playingStore, outputRate);
+        const auto kept = medianMilliseconds ([&] { rebuild (heads); });
+
+        int changed = 0;
+        const auto oneChanged = medianMilliseconds (
+            [&]
+            {
+                // The sample is written again, with a time of its own.
+                const auto file = folder.getChildFile ("tone 0 0.wav");
+                file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (++changed));
+                rebuild (heads);
+            });
+
+        std::printf (
+            "  rebuilding the 1,000 samples' player beside the one playing (the preset's reading, the store and "
+            "the player; median of 5): %.1f ms reading every head, %.1f ms with the heads kept after an edit of "
+            "the plan, %.1f ms after one sample's file changed\n",
+            fresh,
+            kept,
+            oneChanged);
     }
 } // namespace
 
@@ -288,6 +421,18 @@ BenchProgram benchProgram()
                          microseconds * 1000.0 / blockSize / numVoices);
         }
 
+        const auto up = reporter.median ("voicesAnOctaveUp/128/repeats:5");
+        std::printf (
+            "  128 voices an octave up at 48 kHz, the kernel widened to 32 taps: %.1f us a block of %d, %.2f%% of one "
+            "core (%.1f ns a voice a frame)\n",
+            up,
+            blockSize,
+            100.0 * up / blockMicroseconds,
+            up * 1000.0 / blockSize / 128);
+        std::printf ("  aliasing, a 15 kHz sine at 44.1 kHz played an octave up: %.1f dB against the sine (all of it "
+                     "would fold back)\n",
+                     aliasingAnOctaveUp());
+
         for (const auto& [key, what] : { std::pair<int, const char*> { 67, "a fifth up" }, { 48, "an octave down" } })
             std::printf ("  interpolation, a 441 Hz sine %s: worst error %.1f dB against the tone\n",
                          what,
@@ -306,6 +451,7 @@ BenchProgram benchProgram()
         }
 
         printThousandSamplesMemory();
+        printThousandSamplesRebuild();
     };
     return program;
 }

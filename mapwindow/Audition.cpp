@@ -9,9 +9,41 @@ namespace sorvane
     // A plan that changes again within this long (as while a folder is read) is built once.
     static constexpr juce::uint32 settleMilliseconds = 120;
 
+    namespace
+    {
+        // What a player leaves out of the plan: the samples it cannot open, and what the reading
+        // names as not played; the first of each, and how many.
+        juce::String describeProblems (const PresetReading& reading, const PresetPlayer& player)
+        {
+            const auto& unplayable = player.getProblems();
+            juce::StringArray parts;
+
+            if (! unplayable.isEmpty())
+                parts.add ("The audition plays without " + juce::String (unplayable.size())
+                           + (unplayable.size() == 1 ? " sample" : " samples") + ", which cannot be played: "
+                           + unplayable[0] + (unplayable.size() > 1 ? " (and more)" : ""));
+
+            // The template's own effects and knobs are left out of every plan alike: what the
+            // audition is (dry) is no news about this plan.
+            static const auto templateNotices =
+                readPreset (buildPresetDocument ({}, presetTemplateText).text, juce::File()).notices;
+            juce::StringArray notices;
+
+            for (auto& notice : reading.notices)
+                if (! templateNotices.contains (notice))
+                    notices.add (notice);
+
+            if (! notices.isEmpty())
+                parts.add ("The audition does not play " + notices.joinIntoString ("; "));
+
+            return parts.joinIntoString (". ") + (parts.isEmpty() ? "" : ".");
+        }
+    } // namespace
+
     Audition::Audition (juce::ThreadPool& pool) : builders (pool)
     {
         blockMidi.ensureSize ((size_t) MidiEventQueue::getBytesNeeded());
+        releaseMidi.ensureSize ((size_t) MidiEventQueue::getBytesNeeded());
     }
 
     Audition::~Audition()
@@ -27,13 +59,28 @@ namespace sorvane
         // The audio thread has stopped: what it held is the message thread's now.
         delete playing;
         delete incoming.exchange (nullptr);
-        delete retired.exchange (nullptr);
+
+        for (auto* built : sounding)
+            delete built;
+
+        deleteRetired();
+    }
+
+    void Audition::retire (Built* built) noexcept
+    {
+        if (built != nullptr)
+            retiredFifo.write (1).forEach ([&] (int slot) { retired[(size_t) slot] = built; });
+    }
+
+    void Audition::deleteRetired()
+    {
+        retiredFifo.read (retiredFifo.getNumReady()).forEach ([this] (int slot) { delete retired[(size_t) slot]; });
     }
 
     bool Audition::openDevices (const juce::XmlElement* savedState)
     {
         quietenAudioLibraries();
-        deviceManager.initialise (0, 2, savedState, true);
+        deviceError = deviceManager.initialise (0, 2, savedState, true);
         sourcePlayer.setSource (this);
         deviceManager.addAudioCallback (&sourcePlayer);
         openMidiInputs();
@@ -107,7 +154,7 @@ namespace sorvane
 
         // The job holds what it builds alone, and never the audition: it may end after it.
         builders.addJob (
-            [job, sameRate, previousText]
+            [job, sameRate, previousText, sharedHeads = heads]
             {
                 job->text = buildPresetDocument (job->entries, presetTemplateText).text;
 
@@ -115,8 +162,9 @@ namespace sorvane
                 {
                     const auto reading = readPreset (job->text, job->folder);
                     auto built = std::make_unique<Built>();
-                    built->store = std::make_unique<SampleStore>();
+                    built->store = std::make_unique<SampleStore> (sharedHeads);
                     built->player = std::make_unique<PresetPlayer> (reading, *built->store, job->rate);
+                    job->problem = describeProblems (reading, *built->player);
                     job->built = std::move (built);
                 }
 
@@ -126,7 +174,7 @@ namespace sorvane
 
     void Audition::timerCallback()
     {
-        delete retired.exchange (nullptr);
+        deleteRetired();
 
         if (building != nullptr && building->done)
         {
@@ -137,6 +185,9 @@ namespace sorvane
                 playingText = job->text;
                 builtRate = job->rate;
                 delete incoming.exchange (job->built.release());
+
+                if (job->problem.isNotEmpty() && onProblem != nullptr)
+                    onProblem (job->problem);
             }
         }
 
@@ -150,7 +201,8 @@ namespace sorvane
             startBuilding();
 
         // Polled while a player is built or being handed over; idle otherwise.
-        const auto handingOver = rate > 0 && (incoming.load() != nullptr || retired.load() != nullptr);
+        const auto handingOver =
+            rate > 0 && (incoming.load() != nullptr || retiredFifo.getNumReady() > 0 || numSounding.load() > 0);
 
         if (building == nullptr && ! handingOver && ! (waiting && rate > 0))
             stopTimer();
@@ -172,21 +224,73 @@ namespace sorvane
         blockMidi.clear();
         queue.popAllInto (blockMidi);
 
-        // The player replaced waits for the message thread to delete it before the next is taken.
-        if (retired.load() == nullptr)
+        // What the players replaced hear: the releases and the pedal, never a new note.
+        releaseMidi.clear();
+
+        // (Read as bytes: a message made of a long system exclusive event would allocate.)
+        for (const auto event : blockMidi)
         {
-            if (auto* next = incoming.exchange (nullptr))
-            {
-                retired.store (playing);
-                playing = next;
-            }
+            const auto status = event.numBytes >= 3 ? event.data[0] & 0xf0 : 0;
+
+            if (status == 0xb0 && event.data[1] == 64)
+                pedalDown = event.data[2] >= 64;
+
+            if (status != 0x90 || event.data[2] == 0)
+                releaseMidi.addEvent (event.data, event.numBytes, event.samplePosition);
         }
 
-        if (playing == nullptr || info.buffer->getNumChannels() == 0)
+        // A replaced player with notes held sounds on; the next is taken only while there is room
+        // on the way to the message thread for the one it retires.
+        if (retiredFifo.getFreeSpace() > 0 && incoming.load() != nullptr)
+        {
+            auto* next = incoming.exchange (nullptr);
+
+            if (playing != nullptr && playing->player->getNumActiveVoices() > 0)
+            {
+                auto* free = std::find (sounding.begin(), sounding.end(), nullptr);
+
+                // With every place taken, the oldest stops.
+                if (free == sounding.end())
+                {
+                    retire (sounding.front());
+                    std::move (sounding.begin() + 1, sounding.end(), sounding.begin());
+                    free = sounding.end() - 1;
+                }
+
+                *free = playing;
+            }
+            else
+            {
+                retire (playing);
+            }
+
+            playing = next;
+            playing->player->setSustainPedal (pedalDown);
+        }
+
+        if (info.buffer->getNumChannels() == 0)
             return;
 
         juce::AudioBuffer<float> block (
             info.buffer->getArrayOfWritePointers(), info.buffer->getNumChannels(), info.startSample, info.numSamples);
-        playing->player->renderBlock (block, 0, info.numSamples, blockMidi);
+        int stillSounding = 0;
+
+        for (auto*& built : sounding)
+        {
+            if (built == nullptr)
+                continue;
+
+            built->player->renderBlock (block, 0, info.numSamples, releaseMidi);
+
+            if (built->player->getNumActiveVoices() == 0 && retiredFifo.getFreeSpace() > 0)
+                retire (std::exchange (built, nullptr));
+            else
+                ++stillSounding;
+        }
+
+        numSounding = stillSounding;
+
+        if (playing != nullptr)
+            playing->player->renderBlock (block, 0, info.numSamples, blockMidi);
     }
 } // namespace sorvane

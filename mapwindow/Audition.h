@@ -5,6 +5,8 @@
 // back by the player, on the system's audio device. Notes from the mouse, the computer keyboard
 // and every MIDI input reach the audio thread through one queue; a player is built on the
 // pool and handed over by swapping a pointer, so that the audio thread never waits or allocates.
+// Notes held as a new player comes in sound on in the one they started in until they are released,
+// as a sampler lets a note ring on through a change of patch; new notes play the new plan.
 #include "MidiEventQueue.h"
 
 #include "mapping/MapLine.h"
@@ -12,7 +14,9 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +49,14 @@ namespace sorvane
         void noteOff (int note);
         void allNotesOff();
 
+        /** Called on the message thread as a player comes in that does not play all of its plan,
+            with a sentence that says what it leaves out.
+        */
+        std::function<void (const juce::String&)> onProblem;
+
+        /** Why the output device did not open, where it did not and the framework said. */
+        const juce::String& getDeviceError() const noexcept { return deviceError; }
+
         /** Whether a plan given is still waiting or being built. */
         bool isBuilding() const noexcept { return waiting || building != nullptr; }
 
@@ -69,6 +81,7 @@ namespace sorvane
             std::vector<SampleEntry> entries;
             double rate = 0;
             juce::String text;
+            juce::String problem; ///< what the player built leaves out, as a sentence
             std::unique_ptr<Built> built;
             std::atomic<bool> done { false };
         };
@@ -91,17 +104,30 @@ namespace sorvane
         bool waiting = false;
         juce::uint32 askedAt = 0;
         std::shared_ptr<Building> building;
-        juce::String playingText;
+        juce::String playingText, deviceError;
         double builtRate = 0;
 
-        // Between the threads: a player handed over, and the one it replaced, for the message
-        // thread to delete.
-        std::atomic<Built*> incoming { nullptr }, retired { nullptr };
+        // The samples' heads, kept across rebuilds: an edit reads only the samples that changed.
+        std::shared_ptr<SampleHeads> heads = std::make_shared<SampleHeads>();
+
+        void retire (Built* built) noexcept;
+        void deleteRetired();
+
+        // Between the threads: a player handed over, and those it replaced once they are silent,
+        // for the message thread to delete.
+        static constexpr int maxRetired = 8, maxSounding = 4;
+        std::atomic<Built*> incoming { nullptr };
+        std::array<Built*, maxRetired> retired {};
+        juce::AbstractFifo retiredFifo { maxRetired };
+        std::atomic<int> numSounding { 0 };
         std::atomic<double> outputRate { 0.0 };
 
-        // The audio thread's own.
+        // The audio thread's own: the player that takes new notes, and those replaced while notes
+        // were held on them, which sound on until those notes are released.
         Built* playing = nullptr;
-        juce::MidiBuffer blockMidi;
+        std::array<Built*, maxSounding> sounding {};
+        bool pedalDown = false;
+        juce::MidiBuffer blockMidi, releaseMidi;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Audition)
     };

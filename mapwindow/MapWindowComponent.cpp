@@ -197,6 +197,7 @@ namespace sorvane
             audition.noteOn (note, velocity);
         };
         mapView.onNoteUp = [this] (int note) { audition.noteOff (note); };
+        audition.onProblem = [this] (const juce::String& problem) { setStatus (problem, MapState::problem); };
         lineTable.onSelectionChanged = [this] (int line) { mapView.setSelectedLine (line); };
         problemList.onButtonMade = [this] (juce::Button& button) { button.addKeyListener (&heldKeys); };
         problemList.onAction = [this] (const ProblemAction& action)
@@ -1297,7 +1298,10 @@ namespace sorvane
             return;
 
         toldNothingSounds = true;
-        setStatus ("No audio output device plays here, so nothing is heard (Audio... chooses one).", MapState::notice);
+        const auto& error = audition.getDeviceError();
+        setStatus ("No audio output device plays here" + (error.isEmpty() ? juce::String() : " (" + error + ")")
+                       + ", so nothing is heard (Audio... chooses one).",
+                   MapState::notice);
     }
 
     bool MapWindowComponent::playComputerKey (const juce::KeyPress& key)

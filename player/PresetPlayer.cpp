@@ -35,6 +35,9 @@ namespace sorvane
     PresetPlayer::PresetPlayer (const PresetReading& reading, SampleStore& sampleStore, double rate)
         : store (sampleStore), outputRate (rate)
     {
+        // The kernel's tables are made here rather than on the audio thread's first block.
+        SincKernel::get();
+
         std::map<juce::String, int> tagBits;
         std::map<double, int> rates;
         const auto pi = juce::MathConstants<double>::pi;
@@ -44,9 +47,16 @@ namespace sorvane
             if (source.group < (int) reading.groups.size() && ! reading.groups[(size_t) source.group].enabled)
                 continue;
 
+            // The sample's head is long enough for its highest note, at the sample's rate.
+            const auto highest = juce::jmax ((source.loNote - source.rootNote) * source.pitchKeyTrack,
+                                             (source.hiNote - source.rootNote) * source.pitchKeyTrack);
+            const auto pitchUp = std::pow (2.0, (highest + source.tuning) / 12.0);
             Zone zone;
-            zone.sample = store.add (source.file);
+            zone.sample = store.add (source.file, pitchUp);
             const auto& sample = store.get (zone.sample);
+
+            if (sample.isPlayable() && sample.sampleRate > outputRate)
+                store.add (source.file, pitchUp * sample.sampleRate / outputRate);
 
             if (! sample.isPlayable())
             {
@@ -141,6 +151,12 @@ namespace sorvane
         return count;
     }
 
+    void PresetPlayer::setSustainPedal (bool down) noexcept
+    {
+        const juce::uint8 bytes[] = { 0xb0, 64, (juce::uint8) (down ? 127 : 0) };
+        handle (juce::MidiMessageMetadata (bytes, 3, 0));
+    }
+
     void PresetPlayer::renderBlock (juce::AudioBuffer<float>& output,
                                     int startSample,
                                     int numSamples,
@@ -209,7 +225,7 @@ namespace sorvane
         {
             for (auto& voice : voices)
                 if (voice.stage != Stage::off)
-                    first == 120 ? (void) (voice.stage = Stage::off) : releaseVoice (voice);
+                    first == 120 ? endVoice (voice) : releaseVoice (voice);
 
             keyDown.fill (false);
             sustainedByPedal.fill (false);
@@ -253,13 +269,19 @@ namespace sorvane
             return;
 
         if (! voice.zone->envelope || voice.zone->release < 1.0)
-        {
-            voice.stage = Stage::off;
-            return;
-        }
+            return endVoice (voice);
 
         voice.stage = Stage::release;
         voice.step = voice.level / voice.zone->release;
+    }
+
+    void PresetPlayer::endVoice (Voice& voice) noexcept
+    {
+        if (voice.stage == Stage::off)
+            return;
+
+        voice.stage = Stage::off;
+        store.release (voice.zone->sample);
     }
 
     int PresetPlayer::choosePosition (const Zone& zone) noexcept
@@ -363,6 +385,7 @@ namespace sorvane
         }
 
         auto& voice = *chosen;
+        endVoice (voice);
         voice.zone = &zone;
         voice.note = note;
         voice.held = ! zone.releaseTrigger;
@@ -371,6 +394,7 @@ namespace sorvane
         voice.startedAt = now;
         voice.increment =
             std::pow (2.0, ((note - zone.rootNote) * zone.keyTrack + zone.tuning) / 12.0) * zone.rateRatio;
+        voice.widening = SincKernel::wideningFor (voice.increment);
         voice.gain =
             (1.0 - zone.ampVelTrack + zone.ampVelTrack * velocity / 127.0) * std::pow (10.0, extraGainDb / 20.0);
 
@@ -434,7 +458,7 @@ namespace sorvane
 
                 if (voice.level <= 0.0)
                 {
-                    voice.stage = Stage::off;
+                    endVoice (voice);
                     return false;
                 }
 
@@ -472,9 +496,7 @@ namespace sorvane
                 const auto out = zone.linearCrossfade ? 1.0 - t : std::cos (t * juce::MathConstants<double>::halfPi);
                 const auto in = zone.linearCrossfade ? t : std::sin (t * juce::MathConstants<double>::halfPi);
                 const auto before = frame - length;
-                const auto a = frame < frames.numFrames ? frames.channels[channel][frame] : 0.0f;
-                const auto b = before >= 0 && before < frames.numFrames ? frames.channels[channel][before] : 0.0f;
-                return (float) (out * a + in * b);
+                return (float) (out * frames.get (channel, frame) + in * frames.get (channel, before));
             }
         }
         else if (frame > zone.end)
@@ -482,7 +504,7 @@ namespace sorvane
             return 0.0f;
         }
 
-        return frame < frames.numFrames ? frames.channels[channel][frame] : 0.0f;
+        return frames.get (channel, frame);
     }
 
     void PresetPlayer::renderVoice (Voice& voice, float* left, float* right, int numSamples) noexcept
@@ -498,7 +520,10 @@ namespace sorvane
         const auto plainEnd =
             juce::jmin (frames.numFrames, zone.loops ? zone.loopEnd - zone.crossfade + 1 : zone.end + 1);
         const auto gainLeft = (float) (voice.gain * zone.gainLeft), gainRight = (float) (voice.gain * zone.gainRight);
-        float taps[SincKernel::numTaps];
+        float taps[SincKernel::maxStretchedTaps];
+        const auto widened = voice.widening > 0;
+        const auto numTaps = widened ? kernel.getNumTaps (voice.widening) : SincKernel::numTaps;
+        const auto offset = widened ? kernel.getFirstOffset (voice.widening) : -SincKernel::tapsBefore;
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -507,29 +532,35 @@ namespace sorvane
             if (! advanceEnvelope (voice))
                 return;
 
-            kernel.makeTaps ((float) voice.frac, taps);
-            const auto first = voice.position - SincKernel::tapsBefore;
+            if (widened)
+                kernel.makeWidenedTaps (voice.widening, (float) voice.frac, taps);
+            else
+                kernel.makeTaps ((float) voice.frac, taps);
+
+            const auto first = voice.position + offset;
             float l = 0.0f, r = 0.0f;
 
-            if (first >= zone.begin && first + SincKernel::numTaps <= plainEnd)
-            {
-                const auto* a = frames.channels[0] + first;
-                const auto* b = frames.channels[1] + first;
+            const auto* a =
+                first >= zone.begin && first + numTaps <= plainEnd ? frames.span (0, first, numTaps) : nullptr;
 
-                for (int k = 0; k < SincKernel::numTaps; ++k)
+            if (a != nullptr)
+            {
+                const auto* b = frames.span (1, first, numTaps);
+
+                for (int k = 0; k < numTaps; ++k)
                     l += taps[k] * a[k];
 
                 if (stereo)
-                    for (int k = 0; k < SincKernel::numTaps; ++k)
+                    for (int k = 0; k < numTaps; ++k)
                         r += taps[k] * b[k];
             }
             else
             {
-                for (int k = 0; k < SincKernel::numTaps; ++k)
+                for (int k = 0; k < numTaps; ++k)
                     l += taps[k] * readFrame (zone, frames, 0, first + k);
 
                 if (stereo)
-                    for (int k = 0; k < SincKernel::numTaps; ++k)
+                    for (int k = 0; k < numTaps; ++k)
                         r += taps[k] * readFrame (zone, frames, 1, first + k);
             }
 
@@ -552,7 +583,7 @@ namespace sorvane
             }
             else if (voice.position > zone.end)
             {
-                voice.stage = Stage::off;
+                endVoice (voice);
                 return;
             }
         }

@@ -37,6 +37,11 @@ namespace sorvane
 
         int getNumActiveVoices() const noexcept;
 
+        /** Holds the notes released from now on, or lets them go, as the pedal does: for a player
+            taking over while the pedal is down. On the audio thread.
+        */
+        void setSustainPedal (bool down) noexcept;
+
         /** The zones that could not be played: their samples and why, one a line. */
         const juce::StringArray& getProblems() const noexcept { return problems; }
 
@@ -80,12 +85,14 @@ namespace sorvane
             bool held = false; ///< its key (or the pedal) holds it
             juce::int64 position = 0, startedAt = 0;
             double frac = 0, increment = 1, level = 0, step = 0, gain = 1;
+            int widening = 0; ///< the kernel's, read faster than its frames
         };
 
         void handle (const juce::MidiMessageMetadata& event) noexcept;
         void noteOn (int note, int velocity) noexcept;
         void noteOff (int note) noexcept;
         void releaseVoice (Voice& voice) noexcept;
+        void endVoice (Voice& voice) noexcept;
         void startZones (int note, int velocity, bool releaseTriggers, double heldSamples) noexcept;
         int choosePosition (const Zone& zone) noexcept;
         void startVoice (const Zone& zone, int note, int velocity, double extraGainDb) noexcept;

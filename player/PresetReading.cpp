@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PresetReading.h"
+#include "ControlValues.h"
 #include "PresetXml.h"
 
 #include "files/Utf8.h"
@@ -244,7 +245,10 @@ namespace sorvane
         class Reader
         {
         public:
-            Reader (const juce::File& presetFolder, PresetReading& r) : folder (presetFolder), reading (r) {}
+            Reader (const juce::File& presetFolder, PresetReading& r, juce::StringArray unapplied)
+                : folder (presetFolder), reading (r), unappliedControls (std::move (unapplied))
+            {
+            }
 
             void read (const juce::XmlElement& root)
             {
@@ -268,8 +272,9 @@ namespace sorvane
                     {
                         readBindings (*child, tag);
 
-                        if (countBindings (*child) > 0)
-                            reading.notices.add ("the UI's controls: the values they are set to are not applied");
+                        if (! unappliedControls.isEmpty())
+                            reading.notices.add ("the UI's controls, whose values are not applied: "
+                                                 + unappliedControls.joinIntoString (", "));
                     }
                     else
                     {
@@ -292,16 +297,6 @@ namespace sorvane
 
                 if (! types.isEmpty())
                     reading.notices.add ("effects: " + types.joinIntoString (", "));
-            }
-
-            static int countBindings (const juce::XmlElement& element)
-            {
-                int count = element.hasTagName ("binding") ? 1 : 0;
-
-                for (auto* child : element.getChildIterator())
-                    count += countBindings (*child);
-
-                return count;
             }
 
             void readBindings (const juce::XmlElement& element, const juce::String& owner)
@@ -541,6 +536,7 @@ namespace sorvane
 
             const juce::File& folder;
             PresetReading& reading;
+            const juce::StringArray unappliedControls;
             int groupsSeen = 0, numSamples = 0;
             std::map<juce::String, int> unplayedAttributes;
         };
@@ -572,7 +568,9 @@ namespace sorvane
             return (reading.error = "its root element is <" + root->getTagName() + ">, not <DecentSampler>", reading);
 
         reading.readable = true;
-        Reader (folder, reading).read (*root);
+        // The controls' values are set on the elements they are bound to before the zones are read.
+        auto unapplied = applyControlValues (*root);
+        Reader (folder, reading, std::move (unapplied)).read (*root);
         return reading;
     }
 

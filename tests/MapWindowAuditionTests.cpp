@@ -308,3 +308,97 @@ TEST (MapWindowAudition, AMidiInputsNotesAndSustainPedalAreHeard)
             << "the note still sounds after its release";
     }
 }
+
+// A note held (by its key or by the pedal) as an edit hands the audition a new player sounds on,
+// as it began, until it is released; the next press plays the new plan.
+TEST (MapWindowAudition, NotesHeldThroughANewPlayerSoundOnUntilReleased)
+{
+    ScopedTempFolder temp;
+    SynthesisedSounds::Tone tone;
+    tone.midi = 69;
+    tone.numPartials = 1;
+    tone.seconds = 3.0;
+    const auto bytes = SynthesisedSounds::toWavFile (SynthesisedSounds::synthesise (tone));
+    temp.get().getChildFile ("Sine A4.wav").replaceWithData (bytes.data(), bytes.size());
+
+    // The same sample on every key, rooted at A4 and then an octave lower.
+    const auto planRootedAt = [] (int root) {
+        return makeLines ({ { "Sine A4.wav", root, 0, 127, 1, 127 } }, ValueSource::name);
+    };
+
+    for (const auto byPedal : { false, true })
+    {
+        SCOPED_TRACE (byPedal ? "held by the pedal" : "held by its key");
+        juce::ThreadPool builders (1);
+        Audition audition (builders);
+        audition.prepareToPlay (blockSize, outputRate);
+        auto& input = Access::asMidiInput (audition);
+        const auto pedal = [&] (bool down)
+        { input.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 64, down ? 127 : 0)); };
+
+        audition.setPlan (temp.get(), planRootedAt (69));
+        ASSERT_TRUE (pumpUntil ([&] { return ! audition.isBuilding(); }, 20000));
+        pull (audition, 0.05);
+
+        if (byPedal)
+            pedal (true);
+
+        audition.noteOn (69, 127);
+        pull (audition, 0.1);
+
+        if (byPedal)
+            audition.noteOff (69);
+
+        const auto before = pull (audition, 0.3);
+
+        audition.setPlan (temp.get(), planRootedAt (57));
+        ASSERT_TRUE (pumpUntil ([&] { return ! audition.isBuilding(); }, 20000));
+        const auto through = pull (audition, 0.5);
+
+        // Sounding all along, at the pitch it began at: every 10 ms holds the note.
+        float quietest = 1.0f;
+
+        for (size_t from = 0; from + 480 <= through.size(); from += 480)
+            quietest = std::min (
+                quietest,
+                peak (std::vector<float> (through.begin() + (long) from, through.begin() + (long) from + 480)));
+
+        EXPECT_GT (quietest, 0.5f * peak (before));
+        EXPECT_NEAR (1200.0 * std::log2 (estimateFrequency (through) / 440.0), 0.0, 2.0);
+
+        byPedal ? pedal (false) : audition.noteOff (69);
+        const auto released = pull (audition, 0.6);
+        EXPECT_LT (peak (released, released.size() - 4800), 1e-4f) << "it rang on after its release";
+
+        audition.noteOn (69, 127);
+        const auto next = pull (audition, 0.3);
+        EXPECT_NEAR (1200.0 * std::log2 (estimateFrequency (next) / 880.0), 0.0, 2.0);
+        audition.noteOff (69);
+        pumpUntil ([] { return false; }, 50);
+    }
+}
+
+// A sample of the plan the player cannot open (gone since the folder was read) is named in the
+// status line, and the rest of the plan still plays.
+TEST (MapWindowAudition, ASampleTheAuditionCannotOpenIsNamedInTheStatusLine)
+{
+    SineWindow sine;
+    auto* map = sine.map;
+    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*map); }, 20000));
+    EXPECT_FALSE (Access::getStatus (*map).contains ("The audition")) << "the template's own effects are no news";
+
+    sine.audition().setPlan (
+        sine.folder,
+        makeLines ({ { "Sine A4.wav", 69, 0, 71, 1, 127 }, { "Gone C5.wav", 72, 72, 127, 1, 127 } },
+                   ValueSource::name));
+    ASSERT_TRUE (pumpUntil ([&] { return ! sine.audition().isBuilding(); }, 20000));
+    pumpUntil ([] { return false; }, 100);
+    EXPECT_TRUE (Access::getStatus (*map).startsWith ("The audition plays without 1 sample, which cannot be played: "
+                                                      "Gone C5.wav: cannot open it"))
+        << Access::getStatus (*map);
+
+    sine.audition().noteOn (69, 127);
+    const auto heard = pull (sine.audition(), 0.3);
+    EXPECT_NEAR (1200.0 * std::log2 (estimateFrequency (heard) / 440.0), 0.0, 2.0);
+    sine.audition().noteOff (69);
+}

@@ -370,6 +370,205 @@ namespace
         EXPECT_GT (block.getMagnitude (0, 256), 0.0f);
     }
 
+    /** Renders blocks of 512 into audio, a block at a time, and waits for the streamer after each
+        only where asked: a device does not wait.
+    */
+    void renderInBlocks (PresetPlayer& player,
+                         SampleStore& store,
+                         juce::AudioBuffer<float>& audio,
+                         const juce::MidiBuffer& first,
+                         bool waitForStreamer)
+    {
+        constexpr int blockSize = 512;
+        const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            player.renderBlock (audio,
+                                start,
+                                juce::jmin (blockSize, audio.getNumSamples() - start),
+                                start == 0 ? first : juce::MidiBuffer());
+
+            if (waitForStreamer)
+            {
+                store.waitUntilStreamed();
+            }
+            else
+            {
+                // As a device asks for blocks: at their own pace, never sooner.
+                const auto due = startedAt + (start + blockSize) * 1000.0 / 44100.0;
+
+                while (juce::Time::getMillisecondCounterHiRes() < due)
+                    juce::Thread::sleep (1);
+            }
+        }
+    }
+
+    TEST (SampleStore, HoldsEachFrameOnceAndLetsTheStreamedFramesGoOnceNoVoicePlaysThem)
+    {
+        ScopedTempFolder folder;
+        constexpr int numFrames = 60000;
+        writeSound (folder.get().getChildFile ("a.wav"), sine (441.0, numFrames));
+        const auto reading = readPreset (
+            preset (
+                "<group attack=\"0\" release=\"0\" ampVelTrack=\"0\"><sample path=\"a.wav\" rootNote=\"60\" loNote=\"60\" hiNote=\"60\"/></group>"),
+            folder.get());
+        SampleStore store (nullptr, 0);
+        PresetPlayer player (reading, store, 44100.0);
+        const auto headBytes = store.getHeadBytes();
+        EXPECT_EQ (headBytes, SampleStore::headFrames * (juce::int64) sizeof (float));
+        EXPECT_EQ (store.getStreamedBytes(), 0);
+
+        // Twice: the second note reads the frames again once they have been let go.
+        for (int round = 0; round < 2; ++round)
+        {
+            juce::MidiBuffer on;
+            on.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+            juce::AudioBuffer<float> audio (2, 30000);
+            audio.clear();
+            renderInBlocks (player, store, audio, on, true);
+
+            EXPECT_EQ (store.getStreamedBytes(), (numFrames - SampleStore::headFrames) * (juce::int64) sizeof (float))
+                << "round " << round;
+            const auto level = 0.5 * std::cos (juce::MathConstants<double>::pi / 4);
+            double worst = 0;
+
+            for (int i = 100; i < audio.getNumSamples(); ++i)
+                worst = juce::jmax (worst,
+                                    std::abs (audio.getSample (0, i) - level * std::sin (twoPi * 441.0 * i / 44100.0)));
+
+            EXPECT_LT (worst, 1e-3) << "round " << round << ": the streamed frames play as the head's do";
+
+            juce::MidiBuffer off;
+            off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+            player.renderBlock (audio, 0, 512, off);
+            EXPECT_EQ (player.getNumActiveVoices(), 0);
+
+            for (int tries = 0; tries < 2000 && store.getStreamedBytes() != 0; ++tries)
+                juce::Thread::sleep (1);
+
+            EXPECT_EQ (store.getStreamedBytes(), 0) << "round " << round << ": held after its voice ended";
+            EXPECT_EQ (store.getHeadBytes(), headBytes);
+        }
+    }
+
+    TEST (SampleStore, HeadsOfUnchangedFilesAreSharedAcrossStoresAndThoseChangedReadAgain)
+    {
+        ScopedTempFolder folder;
+        const auto a = folder.get().getChildFile ("a.wav"), b = folder.get().getChildFile ("b.wav");
+        writeSound (a, sine (441.0, 40000));
+        writeSound (b, sine (441.0, 20000));
+        auto heads = std::make_shared<SampleHeads>();
+        auto first = std::make_unique<SampleStore> (heads);
+        first->add (a);
+        first->add (b);
+        EXPECT_EQ (heads->getNumRead(), 2);
+
+        // A rebuild while the first store plays on, as an edit's: nothing read again.
+        auto second = std::make_unique<SampleStore> (heads);
+        second->add (b);
+        second->add (a);
+        EXPECT_EQ (heads->getNumRead(), 2);
+
+        // A sample played higher wants a longer head, and a changed file is read again.
+        second.reset();
+        auto third = std::make_unique<SampleStore> (heads);
+        third->add (a, 4.0);
+        EXPECT_EQ (heads->getNumRead(), 3);
+        EXPECT_EQ (third->getHeadBytes(), 4 * SampleStore::headFrames * (juce::int64) sizeof (float));
+
+        writeSound (b, sine (441.0, 3000));
+        ASSERT_TRUE (b.setLastModificationTime (b.getLastModificationTime() + juce::RelativeTime::seconds (5)));
+        const auto index = third->add (b);
+        EXPECT_EQ (heads->getNumRead(), 4);
+        EXPECT_EQ (third->get (index).numFrames, 3000);
+
+        // Once no store holds a head, it is read again.
+        first.reset();
+        third.reset();
+        SampleStore fourth (heads);
+        fourth.add (a);
+        EXPECT_EQ (heads->getNumRead(), 5);
+    }
+
+    TEST (SampleStore, VoicesPitchedTwoOctavesUpThroughLongSamplesStreamWithoutAGapAtADevicesPace)
+    {
+        // Forty samples of a constant, each its own key: their sum stays level unless a voice
+        // outruns what is streamed of its sample.
+        ScopedTempFolder folder;
+        constexpr int numVoices = 40, numFrames = 4 * 44100;
+        juce::String samples;
+
+        for (int i = 0; i < numVoices; ++i)
+        {
+            writeSound (folder.get().getChildFile (juce::String (i) + ".wav"), std::vector<float> (numFrames, 0.02f));
+            samples << "<sample path=\"" << i << ".wav\" rootNote=\"" << i << "\" loNote=\"" << i + 24 << "\" hiNote=\""
+                    << i + 24 << "\"/>";
+        }
+
+        const auto reading = readPreset (
+            preset ("<group attack=\"0\" release=\"0\" ampVelTrack=\"0\">" + samples + "</group>"), folder.get());
+        SampleStore store;
+        PresetPlayer player (reading, store, 44100.0);
+        juce::MidiBuffer on;
+
+        for (int i = 0; i < numVoices; ++i)
+            on.addEvent (juce::MidiMessage::noteOn (1, i + 24, (juce::uint8) 127), 0);
+
+        juce::AudioBuffer<float> audio (2, numFrames / 4 - 600);
+        audio.clear();
+        renderInBlocks (player, store, audio, on, false);
+
+        const auto level = numVoices * 0.02 * std::cos (juce::MathConstants<double>::pi / 4);
+        double worst = 0;
+        int worstAt = 0;
+
+        for (int i = 100; i < audio.getNumSamples(); ++i)
+            if (const auto error = std::abs (audio.getSample (0, i) - level); error > worst)
+                worst = error, worstAt = i;
+
+        EXPECT_LT (juce::Decibels::gainToDecibels (worst / level), -60.0) << "at frame " << worstAt;
+    }
+
+    /** What a render holds beside a sine at hz, against that sine, in dB; and the sine's level. */
+    std::pair<double, double> beside (const juce::AudioBuffer<float>& audio, double hz, int from, int to)
+    {
+        // The sine's own part, by least squares over whole frames, taken away.
+        double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0, all = 0;
+
+        for (int i = from; i < to; ++i)
+        {
+            const auto s = std::sin (twoPi * hz * i / 44100.0), c = std::cos (twoPi * hz * i / 44100.0);
+            const auto y = (double) audio.getSample (0, i);
+            ss += s * s, cc += c * c, sc += s * c, ys += y * s, yc += y * c, all += y * y;
+        }
+
+        const auto det = ss * cc - sc * sc;
+        const auto a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+        const auto partial = a * a * ss + b * b * cc + 2 * a * b * sc;
+        return { 10.0 * std::log10 (juce::jmax (1e-30, all - partial) / partial), std::sqrt (a * a + b * b) };
+    }
+
+    TEST (Player, PitchedUpWhatWouldPassNyquistIsFilteredOutAndTheRestKept)
+    {
+        // 5 kHz and 15 kHz an octave up: 10 kHz stays, 30 kHz would fold back to 14.1 kHz.
+        ScopedTempFolder folder;
+        std::vector<float> samples (88200);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = (float) (0.25 * std::sin (twoPi * 5000.0 * (double) i / 44100.0)
+                                  + 0.25 * std::sin (twoPi * 15000.0 * (double) i / 44100.0));
+
+        writeSound (folder.get().getChildFile ("a.wav"), samples);
+        const auto text = preset ("<group attack=\"0\" ampVelTrack=\"0\"><sample path=\"a.wav\" rootNote=\"60\" "
+                                  "loNote=\"72\" hiNote=\"72\"/></group>");
+        const auto result = render (text, folder.get(), { { 72, 127, 0.9 } });
+        const auto [aliasDb, level] = beside (result.audio, 10000.0, 2000, 38000);
+        EXPECT_LT (aliasDb, -60.0);
+        EXPECT_NEAR (
+            juce::Decibels::gainToDecibels (level / (0.25 * std::cos (juce::MathConstants<double>::pi / 4))), 0.0, 0.1);
+    }
+
     TEST (PresetReading, ReadsInheritedValuesVolumesAndNamesWhatItDoesNotPlay)
     {
         const auto reading = readPreset (
@@ -401,6 +600,44 @@ namespace
                                         "<modulators>, which is not played",
                                         "<oscillator> in <group>, which is not played",
                                         "glideTime on <groups>, which is not played" }));
+    }
+
+    TEST (PresetReading, TheControlsValuesAreAppliedThroughTheirBindingsAndTheRestNamed)
+    {
+        const auto reading = readPreset (
+            "<DecentSampler><ui><tab>"
+            "<labeled-knob label=\"Attack\" minValue=\"0\" maxValue=\"4\" value=\"0.5\">"
+            "<binding type=\"amp\" level=\"instrument\" position=\"0\" parameter=\"ENV_ATTACK\"/></labeled-knob>"
+            "<labeled-knob label=\"Level\" minValue=\"0\" maxValue=\"1\" value=\"0.25\">"
+            "<binding type=\"amp\" level=\"group\" position=\"0\" parameter=\"AMP_VOLUME\" translation=\"linear\" "
+            "translationOutputMin=\"0\" translationOutputMax=\"2\"/></labeled-knob>"
+            "<control label=\"Detune\" minValue=\"0\" maxValue=\"1\" value=\"0.75\">"
+            "<binding type=\"amp\" level=\"group\" groupIndex=\"1\" parameter=\"GROUP_TUNING\" translation=\"table\" "
+            "translationTable=\"0,-12;0.5,0;1,12\"/>"
+            "<binding type=\"amp\" level=\"group\" position=\"1\" parameter=\"ENV_RELEASE\" triggerOnLoad=\"false\"/>"
+            "</control>"
+            "<labeled-knob label=\"Mix\" value=\"1\"><binding type=\"effect\" level=\"instrument\" position=\"0\" "
+            "parameter=\"FX_MIX\"/></labeled-knob>"
+            "<button value=\"0\"><state name=\"Off\"><binding type=\"amp\" level=\"group\" position=\"2\" "
+            "parameter=\"ENABLED\" translation=\"fixed_value\" translationValue=\"false\"/></state></button>"
+            "</tab></ui><groups attack=\"2\" release=\"1\">"
+            "<group volume=\"0.8\"><sample path=\"a.wav\" rootNote=\"60\"/></group>"
+            "<group groupTuning=\"1\" release=\"3\"><sample path=\"b.wav\" rootNote=\"60\"/></group>"
+            "<group><sample path=\"c.wav\" rootNote=\"60\"/></group>"
+            "</groups></DecentSampler>",
+            juce::File ("/presets"));
+
+        ASSERT_EQ (reading.zones.size(), 3u);
+        EXPECT_EQ (reading.zones[0].envelope.attack, 0.5) << "the knob's value over <groups>' own";
+        EXPECT_NEAR (reading.zones[0].gain, 0.5, 1e-9) << "through the linear translation, over the group's own";
+        EXPECT_NEAR (reading.zones[1].tuning, 6.0, 1e-9) << "through the table";
+        EXPECT_EQ (reading.zones[1].envelope.release, 3.0) << "a binding that waits for the control sets nothing";
+        EXPECT_EQ (reading.zones[2].envelope.attack, 0.5);
+        EXPECT_TRUE (reading.groups[2].enabled) << "a button's states are not applied";
+        EXPECT_TRUE (reading.notices.contains (
+            "the UI's controls, whose values are not applied: 'Mix' (effect instrument FX_MIX), "
+            "'Off' (amp group ENABLED)"))
+            << reading.notices.joinIntoString ("\n");
     }
 
     TEST (PresetReading, RefusesWhatIsNotAPresetAndWhatIsTooDeep)

@@ -8,6 +8,22 @@
 # Usage: map-audition.sh <path to sorvane-map> <path to SorvaneWriteTones> <folder for artefacts>
 set -euo pipefail
 
+# JACK keeps its servers in a registry in /dev/shm, whose entries a server that was killed (a run
+# cut short) leaves behind until no server can start: the run's server, the window and the
+# recorder get a /dev/shm of their own, where the system lets the test make one.
+if [ -z "${SORVANE_OWN_SHM:-}" ]; then
+    export SORVANE_OWN_SHM=1
+    # shellcheck disable=SC2016 # expanded by the shell inside the namespaces
+    ownShm='mount -t tmpfs -o size=256m tmpfs /dev/shm && exec "$0" "$@"'
+    for namespaces in "--mount" "--user --map-root-user --mount"; do
+        # shellcheck disable=SC2086 # the options are words of their own
+        if unshare $namespaces --propagation private sh -c 'mount -t tmpfs tmpfs /dev/shm' 2> /dev/null; then
+            # shellcheck disable=SC2086
+            exec unshare $namespaces --propagation private sh -c "$ownShm" "$0" "$@"
+        fi
+    done
+fi
+
 program=$1
 writeTones=$2
 artefacts=$3

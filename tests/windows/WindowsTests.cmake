@@ -87,3 +87,11 @@ add_test(NAME Windows.MapWindowCreatesTheLinuxBytes
             "${SORVANE_LINUX_BUILD_DIR}/sorvane-batch" "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones"
             "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneMap> "${CMAKE_CURRENT_BINARY_DIR}/artefacts/map-same-bytes")
 set_tests_properties(Windows.MapWindowCreatesTheLinuxBytes PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK wine-display)
+
+# A click on a key of SorvaneMap.exe's drawn keyboard is heard: Wine's ALSA driver plays its
+# audio device into ALSA's file plugin, as a sound card of the test's own.
+add_test(NAME Windows.MapWindowAClickOnAKeyIsHeard
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/map-audition.sh"
+            "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneMap> "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones"
+            "${CMAKE_CURRENT_BINARY_DIR}/artefacts/map-audition")
+set_tests_properties(Windows.MapWindowAClickOnAKeyIsHeard PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK wine-display)
