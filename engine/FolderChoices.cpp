@@ -610,6 +610,24 @@ namespace sorvane
         return options;
     }
 
+    FolderMapping
+        takeFolderChoices (const juce::File& folder, const MapOptions& options, GivenOptions given, bool useChoices)
+    {
+        FolderMapping mapping { options, {} };
+
+        if (! useChoices || (options.mode == MapMode::order && given.mode))
+            return mapping;
+
+        const auto reading = readFolderChoices (folder);
+
+        if (reading.refusal.has_value())
+            mapping.notices.push_back (describeRefusal (folder, *reading.refusal));
+        else if (reading.found && (options.mode != MapMode::order || reading.choices.mode.has_value()))
+            mapping.options = withFolderChoices (options, reading.choices, given);
+
+        return mapping;
+    }
+
     FolderChoices getFolderChoices (const MapOptions& options, const MapOptions& defaults)
     {
         FolderChoices choices;

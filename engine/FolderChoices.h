@@ -106,6 +106,23 @@ namespace sorvane
     */
     MapOptions withFolderChoices (MapOptions options, const FolderChoices& choices, GivenOptions given = {});
 
+    /** How a folder is mapped once its choices file is taken, and what is said of the file. */
+    struct FolderMapping
+    {
+        MapOptions options;
+        std::vector<Diagnostic> notices; ///< a refused choices file, named
+    };
+
+    /** The options a folder is mapped with from a command line's (whose mode may be the order
+        mode) and the folder's choices file, unless useChoices is false. An order mode given
+        outright maps nothing and reads no file; one that is only the default gives way to the
+        file's mode, so that a folder shaped in Sorvane Map is written as it was shaped there. The
+        file's other options apply where given says none was given, and its samples' choices
+        always.
+    */
+    FolderMapping
+        takeFolderChoices (const juce::File& folder, const MapOptions& options, GivenOptions given, bool useChoices);
+
     /** The folder's options and choices as a choices file keeps them, against the defaults given:
         each option that differs from them, the mode always.
     */
