@@ -3,12 +3,36 @@
 
 #include "SampleFileReading.h"
 
+#include <set>
+
 namespace sorvane
 {
     // Once a folder's preset has been found not to be there, the steps after need not look again.
     static Replacing noPresetToKeep (WritingPolicy policy)
     {
         return policy.replacing == Replacing::keepExisting ? Replacing::replace : policy.replacing;
+    }
+
+    // A choice for a sample the listing no longer holds is named, and has nothing to apply to;
+    // one for a sample not read yet is kept for when it is.
+    static std::vector<Diagnostic> tellChoicesDropped (const FolderContents& contents, const MapOptions& options)
+    {
+        std::vector<Diagnostic> dropped;
+
+        if (options.sampleChoices.empty())
+            return dropped;
+
+        std::set<juce::String> listed;
+
+        for (auto& path : contents.samplePaths)
+            listed.insert (juce::File (path).getFileName());
+
+        for (auto& [fileName, choice] : options.sampleChoices)
+            if (! choice.isEmpty() && listed.count (fileName) == 0)
+                dropped.push_back (
+                    aboutFile (Diagnostic::Kind::choiceForMissingSample, fileName, Diagnostic::Severity::notice));
+
+        return dropped;
     }
 
     Listening getListening (const MapOptions& options)
@@ -63,7 +87,8 @@ namespace sorvane
 
         FolderOutcome planned;
         planned.lines = std::move (map.lines);
-        planned.diagnostics = std::move (map.diagnostics);
+        planned.diagnostics = tellChoicesDropped (contents, options);
+        planned.diagnostics.insert (planned.diagnostics.end(), map.diagnostics.begin(), map.diagnostics.end());
         planned.middleC = map.middleC;
 
         // A folder of companion files alone has no samples.

@@ -272,14 +272,5 @@ namespace sorvane
 
         if (! problems.empty())
             insertProblems (map.diagnostics, std::move (problems));
-
-        std::vector<Diagnostic> dropped;
-
-        for (auto& [fileName, choice] : options.sampleChoices)
-            if (files.count (fileName) == 0)
-                dropped.push_back (
-                    aboutFile (Diagnostic::Kind::choiceForMissingSample, fileName, Diagnostic::Severity::notice));
-
-        map.diagnostics.insert (map.diagnostics.begin(), dropped.begin(), dropped.end());
     }
 } // namespace sorvane

@@ -32,8 +32,7 @@ namespace sorvane
 
     /** The lines' keys, velocities, tuning, volume, pan, start and loop as the musician set them,
         each checked: a value outside what it may be, or a loop or start outside the audio, is a
-        problem naming the choice, and the line keeps its own value. Then a notice for each choice
-        whose sample is not among the readings, as it is dropped.
+        problem naming the choice, and the line keeps its own value.
     */
     void applyLineChoices (SampleMap& map, const std::vector<SampleReading>& readings, const MapOptions& options);
 } // namespace sorvane
