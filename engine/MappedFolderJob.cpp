@@ -3,7 +3,8 @@
 
 #include "SampleFileReading.h"
 
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace sorvane
 {
@@ -22,13 +23,20 @@ namespace sorvane
         if (options.sampleChoices.empty())
             return dropped;
 
-        std::set<juce::String> listed;
+        // The names the listing holds, as the bytes after each path's last separator: a folder may
+        // list a thousand.
+        std::unordered_set<std::string_view> listed (2 * (size_t) contents.samplePaths.size());
 
         for (auto& path : contents.samplePaths)
-            listed.insert (juce::File (path).getFileName());
+        {
+            const std::string_view bytes (path.toRawUTF8(), path.getNumBytesAsUTF8());
+            const auto separator = bytes.find_last_of (juce::File::getSeparatorChar() == '\\' ? "\\/" : "/");
+            listed.insert (separator == std::string_view::npos ? bytes : bytes.substr (separator + 1));
+        }
 
         for (auto& [fileName, choice] : options.sampleChoices)
-            if (! choice.isEmpty() && listed.count (fileName) == 0)
+            if (! choice.isEmpty()
+                && listed.count (std::string_view (fileName.toRawUTF8(), fileName.getNumBytesAsUTF8())) == 0)
                 dropped.push_back (
                     aboutFile (Diagnostic::Kind::choiceForMissingSample, fileName, Diagnostic::Severity::notice));
 
