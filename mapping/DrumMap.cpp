@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DrumMap.h"
 
+#include "ChoiceApplication.h"
 #include "DrumName.h"
 #include "Placement.h"
 
@@ -21,6 +22,7 @@ namespace sorvane
             std::optional<int> key;
             std::optional<SampleLoop> loop;
             bool fileHasLoop = false;
+            bool chosen = false; ///< its key is the musician's
         };
 
         // The toms from the lowest on the six tom keys, as far apart as their number allows.
@@ -61,13 +63,21 @@ namespace sorvane
 
         // A file's hit, with the key its name gives where a note or number is that key; nothing
         // where the file raises a problem.
-        std::optional<Hit> readHit (const SampleReading& reading, const MapOptions& options, Placement& placement)
+        std::optional<Hit> readHit (const SampleReading& reading,
+                                    const MapOptions& options,
+                                    const SampleChoice* choice,
+                                    Placement& placement)
         {
             const auto& fileName = reading.fileName;
             const auto& file = reading.file;
             auto name = readSampleName (fileName, options.middleC);
+            const auto loops = takesFileLoop (choice, options.loops);
+            takePlaceChoice (choice, name);
             const auto numProblemsBefore = placement.problems.size();
             placement.addNameProblems (name, fileName);
+
+            if (auto problem = checkPlaceChoice (choice, fileName))
+                placement.problems.push_back (std::move (*problem));
 
             if (! file.opened)
                 placement.addProblem (file.problem.value_or (Diagnostic {}), fileName);
@@ -75,14 +85,14 @@ namespace sorvane
                 placement.addProblem (*file.audioProblem, fileName);
 
             if (file.opened)
-                placement.addLoopProblem (file, fileName, options.loops);
+                placement.addLoopProblem (file, fileName, loops);
 
             if (placement.problems.size() != numProblemsBefore)
                 return {};
 
-            placement.addLoopNotice (file, fileName, options.loops);
+            placement.addLoopNotice (file, fileName, loops);
 
-            Hit hit { fileName, name, readDrumName (fileName), {}, options.loops ? file.loop : std::nullopt };
+            Hit hit { fileName, name, readDrumName (fileName), {}, loops ? file.loop : std::nullopt };
             hit.fileHasLoop = file.loop.has_value() || file.loopLeftOut.has_value();
             const auto knownDrum = hit.drum.key.has_value() || hit.drum.isTom;
 
@@ -90,7 +100,12 @@ namespace sorvane
             // a number beside a drum's words tells its takes apart.
             const auto onlyANumber = hit.drum.identity.isEmpty();
 
-            if (name.note.has_value() && (! name.noteIsNumber || onlyANumber))
+            if (choice != nullptr && choice->root.has_value())
+            {
+                hit.key = choice->root;
+                hit.chosen = true;
+            }
+            else if (name.note.has_value() && (! name.noteIsNumber || onlyANumber))
             {
                 hit.key = name.note;
             }
@@ -193,7 +208,7 @@ namespace sorvane
 
             PlacedSample sample { hit.fileName, key, hit.name.layer, take, hit.name.side, 0, hit.loop };
             sample.loopOff = ! hit.loop.has_value() && hit.fileHasLoop;
-            sample.rootSource = ValueSource::name;
+            sample.rootSource = hit.chosen ? ValueSource::choice : ValueSource::name;
             return sample;
         }
     } // namespace
@@ -202,10 +217,12 @@ namespace sorvane
     {
         Placement placement;
         std::vector<Hit> hits;
+        const ChoiceLookup choices (readings, options);
 
         for (auto& reading : readings)
-            if (! placement.skipsCompanionFile (reading.fileName))
-                if (auto hit = readHit (reading, options, placement))
+            if (! placement.skipsCompanionFile (reading.fileName)
+                && ! leavesOutByChoice (choices.find (reading), reading.fileName, placement))
+                if (auto hit = readHit (reading, options, choices.find (reading), placement))
                     hits.push_back (std::move (*hit));
 
         // The rest on the free keys from 60 upwards, each drum once, in name order.

@@ -2,6 +2,7 @@
 #include "MapModel.h"
 
 #include "mapping/SampleName.h"
+#include "mapping/Settling.h"
 
 #include <algorithm>
 #include <set>
@@ -22,6 +23,8 @@ namespace sorvane
                 return "file";
             case ValueSource::audio:
                 return "audio";
+            case ValueSource::choice:
+                return "chosen";
         }
 
         return {};
@@ -118,7 +121,37 @@ namespace sorvane
         return readSampleName (d.fileName, middleC).note;
     }
 
-    static std::vector<ProblemAction> findActions (const Diagnostic& d, MiddleC middleC)
+    // A settling in a musician's words.
+    static juce::String describeSettling (const Settling& settling, const Diagnostic& d, MiddleC middleC)
+    {
+        switch (settling.kind)
+        {
+            case Settling::Kind::stereoPair:
+                return "Make a stereo pair";
+            case Settling::Kind::velocityLayers:
+                return settling.byLoudness ? "Velocity layers by loudness" : "Velocity layers in name order";
+            case Settling::Kind::roundRobin:
+                return "Round-robin takes";
+            case Settling::Kind::rootHeard:
+                return "Take the note the audio sounds (" + getNoteName (settling.note, middleC) + ")";
+            case Settling::Kind::leaveOut:
+                return "Leave " + settling.files[0] + " out";
+            case Settling::Kind::leaveOutAll:
+                return "Leave out all " + juce::String (settling.files.size())
+                       + (d.kind == Diagnostic::Kind::noClearPitch ? " without a clear pitch"
+                          : d.kind == Diagnostic::Kind::cannotOpen || d.kind == Diagnostic::Kind::notAudio
+                                  || d.kind == Diagnostic::Kind::audioCutOff
+                              ? " that cannot be played"
+                              : " without a note");
+            case Settling::Kind::drumKit:
+                return "Map as a drum kit";
+        }
+
+        return {};
+    }
+
+    static std::vector<ProblemAction>
+        findActions (const Diagnostic& d, MiddleC middleC, const SettlingFinder& settlings)
     {
         std::vector<ProblemAction> actions;
 
@@ -151,6 +184,16 @@ namespace sorvane
                 { "Keep every note the names and files give (no pitch check)", {}, std::nullopt, std::nullopt, false });
         }
 
+        for (auto& settling : settlings.find (d))
+        {
+            ProblemAction action;
+            action.label = describeSettling (settling, d, middleC);
+            action.fileName = settling.files.isEmpty() ? juce::String() : settling.files[0];
+            action.sampleChoices = settling.sampleChoices;
+            action.mode = settling.mode;
+            actions.push_back (std::move (action));
+        }
+
         return actions;
     }
 
@@ -160,10 +203,11 @@ namespace sorvane
         return words;
     }
 
-    MapModel makeMapModel (const FolderOutcome& plan, const MapOptions& options)
+    MapModel
+        makeMapModel (const FolderOutcome& plan, const MapOptions& options, const std::vector<SampleReading>& readings)
     {
         if (plan.kind != FolderOutcome::Kind::readFailed && plan.kind != FolderOutcome::Kind::noFolderName)
-            return makeMapModel (plan.lines, plan.diagnostics, options);
+            return makeMapModel (plan.lines, plan.diagnostics, options, readings);
 
         auto diagnostics = plan.diagnostics;
         Diagnostic refusal;
@@ -171,7 +215,7 @@ namespace sorvane
                                                                     : Diagnostic::Kind::volumeTop;
         refusal.reason = plan.failureReason;
         diagnostics.insert (diagnostics.begin(), refusal);
-        return makeMapModel (plan.lines, diagnostics, options);
+        return makeMapModel (plan.lines, diagnostics, options, readings);
     }
 
     namespace
@@ -180,7 +224,8 @@ namespace sorvane
         void addProblems (MapModel& model,
                           std::set<juce::String>& filesWithNotices,
                           const std::vector<Diagnostic>& diagnostics,
-                          const MapOptions& options)
+                          const MapOptions& options,
+                          const SettlingFinder& settlings)
         {
             for (auto& d : diagnostics)
             {
@@ -200,7 +245,7 @@ namespace sorvane
                 if (problem.note.has_value() && (*problem.note < 0 || *problem.note > 127))
                     problem.note.reset();
 
-                problem.actions = findActions (d, options.middleC);
+                problem.actions = findActions (d, options.middleC, settlings);
                 model.problems.push_back (std::move (problem));
             }
         }
@@ -222,7 +267,7 @@ namespace sorvane
             rectangle.take = entry.seqPosition;
             rectangle.side = line.place.side;
             rectangle.state = filesWithNotices.count (entry.fileName) > 0 ? MapState::notice : MapState::fine;
-            rectangle.chosen = options.rootChoices.count (entry.fileName) > 0;
+            rectangle.chosen = options.rootChoices.count (entry.fileName) > 0 || line.root == ValueSource::choice;
 
             // The layers on the same keys, counted from the softest.
             std::set<int> softerLayers;
@@ -290,12 +335,15 @@ namespace sorvane
 
     MapModel makeMapModel (const std::vector<MapLine>& lines,
                            const std::vector<Diagnostic>& diagnostics,
-                           const MapOptions& options)
+                           const MapOptions& options,
+                           const std::vector<SampleReading>& readings)
     {
         MapModel model;
         model.hasProblems = hasProblems (diagnostics);
         std::set<juce::String> filesWithNotices;
-        addProblems (model, filesWithNotices, diagnostics, options);
+
+        const SettlingFinder settlings (lines, diagnostics, readings, options);
+        addProblems (model, filesWithNotices, diagnostics, options, settlings);
 
         for (int i = 0; i < (int) lines.size(); ++i)
         {
@@ -317,6 +365,12 @@ namespace sorvane
 
         if (action.checkPitch.has_value())
             options.checkPitch = *action.checkPitch;
+
+        for (auto& [file, choice] : action.sampleChoices)
+            mergeChoice (options.sampleChoices[file], choice);
+
+        if (action.mode.has_value())
+            options.mode = *action.mode;
 
         return options;
     }

@@ -273,6 +273,10 @@ namespace sorvane
             walk->readings.clear();
         }
 
+        // The choices changed since they were kept are kept as the window goes.
+        for (auto& folder : folders)
+            saveChoices (folder->folder, folder->options, folder->contents, folder->choices);
+
         folders.clear();
         pool.removeAllJobs (true, 10000);
         planner.removeAllJobs (true, 10000);
@@ -526,13 +530,14 @@ namespace sorvane
                     for (auto& visit : walkFolders (top, std::numeric_limits<int>::max(), true, mappedSampleFormats))
                     {
                         auto stamp = stampListing (visit.contents);
-                        visits->push_back ({ std::move (visit), std::move (stamp) });
+                        auto choices = readFolderChoices (visit.folder);
+                        visits->push_back ({ std::move (visit), std::move (stamp), std::move (choices) });
                     }
 
                     const auto topHasSamples =
                         ! visits->empty() && ! visits->front().visit.contents.samplePaths.isEmpty();
 
-                    for (auto& [visit, stamp] : *visits)
+                    for (auto& [visit, stamp, choices] : *visits)
                     {
                         const auto path = visit.folder.getFullPathName();
 
@@ -601,15 +606,17 @@ namespace sorvane
         int opened = 0, firstOpened = -1, changed = 0;
         juce::StringArray unusable;
 
-        for (auto& [visit, stamp] : visits)
+        for (auto& stamped : visits)
         {
+            const auto& visit = stamped.visit;
+
             if (visit.unusableName.isNotEmpty())
                 unusable.add (visit.unusableName);
 
             if (! opensVisit (visit, top, topHasSamples, recursive))
                 continue;
 
-            const auto index = openVisit (visit, stamp, walk, changed);
+            const auto index = openVisit (stamped, walk, changed);
             ++opened;
 
             if (firstOpened < 0)
@@ -653,8 +660,10 @@ namespace sorvane
         takeReadings (false);
     }
 
-    int MapWindowComponent::openVisit (const FolderVisit& visit, const ListingStamp& stamp, Walk& walk, int& changed)
+    int MapWindowComponent::openVisit (const StampedVisit& stamped, Walk& walk, int& changed)
     {
+        const auto& [visit, stamp, choices] = stamped;
+
         // A folder already open is selected, and read again only where its reading was cancelled
         // or its files changed since it was listed, from what the cache kept of the files that
         // did not change.
@@ -680,9 +689,12 @@ namespace sorvane
         folder->folder = visit.folder;
         folder->contents = visit.contents;
         folder->stamp = stamp;
-        // A new folder takes the options the controls show, without another folder's choices.
-        folder->options = getOptionsFromControls();
-        folder->options.rootChoices.clear();
+        // A new folder takes the options the controls show, without another folder's choices, and
+        // then those its choices file kept.
+        auto fromControls = getOptionsFromControls();
+        fromControls.rootChoices.clear();
+        fromControls.sampleChoices.clear();
+        folder->options = openWithChoices (folder->folder, fromControls, choices, folder->choices);
 
         if (folders.empty())
             timings.readingStarted();
@@ -770,9 +782,8 @@ namespace sorvane
         // made from older options is not taken.
         ++folder.planGeneration;
         folder.planning = nullptr;
-        folder.plan =
-            planMappedFolder (folder.folder, folder.snapshot.contents, folder.snapshot.getReadSoFar(), folder.options);
-        folder.model = makeMapModel (folder.plan, folder.options);
+        std::tie (folder.plan, folder.model) =
+            planWithChoices (folder.snapshot, folder.options, folder.choices.notices);
         folder.planned = true;
     }
 
@@ -784,6 +795,7 @@ namespace sorvane
         auto planning = std::make_shared<MapPlanning>();
         planning->snapshot = std::move (snapshot);
         planning->options = folder.options;
+        planning->choicesNotices = folder.choices.notices;
         planning->generation = ++folder.planGeneration;
         // Until the map from every file's chunks is shown, each plan is taken, and the next made,
         // as soon as it is done; after that, on the timer's ticks.
@@ -796,9 +808,8 @@ namespace sorvane
         planner.addJob (
             [planning, safe]
             {
-                const auto& read = planning->snapshot;
-                planning->plan = planMappedFolder (read.folder, read.contents, read.getReadSoFar(), planning->options);
-                planning->model = makeMapModel (planning->plan, planning->options);
+                std::tie (planning->plan, planning->model) =
+                    planWithChoices (planning->snapshot, planning->options, planning->choicesNotices);
                 planning->done = true;
 
                 if (planning->hurried)
@@ -1157,6 +1168,11 @@ namespace sorvane
 
         if (outcome.kind == FolderOutcome::Kind::written)
         {
+            // The choices the preset was written with are kept beside it.
+            if (const auto notKept = saveChoices (folder.folder, folder.options, folder.contents, folder.choices);
+                notKept.isNotEmpty())
+                setStatus (words + "; " + notKept, MapState::notice);
+
             folder.written = true;
             folder.writtenPreset = outcome.presetFile;
             folder.writtenSamples.clear();

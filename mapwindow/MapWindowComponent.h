@@ -92,6 +92,7 @@ namespace sorvane
         {
             FolderVisit visit;
             ListingStamp stamp;
+            ChoicesReading choices; ///< its choices file, read with its listing
         };
 
         /** One walk of a folder opened: the readings it began of the folders it found that were not
@@ -116,7 +117,7 @@ namespace sorvane
         /** Opens a folder a walk found, or finds it open already (counting it in changed where its
             files changed since): its index in the folders.
         */
-        int openVisit (const FolderVisit& visit, const ListingStamp& stamp, Walk& walk, int& changed);
+        int openVisit (const StampedVisit& stamped, Walk& walk, int& changed);
 
         /** Reads the folder again from its listing now (what the cache kept of files not changed
             is not read again), and shows what is known of it at once.
