@@ -625,7 +625,8 @@ namespace sorvane
         }
     } // namespace
 
-    SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptions& options)
+    // The map as its mode makes it.
+    static SampleMap mapReadings (const std::vector<SampleReading>& readings, const MapOptions& options)
     {
         if (options.mode == MapMode::drums)
             return mapDrumKit (readings, options);
@@ -645,6 +646,23 @@ namespace sorvane
 
         if (kit)
             map.diagnostics.insert (map.diagnostics.begin(), kitNotice (false));
+
+        return map;
+    }
+
+    SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptions& options)
+    {
+        auto map = mapReadings (readings, options);
+
+        // Each line's frames a second, for a front end that shows its loop in seconds.
+        std::map<juce::String, int> sampleRates;
+
+        for (auto& reading : readings)
+            sampleRates.emplace (reading.fileName, reading.file.sampleRate);
+
+        for (auto& line : map.lines)
+            if (const auto found = sampleRates.find (line.entry.fileName); found != sampleRates.end())
+                line.sampleRate = found->second;
 
         return map;
     }

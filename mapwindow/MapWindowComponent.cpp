@@ -4,6 +4,7 @@
 #include "AudioSettingsBox.h"
 #include "MapBoxes.h"
 #include "MapColours.h"
+#include "ScrollIntoView.h"
 
 #include "desktop/DroppedFolder.h"
 #include "desktop/FolderPanel.h"
@@ -199,6 +200,19 @@ namespace sorvane
         mapView.onNoteUp = [this] (int note) { audition.noteOff (note); };
         lineTable.onSelectionChanged = [this] (int line) { mapView.setSelectedLine (line); };
         problemList.onButtonMade = [this] (juce::Button& button) { button.addKeyListener (&heldKeys); };
+        problemList.onProblemClicked = [this] (const MapProblem& problem)
+        {
+            // The problem's zone is selected, and the map brought to the note it is shown at.
+            if (auto* folder = getSelected())
+            {
+                const auto line = findProblemLine (folder->model, problem);
+                mapView.setSelectedLine (line);
+                lineTable.setSelectedLine (line);
+
+                if (problem.note.has_value())
+                    mapView.showKey (*problem.note);
+            }
+        };
         problemList.onAction = [this] (const ProblemAction& action)
         {
             if (auto* folder = getSelected())
@@ -357,6 +371,8 @@ namespace sorvane
         // A key held as the keyboard goes elsewhere would never be seen to come up.
         if (focusedComponent == nullptr || ! isParentOf (focusedComponent))
             releaseComputerKeys (true);
+        else
+            scrollIntoView (*focusedComponent);
 
         repaint();
     }
@@ -505,11 +521,16 @@ namespace sorvane
         for (auto& folder : folders)
             open.add (folder->folder.getFullPathName());
 
+        auto opening = std::make_shared<Opening>();
+        opening->tops = tops;
+        opening->walksLeft = tops.size();
+
         for (auto& top : tops)
         {
             ++walksRunning;
             juce::Component::SafePointer<MapWindowComponent> safe (this);
             auto walk = std::make_shared<Walk>();
+            walk->opening = opening;
             walk->listening = listening;
             walks.push_back (walk);
 
@@ -625,20 +646,14 @@ namespace sorvane
         walks.erase (std::remove_if (walks.begin(), walks.end(), [&] (auto& w) { return w.get() == &walk; }),
                      walks.end());
 
-        if (opened == 0)
-            setStatus (top.getFullPathName() + ": no samples here"
-                           + (unusable.isEmpty() ? juce::String()
-                                                 : ", and " + plural (unusable.size(), "folder", "folders")
-                                                       + " whose names are not valid UTF-8"),
-                       MapState::notice);
-        else
-            setStatus ("Opened " + plural (opened, "folder", "folders") + " from " + top.getFullPathName()
-                           + (changed == 0 ? juce::String()
-                                           : ", "
-                                                 + plural (changed,
-                                                           "folder read again: its files changed since",
-                                                           "folders read again: their files changed since")),
-                       MapState::fine);
+        // The folders opened at once are counted together, and told once the last walk is done.
+        auto& opening = *walk.opening;
+        opening.opened += opened;
+        opening.changed += changed;
+        opening.unusable.addArray (unusable);
+
+        if (--opening.walksLeft == 0)
+            tellOpened (opening);
 
         updateFolderList();
 
@@ -650,6 +665,30 @@ namespace sorvane
 
         // What the walk's readings found so far is planned now rather than on the next tick.
         takeReadings (false);
+    }
+
+    void MapWindowComponent::tellOpened (const Opening& opening)
+    {
+        const auto from = opening.tops.size() == 1 ? opening.tops.getFirst().getFullPathName()
+                                                   : plural (opening.tops.size(), "folder", "folders") + " given";
+        const auto unusable =
+            opening.unusable.isEmpty()
+                ? juce::String()
+                : ", and " + plural (opening.unusable.size(), "folder", "folders") + " whose names are not valid UTF-8";
+
+        if (opening.opened == 0)
+            return setStatus ((opening.tops.size() == 1 ? from + ": no samples here" : "No samples in the " + from)
+                                  + unusable,
+                              MapState::notice);
+
+        setStatus ("Opened " + plural (opening.opened, "folder", "folders")
+                       + (opening.tops.size() == 1 ? " from " + from : juce::String())
+                       + (opening.changed == 0 ? juce::String()
+                                               : ", "
+                                                     + plural (opening.changed,
+                                                               "folder read again: its files changed since",
+                                                               "folders read again: their files changed since")),
+                   MapState::fine);
     }
 
     int MapWindowComponent::openVisit (const FolderVisit& visit, const ListingStamp& stamp, Walk& walk, int& changed)
@@ -857,7 +896,7 @@ namespace sorvane
                   << (snapshot.listening ? ", " + juce::String (snapshot.numHeard) + " heard" : juce::String());
 
         labelFolder.setText (folder->folder.getFullPathName() + "   ("
-                                 + plural ((int) folder->plan.lines.size(), "line", "lines") + ", " + state + ")",
+                                 + plural ((int) folder->plan.lines.size(), "sample", "samples") + ", " + state + ")",
                              juce::dontSendNotification);
         labelFolder.setColour (juce::Label::textColourId,
                                folder->model.hasProblems ? MapColours::problem.brighter (0.3f) : MapColours::text);

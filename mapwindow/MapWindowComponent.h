@@ -98,8 +98,19 @@ namespace sorvane
             open, so that none waits for the message thread to begin, kept by folder until the
             message thread takes them. Closed, with its readings gone, before the pool goes.
         */
+        /** What the walks of the folders opened at once found, told in one status once the last
+            is done.
+        */
+        struct Opening
+        {
+            juce::Array<juce::File> tops;
+            int walksLeft = 0, opened = 0, changed = 0;
+            juce::StringArray unusable;
+        };
+
         struct Walk
         {
+            std::shared_ptr<Opening> opening;
             juce::CriticalSection lock;
             bool closed = false;
             Listening listening = Listening::no; ///< what the readings began with
@@ -112,6 +123,7 @@ namespace sorvane
         static bool opensVisit (const FolderVisit& visit, const juce::File& top, bool topHasSamples, bool recursive);
 
         void addVisits (const juce::File& top, const std::vector<StampedVisit>& visits, Walk& walk, bool recursive);
+        void tellOpened (const Opening& opening);
 
         /** Opens a folder a walk found, or finds it open already (counting it in changed where its
             files changed since): its index in the folders.

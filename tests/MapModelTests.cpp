@@ -3,6 +3,7 @@
 // rows and the actions a problem offers, from readings laid out as tables of what each file says.
 #include "batch/FlagWords.h"
 #include "mapwindow/MapModel.h"
+#include "mapwindow/MapWords.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ namespace
         int tuningCents = 0;
         std::optional<SampleLoop> loop {};
         bool loopLeftOut = false;
+        int sampleRate = 44100;
     };
 
     std::vector<SampleReading> readings (const std::vector<FileSays>& files)
@@ -34,6 +36,7 @@ namespace
             note.opened = true;
             note.note = f.note;
             note.numFrames = 100;
+            note.sampleRate = f.sampleRate;
             note.tuningCents = f.tuningCents;
             note.loop = f.loop;
             note.listened = f.listened;
@@ -154,9 +157,10 @@ TEST (MapModel, GivesARectanglePerLineWithItsLayerTakeSideAndColour)
 TEST (MapModel, ATableRowSaysEachValueAndWhereItCameFrom)
 {
     const auto options = optionsFor (MapMode::files, MiddleC::c3);
-    const auto model = modelOf ({ { "Strings C3.wav", 48, SamplePitch { 48, 3.4 }, true, -25, SampleLoop { 10, 90 } },
-                                  { "Strings C4.wav", 60, {}, true } },
-                                options);
+    const auto model =
+        modelOf ({ { "Strings C3.wav", 48, SamplePitch { 48, 3.4 }, true, -25, SampleLoop { 55125, 110250 } },
+                   { "Strings C4.wav", 60, {}, true } },
+                 options);
 
     ASSERT_EQ (model.rows.size(), 2u);
     const auto& row = model.rows[0];
@@ -171,11 +175,68 @@ TEST (MapModel, ATableRowSaysEachValueAndWhereItCameFrom)
                                             "",
                                             "",
                                             "",
-                                            "-0.25",
-                                            "10-90",
+                                            "-25 cents",
+                                            juce::String::fromUTF8 ("1.250\xe2\x80\x93"
+                                                                    "2.500 s (55125\xe2\x80\x93"
+                                                                    "110250)"),
                                             "C2 +3 cents" }));
     // Heard, but with no clear pitch.
     EXPECT_EQ (model.rows[1].heard, "no clear pitch");
+}
+
+// A musician reads tuning in cents and loops in seconds, in the table and the tooltips alike.
+TEST (MapModel, TuningIsInCentsAndLoopsInSecondsWithTheirFramesBeside)
+{
+    const auto dash = juce::String::fromUTF8 ("\xe2\x80\x93");
+
+    struct Case
+    {
+        int cents;
+        const char* words;
+    };
+
+    for (auto& c : { Case { -6, "-6 cents" },
+                     Case { 6, "+6 cents" },
+                     Case { 1, "+1 cent" },
+                     Case { -1, "-1 cent" },
+                     Case { -120, "-120 cents" },
+                     Case { 0, "0 cents" } })
+        EXPECT_EQ (describeCents (c.cents), c.words);
+
+    struct LoopCase
+    {
+        SampleLoop loop;
+        int sampleRate;
+        juce::String words;
+    };
+
+    const LoopCase loops[] = {
+        { { 55125, 110250 }, 44100, "1.250" + dash + "2.500 s (55125" + dash + "110250)" },
+        { { 0, 47999 }, 48000, "0.000" + dash + "1.000 s (0" + dash + "47999)" },
+        { { 1, 2 }, 96000, "0.000" + dash + "0.000 s (1" + dash + "2)" },
+        { { 441000, 882000 }, 44100, "10.000" + dash + "20.000 s (441000" + dash + "882000)" },
+        { { 10, 90 }, 0, "frames 10" + dash + "90" },
+    };
+
+    for (auto& c : loops)
+        EXPECT_EQ (describeLoopTimes (c.loop, c.sampleRate), c.words) << c.loop.start << " at " << c.sampleRate;
+
+    // Each line's rate is its own file's, in the row and the tooltip.
+    const auto options = optionsFor (MapMode::files);
+    const auto map =
+        mapSamples (readings ({ { "Low C3.wav", 48, {}, false, 12, SampleLoop { 24000, 48000 }, false, 48000 },
+                                { "High C4.wav", 60, {}, false, -6, SampleLoop { 22050, 44100 } } }),
+                    options);
+    const auto model = makeMapModel (map.lines, map.diagnostics, options);
+    ASSERT_EQ (model.rows.size(), 2u);
+    EXPECT_EQ (model.rows[0].loop, "0.500" + dash + "1.000 s (24000" + dash + "48000)");
+    EXPECT_EQ (model.rows[1].loop, "0.500" + dash + "1.000 s (22050" + dash + "44100)");
+    EXPECT_EQ (model.rows[1].tuning, "-6 cents");
+
+    const auto tooltip = describeLine (map.lines[1], options.middleC);
+    EXPECT_TRUE (tooltip.contains ("tuning -6 cents, from the file")) << tooltip;
+    EXPECT_TRUE (tooltip.contains ("loop 0.500" + dash + "1.000 s")) << tooltip;
+    EXPECT_FALSE (tooltip.contains ("-0.06")) << tooltip;
 }
 
 TEST (MapModel, ARefutedRootOffersTheHeardOrTheGivenNoteAndTheOctaveHintItsMiddleC)
