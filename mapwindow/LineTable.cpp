@@ -103,13 +103,15 @@ namespace sorvane
             header.setColumnWidth (header.getColumnIdOfIndex (i, false), widths[(size_t) i]);
     }
 
+    juce::String LineTable::getWholeCellText (int row, int column) const
+    {
+        return row >= 0 && row < (int) order.size() ? getCellText (rows[(size_t) order[(size_t) row]], column)
+                                                    : juce::String();
+    }
+
     juce::String LineTable::getShownCellText (int row, int column, int width) const
     {
-        if (row < 0 || row >= (int) order.size())
-            return {};
-
-        return getShownText (
-            getCellFont(), getCellText (rows[(size_t) order[(size_t) row]], column), width - cellMargin);
+        return getShownText (getCellFont(), getWholeCellText (row, column), width - cellMargin);
     }
 
     void LineTable::setRows (const std::vector<MapRow>& newRows, const std::vector<MapLine>& newLines)

@@ -30,7 +30,10 @@ namespace sorvane
 
         juce::TableListBox& getTable() noexcept { return table; }
 
-        /** What a cell of this width shows of its text (its whole, its short form, or that cut). */
+        /** The whole text of a cell, by the row shown, and what a cell of this width shows of it
+            (its whole, its short form, or that cut).
+        */
+        juce::String getWholeCellText (int row, int column) const;
         juce::String getShownCellText (int row, int column, int width) const;
 
         /** The font the cells are drawn in, and the room beside their text. */

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MapWords.h"
 
+#include <algorithm>
+
 namespace sorvane
 {
     // The en dash of a range, as a musician reads "1.250–2.500 s".
@@ -31,5 +33,49 @@ namespace sorvane
 
         return describeSeconds (loop.start, sampleRate) + rangeDash + describeSeconds (loop.end, sampleRate) + " s ("
                + frames + ")";
+    }
+
+    juce::String findCommonName (const juce::StringArray& names)
+    {
+        if (names.isEmpty())
+            return {};
+
+        auto common = names[0];
+
+        for (auto& name : names)
+        {
+            int same = 0;
+            auto a = common.getCharPointer(), b = name.getCharPointer();
+
+            // Letter by letter, ignoring case as a musician reads "piano" and "Piano".
+            while (! a.isEmpty() && ! b.isEmpty()
+                   && juce::CharacterFunctions::toLowerCase (*a) == juce::CharacterFunctions::toLowerCase (*b))
+            {
+                ++a;
+                ++b;
+                ++same;
+            }
+
+            common = common.substring (0, same);
+        }
+
+        // A word the names part in is not shared ("Piano Soft" and "Piano Sustain" share "Piano"),
+        // nor the numbers they part on ("Piano 1" and "Piano 2").
+        const auto partsInAWord = [&common] (const juce::String& name)
+        {
+            return common.isNotEmpty() && name.length() > common.length()
+                   && juce::CharacterFunctions::isLetter (common.getLastCharacter())
+                   && juce::CharacterFunctions::isLetter (name[common.length()]);
+        };
+
+        if (std::any_of (names.begin(), names.end(), partsInAWord))
+            while (common.isNotEmpty() && juce::CharacterFunctions::isLetter (common.getLastCharacter()))
+                common = common.dropLastCharacters (1);
+
+        if (names.size() > 1)
+            common = common.trimCharactersAtEnd ("0123456789");
+
+        common = common.trimCharactersAtEnd (" -_.,(#").trim();
+        return common.length() >= 2 ? common : juce::String();
     }
 } // namespace sorvane

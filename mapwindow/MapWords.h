@@ -19,4 +19,10 @@ namespace sorvane
         beside the seconds; the frames alone ("frames 55125–110250") where the rate is not known.
     */
     juce::String describeLoopTimes (const SampleLoop& loop, int sampleRate);
+
+    /** The name that folders' names share, for a library of them: the whole of one name, or the
+        start of several up to where they part ("Piano Soft" and "Piano Hard" share "Piano"), with
+        no separator left at its end; nothing where they share less than two letters.
+    */
+    juce::String findCommonName (const juce::StringArray& names);
 } // namespace sorvane

@@ -55,16 +55,28 @@ namespace sorvane
     public:
         juce::Font getTextButtonFont (juce::TextButton&, int) override { return juce::Font (buttonFontHeight); }
 
+        /** The words as they are drawn on a button of this width, wrapped at its words. */
+        static juce::TextLayout layOutText (const juce::String& text, juce::Colour colour, int buttonWidth)
+        {
+            juce::AttributedString words;
+            words.append (text, juce::Font (buttonFontHeight), colour);
+            words.setJustification (juce::Justification::centred);
+            juce::TextLayout layout;
+            layout.createLayout (words, (float) juce::jmax (1, buttonWidth - buttonPadding));
+            return layout;
+        }
+
         void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool) override
         {
-            g.setFont (getTextButtonFont (button, button.getHeight()));
-            g.setColour (button.findColour (juce::TextButton::textColourOffId)
-                             .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
-            g.drawFittedText (button.getButtonText(),
-                              button.getLocalBounds().reduced (buttonPadding / 2, 2),
-                              juce::Justification::centred,
-                              3,
-                              1.0f);
+            const auto colour = button.findColour (juce::TextButton::textColourOffId)
+                                    .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f);
+            const auto layout = layOutText (button.getButtonText(), colour, button.getWidth());
+            const auto height = layout.getHeight();
+            layout.draw (g,
+                         { (float) buttonPadding / 2.0f,
+                           ((float) button.getHeight() - height) / 2.0f,
+                           (float) (button.getWidth() - buttonPadding),
+                           height });
         }
 
         static constexpr int buttonPadding = 20;
@@ -170,8 +182,8 @@ namespace sorvane
             const auto wanted = getTextWidth (font, action.label) + ButtonLook::buttonPadding;
             const auto room = juce::jmax (40, right - buttonInset);
             const auto w = juce::jmin (wanted, room);
-            const auto lines = (wanted + room - 1) / room;
-            const auto h = buttonHeight + (lines - 1) * (int) std::ceil (font.getHeight());
+            const auto lines = ButtonLook::layOutText (action.label, {}, w).getNumLines();
+            const auto h = buttonHeight + juce::jmax (0, lines - 1) * (int) std::ceil (font.getHeight());
 
             if (x > buttonInset && x + w > right)
             {
