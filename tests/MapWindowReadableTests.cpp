@@ -457,3 +457,187 @@ TEST (MapWindowReadable, CreateAllAsksOnceAndSumsUpWhatItWroteAndFoldersOpenedTo
         EXPECT_LT (summary.indexOf ("Written:"), summary.indexOf ("Not written:")) << summary;
     }
 }
+
+// The keyboard never lands on a control out of sight: each problem's button Tab reaches is
+// scrolled into the list's view.
+TEST (MapWindowReadable, TabScrollsEachButtonItReachesIntoView)
+{
+    Instruments instruments;
+    MapWindow window;
+    ASSERT_TRUE (window.open ({ instruments.harp }))
+        << "the folder was not read; the window says: " << Access::getStatus (*window.map);
+
+    auto& problems = Access::getProblems (*window.map);
+    auto* viewport = dynamic_cast<juce::Viewport*> (problems.getChildComponent (0));
+    ASSERT_NE (viewport, nullptr);
+    const auto isInView = [viewport] (juce::Component& c)
+    {
+        const auto area = viewport->getViewedComponent()->getLocalArea (&c, c.getLocalBounds());
+        return viewport->getViewArea().contains (area);
+    };
+
+    std::vector<juce::Button*> buttons;
+
+    for (auto* child : viewport->getViewedComponent()->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            buttons.push_back (button);
+
+    ASSERT_GE (buttons.size(), 3u);
+    ASSERT_FALSE (std::all_of (buttons.begin(), buttons.end(), [&] (auto* b) { return isInView (*b); }))
+        << "every button is in view already, which tests nothing";
+
+    buttons.front()->grabKeyboardFocus();
+    auto* peer = window.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    int reached = 0;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+        if (focused == nullptr || ! problems.isParentOf (focused))
+            break;
+
+        ++reached;
+        EXPECT_TRUE (isInView (*focused)) << "Tab landed on " << focused->getName() << " out of sight";
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+        pumpUntil ([] { return false; }, 50);
+    }
+
+    EXPECT_GE (reached, 3) << "Tab left the problems' buttons early";
+}
+
+namespace
+{
+    /** Answers each library box as a musician would, seeing the whole box. */
+    class LibraryBoxes final : private juce::Timer
+    {
+    public:
+        explicit LibraryBoxes (std::function<int (juce::AlertWindow&, int)> answerBox) : answer (std::move (answerBox))
+        {
+            startTimer (40);
+        }
+
+        ~LibraryBoxes() override { stopTimer(); }
+
+        int count = 0;
+
+    private:
+        void timerCallback() override
+        {
+            auto* manager = juce::ModalComponentManager::getInstance();
+
+            for (int i = manager->getNumModalComponents(); --i >= 0;)
+            {
+                // The box has had its first ticks to take the keyboard.
+                if (auto* box = dynamic_cast<juce::AlertWindow*> (manager->getModalComponent (i));
+                    box != nullptr && box->isShowing() && ++ticks > 2)
+                {
+                    ticks = 0;
+                    box->exitModalState (answer (*box, count++));
+                }
+            }
+        }
+
+        std::function<int (juce::AlertWindow&, int)> answer;
+        int ticks = 0;
+    };
+
+    void findToggles (juce::Component& component, std::vector<juce::ToggleButton*>& toggles)
+    {
+        if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&component))
+            toggles.push_back (toggle);
+
+        for (auto* child : component.getChildren())
+            findToggles (*child, toggles);
+    }
+} // namespace
+
+// The library box is named after its folders, has the keyboard in its first field, offers the
+// presets on disk ticked, and after a failed write opens again with what was typed; the presets
+// left unticked stay out of the library.
+TEST (MapWindowReadable, TheLibraryBoxOffersThePresetsOnDiskAndKeepsWhatWasTypedAfterAFailure)
+{
+    ScopedTempFolder temp;
+    const juce::File folders[] { temp.makeFolder ("Piano Hard"), temp.makeFolder ("Piano Soft") };
+
+    for (auto& folder : folders)
+    {
+        const auto sample = folder.getFileName() + " C4.wav";
+        writeTone (folder.getChildFile (sample), 60);
+        const auto preset = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler>\n  <groups>\n    <group>\n"
+                            "      <sample path=\""
+                            + sample
+                            + "\" rootNote=\"60\" loNote=\"0\" hiNote=\"127\"/>\n    </group>\n  </groups>\n"
+                              "</DecentSampler>\n";
+        ASSERT_TRUE (folder.getChildFile (folder.getFileName() + ".dspreset").replaceWithText (preset));
+    }
+
+    MapWindow window;
+    ASSERT_TRUE (window.open ({ folders[0], folders[1] }))
+        << "the folders were not read; the window says: " << Access::getStatus (*window.map);
+
+    const auto library = temp.get().getChildFile ("Piano.dslibrary");
+    std::vector<juce::String> messages;
+    LibraryBoxes boxes (
+        [&] (juce::AlertWindow& box, int count) -> int
+        {
+            messages.push_back (box.getDescription());
+            auto* file = box.getTextEditor ("file");
+            auto* version = box.getTextEditor ("version");
+            std::vector<juce::ToggleButton*> toggles;
+            findToggles (box, toggles);
+
+            if (count == 0)
+            {
+                EXPECT_EQ (file->getText(), library.getFullPathName());
+                EXPECT_EQ (box.getTextEditor ("name")->getText(), "Piano");
+                EXPECT_TRUE (file->hasKeyboardFocus (false)) << "the keyboard is not in the first field";
+                if (toggles.size() != 2)
+                {
+                    ADD_FAILURE() << toggles.size() << " presets offered";
+                    return 0;
+                }
+
+                EXPECT_EQ (toggles[0]->getButtonText(), "Piano Hard");
+                EXPECT_TRUE (toggles[0]->getToggleState() && toggles[1]->getToggleState());
+
+                // A version the library refuses, and the hard piano left out.
+                version->setText ("one");
+                box.getTextEditor ("name")->setText ("My Piano");
+                toggles[0]->setToggleState (false, juce::dontSendNotification);
+                return 1;
+            }
+
+            if (count == 1)
+            {
+                // Opened again as it was left.
+                EXPECT_EQ (version->getText(), "one");
+                EXPECT_EQ (box.getTextEditor ("name")->getText(), "My Piano");
+                EXPECT_TRUE (toggles.size() == 2 && ! toggles[0]->getToggleState() && toggles[1]->getToggleState());
+                version->setText ("1.0.0");
+                return 1;
+            }
+
+            ADD_FAILURE() << "a third box";
+            return 0;
+        });
+
+    auto* peer = window.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0));
+
+    ASSERT_EQ (messages.size(), 2u) << "the window says: " << Access::getStatus (*window.map);
+    EXPECT_TRUE (messages[1].contains ("The library was not written")) << messages[1];
+    ASSERT_TRUE (library.existsAsFile()) << "the window says: " << Access::getStatus (*window.map);
+
+    juce::ZipFile zip (library);
+    juce::StringArray entries;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        entries.add (zip.getEntry (i)->filename);
+
+    EXPECT_TRUE (entries.contains ("Piano Soft/Piano Soft.dspreset")) << entries.joinIntoString (", ");
+    EXPECT_TRUE (entries.contains ("Piano Soft/Piano Soft C4.wav")) << entries.joinIntoString (", ");
+    EXPECT_FALSE (entries.joinIntoString (",").contains ("Piano Hard")) << entries.joinIntoString (", ");
+}
