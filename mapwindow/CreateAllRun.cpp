@@ -50,6 +50,7 @@ namespace sorvane
 
     juce::String CreateAllRun::describeOutcomes() const
     {
+        // Each line says what became of its folder; those written come first, the rest after a gap.
         // A long list names the first of each kind and counts the rest, so that the box fits a screen.
         constexpr int shownOfEach = 12;
         juce::StringArray parts { describeCounts() + "." };
@@ -76,7 +77,7 @@ namespace sorvane
             if (more > 0)
                 lines.add ("and " + plural (more, "folder", "folders") + " more");
 
-            parts.add ((written ? "Written:\n" : "Not written:\n") + lines.joinIntoString ("\n"));
+            parts.add (lines.joinIntoString ("\n"));
         }
 
         return parts.joinIntoString ("\n\n");

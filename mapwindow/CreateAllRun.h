@@ -35,7 +35,7 @@ namespace sorvane
         /** The counts for the status line: "Create all: 7 presets written, 2 folders not written". */
         juce::String describeCounts() const;
 
-        /** Each folder's outcome, those written first, for the box at the end. */
+        /** The counts, then each folder's outcome on a line, those written first, for the box at the end. */
         juce::String describeOutcomes() const;
 
     private:

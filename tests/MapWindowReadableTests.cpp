@@ -453,8 +453,9 @@ TEST (MapWindowReadable, CreateAllAsksOnceAndSumsUpWhatItWroteAndFoldersOpenedTo
             EXPECT_NE (readBytes (preset), oldPreset) << "Replace all left " << preset.getFullPathName();
         }
 
-        // Written ones come first, under their own heading.
-        EXPECT_LT (summary.indexOf ("Written:"), summary.indexOf ("Not written:")) << summary;
+        // Those written come first.
+        EXPECT_LT (summary.indexOf ("Written: "), summary.indexOf (instruments.harp.getFullPathName() + ": "))
+            << summary;
     }
 }
 
