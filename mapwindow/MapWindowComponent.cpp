@@ -899,6 +899,7 @@ namespace sorvane
         labelFolder.setText (folder->folder.getFullPathName() + "   ("
                                  + plural ((int) folder->plan.lines.size(), "sample", "samples") + ", " + state + ")",
                              juce::dontSendNotification);
+        labelFolder.setTooltip (labelFolder.getText());
         labelFolder.setColour (juce::Label::textColourId,
                                folder->model.hasProblems ? MapColours::problem.brighter (0.3f) : MapColours::text);
 
@@ -1087,6 +1088,8 @@ namespace sorvane
     void MapWindowComponent::setStatus (const juce::String& text, MapState state)
     {
         labelStatus.setText (text, juce::dontSendNotification);
+        // A long path may not fit the window: the whole on hover.
+        labelStatus.setTooltip (text);
         labelStatus.setColour (juce::Label::textColourId,
                                state == MapState::problem  ? MapColours::problem.brighter (0.3f)
                                : state == MapState::notice ? MapColours::notice

@@ -375,3 +375,50 @@ TEST (MapModel, TheWindowNamesItsControlsWhereSorvaneBatchNamesItsFlags)
         EXPECT_TRUE (c.control == nullptr || windowWords.contains (c.control));
     }
 }
+
+// A library of several folders is named after what their names share, never part of a word.
+TEST (MapModel, ALibraryIsNamedAfterWhatItsFoldersNamesShare)
+{
+    struct Case
+    {
+        juce::StringArray names;
+        const char* common;
+    };
+
+    const Case cases[] = {
+        { { "Cello" }, "Cello" },
+        { { "Piano Soft", "Piano Hard" }, "Piano" },
+        { { "Piano Soft", "Piano Sustain" }, "Piano" },
+        { { "Strings 1", "Strings 2", "Strings 10" }, "Strings" },
+        { { "Strings1", "Strings2" }, "Strings" },
+        { { "Kit - Dry", "Kit - Room" }, "Kit" },
+        { { "piano loud", "Piano soft" }, "piano" },
+        { { "Cello", "Viola" }, "" },
+        { { "Bass", "Banjo" }, "" },
+        { {}, "" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (findCommonName (c.names), c.common) << c.names.joinIntoString (" | ");
+}
+
+// A problem clicked selects the zone of its file, else the loudest zone over its note.
+TEST (MapModel, AProblemIsShownOverItsFilesZoneOrElseTheZoneAtItsNote)
+{
+    const auto model = modelOf ({ { "a C4.wav" }, { "b C4.wav" }, { "c E4 v1.wav" }, { "d E4 v2.wav" }, { "e.wav" } },
+                                optionsFor (MapMode::names));
+    std::map<juce::String, juce::String> shownOver;
+
+    for (auto& problem : model.problems)
+    {
+        const auto line = findProblemLine (model, problem);
+        shownOver[problem.diagnostic.fileName] = line < 0 ? juce::String ("none") : model.rows[(size_t) line].file;
+    }
+
+    // b C4 has no zone of its own: a C4's is at its note. e.wav names no note.
+    EXPECT_EQ (shownOver, (std::map<juce::String, juce::String> { { "b C4.wav", "a C4.wav" }, { "e.wav", "none" } }));
+
+    MapProblem onHighLayer;
+    onHighLayer.note = 64;
+    EXPECT_EQ (model.rows[(size_t) findProblemLine (model, onHighLayer)].file, "d E4 v2.wav");
+}
