@@ -182,7 +182,8 @@ namespace sorvane
             const auto wanted = getTextWidth (font, action.label) + ButtonLook::buttonPadding;
             const auto room = juce::jmax (40, right - buttonInset);
             const auto w = juce::jmin (wanted, room);
-            const auto lines = ButtonLook::layOutText (action.label, {}, w).getNumLines();
+            // Only a button as wide as the list wraps its words.
+            const auto lines = wanted <= room ? 1 : ButtonLook::layOutText (action.label, {}, w).getNumLines();
             const auto h = buttonHeight + juce::jmax (0, lines - 1) * (int) std::ceil (font.getHeight());
 
             if (x > buttonInset && x + w > right)
