@@ -1208,7 +1208,8 @@ namespace sorvane
             if (! readAgainIfChanged (folder))
                 return false;
 
-            folder.createWhenRead = createAllRun != nullptr && createAllRun->isExpecting (folder.folder);
+            folder.createWhenRead =
+                folder.createWhenRead || (createAllRun != nullptr && createAllRun->isExpecting (folder.folder));
             return true;
         };
 
