@@ -200,6 +200,7 @@ namespace sorvane
         if (facts.audioRunsPastEnd)
             result.audioProblem = fault (Diagnostic::Kind::audioCutOff, facts.audioBytesPresent, facts.audioBytes);
         result.numFrames = facts.numFrames;
+        result.sampleRate = facts.format->sampleRate;
 
         if (isAiff)
             takeAiffLoop (facts, result);

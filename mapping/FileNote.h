@@ -37,6 +37,7 @@ namespace sorvane
 
         std::optional<Diagnostic> audioProblem; ///< where the file is cut off inside its audio, and how much is there
         juce::int64 numFrames = 0; ///< the audio's length, as the reader gives it
+        int sampleRate = 0; ///< the audio's frames a second, as its format gives it
         std::optional<SampleLoop> loop; ///< the first forward loop, inside the audio
         std::optional<Diagnostic> loopLeftOut; ///< why a loop of the file was left out, when one was (a notice)
         std::optional<Diagnostic> loopProblem; ///< why the file's loop cannot be played, when it cannot

@@ -23,6 +23,7 @@ namespace sorvane
         ValueSource loop = ValueSource::none; ///< none where the line has no loop
         bool listened = false; ///< true where its audio was heard
         std::optional<SamplePitch> heard {}; ///< what it sounds, where heard and clear
+        int sampleRate = 0; ///< its file's frames a second, for its loop in seconds; 0 where not known
     };
 
     /** The entries of the lines, in their order, as the document takes them. */

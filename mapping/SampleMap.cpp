@@ -706,6 +706,17 @@ namespace sorvane
     {
         auto map = mapByMode (readings, options);
         applyLineChoices (map, readings, options);
+
+        // Each line's frames a second, for a front end that shows its loop in seconds.
+        std::map<juce::String, int> sampleRates;
+
+        for (auto& reading : readings)
+            sampleRates.emplace (reading.fileName, reading.file.sampleRate);
+
+        for (auto& line : map.lines)
+            if (const auto found = sampleRates.find (line.entry.fileName); found != sampleRates.end())
+                line.sampleRate = found->second;
+
         return map;
     }
 } // namespace sorvane

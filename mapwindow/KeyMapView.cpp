@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KeyMapView.h"
 
+#include "FittedText.h"
 #include "MapColours.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ namespace sorvane
 {
     static constexpr float keyboardHeight = 46.0f;
     static constexpr float velocityAxisWidth = 30.0f;
+    static constexpr float legendHeight = 18.0f;
+    static constexpr float legendFontHeight = 12.0f;
 
     static bool isBlackKey (int key)
     {
@@ -73,7 +76,57 @@ namespace sorvane
             .toFloat()
             .reduced (2.0f)
             .withTrimmedLeft (velocityAxisWidth)
+            .withTrimmedTop (legendHeight)
             .withTrimmedBottom (keyboardHeight);
+    }
+
+    juce::Rectangle<float> KeyMapView::getLegendArea() const
+    {
+        const auto grid = getGridArea();
+        return { grid.getX(), grid.getY() - legendHeight, grid.getWidth(), legendHeight };
+    }
+
+    void KeyMapView::showKey (int key)
+    {
+        key = juce::jlimit (0, 127, key);
+
+        // A map zoomed out past four octaves comes in to two about the key.
+        auto span = lastKey - firstKey;
+
+        if (span > 48)
+            span = 24;
+
+        if (key < firstKey + 2 || key > lastKey - 2 || span != lastKey - firstKey)
+        {
+            firstKey = juce::jlimit (0, 127 - span, key - span / 2);
+            lastKey = firstKey + span;
+        }
+
+        repaint();
+    }
+
+    // What each colour means, along the top of the map.
+    void KeyMapView::paintLegend (juce::Graphics& g) const
+    {
+        auto area = getLegendArea().withTrimmedBottom (3.0f);
+        const juce::Font font (legendFontHeight);
+        g.setFont (font);
+
+        for (auto& entry : MapColours::legend)
+        {
+            const auto words = juce::String (entry.words);
+            const auto width = 14.0f + (float) getTextWidth (font, words) + 14.0f;
+
+            if (width > area.getWidth())
+                break;
+
+            auto item = area.removeFromLeft (width);
+            g.setColour (entry.colour);
+            g.fillRect (item.removeFromLeft (10.0f).withSizeKeepingCentre (10.0f, 10.0f));
+            item.removeFromLeft (4.0f);
+            g.setColour (MapColours::dimText);
+            g.drawText (words, item, juce::Justification::centredLeft, false);
+        }
     }
 
     juce::Rectangle<float> KeyMapView::getKeyboardArea() const
@@ -116,6 +169,7 @@ namespace sorvane
         const auto keyWidth = grid.getWidth() / (float) (lastKey - firstKey + 1);
 
         paintGrid (g, grid);
+        paintLegend (g);
 
         {
             const juce::Graphics::ScopedSaveState clipped (g);
@@ -484,14 +538,9 @@ namespace sorvane
     juce::String KeyMapView::getTooltip()
     {
         const auto position = getMouseXYRelative().toFloat();
-        const auto line = findRectangleAt (position);
-
-        if (line >= 0 && line < (int) lines.size())
-            return describeLine (lines[(size_t) line], middleC);
-
-        // Over a problem's column: what it is.
         const auto grid = getGridArea();
 
+        // Over a problem's column, drawn over the zones beneath: what the problem is.
         if (grid.contains (position))
         {
             const auto key =
@@ -502,8 +551,14 @@ namespace sorvane
                 if (problem.note == key && problem.diagnostic.severity == Diagnostic::Severity::problem)
                     words.add (problem.words);
 
-            return words.joinIntoString ("\n");
+            if (! words.isEmpty())
+                return words.joinIntoString ("\n");
         }
+
+        const auto line = findRectangleAt (position);
+
+        if (line >= 0 && line < (int) lines.size())
+            return describeLine (lines[(size_t) line], middleC);
 
         return {};
     }

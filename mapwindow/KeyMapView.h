@@ -40,6 +40,12 @@ namespace sorvane
         /** Where the drawn keyboard shows a key, in the view's coordinates. */
         juce::Point<float> getKeyCentre (int key) const;
 
+        /** Scrolls the keys to show this one, zooming in where the view spans more than four octaves. */
+        void showKey (int key);
+
+        /** Where the legend of the colours is drawn. */
+        juce::Rectangle<float> getLegendArea() const;
+
         int getFirstKey() const noexcept { return firstKey; }
         int getLastKey() const noexcept { return lastKey; }
 
@@ -70,6 +76,7 @@ namespace sorvane
         static void paintTakeMark (juce::Graphics& g, const MapRectangle& rectangle, juce::Rectangle<float> shown);
         void paintProblems (juce::Graphics& g, juce::Rectangle<float> grid, float keyWidth) const;
         void paintKeyboard (juce::Graphics& g, float keyWidth) const;
+        void paintLegend (juce::Graphics& g) const;
         void moveSelection (int dx, int dy);
         void selectAndTell (int line);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LineTable.h"
 
+#include "FittedText.h"
 #include "MapColours.h"
 
 #include <algorithm>
@@ -30,14 +31,88 @@ namespace sorvane
         add ("Tuning", tuning, 48);
         add ("Loop", loop, 58);
         add ("Pitch heard", heard, 84);
-        // Every column stays in view, narrowed as the window is.
-        header.setStretchToFitActive (true);
         addAndMakeVisible (table);
     }
 
     LineTable::~LineTable() { table.setModel (nullptr); }
 
-    void LineTable::resized() { table.setBounds (getLocalBounds()); }
+    void LineTable::resized()
+    {
+        table.setBounds (getLocalBounds());
+        fitColumns();
+    }
+
+    juce::Font LineTable::getCellFont() { return juce::Font (12.5f); }
+
+    void LineTable::fitColumns()
+    {
+        // Each column as wide as what it holds, and every column in view: narrowed as the window
+        // is, first to the short forms of its texts, then with an ellipsis and the whole on hover.
+        auto& header = table.getHeader();
+        const auto cellFont = getCellFont();
+        const juce::Font headingFont ((float) header.getHeight() * 0.5f, juce::Font::bold);
+
+        if (widthsOfTexts.size() > 20000)
+            widthsOfTexts.clear();
+
+        const auto measure = [&] (const juce::String& text)
+        {
+            const auto known = widthsOfTexts.find (text);
+
+            if (known != widthsOfTexts.end())
+                return known->second;
+
+            return widthsOfTexts[text] = getTextWidth (cellFont, text);
+        };
+
+        std::vector<ColumnNeed> needs;
+
+        for (int i = 0; i < header.getNumColumns (false); ++i)
+        {
+            const auto id = header.getColumnIdOfIndex (i, false);
+            ColumnNeed need;
+            // The heading's own margins, and room for the sort arrow beside the column sorted by.
+            need.heading = getTextWidth (headingFont, header.getColumnName (id)) + 10
+                           + (id == sortColumn ? header.getHeight() / 2 : 0);
+
+            for (auto& row : rows)
+            {
+                const auto& text = getCellText (row, id);
+
+                if (text.isEmpty())
+                    continue;
+
+                need.whole = juce::jmax (need.whole, measure (text) + cellMargin);
+                need.shortForm = juce::jmax (need.shortForm, measure (getShortForm (text)) + cellMargin);
+            }
+
+            needs.push_back (need);
+        }
+
+        const auto available =
+            table.getWidth() - (table.getViewport() != nullptr ? table.getViewport()->getScrollBarThickness() : 0) - 2;
+
+        if (needs == fittedNeeds && available == fittedWidth)
+            return;
+
+        fittedNeeds = needs;
+        fittedWidth = available;
+        const auto widths = sorvane::fitColumns (needs, available);
+
+        for (int i = 0; i < (int) widths.size(); ++i)
+            header.setColumnWidth (header.getColumnIdOfIndex (i, false), widths[(size_t) i]);
+    }
+
+    juce::String LineTable::getWholeCellText (int row, int column) const
+    {
+        return row >= 0 && row < (int) order.size() ? getCellText (rows[(size_t) order[(size_t) row]], column)
+                                                    : juce::String();
+    }
+
+    juce::String LineTable::getShownCellText (int row, int column, int width) const
+    {
+        return getShownText (getCellFont(), getWholeCellText (row, column), width - cellMargin);
+    }
 
     void LineTable::setRows (const std::vector<MapRow>& newRows, const std::vector<MapLine>& newLines)
     {
@@ -51,6 +126,7 @@ namespace sorvane
         lines = newLines;
         sortRows();
         table.updateContent();
+        fitColumns();
         setSelectedLine (selected < (int) rows.size() ? selected : -1);
         table.repaint();
     }
@@ -161,19 +237,20 @@ namespace sorvane
             return;
 
         g.setColour (MapColours::text);
-        g.setFont (12.5f);
-        g.drawText (getCellText (rows[(size_t) order[(size_t) row]], column),
-                    4,
-                    0,
-                    width - 6,
-                    height,
-                    juce::Justification::centredLeft,
-                    true);
+        g.setFont (getCellFont());
+        g.drawText (
+            getShownCellText (row, column, width), 4, 0, width - 6, height, juce::Justification::centredLeft, true);
     }
 
-    juce::String LineTable::getCellTooltip (int row, int)
+    juce::String LineTable::getCellTooltip (int row, int column)
     {
-        return row >= 0 && row < (int) order.size() ? rows[(size_t) order[(size_t) row]].file : juce::String();
+        if (row < 0 || row >= (int) order.size())
+            return {};
+
+        // A cell narrowed shows the whole of its text on hover; any other, the line's file.
+        const auto& text = getCellText (rows[(size_t) order[(size_t) row]], column);
+        const auto width = table.getHeader().getColumnWidth (column);
+        return getTextWidth (getCellFont(), text) > width - cellMargin ? text : rows[(size_t) order[(size_t) row]].file;
     }
 
     void LineTable::sortOrderChanged (int column, bool forwards)
@@ -188,6 +265,7 @@ namespace sorvane
         sortForwards = forwards;
         sortRows();
         table.updateContent();
+        fitColumns();
         setSelectedLine (selected);
         table.repaint();
     }

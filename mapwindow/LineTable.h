@@ -3,11 +3,13 @@
 
 // The table of a folder's preset lines, a row per line, sortable by any column; its selection is
 // the map's.
+#include "FittedText.h"
 #include "MapModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <unordered_map>
 
 namespace sorvane
 {
@@ -27,6 +29,16 @@ namespace sorvane
         void resized() override;
 
         juce::TableListBox& getTable() noexcept { return table; }
+
+        /** The whole text of a cell, by the row shown, and what a cell of this width shows of it
+            (its whole, its short form, or that cut).
+        */
+        juce::String getWholeCellText (int row, int column) const;
+        juce::String getShownCellText (int row, int column, int width) const;
+
+        /** The font the cells are drawn in, and the room beside their text. */
+        static juce::Font getCellFont();
+        static constexpr int cellMargin = 10;
 
     private:
         enum Column
@@ -52,6 +64,7 @@ namespace sorvane
         juce::String getCellTooltip (int row, int column) override;
 
         void sortRows();
+        void fitColumns();
         const juce::String& getCellText (const MapRow& row, int column) const;
 
         juce::TableListBox table;
@@ -61,6 +74,11 @@ namespace sorvane
         int sortColumn = 0;
         bool sortForwards = true;
         bool settingSelection = false;
+
+        // The widths of the texts measured, and what the columns were last fitted to.
+        std::unordered_map<juce::String, int> widthsOfTexts;
+        std::vector<ColumnNeed> fittedNeeds;
+        int fittedWidth = -1;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LineTable)
     };

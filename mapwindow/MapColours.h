@@ -18,4 +18,15 @@ namespace sorvane::MapColours
     inline const juce::Colour problem { 0xffe0463c };
     inline const juce::Colour root { 0xff00c4ff };
     inline const juce::Colour chosen { 0xffc77dff }; ///< a root the musician chose
+
+    /** What the map's legend names, in its order: a colour and what it means. */
+    struct LegendEntry
+    {
+        const char* words;
+        juce::Colour colour;
+    };
+
+    inline const LegendEntry legend[] {
+        { "fine", fine }, { "notice", notice }, { "problem", problem }, { "root", root }, { "chosen root", chosen },
+    };
 } // namespace sorvane::MapColours

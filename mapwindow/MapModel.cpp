@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MapModel.h"
 
+#include "MapWords.h"
+
 #include "mapping/SampleName.h"
 #include "mapping/Settling.h"
 
@@ -60,10 +62,9 @@ namespace sorvane
                + " cents";
     }
 
-    static juce::String describeLoop (const SampleEntry& entry)
+    static juce::String describeLoop (const MapLine& line)
     {
-        return entry.loop.has_value() ? juce::String (entry.loop->start) + "-" + juce::String (entry.loop->end)
-                                      : juce::String();
+        return line.entry.loop.has_value() ? describeLoopTimes (*line.entry.loop, line.sampleRate) : juce::String();
     }
 
     static juce::String describeSide (StereoSide side)
@@ -82,10 +83,10 @@ namespace sorvane
                    + ", velocities " + juce::String (entry.loVel) + "-" + juce::String (entry.hiVel));
 
         if (entry.tuningCents != 0)
-            parts.add ("tuning " + formatTuning (entry.tuningCents) + ", from the " + describeSource (line.tuning));
+            parts.add ("tuning " + describeCents (entry.tuningCents) + ", from the " + describeSource (line.tuning));
 
         if (entry.loop.has_value())
-            parts.add ("loop " + describeLoop (entry) + ", from the " + describeSource (line.loop));
+            parts.add ("loop " + describeLoop (line) + ", from the " + describeSource (line.loop));
 
         if (const auto heard = describeHeard (line, middleC); heard.isNotEmpty())
             parts.add ("heard: " + heard);
@@ -296,8 +297,8 @@ namespace sorvane
             row.layer = line.place.layer.token;
             row.take = entry.seqPosition > 0 ? juce::String (entry.seqPosition) : juce::String();
             row.side = describeSide (line.place.side);
-            row.tuning = entry.tuningCents != 0 ? formatTuning (entry.tuningCents) : juce::String();
-            row.loop = describeLoop (entry);
+            row.tuning = entry.tuningCents != 0 ? describeCents (entry.tuningCents) : juce::String();
+            row.loop = describeLoop (line);
             row.heard = describeHeard (line, options.middleC);
             return row;
         }
@@ -353,6 +354,28 @@ namespace sorvane
 
         findKeysInUse (model, lines);
         return model;
+    }
+
+    int findProblemLine (const MapModel& model, const MapProblem& problem)
+    {
+        const auto& fileName = problem.diagnostic.fileName;
+
+        if (fileName.isNotEmpty())
+            for (auto& row : model.rows)
+                if (row.file == fileName)
+                    return row.line;
+
+        if (! problem.note.has_value())
+            return -1;
+
+        int found = -1;
+
+        for (auto& rectangle : model.rectangles)
+            if (rectangle.loKey <= *problem.note && *problem.note <= rectangle.hiKey
+                && (found < 0 || rectangle.hiVel > model.rectangles[(size_t) found].hiVel))
+                found = rectangle.line;
+
+        return found;
     }
 
     MapOptions applyAction (MapOptions options, const ProblemAction& action)

@@ -93,6 +93,11 @@ namespace sorvane
                            const MapOptions& options,
                            const std::vector<SampleReading>& readings = {});
 
+    /** The line that shows a problem on the map: its file's, else the one over the note it is
+        shown at (the loudest there); -1 for none.
+    */
+    int findProblemLine (const MapModel& model, const MapProblem& problem);
+
     /** The options with the action taken. */
     MapOptions applyAction (MapOptions options, const ProblemAction& action);
 

@@ -4,6 +4,8 @@
 #include "AudioSettingsBox.h"
 #include "MapBoxes.h"
 #include "MapColours.h"
+#include "MapWords.h"
+#include "ScrollIntoView.h"
 
 #include "desktop/DroppedFolder.h"
 #include "desktop/FolderPanel.h"
@@ -200,6 +202,19 @@ namespace sorvane
         audition.onProblem = [this] (const juce::String& problem) { setStatus (problem, MapState::problem); };
         lineTable.onSelectionChanged = [this] (int line) { mapView.setSelectedLine (line); };
         problemList.onButtonMade = [this] (juce::Button& button) { button.addKeyListener (&heldKeys); };
+        problemList.onProblemClicked = [this] (const MapProblem& problem)
+        {
+            // The problem's zone is selected, and the map brought to the note it is shown at.
+            if (auto* folder = getSelected())
+            {
+                const auto line = findProblemLine (folder->model, problem);
+                mapView.setSelectedLine (line);
+                lineTable.setSelectedLine (line);
+
+                if (problem.note.has_value())
+                    mapView.showKey (*problem.note);
+            }
+        };
         problemList.onAction = [this] (const ProblemAction& action)
         {
             if (auto* folder = getSelected())
@@ -362,6 +377,8 @@ namespace sorvane
         // A key held as the keyboard goes elsewhere would never be seen to come up.
         if (focusedComponent == nullptr || ! isParentOf (focusedComponent))
             releaseComputerKeys (true);
+        else
+            scrollIntoView (*focusedComponent);
 
         repaint();
     }
@@ -510,11 +527,16 @@ namespace sorvane
         for (auto& folder : folders)
             open.add (folder->folder.getFullPathName());
 
+        auto opening = std::make_shared<Opening>();
+        opening->tops = tops;
+        opening->walksLeft = tops.size();
+
         for (auto& top : tops)
         {
             ++walksRunning;
             juce::Component::SafePointer<MapWindowComponent> safe (this);
             auto walk = std::make_shared<Walk>();
+            walk->opening = opening;
             walk->listening = listening;
             walks.push_back (walk);
 
@@ -633,20 +655,14 @@ namespace sorvane
         walks.erase (std::remove_if (walks.begin(), walks.end(), [&] (auto& w) { return w.get() == &walk; }),
                      walks.end());
 
-        if (opened == 0)
-            setStatus (top.getFullPathName() + ": no samples here"
-                           + (unusable.isEmpty() ? juce::String()
-                                                 : ", and " + plural (unusable.size(), "folder", "folders")
-                                                       + " whose names are not valid UTF-8"),
-                       MapState::notice);
-        else
-            setStatus ("Opened " + plural (opened, "folder", "folders") + " from " + top.getFullPathName()
-                           + (changed == 0 ? juce::String()
-                                           : ", "
-                                                 + plural (changed,
-                                                           "folder read again: its files changed since",
-                                                           "folders read again: their files changed since")),
-                       MapState::fine);
+        // The folders opened at once are counted together, and told once the last walk is done.
+        auto& opening = *walk.opening;
+        opening.opened += opened;
+        opening.changed += changed;
+        opening.unusable.addArray (unusable);
+
+        if (--opening.walksLeft == 0)
+            tellOpened (opening);
 
         updateFolderList();
 
@@ -658,6 +674,30 @@ namespace sorvane
 
         // What the walk's readings found so far is planned now rather than on the next tick.
         takeReadings (false);
+    }
+
+    void MapWindowComponent::tellOpened (const Opening& opening)
+    {
+        const auto from = opening.tops.size() == 1 ? opening.tops.getFirst().getFullPathName()
+                                                   : plural (opening.tops.size(), "folder", "folders") + " given";
+        const auto unusable =
+            opening.unusable.isEmpty()
+                ? juce::String()
+                : ", and " + plural (opening.unusable.size(), "folder", "folders") + " whose names are not valid UTF-8";
+
+        if (opening.opened == 0)
+            return setStatus ((opening.tops.size() == 1 ? from + ": no samples here" : "No samples in the " + from)
+                                  + unusable,
+                              MapState::notice);
+
+        setStatus ("Opened " + plural (opening.opened, "folder", "folders")
+                       + (opening.tops.size() == 1 ? " from " + from : juce::String())
+                       + (opening.changed == 0 ? juce::String()
+                                               : ", "
+                                                     + plural (opening.changed,
+                                                               "folder read again: its files changed since",
+                                                               "folders read again: their files changed since")),
+                   MapState::fine);
     }
 
     int MapWindowComponent::openVisit (const StampedVisit& stamped, Walk& walk, int& changed)
@@ -869,8 +909,9 @@ namespace sorvane
                   << (snapshot.listening ? ", " + juce::String (snapshot.numHeard) + " heard" : juce::String());
 
         labelFolder.setText (folder->folder.getFullPathName() + "   ("
-                                 + plural ((int) folder->plan.lines.size(), "line", "lines") + ", " + state + ")",
+                                 + plural ((int) folder->plan.lines.size(), "sample", "samples") + ", " + state + ")",
                              juce::dontSendNotification);
+        labelFolder.setTooltip (labelFolder.getText());
         labelFolder.setColour (juce::Label::textColourId,
                                folder->model.hasProblems ? MapColours::problem.brighter (0.3f) : MapColours::text);
 
@@ -974,6 +1015,7 @@ namespace sorvane
                 {
                     folder->createWhenRead = false;
                     create (*folder);
+                    finishCreateAll();
                     break;
                 }
             }
@@ -1058,6 +1100,8 @@ namespace sorvane
     void MapWindowComponent::setStatus (const juce::String& text, MapState state)
     {
         labelStatus.setText (text, juce::dontSendNotification);
+        // A long path may not fit the window: the whole on hover.
+        labelStatus.setTooltip (text);
         labelStatus.setColour (juce::Label::textColourId,
                                state == MapState::problem  ? MapColours::problem.brighter (0.3f)
                                : state == MapState::notice ? MapColours::notice
@@ -1095,16 +1139,74 @@ namespace sorvane
         if (folders.empty())
             return setStatus ("Open a folder first.", MapState::notice);
 
+        if (inBox || createAllRun != nullptr)
+            return;
+
+        // Every folder open has an outcome in the summary, those that cannot be written among them;
+        // the presets there are asked about once, before anything is written.
+        auto run = std::make_unique<CreateAllRun>();
+        juce::Array<juce::File> existing;
+
+        for (auto& folder : folders)
+        {
+            run->expect (folder->folder);
+
+            if (const auto preset = getPresetFileFor (folder->folder); preset.existsAsFile())
+                existing.add (preset);
+        }
+
+        if (existing.size() > 1)
+        {
+            beforeBox();
+            run->replacements = askHowToReplacePresets (existing);
+            afterBox();
+        }
+
+        createAllRun = std::move (run);
+
         // By index: a folder listed while a box is open joins the end of the list.
-        for (size_t i = 0; i < folders.size(); ++i)
+        for (size_t i = 0; i < folders.size() && createAllRun != nullptr; ++i)
         {
             auto& folder = *folders[i];
 
-            if (! folder.snapshot.finished)
-                folder.createWhenRead = ! folder.snapshot.cancelled;
-            else if (! folder.model.hasProblems && ! inBox)
+            if (! folder.snapshot.finished && folder.snapshot.cancelled)
+                tellCreated (folder,
+                             folder.folder.getFullPathName() + ": its reading was cancelled, so nothing was written",
+                             MapState::notice);
+            else if (! folder.snapshot.finished)
+                folder.createWhenRead = true;
+            else if (folder.model.hasProblems && isPlanCurrent (folder))
+                tellCreated (folder, describeOutcome (folder.plan, folder.folder).first, MapState::problem);
+            else
                 create (folder);
         }
+
+        finishCreateAll();
+    }
+
+    void MapWindowComponent::tellCreated (MapFolder& folder, const juce::String& words, MapState state, bool written)
+    {
+        setStatus (words, state);
+
+        if (createAllRun != nullptr)
+            createAllRun->tell (folder.folder, words, written);
+    }
+
+    void MapWindowComponent::finishCreateAll()
+    {
+        if (createAllRun == nullptr || ! createAllRun->isDone())
+            return;
+
+        // One folder's outcome is the status line's; several are listed in a box.
+        const auto run = std::move (createAllRun);
+
+        if (run->getNumFolders() < 2)
+            return;
+
+        setStatus (run->describeCounts(), MapState::fine);
+        beforeBox();
+        showCreateAllSummary (run->describeOutcomes());
+        afterBox();
     }
 
     void MapWindowComponent::create (MapFolder& folder)
@@ -1112,12 +1214,24 @@ namespace sorvane
         if (inBox)
             return;
 
+        // A folder whose files changed is read again; in a Create all, it is written once read.
+        const auto readAgainIfItChanged = [this, &folder]
+        {
+            if (! readAgainIfChanged (folder))
+                return false;
+
+            folder.createWhenRead =
+                folder.createWhenRead || (createAllRun != nullptr && createAllRun->isExpecting (folder.folder));
+            return true;
+        };
+
         if (! folder.snapshot.finished)
         {
             if (folder.snapshot.cancelled)
-                return setStatus (folder.folder.getFullPathName()
-                                      + ": its reading was cancelled; open it again to write its preset",
-                                  MapState::notice);
+                return tellCreated (folder,
+                                    folder.folder.getFullPathName()
+                                        + ": its reading was cancelled; open it again to write its preset",
+                                    MapState::notice);
 
             folder.createWhenRead = true;
             return setStatus (folder.folder.getFullPathName() + ": its preset is written once every sample is heard",
@@ -1135,36 +1249,46 @@ namespace sorvane
 
         // A folder whose files changed is read again, whatever its plan said of them; one with a
         // problem writes nothing, and asks nothing.
-        if (readAgainIfChanged (folder))
+        if (readAgainIfItChanged())
             return;
 
         if (folder.plan.kind != FolderOutcome::Kind::planned)
         {
             const auto [words, state] = describeOutcome (folder.plan, folder.folder);
-            return setStatus (words, state);
+            return tellCreated (folder, words, state);
         }
 
         if (const auto existing = findExistingPreset (folder.plan.presetFile))
         {
-            beforeBox();
-            const auto replace = askToReplacePreset (folder.plan.presetFile, *existing);
-            afterBox();
+            // Create all asked once what becomes of every preset there.
+            const auto asked = createAllRun != nullptr && createAllRun->isExpecting (folder.folder)
+                                   ? createAllRun->replacements
+                                   : Replacements::askForEach;
+            auto replace = asked == Replacements::replaceAll;
+
+            if (asked == Replacements::askForEach)
+            {
+                beforeBox();
+                replace = askToReplacePreset (folder.plan.presetFile, *existing);
+                afterBox();
+            }
 
             if (! replace)
-                return setStatus ("Kept " + folder.plan.presetFile.getFullPathName() + " as it was", MapState::notice);
+                return tellCreated (
+                    folder, "Kept " + folder.plan.presetFile.getFullPathName() + " as it was", MapState::notice);
 
             // The box may have been open for a while.
-            if (readAgainIfChanged (folder))
+            if (readAgainIfItChanged())
                 return;
         }
 
-        if (readAgainIfChanged (folder))
+        if (readAgainIfItChanged())
             return;
 
         const auto outcome =
             writePlan (folder.folder, folder.contents, folder.plan, presetTemplateText, Writing::write);
         const auto [words, state] = describeOutcome (outcome, folder.folder);
-        setStatus (words, state);
+        tellCreated (folder, words, state, outcome.kind == FolderOutcome::Kind::written);
 
         if (outcome.kind == FolderOutcome::Kind::written)
         {
@@ -1189,6 +1313,13 @@ namespace sorvane
     {
         for (auto& folder : folders)
         {
+            // A Create all under way counts those it waited for as not written.
+            if (folder->createWhenRead && createAllRun != nullptr)
+                createAllRun->tell (folder->folder,
+                                    folder->folder.getFullPathName()
+                                        + ": its reading was cancelled, so nothing was written",
+                                    false);
+
             folder->createWhenRead = false;
 
             if (folder->reading != nullptr && ! folder->snapshot.finished)
@@ -1196,76 +1327,131 @@ namespace sorvane
         }
 
         setStatus ("Cancelled: what was read so far is kept.", MapState::notice);
+        finishCreateAll();
     }
 
     void MapWindowComponent::makeLibrary()
     {
-        std::vector<LibraryFolder> packed;
-        std::vector<juce::File> written;
+        // The presets of the folders open that are on disk: written here, or before. One written
+        // before packs the samples it names.
+        std::vector<LibraryFolder> offered;
 
         for (auto& folder : folders)
         {
+            const auto preset = getPresetFileFor (folder->folder);
+
             if (folder->writtenPreset != juce::File() && folder->writtenPreset.existsAsFile())
-            {
-                packed.push_back ({ folder->folder, folder->writtenPreset, folder->writtenSamples });
-                written.push_back (folder->folder);
-            }
+                offered.push_back ({ folder->folder, folder->writtenPreset, folder->writtenSamples });
+            else if (const auto existing = findExistingPreset (preset); existing && ! existing->samplePaths.isEmpty())
+                offered.push_back ({ folder->folder, preset, existing->samplePaths });
         }
 
-        if (packed.empty())
+        if (offered.empty())
             return setStatus ("A library holds the presets written here: Create one first.", MapState::notice);
 
-        const auto commonParent = findCommonParent (written);
+        // Folders opened together are listed as their walks finish; the box offers them by name.
+        std::stable_sort (offered.begin(),
+                          offered.end(),
+                          [] (const LibraryFolder& a, const LibraryFolder& b)
+                          { return a.folder.getFullPathName().compareNatural (b.folder.getFullPathName()) < 0; });
+
+        std::vector<juce::File> offeredFolders;
+        juce::StringArray names;
+
+        for (auto& folder : offered)
+        {
+            offeredFolders.push_back (folder.folder);
+            names.add (folder.folder.getFileName());
+        }
+
+        const auto commonParent = findCommonParent (offeredFolders);
 
         if (! commonParent.has_value())
             return setStatus ("The folders are on different volumes, which one library cannot hold together.",
                               MapState::problem);
 
+        // Named as its folders are, where they share a name: "Piano Soft" and "Piano Hard" make "Piano".
+        auto name = findCommonName (names);
+
+        if (name.isEmpty())
+            name = commonParent->getFileName();
+
         LibraryRequest suggested;
-        suggested.libraryFile = commonParent->getChildFile (commonParent->getFileName() + libraryFileExtension);
-        suggested.name = getDefaultLibraryName (suggested.libraryFile);
+        suggested.libraryFile = commonParent->getChildFile (name + libraryFileExtension);
+        suggested.name = name;
         suggested.version = defaultLibraryVersion;
 
-        beforeBox();
-        const auto request = askForLibrary (suggested);
-        afterBox();
+        for (auto& folder : offered)
+            suggested.folders.push_back ({ folder.folder, true });
 
-        if (! request.has_value())
-            return;
+        // What was typed stays: a library not written asks again, with why.
+        for (juce::String why;;)
+        {
+            beforeBox();
+            const auto request = askForLibrary (suggested, why);
+            afterBox();
 
+            if (! request.has_value())
+                return;
+
+            const auto [words, state] = writeLibrary (*request, offered);
+            setStatus (words, state);
+
+            if (state != MapState::problem)
+                return;
+
+            why = words;
+            suggested = *request;
+        }
+    }
+
+    std::pair<juce::String, MapState> MapWindowComponent::writeLibrary (const LibraryRequest& request,
+                                                                        const std::vector<LibraryFolder>& offered)
+    {
         LibraryJob library;
-        library.libraryFile = request->libraryFile;
-        library.info.name = request->name.isEmpty() ? getDefaultLibraryName (request->libraryFile) : request->name;
-        library.info.version = request->version.isEmpty() ? juce::String (defaultLibraryVersion) : request->version;
-        library.info.coverImage = request->cover;
-        library.folders = std::move (packed);
-        library.parentOf = std::move (written);
+        library.libraryFile = request.libraryFile;
+        library.info.name = request.name.isEmpty() ? getDefaultLibraryName (request.libraryFile) : request.name;
+        library.info.version = request.version.isEmpty() ? juce::String (defaultLibraryVersion) : request.version;
+        library.info.coverImage = request.cover;
+
+        for (size_t i = 0; i < offered.size() && i < request.folders.size(); ++i)
+        {
+            if (request.folders[i].chosen)
+            {
+                library.folders.push_back (offered[i]);
+                library.parentOf.push_back (offered[i].folder);
+            }
+        }
+
+        if (library.folders.empty())
+            return { "The library was not written: no preset was chosen for it.", MapState::problem };
+
         const auto outcome = sorvane::makeLibrary (library);
-        const auto fileName = request->libraryFile.getFullPathName();
+        const auto fileName = request.libraryFile.getFullPathName();
 
         switch (outcome.kind)
         {
             case LibraryOutcome::Kind::written:
             case LibraryOutcome::Kind::planned:
             case LibraryOutcome::Kind::keptExisting:
-                return setStatus ("Written: " + fileName + ", a library of "
-                                      + plural (outcome.numPresets, "preset", "presets") + ", "
-                                      + plural ((int) outcome.entries.size(), "file", "files"),
-                                  MapState::fine);
+                return { "Written: " + fileName + ", a library of " + plural (outcome.numPresets, "preset", "presets")
+                             + ", " + plural ((int) outcome.entries.size(), "file", "files"),
+                         MapState::fine };
             case LibraryOutcome::Kind::refusedInfo:
-                return setStatus ("The library was not written: " + describeLibraryInfoRefusal (*outcome.refusal),
-                                  MapState::problem);
+                return { "The library was not written: " + describeLibraryInfoRefusal (*outcome.refusal),
+                         MapState::problem };
             case LibraryOutcome::Kind::noPresets:
-                return setStatus ("A library holds the presets written here: Create one first.", MapState::notice);
+                return { "A library holds the presets written here: Create one first.", MapState::notice };
             case LibraryOutcome::Kind::differentVolumes:
-                return setStatus ("The folders are on different volumes, which one library cannot hold together.",
-                                  MapState::problem);
+                return { "The folders are on different volumes, which one library cannot hold together.",
+                         MapState::problem };
             case LibraryOutcome::Kind::lookUpFailed:
             case LibraryOutcome::Kind::backupFailed:
             case LibraryOutcome::Kind::writeFailed:
-                return setStatus (fileName + " could not be written (" + outcome.failureReason + ")",
-                                  MapState::problem);
+                return { fileName + " could not be written (" + outcome.failureReason + ")", MapState::problem };
         }
+
+        return {};
     }
 
     //==============================================================================

@@ -5,15 +5,18 @@
 // map, its lines and its problems, and the buttons that write presets and libraries. Everything
 // that reads a folder or a file runs on a pool of threads; the window polls what they found.
 #include "Audition.h"
+#include "CreateAllRun.h"
 #include "FolderList.h"
 #include "KeyMapView.h"
 #include "LineTable.h"
+#include "MapBoxes.h"
 #include "MapFolder.h"
 #include "MapTimings.h"
 #include "ProblemList.h"
 
 #include "desktop/HeldKeys.h"
 #include "engine/SampleReadingCache.h"
+#include "library/LibraryPackage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -61,6 +64,7 @@ namespace sorvane
     private:
         friend struct MapWindowComponentTestAccess;
         friend struct MapWindowAuditionTestAccess;
+        friend struct MapWindowReadableTestAccess;
 
         /** The window's own shortcuts reach its top-level window when no control of it has the
             keyboard, as after a box or a control that had it has gone: this hands them on.
@@ -99,8 +103,19 @@ namespace sorvane
             open, so that none waits for the message thread to begin, kept by folder until the
             message thread takes them. Closed, with its readings gone, before the pool goes.
         */
+        /** What the walks of the folders opened at once found, told in one status once the last
+            is done.
+        */
+        struct Opening
+        {
+            juce::Array<juce::File> tops;
+            int walksLeft = 0, opened = 0, changed = 0;
+            juce::StringArray unusable;
+        };
+
         struct Walk
         {
+            std::shared_ptr<Opening> opening;
             juce::CriticalSection lock;
             bool closed = false;
             Listening listening = Listening::no; ///< what the readings began with
@@ -113,6 +128,7 @@ namespace sorvane
         static bool opensVisit (const FolderVisit& visit, const juce::File& top, bool topHasSamples, bool recursive);
 
         void addVisits (const juce::File& top, const std::vector<StampedVisit>& visits, Walk& walk, bool recursive);
+        void tellOpened (const Opening& opening);
 
         /** Opens a folder a walk found, or finds it open already (counting it in changed where its
             files changed since): its index in the folders.
@@ -142,7 +158,13 @@ namespace sorvane
         void createSelected();
         void createAll();
         void create (MapFolder& folder);
+
+        /** Says what came of a folder's Create, and counts it in the Create all under way. */
+        void tellCreated (MapFolder& folder, const juce::String& words, MapState state, bool written = false);
+        void finishCreateAll();
         void makeLibrary();
+        std::pair<juce::String, MapState> writeLibrary (const LibraryRequest& request,
+                                                        const std::vector<LibraryFolder>& offered);
         void cancelReading();
         void setStatus (const juce::String& text, MapState state);
         void beforeBox();
@@ -176,6 +198,7 @@ namespace sorvane
         std::vector<std::shared_ptr<Walk>> walks;
         bool plansNotShown = false; ///< plans were taken between the ticks, to be shown on the next
         bool inBox = false;
+        std::unique_ptr<CreateAllRun> createAllRun; ///< the Create all under way, until each folder's outcome is in
         juce::File lastChosenFolder;
         juce::Component::SafePointer<juce::Component> focusBeforeBox;
         ShortcutsFromWindow shortcutsFromWindow { *this };

@@ -31,16 +31,25 @@ namespace sorvane
         /** Called with each new button, so that the window can filter its keys. */
         std::function<void (juce::Button&)> onButtonMade;
 
+        /** Called when a problem's words are clicked, for the map to show where it is. */
+        std::function<void (const MapProblem&)> onProblemClicked;
+
+        /** What the heading says, as drawn. */
+        juce::String getHeading() const;
+
         void resized() override;
         void paint (juce::Graphics& g) override;
 
     private:
         struct Entry
         {
+            MapProblem problem;
             juce::String words;
             std::vector<ProblemAction> actions;
             MapState state = MapState::problem;
             int y = 0, height = 0; ///< of its words, in the scrolled content
+            std::vector<juce::Rectangle<int>> buttonBounds; ///< under its words, from their top
+            int buttonsHeight = 0;
 
             std::unique_ptr<juce::Label> label; ///< while in view
             std::vector<std::unique_ptr<juce::TextButton>> buttons;
@@ -48,12 +57,18 @@ namespace sorvane
 
         class Content;
         class Scroller;
+        class Words;
+        class ButtonLook;
 
         void layOut();
+        void layOutButtons (Entry& entry, int width);
+        void placeComponents (Entry& entry);
+        int getHeadingHeight() const;
         void showEntriesInView();
         void makeComponents (Entry& entry);
         int getWordsHeight (const juce::String& words, int width);
 
+        std::unique_ptr<ButtonLook> buttonLook;
         std::unique_ptr<Content> content;
         std::unique_ptr<Scroller> viewport;
         std::vector<Entry> entries;

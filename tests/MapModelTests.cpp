@@ -3,6 +3,7 @@
 // rows and the actions a problem offers, from readings laid out as tables of what each file says.
 #include "batch/FlagWords.h"
 #include "mapwindow/MapModel.h"
+#include "mapwindow/MapWords.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ namespace
         int tuningCents = 0;
         std::optional<SampleLoop> loop {};
         bool loopLeftOut = false;
+        int sampleRate = 44100;
     };
 
     std::vector<SampleReading> readings (const std::vector<FileSays>& files)
@@ -34,6 +36,7 @@ namespace
             note.opened = true;
             note.note = f.note;
             note.numFrames = 100;
+            note.sampleRate = f.sampleRate;
             note.tuningCents = f.tuningCents;
             note.loop = f.loop;
             note.listened = f.listened;
@@ -155,9 +158,10 @@ TEST (MapModel, GivesARectanglePerLineWithItsLayerTakeSideAndColour)
 TEST (MapModel, ATableRowSaysEachValueAndWhereItCameFrom)
 {
     const auto options = optionsFor (MapMode::files, MiddleC::c3);
-    const auto model = modelOf ({ { "Strings C3.wav", 48, SamplePitch { 48, 3.4 }, true, -25, SampleLoop { 10, 90 } },
-                                  { "Strings C4.wav", 60, {}, true } },
-                                options);
+    const auto model =
+        modelOf ({ { "Strings C3.wav", 48, SamplePitch { 48, 3.4 }, true, -25, SampleLoop { 55125, 110250 } },
+                   { "Strings C4.wav", 60, {}, true } },
+                 options);
 
     ASSERT_EQ (model.rows.size(), 2u);
     const auto& row = model.rows[0];
@@ -172,11 +176,68 @@ TEST (MapModel, ATableRowSaysEachValueAndWhereItCameFrom)
                                             "",
                                             "",
                                             "",
-                                            "-0.25",
-                                            "10-90",
+                                            "-25 cents",
+                                            juce::String::fromUTF8 ("1.250\xe2\x80\x93"
+                                                                    "2.500 s (55125\xe2\x80\x93"
+                                                                    "110250)"),
                                             "C2 +3 cents" }));
     // Heard, but with no clear pitch.
     EXPECT_EQ (model.rows[1].heard, "no clear pitch");
+}
+
+// A musician reads tuning in cents and loops in seconds, in the table and the tooltips alike.
+TEST (MapModel, TuningIsInCentsAndLoopsInSecondsWithTheirFramesBeside)
+{
+    const auto dash = juce::String::fromUTF8 ("\xe2\x80\x93");
+
+    struct Case
+    {
+        int cents;
+        const char* words;
+    };
+
+    for (auto& c : { Case { -6, "-6 cents" },
+                     Case { 6, "+6 cents" },
+                     Case { 1, "+1 cent" },
+                     Case { -1, "-1 cent" },
+                     Case { -120, "-120 cents" },
+                     Case { 0, "0 cents" } })
+        EXPECT_EQ (describeCents (c.cents), c.words);
+
+    struct LoopCase
+    {
+        SampleLoop loop;
+        int sampleRate;
+        juce::String words;
+    };
+
+    const LoopCase loops[] = {
+        { { 55125, 110250 }, 44100, "1.250" + dash + "2.500 s (55125" + dash + "110250)" },
+        { { 0, 47999 }, 48000, "0.000" + dash + "1.000 s (0" + dash + "47999)" },
+        { { 1, 2 }, 96000, "0.000" + dash + "0.000 s (1" + dash + "2)" },
+        { { 441000, 882000 }, 44100, "10.000" + dash + "20.000 s (441000" + dash + "882000)" },
+        { { 10, 90 }, 0, "frames 10" + dash + "90" },
+    };
+
+    for (auto& c : loops)
+        EXPECT_EQ (describeLoopTimes (c.loop, c.sampleRate), c.words) << c.loop.start << " at " << c.sampleRate;
+
+    // Each line's rate is its own file's, in the row and the tooltip.
+    const auto options = optionsFor (MapMode::files);
+    const auto map =
+        mapSamples (readings ({ { "Low C3.wav", 48, {}, false, 12, SampleLoop { 24000, 48000 }, false, 48000 },
+                                { "High C4.wav", 60, {}, false, -6, SampleLoop { 22050, 44100 } } }),
+                    options);
+    const auto model = makeMapModel (map.lines, map.diagnostics, options);
+    ASSERT_EQ (model.rows.size(), 2u);
+    EXPECT_EQ (model.rows[0].loop, "0.500" + dash + "1.000 s (24000" + dash + "48000)");
+    EXPECT_EQ (model.rows[1].loop, "0.500" + dash + "1.000 s (22050" + dash + "44100)");
+    EXPECT_EQ (model.rows[1].tuning, "-6 cents");
+
+    const auto tooltip = describeLine (map.lines[1], options.middleC);
+    EXPECT_TRUE (tooltip.contains ("tuning -6 cents, from the file")) << tooltip;
+    EXPECT_TRUE (tooltip.contains ("loop 0.500" + dash + "1.000 s")) << tooltip;
+    EXPECT_FALSE (tooltip.contains ("-0.06")) << tooltip;
 }
 
 TEST (MapModel, ARefutedRootOffersTheHeardOrTheGivenNoteAndTheOctaveHintItsMiddleC)
@@ -491,4 +552,51 @@ TEST (MapModel, ASampleNoNamePlacesTakesTheNoteItsAudioSounds)
         (std::vector<std::string> { "0-72 v1-127 root60 layer0 rr0", "73-127 v1-127 root84 layer0 rr0 chosen" }));
     ASSERT_EQ (after.problems.size(), 1u);
     EXPECT_EQ (after.problems[0].diagnostic.fileName, "thud.wav");
+}
+
+// A library of several folders is named after what their names share, never part of a word.
+TEST (MapModel, ALibraryIsNamedAfterWhatItsFoldersNamesShare)
+{
+    struct Case
+    {
+        juce::StringArray names;
+        const char* common;
+    };
+
+    const Case cases[] = {
+        { { "Cello" }, "Cello" },
+        { { "Piano Soft", "Piano Hard" }, "Piano" },
+        { { "Piano Soft", "Piano Sustain" }, "Piano" },
+        { { "Strings 1", "Strings 2", "Strings 10" }, "Strings" },
+        { { "Strings1", "Strings2" }, "Strings" },
+        { { "Kit - Dry", "Kit - Room" }, "Kit" },
+        { { "piano loud", "Piano soft" }, "piano" },
+        { { "Cello", "Viola" }, "" },
+        { { "Bass", "Banjo" }, "" },
+        { {}, "" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (findCommonName (c.names), c.common) << c.names.joinIntoString (" | ");
+}
+
+// A problem clicked selects the zone of its file, else the loudest zone over its note.
+TEST (MapModel, AProblemIsShownOverItsFilesZoneOrElseTheZoneAtItsNote)
+{
+    const auto model = modelOf ({ { "a C4.wav" }, { "b C4.wav" }, { "c E4 v1.wav" }, { "d E4 v2.wav" }, { "e.wav" } },
+                                optionsFor (MapMode::names));
+    std::map<juce::String, juce::String> shownOver;
+
+    for (auto& problem : model.problems)
+    {
+        const auto line = findProblemLine (model, problem);
+        shownOver[problem.diagnostic.fileName] = line < 0 ? juce::String ("none") : model.rows[(size_t) line].file;
+    }
+
+    // b C4 has no zone of its own: a C4's is at its note. e.wav names no note.
+    EXPECT_EQ (shownOver, (std::map<juce::String, juce::String> { { "b C4.wav", "a C4.wav" }, { "e.wav", "none" } }));
+
+    MapProblem onHighLayer;
+    onHighLayer.note = 64;
+    EXPECT_EQ (model.rows[(size_t) findProblemLine (model, onHighLayer)].file, "d E4 v2.wav");
 }

@@ -30,7 +30,7 @@ void ModalBoxWatcher::timerCallback()
             if (onBoxShown != nullptr)
                 onBoxShown (box);
 
-            alert->exitModalState (0);
+            alert->exitModalState (answer != nullptr ? answer (box) : 0);
         }
     }
 }

@@ -25,6 +25,9 @@ public:
 
     const std::vector<Box>& getBoxes() const noexcept { return boxes; }
 
+    /** How each box is answered: the result its button gives (0, as Escape, where not set). */
+    std::function<int (const Box&)> answer;
+
 private:
     void timerCallback() override;
 

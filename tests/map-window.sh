@@ -7,8 +7,8 @@
 # on Return; Ctrl+S sent to the window as events while another program has the keyboard writes
 # as well; Make library writes sorvane-batch's library of the presets written; the octave
 # hint's button fixes a folder named with middle C as C5; Create all writes every folder that is
-# ready; a sample renamed on disk after the folder was read is read again before anything is
-# written. A screenshot of
+# ready and ends with a summary of what it wrote; a sample renamed on disk after the folder was
+# read is read again before anything is written. A screenshot of
 # each state goes into the artefacts.
 # Usage: map-window.sh <path to sorvane-map> <path to sorvane-batch> <path to SorvaneMapFixtures> <folder for artefacts> <path to the XDND drop tool>
 set -euo pipefail
@@ -200,15 +200,16 @@ waitFor 10 hasNoBox || fail "replace: Return did not close the box"
 waitFor 10 sameAsBatch Cello || fail "replace: Return did not replace the preset with sorvane-batch's bytes"
 shot replaced
 
-# Make library: Ctrl+L asks for its file and name; Return makes it, with sorvane-batch's bytes.
+# Make library: Ctrl+L asks for its file and name, named after the folder it packs; Return makes
+# it, with sorvane-batch's bytes.
 pressUntilBox library ctrl+l || fail "library: no box after Ctrl+L"
 sleep 0.3
 import -window "$(boxes | head -n 1)" "$artefacts/library-box.png"
 press Return
 waitFor 10 hasNoBox || fail "library: Return did not close the box"
-waitFor 10 test -e "$work/window/window.dslibrary" || fail "library: no library written"
-"$batch" --quiet --map=names --library="$work/batch/batch.dslibrary" --library-name=window "$work/batch/Cello"
-cmp -s "$work/window/window.dslibrary" "$work/batch/batch.dslibrary" || fail "library: the library differs from sorvane-batch's"
+waitFor 10 test -e "$work/window/Cello.dslibrary" || fail "library: no library written"
+"$batch" --quiet --map=names --library="$work/batch/batch.dslibrary" --library-name=Cello "$work/batch/Cello"
+cmp -s "$work/window/Cello.dslibrary" "$work/batch/batch.dslibrary" || fail "library: the library differs from sorvane-batch's"
 finish replace
 
 #### The octave hint's button: names that count middle C as C5 are read so.
@@ -243,6 +244,12 @@ sleep 1
 for folder in Broken Harp; do
     [ ! -e "$(presetOf "$work/window/$folder")" ] || fail "all: $folder has problems, and got a preset"
 done
+# It ends with a box of what was written and what was not; Return closes it.
+waitFor 20 hasBox || fail "all: no summary of what Create all wrote"
+sleep 0.3
+import -window "$(boxes | head -n 1)" "$artefacts/created-all-summary.png"
+press Return
+waitFor 10 hasNoBox || fail "all: Return did not close the summary"
 shot created-all
 finish all
 
