@@ -41,15 +41,32 @@ namespace sorvane
             lastKey = model.lastKey;
         }
 
-        if (selectedLine >= (int) model.rectangles.size())
-            selectedLine = -1;
+        // The selection is kept by file name, as long as the samples are there.
+        juce::StringArray kept;
 
+        for (auto& file : selectedFiles)
+        {
+            const auto inLines =
+                std::any_of (lines.begin(), lines.end(), [&] (const MapLine& l) { return l.entry.fileName == file; });
+
+            if (inLines || leftOutFiles.contains (file))
+                kept.add (file);
+        }
+
+        selectedFiles = kept;
+        updateSelectedLines();
         repaint();
     }
 
     void KeyMapView::setSelectedLine (int line)
     {
-        selectedLine = line >= 0 && line < (int) model.rectangles.size() ? line : -1;
+        line = line >= 0 && line < (int) model.rectangles.size() ? line : -1;
+        selectedFiles.clear();
+
+        if (line >= 0)
+            selectedFiles.add (getFileOfLine (line));
+
+        updateSelectedLines();
 
         // The view follows the selection to keys outside it.
         if (selectedLine >= 0)
@@ -121,7 +138,9 @@ namespace sorvane
             const juce::Graphics::ScopedSaveState clipped (g);
             g.reduceClipRegion (grid.toNearestInt());
             paintZones (g, grid, keyWidth);
+            paintLeftOut (g);
             paintProblems (g, grid, keyWidth);
+            paintEditing (g, grid);
         }
 
         paintKeyboard (g, keyWidth);
@@ -184,7 +203,7 @@ namespace sorvane
                                               rectangle.chosen })
                                    .second;
 
-            if (isNew || rectangle.line == selectedLine)
+            if (isNew || isSelected (rectangle.line) || isLeftOut (rectangle.line))
             {
                 paintZone (g, rectangle, bounds);
                 paintRootBar (g, rectangle, bounds, keyWidth);
@@ -196,9 +215,12 @@ namespace sorvane
 
     void KeyMapView::paintZone (juce::Graphics& g, const MapRectangle& rectangle, juce::Rectangle<float> bounds) const
     {
+        if (isLeftOut (rectangle.line))
+            return paintLeftOutZone (g, bounds, isSelected (rectangle.line));
+
         const auto colour = rectangle.state == MapState::notice ? MapColours::notice : MapColours::fine;
         const auto shade = colour.withMultipliedBrightness (1.0f - 0.12f * (float) (rectangle.layer % 4));
-        const auto selected = rectangle.line == selectedLine;
+        const auto selected = isSelected (rectangle.line);
 
         g.setColour (shade.withAlpha (selected ? 0.85f : 0.55f));
         g.fillRect (bounds);
@@ -339,8 +361,12 @@ namespace sorvane
     void KeyMapView::mouseDown (const juce::MouseEvent& event)
     {
         grabKeyboardFocus();
-        const auto line = findRectangleAt (event.position);
-        selectAndTell (line);
+        const auto hit = findHit (event.position);
+
+        if (beginEdit (event, hit))
+            return;
+
+        const auto line = hit.line;
 
         if (! event.mods.isLeftButtonDown() || soundingNote >= 0)
             return;
@@ -369,8 +395,10 @@ namespace sorvane
         }
     }
 
-    void KeyMapView::mouseUp (const juce::MouseEvent&)
+    void KeyMapView::mouseUp (const juce::MouseEvent& event)
     {
+        endEdit (event);
+
         if (soundingNote < 0)
             return;
 
@@ -379,8 +407,6 @@ namespace sorvane
         if (onNoteUp != nullptr)
             onNoteUp (note);
     }
-
-    void KeyMapView::mouseMove (const juce::MouseEvent&) {}
 
     void KeyMapView::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
     {
@@ -464,6 +490,9 @@ namespace sorvane
 
     bool KeyMapView::keyPressed (const juce::KeyPress& key)
     {
+        if (editKeyPressed (key))
+            return true;
+
         if (key.getModifiers().isAnyModifierKeyDown())
             return false;
 

@@ -92,6 +92,7 @@ namespace sorvane
         setUpOptionControls (recursive);
         setUpViews();
         setUpKeyboard();
+        setUpEditing();
 
         showOptions (startOptions);
         btnCancel.setEnabled (false);
@@ -190,20 +191,28 @@ namespace sorvane
         addAndMakeVisible (problemList);
 
         folderList.onSelectionChanged = [this] (int row) { select (row); };
-        mapView.onSelectionChanged = [this] (int line) { lineTable.setSelectedLine (line); };
+        mapView.onSelectionChanged = [this] (int line)
+        {
+            lineTable.setSelectedLine (line);
+            showSelection();
+        };
         mapView.onNoteDown = [this] (int note, int velocity)
         {
             sayWhereNothingSounds();
             audition.noteOn (note, velocity);
         };
         mapView.onNoteUp = [this] (int note) { audition.noteOff (note); };
-        lineTable.onSelectionChanged = [this] (int line) { mapView.setSelectedLine (line); };
+        lineTable.onSelectionChanged = [this] (int line)
+        {
+            mapView.setSelectedLine (line);
+            showSelection();
+        };
         problemList.onButtonMade = [this] (juce::Button& button) { button.addKeyListener (&heldKeys); };
         problemList.onAction = [this] (const ProblemAction& action)
         {
             if (auto* folder = getSelected())
             {
-                changeOptions (applyAction (folder->options, action));
+                changeOptions (applyAction (folder->options, action), action.label);
 
                 // The button pressed has gone with the problem it settled: the keyboard goes on
                 // from the map, which shows what the choice did.
@@ -289,7 +298,7 @@ namespace sorvane
         timings.painted();
 
         // The framework's buttons do not show the keyboard focus: outline the one that has it.
-        if (auto* control = getFocusedControl(); control != nullptr && control != &mapView)
+        if (auto* control = getFocusedControl(); control != nullptr && control != &mapView && control != &inspector)
         {
             g.setColour (MapColours::focus);
             g.drawRect (control->getBounds().expanded (2), 2);
@@ -336,7 +345,9 @@ namespace sorvane
         folderList.setBounds (area.removeFromLeft (170));
         area.removeFromLeft (8);
         labelFolder.setBounds (area.removeFromTop (22));
-        mapView.setBounds (area.removeFromTop (juce::jmax (200, area.getHeight() * 48 / 100)));
+        mapView.setBounds (area.removeFromTop (juce::jmax (200, (area.getHeight() - editingHeight) * 52 / 100)));
+        area.removeFromTop (6);
+        layOutEditing (area.removeFromTop (editingHeight));
         area.removeFromTop (8);
         problemList.setBounds (area.removeFromRight (juce::jmax (240, area.getWidth() * 27 / 100)));
         area.removeFromRight (8);
@@ -433,6 +444,9 @@ namespace sorvane
 
             if (letter == 'L' && ! mods.isShiftDown())
                 return makeLibrary(), true;
+
+            if (letter == 'Z' || (letter == 'Y' && ! mods.isShiftDown()))
+                return undoEdit (letter == 'Y' || mods.isShiftDown()), true;
 
             // Ctrl+Q quits on every desktop, whichever control has the keyboard.
             if (letter == 'Q' && ! mods.isShiftDown())
@@ -845,6 +859,7 @@ namespace sorvane
         const auto zoom = hasNotes && (! folder->zoomed || (allRead && ! folder->zoomedOnAll));
         folder->zoomed = folder->zoomed || zoom;
         folder->zoomedOnAll = folder->zoomedOnAll || (zoom && allRead);
+        showLeftOut (*folder);
         mapView.setModel (folder->model, folder->plan.lines, folder->options.middleC, zoom);
         lineTable.setRows (folder->model.rows, folder->plan.lines);
         problemList.setProblems (folder->model.problems);
@@ -864,6 +879,7 @@ namespace sorvane
 
         // What plays is the plan shown, written or not.
         audition.setPlan (folder->folder, folder->plan.lines);
+        showSelection();
     }
 
     void MapWindowComponent::updateFolderList()
@@ -1008,9 +1024,12 @@ namespace sorvane
         togglePitchCheck.setEnabled (options.mode != MapMode::pitch && options.mode != MapMode::drums);
     }
 
-    void MapWindowComponent::changeOptions (const MapOptions& options)
+    void MapWindowComponent::changeOptions (const MapOptions& options, const juce::String& editName, bool record)
     {
         auto* folder = getSelected();
+
+        if (folder != nullptr && record)
+            folder->history.record (folder->options, options, editName);
 
         if (folder == nullptr)
         {

@@ -11,6 +11,8 @@
 #include "MapFolder.h"
 #include "MapTimings.h"
 #include "ProblemList.h"
+#include "SampleInspector.h"
+#include "WaveformView.h"
 
 #include "desktop/HeldKeys.h"
 #include "engine/SampleReadingCache.h"
@@ -87,6 +89,23 @@ namespace sorvane
         void setUpViews();
         void setUpKeyboard();
 
+        // Editing, in MapWindowEditing.cpp: the map's and the inspector's edits as new options,
+        // undone and redone per folder, the selection shown in the inspector and the waveform, and
+        // where they lie in the window.
+        void setUpEditing();
+        void layOutEditing (juce::Rectangle<int> area);
+        void edit (const MapOptions& after, const juce::String& name);
+        void undoEdit (bool redo);
+        void editDragged (const juce::String& file, KeyMapView::ZoneEdge edge, int value);
+        void editField (ChoiceField field, const juce::String& text);
+        void leaveOutSelected (const juce::StringArray& files, bool out);
+        void showLeftOut (MapFolder& folder);
+        void showSelection();
+        FieldContext getFieldContext (const MapFolder& folder, const juce::String& file);
+
+        /** The height of the band of the inspector and the waveform, under the map. */
+        static constexpr int editingHeight = 104;
+
         /** A folder a walk found, stamped as it was listed. */
         struct StampedVisit
         {
@@ -135,7 +154,12 @@ namespace sorvane
         void replan (MapFolder& folder);
         void showSelected();
         void updateFolderList();
-        void changeOptions (const MapOptions& options);
+        /** Maps the selected folder again with these options, recorded as an edit of that name
+            unless record is false (as for undo and redo themselves).
+        */
+        void changeOptions (const MapOptions& options,
+                            const juce::String& editName = "the options changed",
+                            bool record = true);
         MapOptions getOptionsFromControls() const;
         void showOptions (const MapOptions& options);
         void createSelected();
@@ -193,6 +217,9 @@ namespace sorvane
         KeyMapView mapView;
         LineTable lineTable;
         ProblemList problemList;
+        SampleInspector inspector;
+        WaveformView waveformView;
+        WaveformCache waveforms { pool };
 
         // One press of Return or space presses a control once, repeats and keys held over from a
         // box or the panel included.
