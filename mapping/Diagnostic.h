@@ -20,7 +20,8 @@ namespace sorvane
         order, ///< the sample's place in name order, as the window maps
         name, ///< the file name
         file, ///< the file's own chunks
-        audio ///< what the audio sounds
+        audio, ///< what the audio sounds
+        choice ///< what the musician chose
     };
 
     /** One thing the mapping has to say: about a sample (fileName) or, with no file name, about the
@@ -87,6 +88,11 @@ namespace sorvane
             middleCFound, ///< fittingMiddleC: the convention the names were read in; number: the roots its audio bears out (0: no clear pitch)
             folderCutShort, ///< reason: the system's, why the folder could not be read to its end
             volumeTop, ///< the folder is the top of a drive, which has no name to give a preset
+            // What the musician chose.
+            leftOutByChoice, ///< the sample is left out, as chosen (a detail)
+            choiceOutOfRange, ///< token: keys, velocities, tuning, volume (number in tenths of a dB), pan, start or loop; number, otherNumber: the values (start: otherNumber the audio's frames)
+            choiceWithoutLoop, ///< its loop is chosen on, but neither the file nor the choice gives one
+            choiceForMissingSample, ///< fileName: the sample chosen for, no longer listed; its choice is dropped
             // Left out.
             macCompanionFile
         };

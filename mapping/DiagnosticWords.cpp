@@ -321,6 +321,48 @@ namespace sorvane
 
             return {};
         }
+        juce::String describeChoiceWords (const Diagnostic& d)
+        {
+            using Kind = Diagnostic::Kind;
+            const juce::String from (d.number), to (d.otherNumber);
+
+            switch (d.kind)
+            {
+                case Kind::leftOutByChoice:
+                    return "left out, as chosen";
+                case Kind::choiceWithoutLoop:
+                    return "its loop is chosen on, but neither the file nor the choice gives one";
+                case Kind::choiceForMissingSample:
+                    return "a choice kept for a sample no longer in the folder, dropped";
+                case Kind::choiceOutOfRange:
+                    break;
+                default:
+                    return {};
+            }
+
+            if (d.token == "keys")
+                return "the chosen keys " + from + " to " + to + " are not keys from 0 to 127, the lowest first";
+
+            if (d.token == "velocities")
+                return "the chosen velocities " + from + " to " + to
+                       + " are not velocities from 1 to 127, the lowest first";
+
+            if (d.token == "tuning")
+                return "the chosen tuning of " + from + " cents is more than 96 semitones either way";
+
+            if (d.token == "volume")
+                return "the chosen volume of " + juce::String ((double) d.number / 10.0, 1)
+                       + " dB is not from -96 dB to +24 dB";
+
+            if (d.token == "pan")
+                return "the chosen pan " + from + " is not from -100 (left) to 100 (right)";
+
+            if (d.token == "start")
+                return "the chosen start at frame " + from + " is not inside its " + to + " frames of audio";
+
+            return "the chosen loop from frame " + from + " to frame " + to
+                   + " does not lie inside its audio, its start before its end";
+        }
     } // namespace
 
     juce::String describeDiagnostic (const Diagnostic& d, MiddleC middleC, const OptionWords& options)
@@ -383,6 +425,12 @@ namespace sorvane
             case Kind::volumeTop:
             case Kind::macCompanionFile:
                 return describeFolderWords (d, middleC, options);
+            // What the musician chose.
+            case Kind::leftOutByChoice:
+            case Kind::choiceOutOfRange:
+            case Kind::choiceWithoutLoop:
+            case Kind::choiceForMissingSample:
+                return describeChoiceWords (d);
         }
 
         return {};

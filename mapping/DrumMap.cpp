@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DrumMap.h"
 
+#include "ChoiceApplication.h"
 #include "DrumName.h"
 #include "Placement.h"
 
@@ -21,6 +22,7 @@ namespace sorvane
             std::optional<int> key;
             std::optional<SampleLoop> loop;
             bool fileHasLoop = false;
+            bool chosen = false; ///< its key is the musician's
         };
 
         // The toms from the lowest on the six tom keys, as far apart as their number allows.
@@ -66,6 +68,9 @@ namespace sorvane
             const auto& fileName = reading.fileName;
             const auto& file = reading.file;
             auto name = readSampleName (fileName, options.middleC);
+            const auto* choice = findChoice (options, fileName);
+            const auto loops = takesFileLoop (choice, options.loops);
+            takePlaceChoice (choice, name);
             const auto numProblemsBefore = placement.problems.size();
             placement.addNameProblems (name, fileName);
 
@@ -75,14 +80,14 @@ namespace sorvane
                 placement.addProblem (*file.audioProblem, fileName);
 
             if (file.opened)
-                placement.addLoopProblem (file, fileName, options.loops);
+                placement.addLoopProblem (file, fileName, loops);
 
             if (placement.problems.size() != numProblemsBefore)
                 return {};
 
-            placement.addLoopNotice (file, fileName, options.loops);
+            placement.addLoopNotice (file, fileName, loops);
 
-            Hit hit { fileName, name, readDrumName (fileName), {}, options.loops ? file.loop : std::nullopt };
+            Hit hit { fileName, name, readDrumName (fileName), {}, loops ? file.loop : std::nullopt };
             hit.fileHasLoop = file.loop.has_value() || file.loopLeftOut.has_value();
             const auto knownDrum = hit.drum.key.has_value() || hit.drum.isTom;
 
@@ -90,7 +95,12 @@ namespace sorvane
             // a number beside a drum's words tells its takes apart.
             const auto onlyANumber = hit.drum.identity.isEmpty();
 
-            if (name.note.has_value() && (! name.noteIsNumber || onlyANumber))
+            if (choice != nullptr && choice->root.has_value())
+            {
+                hit.key = choice->root;
+                hit.chosen = true;
+            }
+            else if (name.note.has_value() && (! name.noteIsNumber || onlyANumber))
             {
                 hit.key = name.note;
             }
@@ -193,7 +203,7 @@ namespace sorvane
 
             PlacedSample sample { hit.fileName, key, hit.name.layer, take, hit.name.side, 0, hit.loop };
             sample.loopOff = ! hit.loop.has_value() && hit.fileHasLoop;
-            sample.rootSource = ValueSource::name;
+            sample.rootSource = hit.chosen ? ValueSource::choice : ValueSource::name;
             return sample;
         }
     } // namespace
@@ -204,7 +214,8 @@ namespace sorvane
         std::vector<Hit> hits;
 
         for (auto& reading : readings)
-            if (! placement.skipsCompanionFile (reading.fileName))
+            if (! placement.skipsCompanionFile (reading.fileName)
+                && ! leavesOutByChoice (options, reading.fileName, placement))
                 if (auto hit = readHit (reading, options, placement))
                     hits.push_back (std::move (*hit));
 

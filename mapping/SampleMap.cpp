@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SampleMap.h"
 
+#include "ChoiceApplication.h"
 #include "DrumMap.h"
 #include "Placement.h"
 
@@ -79,7 +80,9 @@ namespace sorvane
 
             for (auto& reading : readings)
             {
-                if (isMacCompanionFile (reading.fileName) || ! reading.file.opened)
+                if (isMacCompanionFile (reading.fileName) || ! reading.file.opened
+                    || (findChoice (options, reading.fileName) != nullptr
+                        && findChoice (options, reading.fileName)->leftOut))
                     continue;
 
                 if (! reading.file.listened || reading.file.pitch.has_value())
@@ -169,10 +172,14 @@ namespace sorvane
             std::optional<int> note;
             std::optional<SamplePitch> pitch; ///< where the audio gave the note
             bool fromName = false;
+            bool chosen = false; ///< the musician's, over what the mode finds
 
             ValueSource getSource() const
             {
-                return pitch.has_value() ? ValueSource::audio : fromName ? ValueSource::name : ValueSource::file;
+                return chosen              ? ValueSource::choice
+                       : pitch.has_value() ? ValueSource::audio
+                       : fromName          ? ValueSource::name
+                                           : ValueSource::file;
             }
         };
 
@@ -258,6 +265,8 @@ namespace sorvane
                 MapMode mode;
                 bool checked; ///< the audio is the arbiter of its root
                 size_t numProblemsBefore;
+                const SampleChoice* choice; ///< what the musician chose for it, or nullptr
+                bool loops; ///< its file's loop is taken
 
                 SamplePlace getPlace (int note) const { return { note, name.layer, name.take, name.side }; }
             };
@@ -268,6 +277,7 @@ namespace sorvane
             std::optional<SamplePitch> listen (const Sample& sample) const;
             bool checkAgainstAudio (const Sample& sample, const Root& root, Tuning& tuning);
             void tuneByAudio (const Sample& sample, const Root& root, double heardAt, Tuning& tuning);
+            void tuneChosenRoot (const Sample& sample, const Root& root, Tuning& tuning);
             void addSample (const Sample& sample, const Root& root, const Tuning& tuning);
             void refuseHalf (const Sample& sample, std::optional<int> note);
             void tellRefusedHalves (std::vector<Diagnostic>& layoutProblems) const;
@@ -299,7 +309,8 @@ namespace sorvane
 
         void NoteMap::place (const SampleReading& reading)
         {
-            if (placement.skipsCompanionFile (reading.fileName))
+            if (placement.skipsCompanionFile (reading.fileName)
+                || leavesOutByChoice (options, reading.fileName, placement))
                 return;
 
             const auto sample = startSample (reading);
@@ -309,7 +320,7 @@ namespace sorvane
             if (! root.has_value())
                 return;
 
-            placement.addLoopProblem (reading.file, reading.fileName, options.loops);
+            placement.addLoopProblem (reading.file, reading.fileName, sample.loops);
 
             if (! root->note.has_value() || raisedProblems (sample))
             {
@@ -322,7 +333,10 @@ namespace sorvane
             if (sample.checked && ! checkAgainstAudio (sample, *root, tuning))
                 return;
 
-            placement.addLoopNotice (reading.file, reading.fileName, options.loops);
+            if (root->chosen)
+                tuneChosenRoot (sample, *root, tuning);
+
+            placement.addLoopNotice (reading.file, reading.fileName, sample.loops);
             addSample (sample, *root, tuning);
         }
 
@@ -331,16 +345,25 @@ namespace sorvane
             const auto choice = options.rootChoices.find (reading.fileName);
             const auto chosen = [&choice, this] (RootChoice c)
             { return choice != options.rootChoices.end() && choice->second == c; };
-            const auto mode = chosen (RootChoice::heard) ? MapMode::pitch : options.mode;
+            const auto* sampleChoice = findChoice (options, reading.fileName);
+            const auto rootChosen = sampleChoice != nullptr && sampleChoice->root.has_value();
+            const auto mode = chosen (RootChoice::heard) && ! rootChosen ? MapMode::pitch : options.mode;
 
             // The audio is the arbiter of a root that a name or a chunk gives; a sample without a
-            // clear pitch, a drum or a noise, has nothing to say.
-            const auto checked =
-                mode != MapMode::pitch && options.checkPitch && reading.file.listened && ! chosen (RootChoice::given);
+            // clear pitch, a drum or a noise, has nothing to say; nor has it over the musician's.
+            const auto checked = mode != MapMode::pitch && options.checkPitch && reading.file.listened
+                                 && ! chosen (RootChoice::given) && ! rootChosen;
 
-            return {
-                reading, readSampleName (reading.fileName, options.middleC), mode, checked, placement.problems.size()
-            };
+            auto name = readSampleName (reading.fileName, options.middleC);
+            takePlaceChoice (sampleChoice, name);
+
+            return { reading,
+                     std::move (name),
+                     mode,
+                     checked,
+                     placement.problems.size(),
+                     sampleChoice,
+                     takesFileLoop (sampleChoice, options.loops) };
         }
 
         // Every file is read for its loop and tuning. One that cannot be read as audio at all is
@@ -362,6 +385,13 @@ namespace sorvane
                 // Cut off, it has nothing more to say.
                 addProblem (*file.audioProblem, sample);
                 return {};
+            }
+            else if (sample.choice != nullptr && sample.choice->root.has_value())
+            {
+                // The musician's root answers whatever the file, the name or the audio say of it.
+                root.note = sample.choice->root;
+                root.chosen = true;
+                return root;
             }
             else if (file.hasDisagreeingRoots())
             {
@@ -464,6 +494,18 @@ namespace sorvane
             return true;
         }
 
+        // A chosen root is tuned as a checked one is, where the audio sounds it and the file does not
+        // tune it; the audio says nothing against it.
+        void NoteMap::tuneChosenRoot (const Sample& sample, const Root& root, Tuning& tuning)
+        {
+            if (tuning.source == ValueSource::file || ! options.tuneByAudio || ! options.checkPitch)
+                return;
+
+            if (const auto sounded = listen (sample))
+                if (const auto hearing = hearAgainstRoot (*sounded, root, tuning); hearing.bearsOut)
+                    tuneByAudio (sample, root, hearing.at, tuning);
+        }
+
         // What the file does not tune, the audio does: the cents it sounds from its root.
         void NoteMap::tuneByAudio (const Sample& sample, const Root& root, double heardAt, Tuning& tuning)
         {
@@ -488,7 +530,7 @@ namespace sorvane
                                   name.take,
                                   name.side,
                                   tuning.cents,
-                                  options.loops ? file.loop : std::nullopt };
+                                  sample.loops ? file.loop : std::nullopt };
             // A loop the file carries but the preset leaves out is turned off outright.
             placed.loopOff = ! placed.loop.has_value()
                              && (file.loop.has_value() || file.loopLeftOut.has_value() || file.loopProblem.has_value());
@@ -625,27 +667,37 @@ namespace sorvane
         }
     } // namespace
 
-    SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptions& options)
+    namespace
     {
-        if (options.mode == MapMode::drums)
-            return mapDrumKit (readings, options);
-
-        // A folder where nothing heard has a clear pitch is a kit: the automatic mode maps it as
-        // one, the others say so.
-        const auto kit = soundsLikeAKit (readings, options);
-
-        if (kit && options.mode == MapMode::automatic)
+        SampleMap mapByMode (const std::vector<SampleReading>& readings, const MapOptions& options)
         {
-            auto map = mapDrumKit (readings, options);
-            map.diagnostics.insert (map.diagnostics.begin(), kitNotice (true));
+            if (options.mode == MapMode::drums)
+                return mapDrumKit (readings, options);
+
+            // A folder where nothing heard has a clear pitch is a kit: the automatic mode maps it as
+            // one, the others say so.
+            const auto kit = soundsLikeAKit (readings, options);
+
+            if (kit && options.mode == MapMode::automatic)
+            {
+                auto map = mapDrumKit (readings, options);
+                map.diagnostics.insert (map.diagnostics.begin(), kitNotice (true));
+                return map;
+            }
+
+            auto map = findMiddleCAndMap (readings, options);
+
+            if (kit)
+                map.diagnostics.insert (map.diagnostics.begin(), kitNotice (false));
+
             return map;
         }
+    } // namespace
 
-        auto map = findMiddleCAndMap (readings, options);
-
-        if (kit)
-            map.diagnostics.insert (map.diagnostics.begin(), kitNotice (false));
-
+    SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptions& options)
+    {
+        auto map = mapByMode (readings, options);
+        applyLineChoices (map, readings, options);
         return map;
     }
 } // namespace sorvane

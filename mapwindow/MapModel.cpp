@@ -22,6 +22,8 @@ namespace sorvane
                 return "file";
             case ValueSource::audio:
                 return "audio";
+            case ValueSource::choice:
+                return "chosen";
         }
 
         return {};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -162,6 +163,12 @@ namespace sorvane
             if (entry.tuningCents != 0)
                 add ("tuning", formatTuning (entry.tuningCents));
 
+            if (entry.volumeDecibels.has_value())
+                add ("volume", formatVolume (*entry.volumeDecibels));
+
+            if (entry.start.has_value())
+                add ("start", juce::String (*entry.start));
+
             if (entry.loop.has_value())
             {
                 add ("loopStart", juce::String (entry.loop->start));
@@ -255,7 +262,7 @@ namespace sorvane
         // that need escaping.
         size_t maxBytesOfLines (const std::vector<SampleEntry>& entries)
         {
-            constexpr size_t maxLineWithoutName = 160 + 160; // the six attributes, and those of an instrument
+            constexpr size_t maxLineWithoutName = 160 + 224; // the six attributes, and those of an instrument
             size_t numBytes = 0;
 
             for (auto& entry : entries)
@@ -293,6 +300,14 @@ namespace sorvane
         const auto magnitude = std::abs ((juce::int64) cents);
         return (cents < 0 ? "-" : "") + juce::String (magnitude / 100) + "."
                + juce::String (magnitude % 100).paddedLeft ('0', 2);
+    }
+
+    juce::String formatVolume (double decibels)
+    {
+        const auto tenths = std::llround (decibels * 10.0);
+        const auto magnitude = std::llabs (tenths);
+        return (tenths < 0 ? "-" : "") + juce::String ((juce::int64) (magnitude / 10)) + "."
+               + juce::String ((juce::int64) (magnitude % 10)) + "dB";
     }
 
     juce::String makeSampleLine (const SampleEntry& entry)

@@ -34,6 +34,8 @@ namespace sorvane
             0; ///< how many takes its note cycles through, which is the group it goes in; 0 for one group of all
 
         int pan = 0; ///< -100 for a left half, 100 for a right half, 0 for none
+        std::optional<double> volumeDecibels {}; ///< its level as chosen, in dB; none for as recorded
+        std::optional<juce::int64> start {}; ///< the first frame it plays, as chosen; none for the first
 
         /** A sample on one key only, at every velocity: how the window maps samples. */
         static SampleEntry onKey (const juce::String& fileName, int note)
@@ -64,8 +66,13 @@ namespace sorvane
 */
     juce::String formatTuning (int cents);
 
+    /** A level in dB as Decent Sampler's volume attribute takes it: to a tenth, with "dB" after it,
+    such as "-3.5dB" or "2.0dB".
+*/
+    juce::String formatVolume (double decibels);
+
     /** One <sample .../> line, without a line feed: the six attributes every line has, then tuning,
-    loopStart, loopEnd, loopEnabled, seqPosition and pan where they apply.
+    volume, start, loopStart, loopEnd, loopEnabled, seqPosition and pan where they apply.
 */
     juce::String makeSampleLine (const SampleEntry& entry);
 
