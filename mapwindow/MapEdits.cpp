@@ -337,8 +337,7 @@ namespace sorvane
         return juce::String ((double) frames / sampleRate, 3) + " s";
     }
 
-    juce::String
-        describeField (const MapLine& line, const SampleChoice* choice, ChoiceField field, const FieldContext& context)
+    juce::String describeField (const MapLine& line, ChoiceField field, const FieldContext& context)
     {
         const auto& entry = line.entry;
 
@@ -356,14 +355,14 @@ namespace sorvane
                 return (entry.tuningCents > 0 ? "+" : "") + juce::String (entry.tuningCents) + " cents";
             case ChoiceField::volume:
             {
-                const auto decibels = choice != nullptr ? choice->volumeDecibels.value_or (0.0) : 0.0;
+                const auto decibels = entry.volumeDecibels.value_or (0.0);
                 return (decibels > 0 ? "+" : "") + juce::String (decibels, 1) + " dB";
             }
             case ChoiceField::pan:
                 return entry.pan == 0 ? juce::String ("C")
                                       : (entry.pan < 0 ? "L" : "R") + juce::String (std::abs (entry.pan));
             case ChoiceField::start:
-                return describeFrames (choice != nullptr ? choice->start.value_or (0) : 0, context.sampleRate);
+                return describeFrames (entry.start.value_or (0), context.sampleRate);
             case ChoiceField::loopStart:
             case ChoiceField::loopEnd:
                 if (! entry.loop.has_value())

@@ -63,11 +63,9 @@ namespace sorvane
                                             const juce::String& text,
                                             const FieldContext& context);
 
-    /** The field as the inspector shows it for a line as planned (with the choice it was planned
-        with): "C4", "C3 to B3", "1 to 127", "+6 cents", "-3.0 dB", "L20", "0.500 s".
+    /** The field as the inspector shows it for a line as planned: "C4", "C3 to B3", "1 to 127", "+6 cents", "-3.0 dB", "L20", "0.500 s".
     */
-    juce::String
-        describeField (const MapLine& line, const SampleChoice* choice, ChoiceField field, const FieldContext& context);
+    juce::String describeField (const MapLine& line, ChoiceField field, const FieldContext& context);
 
     /** A position in frames as the inspector shows it: seconds where the rate is known. */
     juce::String describeFrames (juce::int64 frames, double sampleRate);

@@ -255,8 +255,8 @@ namespace sorvane
 
         WaveformView::Marks marks;
 
-        if (last.choice != nullptr)
-            marks.start = last.choice->start.value_or (0);
+        if (last.line != nullptr)
+            marks.start = last.line->entry.start.value_or (0);
 
         if (last.line != nullptr && last.line->entry.loop.has_value())
         {

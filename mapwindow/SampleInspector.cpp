@@ -104,15 +104,14 @@ namespace sorvane
                 if (sample.line == nullptr)
                     continue;
 
-                const auto value = describeField (*sample.line, sample.choice, which, sample.context);
+                const auto value = describeField (*sample.line, which, sample.context);
                 juce::String framesHere;
 
                 if (which == ChoiceField::start || which == ChoiceField::loopStart || which == ChoiceField::loopEnd)
                 {
                     const auto& entry = sample.line->entry;
                     const auto position =
-                        which == ChoiceField::start ? std::optional<juce::int64> (
-                            sample.choice != nullptr ? sample.choice->start.value_or (0) : 0)
+                        which == ChoiceField::start ? std::optional<juce::int64> (entry.start.value_or (0))
                         : ! entry.loop.has_value()
                             ? std::nullopt
                             : std::optional<juce::int64> (which == ChoiceField::loopStart ? entry.loop->start

@@ -43,7 +43,8 @@ namespace
         }
 
         for (auto& d : map.diagnostics)
-            text += "problem " + d.fileName.toStdString() + "; ";
+            if (d.severity == Diagnostic::Severity::problem)
+                text += "problem " + d.fileName.toStdString() + "; ";
 
         return text;
     }
@@ -153,8 +154,12 @@ TEST (EditHistory, UndoAndRedoGiveBackThePlanBeforeAndAfterEachEditAndSettle)
         EXPECT_EQ (history.canRedo(), c.canRedo);
     }
 
-    // The settle moved every root an octave, so that undoing it is seen in the plan.
+    // Each edit and the settle changed the plan, so that undoing them is seen in it: the keys set,
+    // every root an octave up, a sample gone.
+    EXPECT_NE (plans[1], plans[0]);
+    EXPECT_NE (plans[1].find ("Piano C4.wav 60 50-62"), std::string::npos) << plans[1];
     EXPECT_NE (plans[2], plans[1]);
+    EXPECT_EQ (plans[3].find ("Piano G4.wav"), std::string::npos) << plans[3];
 }
 
 // A choice set back to nothing is no choice, so that an edit undone by hand maps as it did.
