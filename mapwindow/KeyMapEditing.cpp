@@ -20,6 +20,12 @@ namespace sorvane
         return line >= 0 && line < (int) lines.size() ? lines[(size_t) line].entry.fileName : juce::String();
     }
 
+    juce::Rectangle<float> KeyMapView::getZoneBounds (int line) const
+    {
+        return line >= 0 && line < (int) model.rectangles.size() ? getRectangleBounds (model.rectangles[(size_t) line])
+                                                                 : juce::Rectangle<float>();
+    }
+
     bool KeyMapView::isSelected (int line) const
     {
         return line >= 0 && line < (int) selectedLines.size() && selectedLines[(size_t) line];

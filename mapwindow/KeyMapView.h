@@ -76,6 +76,9 @@ namespace sorvane
         /** Where the drawn keyboard shows a key, in the view's coordinates. */
         juce::Point<float> getKeyCentre (int key) const;
 
+        /** Where the map draws a line's zone, in the view's coordinates (empty for none). */
+        juce::Rectangle<float> getZoneBounds (int line) const;
+
         int getFirstKey() const noexcept { return firstKey; }
         int getLastKey() const noexcept { return lastKey; }
 

@@ -63,6 +63,7 @@ namespace sorvane
     private:
         friend struct MapWindowComponentTestAccess;
         friend struct MapWindowAuditionTestAccess;
+        friend struct MapWindowEditingTestAccess;
 
         /** The window's own shortcuts reach its top-level window when no control of it has the
             keyboard, as after a box or a control that had it has gone: this hands them on.

@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sorvane Map edited in its real window, by the mouse and the keys as the desktop hands them on:
+// what Create writes after an edit is what the mapping writes with the same choices, and undo
+// gives back the bytes before.
+#include "MessageLoop.h"
+#include "SampleFileBytes.h"
+#include "TestHelpers.h"
+
+#include "engine/MappedFolderJob.h"
+#include "mapwindow/MapWindowComponent.h"
+#include "preset/PresetTemplate.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvane;
+
+namespace sorvane
+{
+    struct MapWindowEditingTestAccess
+    {
+        static bool isReady (const MapWindowComponent& window)
+        {
+            return ! window.folders.empty() && window.isPlanCurrent (*window.folders.front());
+        }
+
+        static const MapFolder& getFolder (const MapWindowComponent& window) { return *window.folders.front(); }
+        static KeyMapView& getMap (MapWindowComponent& window) { return window.mapView; }
+        static SampleInspector& getInspector (MapWindowComponent& window) { return window.inspector; }
+        static WaveformView& getWaveform (MapWindowComponent& window) { return window.waveformView; }
+        static juce::String getStatus (const MapWindowComponent& window) { return window.labelStatus.getText(); }
+    };
+} // namespace sorvane
+
+namespace
+{
+    using Access = MapWindowEditingTestAccess;
+
+    /** A folder of three flutes named by their notes, open in a window, with the mouse and the keys
+        sent through the window's peer as the desktop sends them.
+    */
+    struct FluteWindow
+    {
+        ScopedTempFolder temp;
+        juce::File folder = temp.makeFolder ("Flute");
+        juce::File preset = folder.getChildFile ("Flute.dspreset");
+        MapOptions options;
+        juce::DocumentWindow window { "Sorvane Map", juce::Colours::black, 0 };
+        MapWindowComponent* map = nullptr;
+
+        FluteWindow()
+        {
+            for (auto name : { "Flute C4.wav", "Flute E4.wav", "Flute G4.wav" })
+            {
+                const auto bytes = SampleFileBytes::wavFile (
+                    { SampleFileBytes::wavFormatChunk(), SampleFileBytes::wavDataChunk (4410) });
+                folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
+            }
+
+            options.mode = MapMode::names;
+            options.checkPitch = false;
+            map = new MapWindowComponent (options, false);
+            window.setContentOwned (map, true);
+            window.setVisible (true);
+            map->openFolders ({ folder });
+        }
+
+        juce::ComponentPeer& peer() { return *window.getPeer(); }
+        KeyMapView& keys() { return Access::getMap (*map); }
+
+        int lineOf (const juce::String& file)
+        {
+            const auto& lines = Access::getFolder (*map).plan.lines;
+
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].entry.fileName == file)
+                    return (int) i;
+
+            return -1;
+        }
+
+        void mouse (juce::Point<float> where, juce::ModifierKeys mods)
+        {
+            peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                     window.getLocalPoint (&keys(), where),
+                                     mods,
+                                     juce::MouseInputSource::defaultPressure,
+                                     juce::MouseInputSource::defaultOrientation,
+                                     juce::Time::currentTimeMillis());
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        /** A press at from, dragged in steps to to, let go there. */
+        void drag (juce::Point<float> from, juce::Point<float> to)
+        {
+            const auto down = juce::ModifierKeys::leftButtonModifier;
+            mouse (from, down);
+
+            for (int step = 1; step <= 5; ++step)
+                mouse (from + (to - from) * ((float) step / 5.0f), down);
+
+            mouse (to, {});
+        }
+
+        /** A click on the part of a line's zone in view, away from its root bar. */
+        void clickZone (int line)
+        {
+            const auto shown = keys().getZoneBounds (line).getIntersection (keys().getLocalBounds().toFloat());
+            click ({ shown.getX() + shown.getWidth() * 0.2f, shown.getCentreY() });
+        }
+
+        void click (juce::Point<float> where)
+        {
+            mouse (where, juce::ModifierKeys::leftButtonModifier);
+            mouse (where, {});
+        }
+
+        /** A key, and the messages it posts (a text box says Return a moment later). */
+        void key (const juce::KeyPress& press)
+        {
+            peer().handleKeyPress (press);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        /** Create, from the keyboard, into a folder with no preset: the bytes written. */
+        std::string create()
+        {
+            preset.deleteFile();
+            key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+            pumpUntil ([&] { return preset.existsAsFile(); }, 5000);
+            return readBytes (preset);
+        }
+
+        /** What the mapping writes of the folder with these options, as sorvane-batch does. */
+        std::string writtenBy (const MapOptions& with)
+        {
+            preset.deleteFile();
+            const auto contents =
+                readFolderContents (folder, std::numeric_limits<int>::max(), false, mappedSampleFormats);
+            const auto outcome = makeMappedPreset (folder, contents, with, presetTemplateText, Writing::write);
+            EXPECT_EQ (outcome.kind, FolderOutcome::Kind::written);
+            return readBytes (preset);
+        }
+    };
+} // namespace
+
+// A drag of a zone's right edge sets its highest key and Delete leaves a sample out: Create then
+// writes the bytes the mapping writes with those choices; Ctrl+Z twice gives back the bytes of no
+// choice at all, and Ctrl+Shift+Z the edge again.
+TEST (MapWindowEditing, ADragAndDeleteWriteWhatTheMappingWritesAndUndoGivesBackTheBytesBefore)
+{
+    FluteWindow flute;
+    auto* map = flute.map;
+    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*map); }, 20000))
+        << "the folder was not read; the window says: " << Access::getStatus (*map);
+
+    const auto plain = flute.writtenBy (flute.options);
+    auto& keys = flute.keys();
+    const auto c4 = flute.lineOf ("Flute C4.wav");
+    ASSERT_GE (c4, 0);
+    const auto zone = keys.getZoneBounds (c4);
+    const auto hiKey = Access::getFolder (*map).plan.lines[(size_t) c4].entry.hiNote;
+    ASSERT_TRUE (hiKey + 3 <= keys.getLastKey()) << "the view ends at " << keys.getLastKey();
+
+    // From just inside the right edge to the boundary after three keys more.
+    const auto keyWidth = keys.getKeyCentre (hiKey + 1).x - keys.getKeyCentre (hiKey).x;
+    const auto target = keys.getKeyCentre (hiKey + 4).x - keyWidth / 2.0f;
+    flute.drag ({ zone.getRight() - 2.0f, zone.getCentreY() }, { target, zone.getCentreY() });
+
+    const auto& choices = Access::getFolder (*map).options.sampleChoices;
+    ASSERT_EQ (choices.count ("Flute C4.wav"), 1u)
+        << "the drag chose nothing; the window says: " << Access::getStatus (*map);
+    EXPECT_EQ (choices.at ("Flute C4.wav").hiNote, hiKey + 3);
+
+    // A click on a zone selects it; Delete leaves it out, and it is drawn where it was.
+    const auto g4 = flute.lineOf ("Flute G4.wav");
+    ASSERT_GE (g4, 0);
+    flute.clickZone (g4);
+    ASSERT_EQ (keys.getSelectedFiles(), juce::StringArray ({ "Flute G4.wav" }));
+    flute.key (juce::KeyPress (juce::KeyPress::deleteKey));
+    ASSERT_TRUE (isLeftOut (Access::getFolder (*map).options, "Flute G4.wav"))
+        << "Delete left nothing out; the window says: " << Access::getStatus (*map);
+    EXPECT_EQ (flute.lineOf ("Flute G4.wav"), -1);
+    EXPECT_EQ (keys.getSelectedFiles(), juce::StringArray ({ "Flute G4.wav" })) << "the selection went with the line";
+
+    MapOptions chosen = flute.options;
+    chosen.sampleChoices["Flute C4.wav"].hiNote = hiKey + 3;
+    chosen.sampleChoices["Flute G4.wav"].leftOut = true;
+    const auto edited = flute.create();
+    EXPECT_EQ (edited, flute.writtenBy (chosen));
+    EXPECT_NE (edited, plain);
+
+    // Ctrl+Z as many times as there were edits gives back the first bytes; one more does nothing.
+    for (int i = 0; i < 3; ++i)
+        flute.key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+
+    EXPECT_TRUE (Access::getFolder (*map).options.sampleChoices.empty());
+    EXPECT_EQ (flute.create(), plain);
+
+    flute.key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0));
+    MapOptions redone = flute.options;
+    redone.sampleChoices["Flute C4.wav"].hiNote = hiKey + 3;
+    EXPECT_EQ (flute.create(), flute.writtenBy (redone));
+    flute.key (juce::KeyPress ('y', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (flute.create(), edited) << "Ctrl+Y did not redo the leaving out";
+}
+
+// The inspector edits every zone selected: a tuning typed is taken, text that says no value is
+// refused with a word and changes nothing; with all selected, a value they share is shown and one
+// they do not is left blank; and the sample's waveform is read.
+TEST (MapWindowEditing, TheInspectorTakesAFieldForTheSelectionOrRefusesItWithAWord)
+{
+    FluteWindow flute;
+    auto* map = flute.map;
+    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*map); }, 20000))
+        << "the folder was not read; the window says: " << Access::getStatus (*map);
+
+    auto& keys = flute.keys();
+    auto& inspector = Access::getInspector (*map);
+    flute.clickZone (flute.lineOf ("Flute E4.wav"));
+
+    const auto type = [&] (ChoiceField field, const juce::String& text)
+    {
+        auto& editor = inspector.getEditor (field);
+        editor.grabKeyboardFocus();
+        editor.selectAll();
+
+        for (auto c : text)
+            flute.key (juce::KeyPress ((int) c, {}, c));
+
+        flute.key (juce::KeyPress (juce::KeyPress::returnKey));
+    };
+
+    type (ChoiceField::tuning, "-6");
+    const auto& options = Access::getFolder (*map).options;
+    ASSERT_EQ (options.sampleChoices.count ("Flute E4.wav"), 1u) << "the window says: " << Access::getStatus (*map);
+    EXPECT_EQ (options.sampleChoices.at ("Flute E4.wav").tuningCents, -6);
+    EXPECT_EQ (Access::getFolder (*map).plan.lines[(size_t) flute.lineOf ("Flute E4.wav")].entry.tuningCents, -6);
+    EXPECT_EQ (inspector.getEditor (ChoiceField::tuning).getText(), "-6 cents");
+
+    const auto before = options.sampleChoices.at ("Flute E4.wav").loNote;
+    type (ChoiceField::keys, "high");
+    EXPECT_TRUE (inspector.getMessage().startsWith ("Not taken")) << inspector.getMessage();
+    EXPECT_EQ (options.sampleChoices.at ("Flute E4.wav").loNote, before);
+
+    keys.grabKeyboardFocus();
+    flute.key (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (keys.getSelectedFiles().size(), 3);
+    EXPECT_EQ (inspector.getEditor (ChoiceField::velocities).getText(), "1 to 127");
+    EXPECT_EQ (inspector.getEditor (ChoiceField::keys).getText(), "") << "the keys differ, and are shown as one";
+
+    // The last selected sample's waveform, read off the message thread.
+    auto& waveform = Access::getWaveform (*map);
+    ASSERT_TRUE (pumpUntil ([&] { return waveform.getWaveform() != nullptr; }, 5000));
+    EXPECT_EQ (waveform.getWaveform()->numFrames, 4410);
+    EXPECT_FALSE (waveform.getWaveform()->isEmpty());
+}
