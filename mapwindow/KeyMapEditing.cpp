@@ -194,7 +194,10 @@ namespace sorvane
         drag.file = hit.file;
         drag.original = hit.rectangle;
         drag.value = getDragValue (event.position);
-        return true;
+
+        // The root bar lies where a press plays the root: it plays, and becomes a drag of the root
+        // only once the mouse moves.
+        return hit.part != Part::root;
     }
 
     int KeyMapView::getDragValue (juce::Point<float> position) const
@@ -257,6 +260,14 @@ namespace sorvane
 
         const auto value = getDragValue (event.position);
         drag.moved = drag.moved || event.getDistanceFromDragStart() > 2;
+
+        if (drag.moved && soundingNote >= 0)
+        {
+            const auto note = std::exchange (soundingNote, -1);
+
+            if (onNoteUp != nullptr)
+                onNoteUp (note);
+        }
 
         if (value != drag.value)
         {

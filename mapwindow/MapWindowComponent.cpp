@@ -191,9 +191,9 @@ namespace sorvane
         addAndMakeVisible (problemList);
 
         folderList.onSelectionChanged = [this] (int row) { select (row); };
-        mapView.onSelectionChanged = [this] (int line)
+        mapView.onSelectionChanged = [this] (int)
         {
-            lineTable.setSelectedLine (line);
+            lineTable.setSelectedLine (getTableLine());
             showSelection();
         };
         mapView.onNoteDown = [this] (int note, int velocity)
@@ -204,7 +204,7 @@ namespace sorvane
         mapView.onNoteUp = [this] (int note) { audition.noteOff (note); };
         lineTable.onSelectionChanged = [this] (int line)
         {
-            mapView.setSelectedLine (line);
+            selectTableLine (line);
             showSelection();
         };
         problemList.onButtonMade = [this] (juce::Button& button) { button.addKeyListener (&heldKeys); };
@@ -861,7 +861,7 @@ namespace sorvane
         folder->zoomedOnAll = folder->zoomedOnAll || (zoom && allRead);
         showLeftOut (*folder);
         mapView.setModel (folder->model, folder->plan.lines, folder->options.middleC, zoom);
-        lineTable.setRows (folder->model.rows, folder->plan.lines);
+        showRows (*folder);
         problemList.setProblems (folder->model.problems);
 
         const auto& snapshot = folder->snapshot;

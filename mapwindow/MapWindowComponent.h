@@ -102,6 +102,9 @@ namespace sorvane
         void leaveOutSelected (const juce::StringArray& files, bool out);
         void showLeftOut (MapFolder& folder);
         void showSelection();
+        void showRows (MapFolder& folder);
+        int getTableLine() const;
+        void selectTableLine (int line);
         FieldContext getFieldContext (const MapFolder& folder, const juce::String& file);
 
         /** The height of the band of the inspector and the waveform, under the map. */
@@ -221,6 +224,7 @@ namespace sorvane
         SampleInspector inspector;
         WaveformView waveformView;
         WaveformCache waveforms { pool };
+        juce::StringArray tableLeftOut; ///< the samples left out that the table lists after the lines
 
         // One press of Return or space presses a control once, repeats and keys held over from a
         // box or the panel included.

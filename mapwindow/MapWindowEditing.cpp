@@ -193,6 +193,63 @@ namespace sorvane
         mapView.setLeftOut (files, gone);
     }
 
+    void MapWindowComponent::showRows (MapFolder& folder)
+    {
+        // The samples left out follow the lines, each said to be left out, at the place it had.
+        auto rows = folder.model.rows;
+        auto lines = folder.plan.lines;
+        tableLeftOut.clear();
+
+        for (auto& [file, choice] : folder.options.sampleChoices)
+        {
+            const auto place = folder.lastPlaces.find (file);
+
+            if (! choice.leftOut || place == folder.lastPlaces.end()
+                || std::any_of (folder.plan.lines.begin(),
+                                folder.plan.lines.end(),
+                                [&] (const MapLine& line) { return line.entry.fileName == file; }))
+                continue;
+
+            const auto& r = place->second;
+            MapLine line;
+            line.entry = { file, r.root, r.loKey, r.hiKey, r.loVel, r.hiVel };
+            MapRow row;
+            row.line = (int) lines.size();
+            row.file = file;
+            row.source = "left out";
+            row.keys = "(" + getNoteName (r.loKey, folder.options.middleC) + " to "
+                       + getNoteName (r.hiKey, folder.options.middleC) + ")";
+            lines.push_back (line);
+            rows.push_back (row);
+            tableLeftOut.add (file);
+        }
+
+        lineTable.setRows (rows, lines);
+    }
+
+    int MapWindowComponent::getTableLine() const
+    {
+        const auto& files = mapView.getSelectedFiles();
+
+        if (mapView.getSelectedLine() >= 0 || files.isEmpty())
+            return mapView.getSelectedLine();
+
+        const auto gone = tableLeftOut.indexOf (files[files.size() - 1]);
+        const auto* folder = getSelected();
+        return gone >= 0 && folder != nullptr ? (int) folder->plan.lines.size() + gone : -1;
+    }
+
+    void MapWindowComponent::selectTableLine (int line)
+    {
+        const auto* folder = getSelected();
+        const auto numLines = folder != nullptr ? (int) folder->plan.lines.size() : 0;
+
+        if (line >= numLines && line - numLines < tableLeftOut.size())
+            mapView.setSelectedFiles ({ tableLeftOut[line - numLines] });
+        else
+            mapView.setSelectedLine (line);
+    }
+
     FieldContext MapWindowComponent::getFieldContext (const MapFolder& folder, const juce::String& file)
     {
         FieldContext context;

@@ -159,8 +159,15 @@ namespace sorvane
 
         labelMessage.setText ({}, juce::dontSendNotification);
 
+        // Taken, the text gives way to the value as the plan shows it; refused, it stays to be put
+        // right.
+        const auto typed = std::exchange (f.shown, f.editor.getText());
+
         if (onFieldEdited != nullptr)
             onFieldEdited (field, f.editor.getText());
+
+        if (labelMessage.getText().isNotEmpty())
+            f.shown = typed;
     }
 
     void SampleInspector::paint (juce::Graphics& g)
