@@ -104,23 +104,38 @@ namespace sorvane
     {
         auto* folder = getSelected();
 
-        if (folder == nullptr)
+        if (folder == nullptr || mapView.getSelectedFiles().isEmpty())
             return;
 
-        // Every sample selected takes the text, or none does.
+        // Every sample selected takes the text, or none does; each is read against its own rate
+        // where its waveform was read, or else that of the one selected last, as they are shown.
         auto after = folder->options;
         int edited = 0;
+        const auto& selectedFiles = mapView.getSelectedFiles();
+        const auto shown = getFieldContext (*folder, selectedFiles[selectedFiles.size() - 1]);
+        const auto contextOf = [&] (const juce::String& file)
+        {
+            auto context = shown;
+
+            if (const auto waveform = waveforms.find (folder->folder.getChildFile (file)))
+            {
+                context.sampleRate = waveform->sampleRate;
+                context.numFrames = waveform->numFrames;
+            }
+
+            return context;
+        };
 
         for (auto& line : folder->plan.lines)
         {
             const auto& file = line.entry.fileName;
 
-            if (! mapView.getSelectedFiles().contains (file))
+            if (! selectedFiles.contains (file))
                 continue;
 
             auto choice = after.sampleChoices[file];
 
-            if (const auto refusal = applyField (choice, line, field, text, getFieldContext (*folder, file)))
+            if (const auto refusal = applyField (choice, line, field, text, contextOf (file)))
             {
                 inspector.refuse ("Not taken: " + *refusal);
                 return;
@@ -139,8 +154,7 @@ namespace sorvane
 
         static constexpr const char* names[] = { "root", "keys",  "velocities", "tuning",  "volume",
                                                  "pan",  "start", "loop start", "loop end" };
-        const auto what = edited == 1 ? mapView.getSelectedFiles()[mapView.getSelectedFiles().size() - 1]
-                                      : plural (edited, "sample", "samples");
+        const auto what = edited == 1 ? selectedFiles[selectedFiles.size() - 1] : plural (edited, "sample", "samples");
         edit (after, what + ": " + names[(size_t) field] + (text.trim().isEmpty() ? " as mapped" : " " + text.trim()));
     }
 
@@ -285,14 +299,25 @@ namespace sorvane
                     choice != folder->options.sampleChoices.end())
                     sample.choice = &choice->second;
 
-                // Only the sample the waveform shows is read for its rate: a thousand selected
-                // are not all read at once.
-                if (file == mapView.getSelectedFiles()[mapView.getSelectedFiles().size() - 1])
-                    sample.context = getFieldContext (*folder, file);
-                else
-                    sample.context.middleC = folder->options.middleC;
-
                 samples.push_back (sample);
+            }
+
+            // Only the sample the waveform shows is read for its rate, as a thousand selected are
+            // not all read at once: the others take theirs where read already, or else its rate.
+            if (! samples.empty())
+            {
+                const auto shown = getFieldContext (*folder, samples.back().file);
+
+                for (auto& sample : samples)
+                {
+                    sample.context = shown;
+
+                    if (const auto waveform = waveforms.find (folder->folder.getChildFile (sample.file)))
+                    {
+                        sample.context.sampleRate = waveform->sampleRate;
+                        sample.context.numFrames = waveform->numFrames;
+                    }
+                }
             }
         }
 

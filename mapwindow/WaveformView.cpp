@@ -133,6 +133,12 @@ namespace sorvane
                + juce::String (file.getLastModificationTime().toMilliseconds());
     }
 
+    std::shared_ptr<const SampleWaveform> WaveformCache::find (const juce::File& file) const
+    {
+        const auto found = readings.find (getKey (file));
+        return found != readings.end() && found->second->done ? found->second->waveform : nullptr;
+    }
+
     std::shared_ptr<const SampleWaveform> WaveformCache::get (const juce::File& file)
     {
         const auto key = getKey (file);

@@ -57,6 +57,9 @@ namespace sorvane
         */
         std::shared_ptr<const SampleWaveform> get (const juce::File& file);
 
+        /** The file's waveform if read, without beginning to read it. */
+        std::shared_ptr<const SampleWaveform> find (const juce::File& file) const;
+
         std::function<void()> ready;
 
         /** How many slices a waveform is read into: enough for a wide window. */
