@@ -474,8 +474,16 @@ namespace sorvane
                 ++numFoldersSeen;
 
                 const auto& folder = next.folder;
-                const auto& contents = next.contents;
-                const bool inOrder = options.map == MapMode::order;
+                const auto mapping =
+                    takeFolderChoices (folder, getMapOptions (options), getGivenOptions (options), options.useChoices);
+                const bool inOrder = mapping.options.mode == MapMode::order;
+
+                // A folder its choices map where the command line would put it in order is listed
+                // again as the mapped modes list one.
+                const auto contents =
+                    ! inOrder && options.map == MapMode::order
+                        ? readFolderContents (folder, std::numeric_limits<int>::max(), false, mappedSampleFormats)
+                        : next.contents;
 
                 struct WhenDone
                 {
@@ -485,14 +493,16 @@ namespace sorvane
                 } whenDone { progress, contents.samplePaths.size() };
 
                 const auto writing = getWritingPolicy();
-                const auto outcome =
+                auto outcome =
                     inOrder ? makeOrderedPreset (folder, contents, options.startNote, presetTemplateText, writing)
                             : makeMappedPreset (folder,
                                                 contents,
-                                                getMapOptions (options),
+                                                mapping.options,
                                                 presetTemplateText,
                                                 writing,
                                                 [this] { progress.sampleDone(); });
+                outcome.diagnostics.insert (
+                    outcome.diagnostics.begin(), mapping.notices.begin(), mapping.notices.end());
                 show (folder, outcome);
             }
 

@@ -24,7 +24,8 @@ namespace sorvane
             outputOption,
             releaseOption,
             rateOption,
-            checkOption
+            checkOption,
+            noChoicesOption
         };
 
         const CommandLineGrammar grammar { "sorvane-batch",
@@ -40,7 +41,8 @@ namespace sorvane
                                              { "output", true, outputOption },
                                              { "release", true, releaseOption },
                                              { "rate", true, rateOption },
-                                             { "check", false, checkOption } } };
+                                             { "check", false, checkOption },
+                                             { "no-choices", false, noChoicesOption } } };
 
         bool parseStartNote (const std::string& text, int& note)
         {
@@ -125,6 +127,10 @@ namespace sorvane
                         return "invalid start note '" + argumentText (value)
                                + "': expected a whole number from 0 to 127";
 
+                    break;
+
+                case noChoicesOption:
+                    options.useChoices = false;
                     break;
 
                 case dryRunOption:
@@ -263,6 +269,19 @@ namespace sorvane
             return {};
         }
     } // namespace
+
+    GivenOptions getGivenOptions (const BatchOptions& options)
+    {
+        // The other options of a mapping are given outright where they are turned off.
+        GivenOptions given;
+        given.mode = options.mapGiven;
+        given.middleC = options.middleCGiven;
+        given.spread = ! options.spread;
+        given.loops = ! options.loops;
+        given.checkPitch = ! options.checkPitch;
+        given.tuneByAudio = ! options.tuneByAudio;
+        return given;
+    }
 
     BatchCommandLine parseBatchCommandLine (const std::vector<std::string>& arguments)
     {

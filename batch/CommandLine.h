@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/FolderChoices.h"
 #include "options/CommandLineGrammar.h"
 #include "options/FolderArgument.h"
 #include "player/OfflineRender.h"
@@ -30,7 +31,13 @@ namespace sorvane
         std::optional<double> release; ///< the seconds rendered after the last note's release
         std::optional<double> rate; ///< the render's rate; none for the samples'
         bool check = false; ///< check the presets given, rather than make presets
+        bool useChoices = true; ///< false for --no-choices: each folder's choices file is not read
     };
+
+    /** The mapping options the command line gave outright, which a folder's choices file leaves
+        as they are.
+    */
+    GivenOptions getGivenOptions (const BatchOptions& options);
 
     /** The result of reading the command line. */
     struct BatchCommandLine

@@ -52,7 +52,9 @@ namespace sorvane
             if (const auto refusal = refuseNamedFolder (folder))
                 return (problem (err, name, refusal->failureReason), std::nullopt);
 
-            const auto inOrder = options.map == MapMode::order;
+            const auto mapping =
+                takeFolderChoices (folder, getMapOptions (options), getGivenOptions (options), options.useChoices);
+            const auto inOrder = mapping.options.mode == MapMode::order;
             const auto visits =
                 walkFolders (folder,
                              inOrder ? getMaxSamplesFrom (options.startNote) : std::numeric_limits<int>::max(),
@@ -60,9 +62,10 @@ namespace sorvane
                              inOrder ? SampleFormats::wavAndAiff : mappedSampleFormats);
             const auto& contents = visits.front().contents;
             const WritingPolicy planning { Writing::planOnly };
-            const auto outcome =
-                inOrder ? makeOrderedPreset (folder, contents, options.startNote, presetTemplateText, planning)
-                        : makeMappedPreset (folder, contents, getMapOptions (options), presetTemplateText, planning);
+            auto outcome = inOrder
+                               ? makeOrderedPreset (folder, contents, options.startNote, presetTemplateText, planning)
+                               : makeMappedPreset (folder, contents, mapping.options, presetTemplateText, planning);
+            outcome.diagnostics.insert (outcome.diagnostics.begin(), mapping.notices.begin(), mapping.notices.end());
 
             for (auto& diagnostic : outcome.diagnostics)
                 if (diagnostic.severity != Diagnostic::Severity::skipped

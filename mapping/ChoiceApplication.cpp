@@ -2,7 +2,7 @@
 #include "ChoiceApplication.h"
 
 #include <cmath>
-#include <set>
+#include <tuple>
 
 namespace sorvane
 {
@@ -57,6 +57,30 @@ namespace sorvane
             name.side = *choice->side;
             settles (name.takeProblem, Diagnostic::Kind::bothSidesInName);
         }
+    }
+
+    std::optional<Diagnostic> checkPlaceChoice (const SampleChoice* choice, const juce::String& fileName)
+    {
+        if (choice == nullptr)
+            return {};
+
+        // A take is a name's "rr" and up to three digits.
+        const std::tuple<const char*, const std::optional<int>&, int, int> places[] = {
+            { "root", choice->root, 0, 127 }, { "layer", choice->layer, 1, 127 }, { "take", choice->take, 1, 999 }
+        };
+
+        for (auto& [what, value, lowest, highest] : places)
+        {
+            if (value.has_value() && (*value < lowest || *value > highest))
+            {
+                auto problem = aboutFile (Diagnostic::Kind::choiceOutOfRange, fileName);
+                problem.token = what;
+                problem.number = *value;
+                return problem;
+            }
+        }
+
+        return {};
     }
 
     bool takesFileLoop (const SampleChoice* choice, bool loops)

@@ -22,6 +22,9 @@ namespace sorvane
     */
     void takePlaceChoice (const SampleChoice* choice, NameReading& name);
 
+    /** A problem where the root, layer or take chosen is none a sample may have. */
+    std::optional<Diagnostic> checkPlaceChoice (const SampleChoice* choice, const juce::String& fileName);
+
     /** Whether the file's own loop is taken: as loops says, unless the musician turned the loop on
         or off, or chose both its ends.
     */

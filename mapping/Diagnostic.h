@@ -93,6 +93,7 @@ namespace sorvane
             choiceOutOfRange, ///< token: keys, velocities, tuning, volume (number in tenths of a dB), pan, start or loop; number, otherNumber: the values (start: otherNumber the audio's frames)
             choiceWithoutLoop, ///< its loop is chosen on, but neither the file nor the choice gives one
             choiceForMissingSample, ///< fileName: the sample chosen for, no longer listed; its choice is dropped
+            choicesFileRefused, ///< fileName: the choices file; token: unreadable, version or corrupt; number: the line; reason: the system's words, the version line, or why
             // Left out.
             macCompanionFile
         };

@@ -334,11 +334,25 @@ namespace sorvane
                     return "its loop is chosen on, but neither the file nor the choice gives one";
                 case Kind::choiceForMissingSample:
                     return "a choice kept for a sample no longer in the folder, dropped";
+                case Kind::choicesFileRefused:
+                    return (d.token == "unreadable" ? "the choices file could not be read (" + d.reason + ")"
+                            : d.token == "version"
+                                ? "the choices file is of a version this Sorvane does not know (" + d.reason + ")"
+                                : "the choices file cannot be read at line " + juce::String (d.number) + " (" + d.reason
+                                      + ")")
+                           + ": it is left as it is, and the folder is mapped without it";
                 case Kind::choiceOutOfRange:
                     break;
                 default:
                     return {};
             }
+
+            if (d.token == "root")
+                return "the chosen root " + from + " is not a MIDI note from 0 to 127";
+
+            if (d.token == "layer" || d.token == "take")
+                return "the chosen " + juce::String (d.token == "layer" ? "velocity layer " : "round-robin take ")
+                       + from + " is not from 1 to " + (d.token == "layer" ? "127" : "999");
 
             if (d.token == "keys")
                 return "the chosen keys " + from + " to " + to + " are not keys from 0 to 127, the lowest first";
@@ -430,6 +444,7 @@ namespace sorvane
             case Kind::choiceOutOfRange:
             case Kind::choiceWithoutLoop:
             case Kind::choiceForMissingSample:
+            case Kind::choicesFileRefused:
                 return describeChoiceWords (d);
         }
 

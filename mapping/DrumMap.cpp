@@ -74,6 +74,9 @@ namespace sorvane
             const auto numProblemsBefore = placement.problems.size();
             placement.addNameProblems (name, fileName);
 
+            if (auto problem = checkPlaceChoice (choice, fileName))
+                placement.problems.push_back (std::move (*problem));
+
             if (! file.opened)
                 placement.addProblem (file.problem.value_or (Diagnostic {}), fileName);
             else if (file.audioProblem.has_value())

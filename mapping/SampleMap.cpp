@@ -315,6 +315,9 @@ namespace sorvane
 
             const auto sample = startSample (reading);
             placement.addNameProblems (sample.name, reading.fileName);
+
+            if (auto problem = checkPlaceChoice (sample.choice, reading.fileName))
+                return addProblem (std::move (*problem), sample);
             const auto root = findRoot (sample);
 
             if (! root.has_value())

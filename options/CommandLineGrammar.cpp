@@ -151,6 +151,7 @@ namespace sorvane
             switch (option)
             {
                 case mapOption:
+                    mapping.mapGiven = true;
                     return readMapMode (value, grammar.takesOrderMode, mapping.map);
 
                 case recursiveOption:
@@ -161,6 +162,7 @@ namespace sorvane
                     // The map window offers the convention its audio bears out beside the folder
                     // instead.
                     mapping.findMiddleC = value == "auto" && grammar.takesOrderMode;
+                    mapping.middleCGiven = true;
 
                     if (! mapping.findMiddleC && ! parseMiddleC (value, mapping.middleC))
                         return "invalid middle C '" + argumentText (value) + "': expected C3, C4, C5"

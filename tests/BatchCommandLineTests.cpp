@@ -36,7 +36,7 @@ TEST (BatchCommandLine, ReadsOptionsTheGnuWay)
         { { "-", "~", " spaced " }, 60, false, false, false, { "-", "~", " spaced " } },
         { { "B", "--map=order", "A", "--start-note", "3" }, 3, false, false, false, { "B", "A" } },
         { { "--no-clobber", "A" }, 60, false, false, false, { "A" }, true, false },
-        { { "A", "--no-c", "--dry-run" }, 60, false, true, false, { "A" }, true, false },
+        { { "A", "--no-cl", "--dry-run" }, 60, false, true, false, { "A" }, true, false },
         { { "--backup", "--map=names", "A" }, 60, false, false, false, { "A" }, false, true },
         { { "--b", "--", "--backup" }, 60, false, false, false, { "--backup" }, false, true },
     };

@@ -236,3 +236,37 @@ TEST (SampleChoices, AChosenRootAnswersTheNameTheFileAndTheAudioInEveryMode)
         EXPECT_FALSE (hasProblems (map.diagnostics)) << linesOf (map.diagnostics, Diagnostic::Severity::problem)[0];
     }
 }
+
+TEST (SampleChoices, APlaceNoSampleMayHaveIsAProblemInEveryMode)
+{
+    std::vector<SampleReading> readings (1);
+    readings[0].fileName = "Harp C4.wav";
+    readings[0].file.opened = true;
+
+    struct Case
+    {
+        void (*choose) (SampleChoice&);
+        const char* problem;
+    };
+
+    const Case cases[] = {
+        { [] (SampleChoice& c) { c.root = 128; }, "Harp C4.wav: the chosen root 128 is not a MIDI note from 0 to 127" },
+        { [] (SampleChoice& c) { c.root = -1; }, "Harp C4.wav: the chosen root -1 is not a MIDI note from 0 to 127" },
+        { [] (SampleChoice& c) { c.layer = 0; }, "Harp C4.wav: the chosen velocity layer 0 is not from 1 to 127" },
+        { [] (SampleChoice& c) { c.take = 1000; },
+          "Harp C4.wav: the chosen round-robin take 1000 is not from 1 to 999" },
+    };
+
+    for (auto& c : cases)
+    {
+        for (auto mode : { MapMode::names, MapMode::drums })
+        {
+            MapOptions options;
+            options.mode = mode;
+            c.choose (options.sampleChoices["Harp C4.wav"]);
+            const auto map = mapSamples (readings, options);
+            EXPECT_TRUE (map.lines.empty()) << c.problem;
+            EXPECT_EQ (linesOf (map.diagnostics, Diagnostic::Severity::problem), juce::StringArray { c.problem });
+        }
+    }
+}
