@@ -539,13 +539,15 @@ namespace sorvane
                     for (auto& visit : walkFolders (top, std::numeric_limits<int>::max(), true, mappedSampleFormats))
                     {
                         auto stamp = stampListing (visit.contents);
-                        visits->push_back ({ std::move (visit), std::move (stamp) });
+                        auto choices =
+                            visit.contents.samplePaths.isEmpty() ? ChoicesReading {} : readFolderChoices (visit.folder);
+                        visits->push_back ({ std::move (visit), std::move (stamp), std::move (choices) });
                     }
 
                     const auto topHasSamples =
                         ! visits->empty() && ! visits->front().visit.contents.samplePaths.isEmpty();
 
-                    for (auto& [visit, stamp] : *visits)
+                    for (auto& [visit, stamp, choices] : *visits)
                     {
                         const auto path = visit.folder.getFullPathName();
 
@@ -614,15 +616,17 @@ namespace sorvane
         int opened = 0, firstOpened = -1, changed = 0;
         juce::StringArray unusable;
 
-        for (auto& [visit, stamp] : visits)
+        for (auto& stamped : visits)
         {
+            const auto& visit = stamped.visit;
+
             if (visit.unusableName.isNotEmpty())
                 unusable.add (visit.unusableName);
 
             if (! opensVisit (visit, top, topHasSamples, recursive))
                 continue;
 
-            const auto index = openVisit (visit, stamp, walk, changed);
+            const auto index = openVisit (stamped, walk, changed);
             ++opened;
 
             if (firstOpened < 0)
@@ -654,6 +658,11 @@ namespace sorvane
                                                            "folders read again: their files changed since")),
                        MapState::fine);
 
+        // A choices file that could not be taken is said over the rest, as it was left unused.
+        if (! choicesNotices.isEmpty())
+            setStatus (choicesNotices.joinIntoString ("; "), MapState::notice);
+
+        choicesNotices.clear();
         updateFolderList();
 
         if (firstOpened >= 0)
@@ -666,8 +675,11 @@ namespace sorvane
         takeReadings (false);
     }
 
-    int MapWindowComponent::openVisit (const FolderVisit& visit, const ListingStamp& stamp, Walk& walk, int& changed)
+    int MapWindowComponent::openVisit (const StampedVisit& stamped, Walk& walk, int& changed)
     {
+        const auto& visit = stamped.visit;
+        const auto& stamp = stamped.stamp;
+
         // A folder already open is selected, and read again only where its reading was cancelled
         // or its files changed since it was listed, from what the cache kept of the files that
         // did not change.
@@ -696,6 +708,9 @@ namespace sorvane
         // A new folder takes the options the controls show, without another folder's choices.
         folder->options = getOptionsFromControls();
         folder->options.rootChoices.clear();
+        folder->options.sampleChoices.clear();
+        choicesNotices.add (takeChoices (*folder, stamped.choices));
+        choicesNotices.removeEmptyStrings();
 
         if (folders.empty())
             timings.readingStarted();
@@ -1175,6 +1190,9 @@ namespace sorvane
 
         if (outcome.kind == FolderOutcome::Kind::written)
         {
+            if (const auto notKept = keepChoices (folder); notKept.isNotEmpty())
+                setStatus (words + "; " + notKept, MapState::notice);
+
             folder.written = true;
             folder.writtenPreset = outcome.presetFile;
             folder.writtenSamples.clear();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sorvane Map edited in its real window, by the mouse and the keys as the desktop hands them on:
-// what Create writes after an edit is what the mapping writes with the same choices, and undo
-// gives back the bytes before.
+// what Create writes after an edit is what sorvane-batch writes from the choices file Create
+// keeps beside it, and undo gives back the bytes before.
 #include "MessageLoop.h"
+#include "RunningProcess.h"
 #include "SampleFileBytes.h"
 #include "TestHelpers.h"
 
@@ -64,7 +65,30 @@ namespace
             map->openFolders ({ folder });
         }
 
+        /** Whether the folder is read and planned, and the window on the screen to be pressed. */
+        bool isReady()
+        {
+            return Access::isReady (*map) && window.getPeer() != nullptr && window.getPeer()->isFocused()
+                   && map->isShowing();
+        }
+
         juce::ComponentPeer& peer() { return *window.getPeer(); }
+
+        /** Gives the control the keyboard, asking again while a desktop with no window manager
+            has not yet handed the window the focus.
+        */
+        bool focus (juce::Component& control)
+        {
+            return pumpUntil (
+                [&]
+                {
+                    if (! control.hasKeyboardFocus (false))
+                        control.grabKeyboardFocus();
+
+                    return control.hasKeyboardFocus (false);
+                },
+                5000);
+        }
         KeyMapView& keys() { return Access::getMap (*map); }
 
         int lineOf (const juce::String& file)
@@ -130,7 +154,18 @@ namespace
             return readBytes (preset);
         }
 
-        /** What the mapping writes of the folder with these options, as sorvane-batch does. */
+        /** What sorvane-batch writes of the folder, from its choices file as it is. */
+        std::string writtenBySorvaneBatch()
+        {
+            preset.deleteFile();
+            ProcessLaunch launch ({ SORVANE_BATCH_PROGRAM, folder.getFullPathName().toStdString() });
+            launch.output = launch.errors = ProcessLaunch::Stream::kept;
+            const auto result = runProcess (launch);
+            EXPECT_EQ (result.status, 0) << result.out << result.err;
+            return readBytes (preset);
+        }
+
+        /** What the mapping writes of the folder with these options and no choices file. */
         std::string writtenBy (const MapOptions& with)
         {
             preset.deleteFile();
@@ -150,7 +185,7 @@ TEST (MapWindowEditing, ADragAndDeleteWriteWhatTheMappingWritesAndUndoGivesBackT
 {
     FluteWindow flute;
     auto* map = flute.map;
-    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*map); }, 20000))
+    ASSERT_TRUE (pumpUntil ([&] { return flute.isReady(); }, 20000))
         << "the folder was not read; the window says: " << Access::getStatus (*map);
 
     const auto plain = flute.writtenBy (flute.options);
@@ -176,6 +211,7 @@ TEST (MapWindowEditing, ADragAndDeleteWriteWhatTheMappingWritesAndUndoGivesBackT
     ASSERT_GE (g4, 0);
     flute.clickZone (g4);
     ASSERT_EQ (keys.getSelectedFiles(), juce::StringArray ({ "Flute G4.wav" }));
+    ASSERT_TRUE (flute.focus (keys));
     flute.key (juce::KeyPress (juce::KeyPress::deleteKey));
     ASSERT_TRUE (isLeftOut (Access::getFolder (*map).options, "Flute G4.wav"))
         << "Delete left nothing out; the window says: " << Access::getStatus (*map);
@@ -186,6 +222,9 @@ TEST (MapWindowEditing, ADragAndDeleteWriteWhatTheMappingWritesAndUndoGivesBackT
     chosen.sampleChoices["Flute C4.wav"].hiNote = hiKey + 3;
     chosen.sampleChoices["Flute G4.wav"].leftOut = true;
     const auto edited = flute.create();
+    const auto choicesFile = getChoicesFile (flute.folder);
+    ASSERT_TRUE (choicesFile.existsAsFile()) << "Create kept no choices";
+    EXPECT_EQ (edited, flute.writtenBySorvaneBatch());
     EXPECT_EQ (edited, flute.writtenBy (chosen));
     EXPECT_NE (edited, plain);
 
@@ -195,6 +234,7 @@ TEST (MapWindowEditing, ADragAndDeleteWriteWhatTheMappingWritesAndUndoGivesBackT
 
     EXPECT_TRUE (Access::getFolder (*map).options.sampleChoices.empty());
     EXPECT_EQ (flute.create(), plain);
+    EXPECT_EQ (flute.writtenBySorvaneBatch(), plain) << "the choices file still holds an edit undone";
 
     flute.key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0));
     MapOptions redone = flute.options;
@@ -202,6 +242,15 @@ TEST (MapWindowEditing, ADragAndDeleteWriteWhatTheMappingWritesAndUndoGivesBackT
     EXPECT_EQ (flute.create(), flute.writtenBy (redone));
     flute.key (juce::KeyPress ('y', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (flute.create(), edited) << "Ctrl+Y did not redo the leaving out";
+
+    // The folder opened again in a new window finds its choices.
+    flute.window.clearContentComponent();
+    flute.map = new MapWindowComponent (flute.options, false);
+    flute.window.setContentOwned (flute.map, true);
+    flute.map->openFolders ({ flute.folder });
+    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*flute.map); }, 20000));
+    EXPECT_TRUE (isLeftOut (Access::getFolder (*flute.map).options, "Flute G4.wav"));
+    EXPECT_EQ (flute.create(), edited);
 }
 
 // The inspector edits every zone selected: a tuning typed is taken, text that says no value is
@@ -211,7 +260,7 @@ TEST (MapWindowEditing, TheInspectorTakesAFieldForTheSelectionOrRefusesItWithAWo
 {
     FluteWindow flute;
     auto* map = flute.map;
-    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*map); }, 20000))
+    ASSERT_TRUE (pumpUntil ([&] { return flute.isReady(); }, 20000))
         << "the folder was not read; the window says: " << Access::getStatus (*map);
 
     auto& keys = flute.keys();
@@ -221,7 +270,7 @@ TEST (MapWindowEditing, TheInspectorTakesAFieldForTheSelectionOrRefusesItWithAWo
     const auto type = [&] (ChoiceField field, const juce::String& text)
     {
         auto& editor = inspector.getEditor (field);
-        editor.grabKeyboardFocus();
+        ASSERT_TRUE (flute.focus (editor));
         editor.selectAll();
 
         for (auto c : text)
@@ -242,7 +291,7 @@ TEST (MapWindowEditing, TheInspectorTakesAFieldForTheSelectionOrRefusesItWithAWo
     EXPECT_TRUE (inspector.getMessage().startsWith ("Not taken")) << inspector.getMessage();
     EXPECT_EQ (options.sampleChoices.at ("Flute E4.wav").loNote, before);
 
-    keys.grabKeyboardFocus();
+    ASSERT_TRUE (flute.focus (keys));
     flute.key (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (keys.getSelectedFiles().size(), 3);
     EXPECT_EQ (inspector.getEditor (ChoiceField::velocities).getText(), "1 to 127");
