@@ -10,24 +10,28 @@ namespace sorvane
 {
     namespace
     {
-        // The start of the audio that the facts locate, decoded and heard; nothing heard where the
-        // audio cannot be decoded or the detection does not take its rate.
-        Hearing hear (const SampleFileFacts& facts, juce::InputStream& stream)
+        // The start of the audio that the facts locate, decoded, heard and measured; nothing heard
+        // where the audio cannot be decoded or the detection does not take its rate.
+        void hear (const SampleFileFacts& facts, juce::InputStream& stream, FileNote& note)
         {
+            note.silent = true;
             const auto reader = openSampleAudio (facts, stream);
 
             if (reader == nullptr)
-                return {};
+                return;
 
             const auto numFrames = getFramesHeard (reader->sampleRate);
 
             if (! numFrames.has_value())
-                return {};
+                return;
 
             if (const auto mono = readMonoStart (*reader, *numFrames))
-                return listenToStart (*mono, reader->sampleRate);
-
-            return {};
+            {
+                const auto hearing = listenToStart (*mono, reader->sampleRate);
+                note.pitch = hearing.pitch;
+                note.silent = hearing.silent;
+                note.loudness = measureLoudness (*mono, reader->sampleRate);
+            }
         }
     } // namespace
 
@@ -42,10 +46,7 @@ namespace sorvane
         if (listening == Listening::yes && note.opened)
         {
             note.listened = true;
-
-            const auto hearing = hear (facts, *stream);
-            note.pitch = hearing.pitch;
-            note.silent = hearing.silent;
+            hear (facts, *stream, note);
         }
 
         return note;

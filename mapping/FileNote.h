@@ -5,6 +5,7 @@
 // and its loop, taken from the file's facts without reading anything.
 #include "Diagnostic.h"
 
+#include "analysis/SampleLoudness.h"
 #include "analysis/SamplePitch.h"
 #include "preset/PresetDocument.h"
 #include "samplefile/SampleFileFacts.h"
@@ -43,6 +44,7 @@ namespace sorvane
         bool listened = false; ///< true where the reader also listened to the audio, in the same read
         std::optional<SamplePitch> pitch; ///< what it heard, where it listened: nothing for no clear pitch
         bool silent = false; ///< where it listened: nothing to hear at all
+        std::optional<SampleLoudness> loudness; ///< where it listened: how loud the start heard is
     };
 
     /** The root note a WAV file's smpl chunk (MIDI unity note, or the note above where its pitch

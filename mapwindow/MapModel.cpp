@@ -2,6 +2,7 @@
 #include "MapModel.h"
 
 #include "mapping/SampleName.h"
+#include "mapping/Settling.h"
 
 #include <algorithm>
 #include <set>
@@ -120,7 +121,35 @@ namespace sorvane
         return readSampleName (d.fileName, middleC).note;
     }
 
-    static std::vector<ProblemAction> findActions (const Diagnostic& d, MiddleC middleC)
+    // A settling in a musician's words.
+    static juce::String describeSettling (const Settling& settling, const Diagnostic& d)
+    {
+        switch (settling.kind)
+        {
+            case Settling::Kind::stereoPair:
+                return "Make a stereo pair";
+            case Settling::Kind::velocityLayers:
+                return settling.byLoudness ? "Velocity layers by loudness" : "Velocity layers in name order";
+            case Settling::Kind::roundRobin:
+                return "Round-robin takes";
+            case Settling::Kind::leaveOut:
+                return "Leave " + settling.files[0] + " out";
+            case Settling::Kind::leaveOutAll:
+                return "Leave out all " + juce::String (settling.files.size())
+                       + (d.kind == Diagnostic::Kind::noClearPitch ? " without a clear pitch"
+                          : d.kind == Diagnostic::Kind::cannotOpen || d.kind == Diagnostic::Kind::notAudio
+                                  || d.kind == Diagnostic::Kind::audioCutOff
+                              ? " that cannot be played"
+                              : " without a note");
+            case Settling::Kind::drumKit:
+                return "Map as a drum kit";
+        }
+
+        return {};
+    }
+
+    static std::vector<ProblemAction>
+        findActions (const Diagnostic& d, MiddleC middleC, const SettlingFinder& settlings)
     {
         std::vector<ProblemAction> actions;
 
@@ -153,6 +182,16 @@ namespace sorvane
                 { "Keep every note the names and files give (no pitch check)", {}, std::nullopt, std::nullopt, false });
         }
 
+        for (auto& settling : settlings.find (d))
+        {
+            ProblemAction action;
+            action.label = describeSettling (settling, d);
+            action.fileName = settling.files.isEmpty() ? juce::String() : settling.files[0];
+            action.sampleChoices = settling.sampleChoices;
+            action.mode = settling.mode;
+            actions.push_back (std::move (action));
+        }
+
         return actions;
     }
 
@@ -162,10 +201,11 @@ namespace sorvane
         return words;
     }
 
-    MapModel makeMapModel (const FolderOutcome& plan, const MapOptions& options)
+    MapModel
+        makeMapModel (const FolderOutcome& plan, const MapOptions& options, const std::vector<SampleReading>& readings)
     {
         if (plan.kind != FolderOutcome::Kind::readFailed && plan.kind != FolderOutcome::Kind::noFolderName)
-            return makeMapModel (plan.lines, plan.diagnostics, options);
+            return makeMapModel (plan.lines, plan.diagnostics, options, readings);
 
         auto diagnostics = plan.diagnostics;
         Diagnostic refusal;
@@ -173,7 +213,7 @@ namespace sorvane
                                                                     : Diagnostic::Kind::volumeTop;
         refusal.reason = plan.failureReason;
         diagnostics.insert (diagnostics.begin(), refusal);
-        return makeMapModel (plan.lines, diagnostics, options);
+        return makeMapModel (plan.lines, diagnostics, options, readings);
     }
 
     namespace
@@ -182,7 +222,8 @@ namespace sorvane
         void addProblems (MapModel& model,
                           std::set<juce::String>& filesWithNotices,
                           const std::vector<Diagnostic>& diagnostics,
-                          const MapOptions& options)
+                          const MapOptions& options,
+                          const SettlingFinder& settlings)
         {
             for (auto& d : diagnostics)
             {
@@ -202,7 +243,7 @@ namespace sorvane
                 if (problem.note.has_value() && (*problem.note < 0 || *problem.note > 127))
                     problem.note.reset();
 
-                problem.actions = findActions (d, options.middleC);
+                problem.actions = findActions (d, options.middleC, settlings);
                 model.problems.push_back (std::move (problem));
             }
         }
@@ -292,12 +333,15 @@ namespace sorvane
 
     MapModel makeMapModel (const std::vector<MapLine>& lines,
                            const std::vector<Diagnostic>& diagnostics,
-                           const MapOptions& options)
+                           const MapOptions& options,
+                           const std::vector<SampleReading>& readings)
     {
         MapModel model;
         model.hasProblems = hasProblems (diagnostics);
         std::set<juce::String> filesWithNotices;
-        addProblems (model, filesWithNotices, diagnostics, options);
+
+        const SettlingFinder settlings (lines, diagnostics, readings, options);
+        addProblems (model, filesWithNotices, diagnostics, options, settlings);
 
         for (int i = 0; i < (int) lines.size(); ++i)
         {
@@ -319,6 +363,12 @@ namespace sorvane
 
         if (action.checkPitch.has_value())
             options.checkPitch = *action.checkPitch;
+
+        for (auto& [file, choice] : action.sampleChoices)
+            mergeChoice (options.sampleChoices[file], choice);
+
+        if (action.mode.has_value())
+            options.mode = *action.mode;
 
         return options;
     }

@@ -9,6 +9,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,8 @@ namespace sorvane
         std::optional<RootChoice> rootChoice; ///< set for a sample's root
         std::optional<MiddleC> middleC; ///< set for the folder's middle C
         std::optional<bool> checkPitch; ///< set for the folder's pitch check
+        std::map<juce::String, SampleChoice> sampleChoices {}; ///< merged into each sample's own choice
+        std::optional<MapMode> mode {}; ///< set for the folder's mode
     };
 
     /** A diagnostic as the problems list shows it, where the map shows it and what settles it. */
@@ -69,10 +72,13 @@ namespace sorvane
         bool hasProblems = false;
     };
 
-    /** The model of a plan: its lines and diagnostics, as mapped with these options. */
+    /** The model of a plan: its lines and diagnostics, as mapped with these options from these
+        readings (which the settlings of problems take the samples' loudness from).
+    */
     MapModel makeMapModel (const std::vector<MapLine>& lines,
                            const std::vector<Diagnostic>& diagnostics,
-                           const MapOptions& options);
+                           const MapOptions& options,
+                           const std::vector<SampleReading>& readings = {});
 
     /** How the window names the options that the mapping's words point to: by its controls
         ("choose C5 under Middle C", "turning Pitch check off"), never by sorvane-batch's flags.
@@ -83,7 +89,9 @@ namespace sorvane
         engine refuses the folder whatever its samples say (a listing cut short, a drive's top),
         that refusal as a problem of the folder's own.
     */
-    MapModel makeMapModel (const FolderOutcome& plan, const MapOptions& options);
+    MapModel makeMapModel (const FolderOutcome& plan,
+                           const MapOptions& options,
+                           const std::vector<SampleReading>& readings = {});
 
     /** The options with the action taken. */
     MapOptions applyAction (MapOptions options, const ProblemAction& action);

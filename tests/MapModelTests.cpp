@@ -61,8 +61,9 @@ namespace
 
     MapModel modelOf (const std::vector<FileSays>& files, const MapOptions& options)
     {
-        const auto map = mapSamples (readings (files), options);
-        return makeMapModel (map.lines, map.diagnostics, options);
+        const auto read = readings (files);
+        const auto map = mapSamples (read, options);
+        return makeMapModel (map.lines, map.diagnostics, options, read);
     }
 
     MapOptions optionsFor (MapMode mode, MiddleC middleC = MiddleC::c4)
@@ -197,9 +198,10 @@ TEST (MapModel, ARefutedRootOffersTheHeardOrTheGivenNoteAndTheOctaveHintItsMiddl
     EXPECT_EQ (refuted.diagnostic.kind, Diagnostic::Kind::refutedRoot);
     EXPECT_EQ (refuted.words, "Harp C5.wav: its root is C5 (72), from its name, but it sounds C4 (60)");
     EXPECT_EQ (refuted.note, 72);
-    ASSERT_EQ (refuted.actions.size(), 2u);
+    ASSERT_EQ (refuted.actions.size(), 3u);
     EXPECT_EQ (refuted.actions[0].label, "Take the note the audio sounds (C4)");
     EXPECT_EQ (refuted.actions[1].label, "Keep the name's note (C5)");
+    EXPECT_EQ (refuted.actions[2].label, "Leave Harp C5.wav out");
 
     const auto& hint = model.problems[2];
     EXPECT_EQ (hint.diagnostic.kind, Diagnostic::Kind::octaveShift);
@@ -261,12 +263,24 @@ TEST (MapModel, AProblemIsShownAtTheNoteItNamesOrElseAtItsNamesNote)
         modelOf ({ { "a C4.wav" }, { "b C4.wav" }, { "c.wav" }, { "d E4 F4.wav" } }, optionsFor (MapMode::names));
 
     std::map<juce::String, std::optional<int>> notes;
+    std::map<juce::String, juce::StringArray> actions;
 
     for (auto& problem : model.problems)
     {
         notes[problem.diagnostic.fileName] = problem.note;
-        EXPECT_TRUE (problem.actions.empty()) << problem.words;
+
+        for (auto& action : problem.actions)
+            actions[problem.diagnostic.fileName].add (action.label);
     }
+
+    // Two samples on one note are settled as two; a sample no name places is left out.
+    EXPECT_EQ (
+        actions,
+        (std::map<juce::String, juce::StringArray> {
+            { "b C4.wav",
+              { "Make a stereo pair", "Velocity layers in name order", "Round-robin takes", "Leave b C4.wav out" } },
+            { "c.wav", { "Leave c.wav out" } },
+            { "d E4 F4.wav", { "Leave d E4 F4.wav out" } } }));
 
     EXPECT_EQ (notes,
                (std::map<juce::String, std::optional<int>> {
@@ -313,4 +327,137 @@ TEST (MapModel, TheWindowNamesItsControlsWhereSorvaneBatchNamesItsFlags)
 
         EXPECT_TRUE (c.control == nullptr || windowWords.contains (c.control));
     }
+}
+
+// Each settling in one action: the plan before it, and after it, with no problem left where the
+// action answers them all.
+TEST (MapModel, EachSettlingAnswersItsProblemsInOneAction)
+{
+    // Two mono halves no name tells apart, heard at E2; three takes of one note, heard at C4 and
+    // of three loudnesses; and two drones with no clear pitch.
+    std::vector<FileSays> files {
+        { "0123.wav", {}, SamplePitch { 40, 0.0 }, true },  { "0124.wav", {}, SamplePitch { 40, 0.0 }, true },
+        { "hit a.wav", {}, SamplePitch { 60, 0.0 }, true }, { "hit b.wav", {}, SamplePitch { 60, 0.0 }, true },
+        { "hit c.wav", {}, SamplePitch { 60, 0.0 }, true }, { "noise 1.wav", {}, std::nullopt, true },
+        { "noise 2.wav", {}, std::nullopt, true }
+    };
+    auto read = readings (files);
+    const double loudness[] = { 0, 0, -6.0, -20.0, -12.0, 0, 0 };
+
+    for (size_t i = 0; i < read.size(); ++i)
+        read[i].file.loudness = SampleLoudness { loudness[i], loudness[i] + 6.0 };
+
+    const auto options = optionsFor (MapMode::pitch);
+
+    const auto model = [&read] (const MapOptions& o)
+    {
+        const auto map = mapSamples (read, o);
+        return makeMapModel (map.lines, map.diagnostics, o, read);
+    };
+
+    const auto before = model (options);
+    EXPECT_EQ (describeAll (before),
+               (std::vector<std::string> { "0-50 v1-127 root40 layer0 rr0", "51-127 v1-127 root60 layer0 rr0" }));
+    const auto find = [] (const MapModel& m, const juce::String& file, const juce::String& label)
+    {
+        for (auto& problem : m.problems)
+            if (problem.diagnostic.fileName == file)
+                for (auto& action : problem.actions)
+                    if (action.label == label)
+                        return std::optional<ProblemAction> (action);
+
+        return std::optional<ProblemAction>();
+    };
+
+    struct Case
+    {
+        const char* file;
+        const char* label;
+        std::vector<std::string> rectangles; ///< after it
+        std::vector<const char*> problemsLeft; ///< the files whose problems stand after it
+    };
+
+    const Case cases[] = {
+        { "0124.wav",
+          "Make a stereo pair",
+          { "0-50 v1-127 root40 layer0 rr0 L", "0-50 v1-127 root40 layer0 rr0 R", "51-127 v1-127 root60 layer0 rr0" },
+          { "hit b.wav", "hit c.wav", "noise 1.wav", "noise 2.wav" } },
+        { "hit b.wav",
+          "Velocity layers by loudness",
+          { "0-50 v1-127 root40 layer0 rr0",
+            "51-127 v1-42 root60 layer0 rr0",
+            "51-127 v43-84 root60 layer1 rr0",
+            "51-127 v85-127 root60 layer2 rr0" },
+          { "0124.wav", "noise 1.wav", "noise 2.wav" } },
+        { "hit c.wav",
+          "Round-robin takes",
+          { "0-50 v1-127 root40 layer0 rr0",
+            "51-127 v1-127 root60 layer0 rr1",
+            "51-127 v1-127 root60 layer0 rr2",
+            "51-127 v1-127 root60 layer0 rr3" },
+          { "0124.wav", "noise 1.wav", "noise 2.wav" } },
+        { "0124.wav",
+          "Leave 0124.wav out",
+          { "0-50 v1-127 root40 layer0 rr0", "51-127 v1-127 root60 layer0 rr0" },
+          { "hit b.wav", "hit c.wav", "noise 1.wav", "noise 2.wav" } },
+        { "noise 1.wav",
+          "Leave out all 2 without a clear pitch",
+          { "0-50 v1-127 root40 layer0 rr0", "51-127 v1-127 root60 layer0 rr0" },
+          { "0124.wav", "hit b.wav", "hit c.wav" } },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto action = find (before, c.file, c.label);
+        ASSERT_TRUE (action.has_value()) << c.label;
+        const auto after = model (applyAction (options, *action));
+        const auto rectangles = describeAll (after);
+
+        std::vector<const char*> left;
+
+        for (auto& problem : after.problems)
+            if (problem.diagnostic.severity == Diagnostic::Severity::problem)
+                left.push_back (problem.diagnostic.fileName.toRawUTF8());
+
+        EXPECT_EQ (rectangles, c.rectangles) << c.label;
+        EXPECT_EQ (std::vector<std::string> (left.begin(), left.end()),
+                   std::vector<std::string> (c.problemsLeft.begin(), c.problemsLeft.end()))
+            << c.label;
+    }
+
+    // The softest take is the first layer, the loudest the last.
+    const auto layers = applyAction (options, *find (before, "hit b.wav", "Velocity layers by loudness"));
+    EXPECT_EQ (layers.sampleChoices.at ("hit b.wav").layer, 1);
+    EXPECT_EQ (layers.sampleChoices.at ("hit c.wav").layer, 2);
+    EXPECT_EQ (layers.sampleChoices.at ("hit a.wav").layer, 3);
+
+    // Not heard, the layers go by name.
+    auto unheard = read;
+
+    for (auto& r : unheard)
+        r.file.loudness.reset();
+
+    const auto map = mapSamples (unheard, options);
+    const auto byName = makeMapModel (map.lines, map.diagnostics, options, unheard);
+    EXPECT_TRUE (find (byName, "hit b.wav", "Velocity layers in name order").has_value());
+}
+
+TEST (MapModel, AFolderWhoseNamesReadAsAKitIsOfferedTheDrumMap)
+{
+    // bd_01 read as MIDI note 1, the two snares on one note.
+    const std::vector<FileSays> kit { { "bd_01.wav" }, { "sn_01.wav" }, { "sn_02.wav" }, { "hh_closed.wav" } };
+    const auto options = optionsFor (MapMode::names);
+    const auto before = modelOf (kit, options);
+    std::optional<ProblemAction> drums;
+
+    for (auto& problem : before.problems)
+        for (auto& action : problem.actions)
+            if (action.label == "Map as a drum kit")
+                drums = action;
+
+    ASSERT_TRUE (drums.has_value());
+    const auto after = applyAction (options, *drums);
+    EXPECT_EQ (after.mode, MapMode::drums);
+    EXPECT_FALSE (modelOf (kit, after).hasProblems);
+    EXPECT_FALSE (before.problems.empty());
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DiagnosticWords.h"
+#include "SynthesisedSounds.h"
 #include "TestHelpers.h"
 
+#include "engine/SampleFileReading.h"
 #include "mapping/SampleMap.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +269,57 @@ TEST (SampleChoices, APlaceNoSampleMayHaveIsAProblemInEveryMode)
             const auto map = mapSamples (readings, options);
             EXPECT_TRUE (map.lines.empty()) << c.problem;
             EXPECT_EQ (linesOf (map.diagnostics, Diagnostic::Severity::problem), juce::StringArray { c.problem });
+        }
+    }
+}
+
+// The loudness velocity layers are ordered by: the note as it sounds, not the silence before it
+// nor its tail, measured where the sample is heard.
+TEST (SampleLoudness, MeasuresTheLoudPartOfWhatIsHeard)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> audio;
+        double rms, peak;
+    };
+
+    std::vector<float> padded (44100, 0.0f);
+    std::fill (padded.begin() + 4410, padded.begin() + 8820, 0.25f);
+    std::fill (padded.begin() + 8820, padded.begin() + 13230, 0.001f); // a tail 48 dB down
+
+    const Case cases[] = {
+        { "a constant half", std::vector<float> (4410, 0.5f), -6.02, -6.02 },
+        { "a quarter between silence and a tail", padded, -12.04, -12.04 },
+        { "silence", std::vector<float> (4410, 0.0f), -200.0, -200.0 },
+        { "nothing", {}, -200.0, -200.0 },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto loudness = measureLoudness (c.audio, 44100.0);
+        EXPECT_NEAR (loudness.rmsDecibels, c.rms, 0.01) << c.what;
+        EXPECT_NEAR (loudness.peakDecibels, c.peak, 0.01) << c.what;
+    }
+
+    // A sine of amplitude 0.5, as the engine hears it.
+    std::vector<float> sine (44100);
+
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) i / 44100.0);
+
+    const auto bytes = SynthesisedSounds::toWavFile (sine);
+
+    for (auto listening : { Listening::yes, Listening::no })
+    {
+        const auto note =
+            readSampleFile (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true), listening);
+        ASSERT_EQ (note.loudness.has_value(), listening == Listening::yes);
+
+        if (note.loudness.has_value())
+        {
+            EXPECT_NEAR (note.loudness->rmsDecibels, -9.03, 0.05);
+            EXPECT_NEAR (note.loudness->peakDecibels, -6.02, 0.05);
         }
     }
 }
