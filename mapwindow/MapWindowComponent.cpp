@@ -798,9 +798,9 @@ namespace sorvane
         // made from older options is not taken.
         ++folder.planGeneration;
         folder.planning = nullptr;
-        folder.plan =
-            planMappedFolder (folder.folder, folder.snapshot.contents, folder.snapshot.getReadSoFar(), folder.options);
-        folder.model = makeMapModel (folder.plan, folder.options);
+        const auto readings = folder.snapshot.getReadSoFar();
+        folder.plan = planMappedFolder (folder.folder, folder.snapshot.contents, readings, folder.options);
+        folder.model = makeMapModel (folder.plan, folder.options, readings);
         folder.planned = true;
     }
 
@@ -825,8 +825,9 @@ namespace sorvane
             [planning, safe]
             {
                 const auto& read = planning->snapshot;
-                planning->plan = planMappedFolder (read.folder, read.contents, read.getReadSoFar(), planning->options);
-                planning->model = makeMapModel (planning->plan, planning->options);
+                const auto readings = read.getReadSoFar();
+                planning->plan = planMappedFolder (read.folder, read.contents, readings, planning->options);
+                planning->model = makeMapModel (planning->plan, planning->options, readings);
                 planning->done = true;
 
                 if (planning->hurried)

@@ -42,19 +42,23 @@ namespace
     struct FluteWindow
     {
         ScopedTempFolder temp;
-        juce::File folder = temp.makeFolder ("Flute");
-        juce::File preset = folder.getChildFile ("Flute.dspreset");
+        juce::File folder;
+        juce::File preset;
         MapOptions options;
         juce::DocumentWindow window { "Sorvane Map", juce::Colours::black, 0 };
         MapWindowComponent* map = nullptr;
 
-        FluteWindow()
+        explicit FluteWindow (const juce::String& name = "Flute",
+                              std::initializer_list<const char*> samples = { "Flute C4.wav",
+                                                                             "Flute E4.wav",
+                                                                             "Flute G4.wav" })
+            : folder (temp.makeFolder (name)), preset (folder.getChildFile (name + ".dspreset"))
         {
-            for (auto name : { "Flute C4.wav", "Flute E4.wav", "Flute G4.wav" })
+            for (auto sample : samples)
             {
                 const auto bytes = SampleFileBytes::wavFile (
                     { SampleFileBytes::wavFormatChunk(), SampleFileBytes::wavDataChunk (4410) });
-                folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
+                folder.getChildFile (sample).replaceWithData (bytes.data(), bytes.size());
             }
 
             options.mode = MapMode::names;
@@ -65,12 +69,23 @@ namespace
             map->openFolders ({ folder });
         }
 
-        /** Whether the folder is read and planned, and the window on the screen to be pressed. */
+        /** Whether the folder is read and planned, and the window on the screen to be pressed. The
+            desktop's own word of where its pointer is comes a moment after the window shows, and
+            would end a drag sent before it: it is waited for.
+        */
         bool isReady()
         {
-            return Access::isReady (*map) && window.getPeer() != nullptr && window.getPeer()->isFocused()
-                   && map->isShowing();
+            if (! (Access::isReady (*map) && window.getPeer() != nullptr && window.getPeer()->isFocused()
+                   && map->isShowing()))
+                return false;
+
+            if (readySince == 0)
+                readySince = juce::Time::getMillisecondCounter();
+
+            return juce::Time::getMillisecondCounter() - readySince > 300;
         }
+
+        juce::uint32 readySince = 0;
 
         juce::ComponentPeer& peer() { return *window.getPeer(); }
 
@@ -302,4 +317,47 @@ TEST (MapWindowEditing, TheInspectorTakesAFieldForTheSelectionOrRefusesItWithAWo
     ASSERT_TRUE (pumpUntil ([&] { return waveform.getWaveform() != nullptr; }, 5000));
     EXPECT_EQ (waveform.getWaveform()->numFrames, 4410);
     EXPECT_FALSE (waveform.getWaveform()->isEmpty());
+}
+
+// A settle from the problems list is an edit like the others: two samples on one note made
+// round-robin takes write what sorvane-batch writes from the choices file kept, and Ctrl+Z brings
+// the problem back.
+TEST (MapWindowEditing, ASettleIsWrittenAsSorvaneBatchWritesItAndUndone)
+{
+    FluteWindow strings ("Strings", { "Strings C4 a.wav", "Strings C4 b.wav", "Strings G4.wav" });
+    auto* map = strings.map;
+    ASSERT_TRUE (pumpUntil ([&] { return strings.isReady(); }, 20000))
+        << "the folder was not read; the window says: " << Access::getStatus (*map);
+    ASSERT_TRUE (Access::getFolder (*map).model.hasProblems) << "two samples on one note are no problem";
+
+    // The button as the problems list shows it.
+    std::function<juce::Button*(juce::Component&)> findButton = [&] (juce::Component& parent) -> juce::Button*
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child);
+                button != nullptr && button->getButtonText() == "Round-robin takes")
+                return button;
+
+            if (auto* found = findButton (*child))
+                return found;
+        }
+
+        return nullptr;
+    };
+
+    auto* takes = findButton (*map);
+    ASSERT_NE (takes, nullptr) << "no Round-robin takes for two samples on one note";
+    takes->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! Access::getFolder (*map).model.hasProblems; }, 5000))
+        << "the settle left the problem; the window says: " << Access::getStatus (*map);
+
+    const auto settled = strings.create();
+    EXPECT_NE (settled.find ("seqPosition"), std::string::npos) << settled;
+    EXPECT_EQ (settled, strings.writtenBySorvaneBatch());
+
+    ASSERT_TRUE (strings.focus (strings.keys()));
+    strings.key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_TRUE (Access::getFolder (*map).model.hasProblems) << "Ctrl+Z left the settle";
+    EXPECT_TRUE (Access::getFolder (*map).options.sampleChoices.empty());
 }
