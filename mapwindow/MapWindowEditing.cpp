@@ -10,6 +10,20 @@
 
 namespace sorvane
 {
+    // The frames a line's loop crossfades over, where its entry carries them (as the loops' mending
+    // gives them), or none.
+    template <typename Entry>
+    static auto getLoopCrossfade (const Entry& entry, int) -> decltype ((juce::int64) entry.loopCrossfade)
+    {
+        return (juce::int64) entry.loopCrossfade;
+    }
+
+    template <typename Entry>
+    static juce::int64 getLoopCrossfade (const Entry&, long)
+    {
+        return 0;
+    }
+
     void MapWindowComponent::setUpEditing()
     {
         addAndMakeVisible (inspector);
@@ -377,6 +391,7 @@ namespace sorvane
         {
             marks.loopStart = last.line->entry.loop->start;
             marks.loopEnd = last.line->entry.loop->end;
+            marks.crossfade = getLoopCrossfade (last.line->entry, 0);
         }
 
         waveformView.setMarks (marks);
