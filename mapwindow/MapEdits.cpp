@@ -58,6 +58,34 @@ namespace sorvane
         return options;
     }
 
+    juce::String describeOptionsChange (const MapOptions& before, const MapOptions& after)
+    {
+        static const std::pair<MapMode, const char*> modes[] = {
+            { MapMode::order, "order" },    { MapMode::names, "names" }, { MapMode::files, "files" },
+            { MapMode::automatic, "auto" }, { MapMode::pitch, "pitch" }, { MapMode::drums, "drums" }
+        };
+        juce::StringArray changes;
+
+        if (before.mode != after.mode)
+            for (auto& [mode, word] : modes)
+                if (mode == after.mode)
+                    changes.add (juce::String ("Map by ") + word);
+
+        if (before.middleC != after.middleC)
+            changes.add ("Middle C as " + getNoteName (60, after.middleC));
+
+        const auto toggle = [&] (bool was, bool is, const char* name)
+        {
+            if (was != is)
+                changes.add (juce::String (name) + (is ? " on" : " off"));
+        };
+
+        toggle (before.spread, after.spread, "Spread keys");
+        toggle (before.loops, after.loops, "Loops");
+        toggle (before.checkPitch, after.checkPitch, "Pitch check");
+        return changes.isEmpty() ? juce::String ("the options changed") : changes.joinIntoString (", ");
+    }
+
     MapOptions leaveOut (MapOptions options, const juce::StringArray& files)
     {
         return editChoices (std::move (options), files, [] (SampleChoice& c) { c.leftOut = true; });

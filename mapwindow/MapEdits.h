@@ -25,6 +25,11 @@ namespace sorvane
                             const juce::StringArray& files,
                             const std::function<void (SampleChoice&)>& change);
 
+    /** A change of the folder's options as the window's controls name it, for undo to say: "Map by
+        pitch", "Middle C as C3", "Loops off".
+    */
+    juce::String describeOptionsChange (const MapOptions& before, const MapOptions& after);
+
     /** The files left out of the preset, or put back. */
     MapOptions leaveOut (MapOptions options, const juce::StringArray& files);
     MapOptions putBack (MapOptions options, const juce::StringArray& files);

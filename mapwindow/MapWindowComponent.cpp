@@ -1045,7 +1045,10 @@ namespace sorvane
         auto* folder = getSelected();
 
         if (folder != nullptr && record)
-            folder->history.record (folder->options, options, editName);
+            folder->history.record (folder->options,
+                                    options,
+                                    editName.isNotEmpty() ? editName
+                                                          : describeOptionsChange (folder->options, options));
 
         if (folder == nullptr)
         {

@@ -171,12 +171,10 @@ namespace sorvane
         void replan (MapFolder& folder);
         void showSelected();
         void updateFolderList();
-        /** Maps the selected folder again with these options, recorded as an edit of that name
-            unless record is false (as for undo and redo themselves).
+        /** Maps the selected folder again with these options, recorded as an edit of that name (or
+            of the controls changed) unless record is false (as for undo and redo themselves).
         */
-        void changeOptions (const MapOptions& options,
-                            const juce::String& editName = "the options changed",
-                            bool record = true);
+        void changeOptions (const MapOptions& options, const juce::String& editName = {}, bool record = true);
         MapOptions getOptionsFromControls() const;
         void showOptions (const MapOptions& options);
         void createSelected();

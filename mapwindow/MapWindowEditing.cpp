@@ -29,6 +29,9 @@ namespace sorvane
         addAndMakeVisible (inspector);
         addAndMakeVisible (waveformView);
 
+        // The keyboard goes from the map to the inspector under it, then on to the lines.
+        inspector.setExplicitFocusOrder (mapView.getExplicitFocusOrder());
+
         mapView.onZoneDragged = [this] (const juce::String& file, KeyMapView::ZoneEdge edge, int value)
         { editDragged (file, edge, value); };
         mapView.onLeaveOut = [this] (const juce::StringArray& files) { leaveOutSelected (files, true); };

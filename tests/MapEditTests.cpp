@@ -162,6 +162,18 @@ TEST (EditHistory, UndoAndRedoGiveBackThePlanBeforeAndAfterEachEditAndSettle)
     EXPECT_EQ (plans[3].find ("Piano G4.wav"), std::string::npos) << plans[3];
 }
 
+// Undo names a change of the controls as the window does.
+TEST (MapEdits, AChangeOfTheOptionsIsNamedByItsControls)
+{
+    MapOptions before;
+    auto after = before;
+    after.mode = MapMode::pitch;
+    after.middleC = MiddleC::c3;
+    after.loops = false;
+    EXPECT_EQ (describeOptionsChange (before, after), "Map by pitch, Middle C as C3, Loops off");
+    EXPECT_EQ (describeOptionsChange (before, before), "the options changed");
+}
+
 // A choice set back to nothing is no choice, so that an edit undone by hand maps as it did.
 TEST (MapEdits, AChoiceEmptiedIsDroppedAndLeftOutIsPutBack)
 {
