@@ -297,7 +297,20 @@ namespace sorvane
     {
         // Kept against the program's own defaults, so that the file maps the folder alike
         // whatever the command line it is read with sets.
-        const auto choices = getFolderChoices (folder.options, MapOptions {});
+        auto choices = getFolderChoices (folder.options, MapOptions {});
+
+        // A choice whose sample has gone was named when the folder was mapped, and is dropped.
+        juce::StringArray listed;
+
+        for (auto& path : folder.contents.samplePaths)
+            listed.add (juce::File (path).getFileName());
+
+        for (auto it = choices.sampleChoices.begin(); it != choices.sampleChoices.end();)
+            it = listed.contains (it->first) ? std::next (it) : choices.sampleChoices.erase (it);
+
+        for (auto it = choices.rootChoices.begin(); it != choices.rootChoices.end();)
+            it = listed.contains (it->first) ? std::next (it) : choices.rootChoices.erase (it);
+
         const auto hasChoices = ! choices.sampleChoices.empty() || ! choices.rootChoices.empty();
 
         if (! hasChoices && ! getChoicesFile (folder.folder).exists())

@@ -51,9 +51,12 @@ namespace
         explicit FluteWindow (const juce::String& name = "Flute",
                               std::initializer_list<const char*> samples = { "Flute C4.wav",
                                                                              "Flute E4.wav",
-                                                                             "Flute G4.wav" })
+                                                                             "Flute G4.wav" },
+                              bool spread = true)
             : folder (temp.makeFolder (name)), preset (folder.getChildFile (name + ".dspreset"))
         {
+            options.spread = spread;
+
             for (auto sample : samples)
             {
                 const auto bytes = SampleFileBytes::wavFile (
@@ -119,6 +122,10 @@ namespace
 
         void mouse (juce::Point<float> where, juce::ModifierKeys mods)
         {
+            // The framework takes the keys held with a press from its record of the keyboard, as
+            // the desktop's key events keep it.
+            const juce::ScopedValueSetter<juce::ModifierKeys> held (
+                juce::ModifierKeys::currentModifiers, mods.withoutMouseButtons(), juce::ModifierKeys());
             peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
                                      window.getLocalPoint (&keys(), where),
                                      mods,
@@ -141,16 +148,16 @@ namespace
         }
 
         /** A click on the part of a line's zone in view, away from its root bar. */
-        void clickZone (int line)
+        void clickZone (int line, juce::ModifierKeys held = {})
         {
             const auto shown = keys().getZoneBounds (line).getIntersection (keys().getLocalBounds().toFloat());
-            click ({ shown.getX() + shown.getWidth() * 0.2f, shown.getCentreY() });
+            click ({ shown.getX() + shown.getWidth() * 0.2f, shown.getCentreY() }, held);
         }
 
-        void click (juce::Point<float> where)
+        void click (juce::Point<float> where, juce::ModifierKeys held = {})
         {
-            mouse (where, juce::ModifierKeys::leftButtonModifier);
-            mouse (where, {});
+            mouse (where, held.withFlags (juce::ModifierKeys::leftButtonModifier));
+            mouse (where, held);
         }
 
         /** A key, and the messages it posts (a text box says Return a moment later). */
@@ -360,4 +367,42 @@ TEST (MapWindowEditing, ASettleIsWrittenAsSorvaneBatchWritesItAndUndone)
     strings.key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_TRUE (Access::getFolder (*map).model.hasProblems) << "Ctrl+Z left the settle";
     EXPECT_TRUE (Access::getFolder (*map).options.sampleChoices.empty());
+}
+
+// Shift and Ctrl add a zone to the selection or take it away, a band drawn from empty space
+// selects the zones it touches, the selection outlives the plans made again after an edit and
+// its undo, and an arrow key moves it to the next zone along the keys.
+TEST (MapWindowEditing, TheSelectionGrowsByShiftCtrlAndABandAndOutlivesAReplan)
+{
+    FluteWindow flute ("Flute", { "Flute C4.wav", "Flute E4.wav", "Flute G4.wav" }, false);
+    auto* map = flute.map;
+    ASSERT_TRUE (pumpUntil ([&] { return flute.isReady(); }, 20000))
+        << "the folder was not read; the window says: " << Access::getStatus (*map);
+
+    auto& keys = flute.keys();
+    const juce::StringArray c4e4 { "Flute C4.wav", "Flute E4.wav" };
+    flute.clickZone (flute.lineOf ("Flute C4.wav"));
+    flute.clickZone (flute.lineOf ("Flute E4.wav"), juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (keys.getSelectedFiles(), c4e4);
+    flute.clickZone (flute.lineOf ("Flute C4.wav"), juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ (keys.getSelectedFiles(), juce::StringArray ({ "Flute E4.wav" }));
+
+    // Without spread keys each zone is its root's key alone: the band runs from the key below
+    // C4, which is empty, to the one above E4.
+    const auto zone = keys.getZoneBounds (flute.lineOf ("Flute C4.wav"));
+    ASSERT_EQ (Access::getFolder (*map).plan.lines[(size_t) flute.lineOf ("Flute C4.wav")].entry.loNote, 60);
+    flute.drag ({ keys.getKeyCentre (58).x, zone.getY() + 4.0f },
+                { keys.getKeyCentre (65).x, zone.getBottom() - 4.0f });
+    EXPECT_EQ (keys.getSelectedFiles(), c4e4) << "the band selected otherwise";
+
+    ASSERT_TRUE (flute.focus (keys));
+    flute.key (juce::KeyPress (juce::KeyPress::deleteKey));
+    EXPECT_EQ (flute.lineOf ("Flute C4.wav"), -1);
+    EXPECT_EQ (keys.getSelectedFiles(), c4e4) << "the samples left out left the selection";
+    flute.key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_GE (flute.lineOf ("Flute C4.wav"), 0);
+    EXPECT_EQ (keys.getSelectedFiles(), c4e4) << "the samples put back left the selection";
+
+    flute.key (juce::KeyPress (juce::KeyPress::rightKey));
+    EXPECT_EQ (keys.getSelectedFiles(), juce::StringArray ({ "Flute G4.wav" }));
 }
