@@ -298,11 +298,16 @@ namespace sorvane
                     if (! name.has_value() || ! trim (rest).empty() || name->isEmpty())
                         return "a sample's name is not quoted as it should be";
 
-                    if (choices.sampleChoices.count (*name) > 0 || choices.rootChoices.count (*name) > 0)
+                    // Written in name order, each block goes at the end.
+                    const auto before = choices.sampleChoices.size();
+                    const auto at =
+                        choices.sampleChoices.emplace_hint (choices.sampleChoices.end(), *name, SampleChoice {});
+
+                    if (choices.sampleChoices.size() == before)
                         return "a sample named twice";
 
                     sampleName = *name;
-                    choices.sampleChoices[*name];
+                    sample = &at->second;
                     return nullptr;
                 }
 
@@ -365,7 +370,7 @@ namespace sorvane
 
             const char* readSampleLine (std::string_view key, std::string_view value, FolderChoices& choices)
             {
-                auto& choice = choices.sampleChoices[*sampleName];
+                auto& choice = *sample;
 
                 if (key == "left-out")
                     return value.empty() ? (choice.leftOut = true, nullptr) : "nothing expected after left-out";
@@ -423,6 +428,7 @@ namespace sorvane
             size_t position = 0;
             int lineNumber = 0;
             std::optional<juce::String> sampleName;
+            SampleChoice* sample = nullptr; ///< the choice of the block being read
         };
 
         const char* onOff (bool on) { return on ? "on" : "off"; }
@@ -575,7 +581,7 @@ namespace sorvane
                                 });
     }
 
-    MapOptions withFolderChoices (MapOptions options, const FolderChoices& choices, GivenOptions given)
+    MapOptions withFolderChoices (MapOptions options, FolderChoices choices, GivenOptions given)
     {
         if (! given.mode && choices.mode.has_value())
             options.mode = *choices.mode;
@@ -603,9 +609,15 @@ namespace sorvane
         for (auto& [name, root] : choices.rootChoices)
             options.rootChoices[name] = root;
 
-        for (auto& [name, choice] : choices.sampleChoices)
-            if (! choice.isEmpty())
+        // Most often the options have no choices of their own: the file's are taken whole.
+        if (options.sampleChoices.empty())
+            options.sampleChoices = std::move (choices.sampleChoices);
+        else
+            for (auto& [name, choice] : choices.sampleChoices)
                 options.sampleChoices[name] = choice;
+
+        for (auto at = options.sampleChoices.begin(); at != options.sampleChoices.end();)
+            at = at->second.isEmpty() ? options.sampleChoices.erase (at) : std::next (at);
 
         return options;
     }
@@ -618,12 +630,12 @@ namespace sorvane
         if (! useChoices || (options.mode == MapMode::order && given.mode))
             return mapping;
 
-        const auto reading = readFolderChoices (folder);
+        auto reading = readFolderChoices (folder);
 
         if (reading.refusal.has_value())
             mapping.notices.push_back (describeRefusal (folder, *reading.refusal));
         else if (reading.found && (options.mode != MapMode::order || reading.choices.mode.has_value()))
-            mapping.options = withFolderChoices (options, reading.choices, given);
+            mapping.options = withFolderChoices (options, std::move (reading.choices), given);
 
         return mapping;
     }

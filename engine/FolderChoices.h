@@ -104,7 +104,7 @@ namespace sorvane
     /** The options with the choices file's: its folder options where none was given, and its
         samples' choices over the options' own for the same samples.
     */
-    MapOptions withFolderChoices (MapOptions options, const FolderChoices& choices, GivenOptions given = {});
+    MapOptions withFolderChoices (MapOptions options, FolderChoices choices, GivenOptions given = {});
 
     /** How a folder is mapped once its choices file is taken, and what is said of the file. */
     struct FolderMapping

@@ -3,12 +3,44 @@
 
 #include "SampleFileReading.h"
 
+#include <string_view>
+#include <unordered_set>
+
 namespace sorvane
 {
     // Once a folder's preset has been found not to be there, the steps after need not look again.
     static Replacing noPresetToKeep (WritingPolicy policy)
     {
         return policy.replacing == Replacing::keepExisting ? Replacing::replace : policy.replacing;
+    }
+
+    // A choice for a sample the listing no longer holds is named, and has nothing to apply to;
+    // one for a sample not read yet is kept for when it is.
+    static std::vector<Diagnostic> tellChoicesDropped (const FolderContents& contents, const MapOptions& options)
+    {
+        std::vector<Diagnostic> dropped;
+
+        if (options.sampleChoices.empty())
+            return dropped;
+
+        // The names the listing holds, as the bytes after each path's last separator: a folder may
+        // list a thousand.
+        std::unordered_set<std::string_view> listed (2 * (size_t) contents.samplePaths.size());
+
+        for (auto& path : contents.samplePaths)
+        {
+            const std::string_view bytes (path.toRawUTF8(), path.getNumBytesAsUTF8());
+            const auto separator = bytes.find_last_of (juce::File::getSeparatorChar() == '\\' ? "\\/" : "/");
+            listed.insert (separator == std::string_view::npos ? bytes : bytes.substr (separator + 1));
+        }
+
+        for (auto& [fileName, choice] : options.sampleChoices)
+            if (! choice.isEmpty()
+                && listed.count (std::string_view (fileName.toRawUTF8(), fileName.getNumBytesAsUTF8())) == 0)
+                dropped.push_back (
+                    aboutFile (Diagnostic::Kind::choiceForMissingSample, fileName, Diagnostic::Severity::notice));
+
+        return dropped;
     }
 
     Listening getListening (const MapOptions& options)
@@ -63,7 +95,8 @@ namespace sorvane
 
         FolderOutcome planned;
         planned.lines = std::move (map.lines);
-        planned.diagnostics = std::move (map.diagnostics);
+        planned.diagnostics = tellChoicesDropped (contents, options);
+        planned.diagnostics.insert (planned.diagnostics.end(), map.diagnostics.begin(), map.diagnostics.end());
         planned.middleC = map.middleC;
 
         // A folder of companion files alone has no samples.

@@ -3,22 +3,42 @@
 
 #include <cmath>
 #include <tuple>
+#include <unordered_map>
 
 namespace sorvane
 {
-    const SampleChoice* findChoice (const MapOptions& options, const juce::String& fileName)
+    ChoiceLookup::ChoiceLookup (const std::vector<SampleReading>& readings, const MapOptions& options)
+        : first (readings.data())
     {
-        if (options.sampleChoices.empty())
-            return nullptr;
+        const auto& chosen = options.sampleChoices;
 
-        const auto found = options.sampleChoices.find (fileName);
-        return found != options.sampleChoices.end() ? &found->second : nullptr;
+        if (chosen.empty())
+            return;
+
+        choices.resize (readings.size());
+
+        // The readings come in code-point order, as the choices do: mostly the next choice is the
+        // one, and a search finds it where it is not.
+        auto next = chosen.begin();
+
+        for (size_t i = 0; i < readings.size(); ++i)
+        {
+            const auto& name = readings[i].fileName;
+
+            if (next != chosen.end() && next->first == name)
+            {
+                choices[i] = &(next++)->second;
+            }
+            else if (const auto found = chosen.find (name); found != chosen.end())
+            {
+                choices[i] = &found->second;
+                next = std::next (found);
+            }
+        }
     }
 
-    bool leavesOutByChoice (const MapOptions& options, const juce::String& fileName, Placement& placement)
+    bool leavesOutByChoice (const SampleChoice* choice, const juce::String& fileName, Placement& placement)
     {
-        const auto* choice = findChoice (options, fileName);
-
         if (choice == nullptr || ! choice->leftOut)
             return false;
 
@@ -254,32 +274,30 @@ namespace sorvane
         if (options.sampleChoices.empty())
             return;
 
-        std::map<juce::String, const FileNote*> files;
+        // The lines' files by name, hashed: there may be a thousand.
+        struct Hash
+        {
+            size_t operator() (const juce::String& s) const noexcept { return (size_t) s.hashCode64(); }
+        };
+
+        const ChoiceLookup lookup (readings, options);
+        std::unordered_map<juce::String, const SampleReading*, Hash> byName (readings.size() * 2);
 
         for (auto& reading : readings)
-            files.emplace (reading.fileName, &reading.file);
+            if (lookup.find (reading) != nullptr)
+                byName.emplace (reading.fileName, &reading);
 
         std::vector<Diagnostic> problems;
 
         for (auto& line : map.lines)
         {
-            if (const auto* choice = findChoice (options, line.entry.fileName))
-            {
-                const auto file = files.find (line.entry.fileName);
-                LineChoices (line, *choice, file != files.end() ? file->second : nullptr, problems).apply();
-            }
+            const auto found = byName.find (line.entry.fileName);
+
+            if (found != byName.end())
+                LineChoices (line, *lookup.find (*found->second), &found->second->file, problems).apply();
         }
 
         if (! problems.empty())
             insertProblems (map.diagnostics, std::move (problems));
-
-        std::vector<Diagnostic> dropped;
-
-        for (auto& [fileName, choice] : options.sampleChoices)
-            if (files.count (fileName) == 0)
-                dropped.push_back (
-                    aboutFile (Diagnostic::Kind::choiceForMissingSample, fileName, Diagnostic::Severity::notice));
-
-        map.diagnostics.insert (map.diagnostics.begin(), dropped.begin(), dropped.end());
     }
 } // namespace sorvane

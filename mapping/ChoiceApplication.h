@@ -11,11 +11,28 @@
 
 namespace sorvane
 {
-    /** The choice made for the file, or nullptr where there is none. */
-    const SampleChoice* findChoice (const MapOptions& options, const juce::String& fileName);
+    /** The choice made for each reading of a folder, found once: a folder of a thousand samples
+        each with a choice looks them up many times as it is mapped.
+    */
+    class ChoiceLookup
+    {
+    public:
+        ChoiceLookup (const std::vector<SampleReading>& readings, const MapOptions& options);
+
+        /** The choice for one of the readings the lookup was made from, or nullptr. */
+        const SampleChoice* find (const SampleReading& reading) const noexcept
+        {
+            const auto index = (size_t) (&reading - first);
+            return index < choices.size() ? choices[index] : nullptr;
+        }
+
+    private:
+        const SampleReading* first;
+        std::vector<const SampleChoice*> choices; ///< by reading; empty where there are no choices
+    };
 
     /** True where the musician left the file out, which is then said as a detail. */
-    bool leavesOutByChoice (const MapOptions& options, const juce::String& fileName, Placement& placement);
+    bool leavesOutByChoice (const SampleChoice* choice, const juce::String& fileName, Placement& placement);
 
     /** The layer, take and side the musician chose, in place of what the name gives, and the name's
         own problems with them where a choice answers them.
@@ -32,8 +49,7 @@ namespace sorvane
 
     /** The lines' keys, velocities, tuning, volume, pan, start and loop as the musician set them,
         each checked: a value outside what it may be, or a loop or start outside the audio, is a
-        problem naming the choice, and the line keeps its own value. Then a notice for each choice
-        whose sample is not among the readings, as it is dropped.
+        problem naming the choice, and the line keeps its own value.
     */
     void applyLineChoices (SampleMap& map, const std::vector<SampleReading>& readings, const MapOptions& options);
 } // namespace sorvane

@@ -63,12 +63,14 @@ namespace sorvane
 
         // A file's hit, with the key its name gives where a note or number is that key; nothing
         // where the file raises a problem.
-        std::optional<Hit> readHit (const SampleReading& reading, const MapOptions& options, Placement& placement)
+        std::optional<Hit> readHit (const SampleReading& reading,
+                                    const MapOptions& options,
+                                    const SampleChoice* choice,
+                                    Placement& placement)
         {
             const auto& fileName = reading.fileName;
             const auto& file = reading.file;
             auto name = readSampleName (fileName, options.middleC);
-            const auto* choice = findChoice (options, fileName);
             const auto loops = takesFileLoop (choice, options.loops);
             takePlaceChoice (choice, name);
             const auto numProblemsBefore = placement.problems.size();
@@ -215,11 +217,12 @@ namespace sorvane
     {
         Placement placement;
         std::vector<Hit> hits;
+        const ChoiceLookup choices (readings, options);
 
         for (auto& reading : readings)
             if (! placement.skipsCompanionFile (reading.fileName)
-                && ! leavesOutByChoice (options, reading.fileName, placement))
-                if (auto hit = readHit (reading, options, placement))
+                && ! leavesOutByChoice (choices.find (reading), reading.fileName, placement))
+                if (auto hit = readHit (reading, options, choices.find (reading), placement))
                     hits.push_back (std::move (*hit));
 
         // The rest on the free keys from 60 upwards, each drum once, in name order.

@@ -77,12 +77,14 @@ namespace sorvane
                 return false;
 
             int numHeard = 0;
+            const ChoiceLookup choices (readings, options);
 
             for (auto& reading : readings)
             {
+                const auto* choice = choices.find (reading);
+
                 if (isMacCompanionFile (reading.fileName) || ! reading.file.opened
-                    || (findChoice (options, reading.fileName) != nullptr
-                        && findChoice (options, reading.fileName)->leftOut))
+                    || (choice != nullptr && choice->leftOut))
                     continue;
 
                 if (! reading.file.listened || reading.file.pitch.has_value())
@@ -245,7 +247,9 @@ namespace sorvane
         {
         public:
             NoteMap (const std::vector<SampleReading>& readings, const MapOptions& mapOptions)
-                : options (mapOptions), pairsHeard (hearPairsAsOne (readings, mapOptions.middleC))
+                : options (mapOptions)
+                , pairsHeard (hearPairsAsOne (readings, mapOptions.middleC))
+                , choices (readings, mapOptions)
             {
             }
 
@@ -302,6 +306,7 @@ namespace sorvane
 
             const MapOptions& options;
             const std::map<juce::String, SamplePitch> pairsHeard;
+            const ChoiceLookup choices;
             Placement placement;
             std::vector<Refuted> refuted;
             std::vector<RefusedHalf> refusedHalves;
@@ -310,7 +315,7 @@ namespace sorvane
         void NoteMap::place (const SampleReading& reading)
         {
             if (placement.skipsCompanionFile (reading.fileName)
-                || leavesOutByChoice (options, reading.fileName, placement))
+                || leavesOutByChoice (choices.find (reading), reading.fileName, placement))
                 return;
 
             const auto sample = startSample (reading);
@@ -348,7 +353,7 @@ namespace sorvane
             const auto choice = options.rootChoices.find (reading.fileName);
             const auto chosen = [&choice, this] (RootChoice c)
             { return choice != options.rootChoices.end() && choice->second == c; };
-            const auto* sampleChoice = findChoice (options, reading.fileName);
+            const auto* sampleChoice = choices.find (reading);
             const auto rootChosen = sampleChoice != nullptr && sampleChoice->root.has_value();
             const auto mode = chosen (RootChoice::heard) && ! rootChosen ? MapMode::pitch : options.mode;
 

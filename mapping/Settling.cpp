@@ -227,6 +227,20 @@ namespace sorvane
             settlings.push_back (std::move (takes));
         }
 
+        // A sample without a note in its name or file that sounds one clearly.
+        if (getUnplaced (problem.kind) == Unplaced::noNote)
+        {
+            if (const auto* reading = findReading (problem.fileName); reading != nullptr && reading->file.pitch)
+            {
+                Settling heard;
+                heard.kind = Settling::Kind::rootHeard;
+                heard.files = { problem.fileName };
+                heard.note = reading->file.pitch->note;
+                heard.sampleChoices[problem.fileName].root = heard.note;
+                settlings.push_back (std::move (heard));
+            }
+        }
+
         if (problem.severity == Diagnostic::Severity::problem)
             addLeavingOut (settlings, problem, diagnostics);
 

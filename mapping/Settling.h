@@ -25,6 +25,7 @@ namespace sorvane
             stereoPair, ///< two samples on one note as its left and right halves, in name order
             velocityLayers, ///< the samples on one note as its velocity layers, the softest first
             roundRobin, ///< the samples on one note as its round-robin takes, in name order
+            rootHeard, ///< a sample that no name or file places, on the note its audio sounds
             leaveOut, ///< one sample left out
             leaveOutAll, ///< every sample with the same kind of problem left out
             drumKit ///< the folder mapped as a drum kit
@@ -33,6 +34,7 @@ namespace sorvane
         Kind kind = Kind::leaveOut;
         juce::StringArray files; ///< the samples it settles, in name order
         bool byLoudness = false; ///< velocity layers: ordered by measured loudness, not by name
+        int note = 0; ///< the note heard, for rootHeard
         std::map<juce::String, SampleChoice> sampleChoices; ///< merged into each sample's own
         std::optional<MapMode> mode;
     };
@@ -47,7 +49,8 @@ namespace sorvane
     /** The settlings that answer a problem of the map, in the order a window offers them: for the
         samples on one note, a stereo pair (two samples only), velocity layers (by the loudness
         heard where every one of them was heard, else in name order; the velocities split evenly
-        among them, as layers named in the files are), round-robin takes; then for any sample's
+        among them, as layers named in the files are), round-robin takes; for a sample that its
+        name and file give no note but whose audio sounds a clear one, that note; then for any sample's
         problem, leaving it out, and leaving out every sample with the same kind of problem where
         there are more (no clear pitch; no note in the name or file; a file that cannot be read);
         and mapping the folder as a drum kit, where it sounds like one, or where most of its

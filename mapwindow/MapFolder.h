@@ -4,6 +4,7 @@
 // One folder open in Sorvane Map: what its listing found, its own options, its reading on the
 // pool and the plan made last from what was read.
 #include "EditHistory.h"
+#include "MapChoices.h"
 #include "MapModel.h"
 
 #include "engine/FolderJob.h"
@@ -26,6 +27,7 @@ namespace sorvane
         MapOptions options;
         int generation = 0;
         bool hurried = false; ///< the window is told at once when it is done
+        std::vector<Diagnostic> choicesNotices; ///< what the plan says of the folder's choices file
         FolderOutcome plan;
         MapModel model;
         std::atomic<bool> done { false };
@@ -47,6 +49,7 @@ namespace sorvane
         FolderContents contents;
         ListingStamp stamp; ///< its listed samples when their reading began
         MapOptions options;
+        KeptChoices choices; ///< its choices file, as read or written last
         std::unique_ptr<FolderReading> reading;
         FolderReading::Snapshot snapshot;
         bool planned = false; ///< whether a plan was made from the snapshot's version

@@ -122,7 +122,7 @@ namespace sorvane
     }
 
     // A settling in a musician's words.
-    static juce::String describeSettling (const Settling& settling, const Diagnostic& d)
+    static juce::String describeSettling (const Settling& settling, const Diagnostic& d, MiddleC middleC)
     {
         switch (settling.kind)
         {
@@ -132,6 +132,8 @@ namespace sorvane
                 return settling.byLoudness ? "Velocity layers by loudness" : "Velocity layers in name order";
             case Settling::Kind::roundRobin:
                 return "Round-robin takes";
+            case Settling::Kind::rootHeard:
+                return "Take the note the audio sounds (" + getNoteName (settling.note, middleC) + ")";
             case Settling::Kind::leaveOut:
                 return "Leave " + settling.files[0] + " out";
             case Settling::Kind::leaveOutAll:
@@ -185,7 +187,7 @@ namespace sorvane
         for (auto& settling : settlings.find (d))
         {
             ProblemAction action;
-            action.label = describeSettling (settling, d);
+            action.label = describeSettling (settling, d, middleC);
             action.fileName = settling.files.isEmpty() ? juce::String() : settling.files[0];
             action.sampleChoices = settling.sampleChoices;
             action.mode = settling.mode;
@@ -265,7 +267,7 @@ namespace sorvane
             rectangle.take = entry.seqPosition;
             rectangle.side = line.place.side;
             rectangle.state = filesWithNotices.count (entry.fileName) > 0 ? MapState::notice : MapState::fine;
-            rectangle.chosen = options.rootChoices.count (entry.fileName) > 0;
+            rectangle.chosen = options.rootChoices.count (entry.fileName) > 0 || line.root == ValueSource::choice;
 
             // The layers on the same keys, counted from the softest.
             std::set<int> softerLayers;

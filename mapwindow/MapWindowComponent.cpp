@@ -281,6 +281,10 @@ namespace sorvane
             walk->readings.clear();
         }
 
+        // The choices changed since they were kept are kept as the window goes.
+        for (auto& folder : folders)
+            saveChoices (folder->folder, folder->options, folder->contents, folder->choices);
+
         folders.clear();
         pool.removeAllJobs (true, 10000);
         planner.removeAllJobs (true, 10000);
@@ -539,8 +543,7 @@ namespace sorvane
                     for (auto& visit : walkFolders (top, std::numeric_limits<int>::max(), true, mappedSampleFormats))
                     {
                         auto stamp = stampListing (visit.contents);
-                        auto choices =
-                            visit.contents.samplePaths.isEmpty() ? ChoicesReading {} : readFolderChoices (visit.folder);
+                        auto choices = readFolderChoices (visit.folder);
                         visits->push_back ({ std::move (visit), std::move (stamp), std::move (choices) });
                     }
 
@@ -658,11 +661,6 @@ namespace sorvane
                                                            "folders read again: their files changed since")),
                        MapState::fine);
 
-        // A choices file that could not be taken is said over the rest, as it was left unused.
-        if (! choicesNotices.isEmpty())
-            setStatus (choicesNotices.joinIntoString ("; "), MapState::notice);
-
-        choicesNotices.clear();
         updateFolderList();
 
         if (firstOpened >= 0)
@@ -677,8 +675,7 @@ namespace sorvane
 
     int MapWindowComponent::openVisit (const StampedVisit& stamped, Walk& walk, int& changed)
     {
-        const auto& visit = stamped.visit;
-        const auto& stamp = stamped.stamp;
+        const auto& [visit, stamp, choices] = stamped;
 
         // A folder already open is selected, and read again only where its reading was cancelled
         // or its files changed since it was listed, from what the cache kept of the files that
@@ -705,12 +702,12 @@ namespace sorvane
         folder->folder = visit.folder;
         folder->contents = visit.contents;
         folder->stamp = stamp;
-        // A new folder takes the options the controls show, without another folder's choices.
-        folder->options = getOptionsFromControls();
-        folder->options.rootChoices.clear();
-        folder->options.sampleChoices.clear();
-        choicesNotices.add (takeChoices (*folder, stamped.choices));
-        choicesNotices.removeEmptyStrings();
+        // A new folder takes the options the controls show, without another folder's choices, and
+        // then those its choices file kept.
+        auto fromControls = getOptionsFromControls();
+        fromControls.rootChoices.clear();
+        fromControls.sampleChoices.clear();
+        folder->options = openWithChoices (folder->folder, fromControls, choices, folder->choices);
 
         if (folders.empty())
             timings.readingStarted();
@@ -798,9 +795,8 @@ namespace sorvane
         // made from older options is not taken.
         ++folder.planGeneration;
         folder.planning = nullptr;
-        const auto readings = folder.snapshot.getReadSoFar();
-        folder.plan = planMappedFolder (folder.folder, folder.snapshot.contents, readings, folder.options);
-        folder.model = makeMapModel (folder.plan, folder.options, readings);
+        std::tie (folder.plan, folder.model) =
+            planWithChoices (folder.snapshot, folder.options, folder.choices.notices);
         folder.planned = true;
     }
 
@@ -812,6 +808,7 @@ namespace sorvane
         auto planning = std::make_shared<MapPlanning>();
         planning->snapshot = std::move (snapshot);
         planning->options = folder.options;
+        planning->choicesNotices = folder.choices.notices;
         planning->generation = ++folder.planGeneration;
         // Until the map from every file's chunks is shown, each plan is taken, and the next made,
         // as soon as it is done; after that, on the timer's ticks.
@@ -824,10 +821,8 @@ namespace sorvane
         planner.addJob (
             [planning, safe]
             {
-                const auto& read = planning->snapshot;
-                const auto readings = read.getReadSoFar();
-                planning->plan = planMappedFolder (read.folder, read.contents, readings, planning->options);
-                planning->model = makeMapModel (planning->plan, planning->options, readings);
+                std::tie (planning->plan, planning->model) =
+                    planWithChoices (planning->snapshot, planning->options, planning->choicesNotices);
                 planning->done = true;
 
                 if (planning->hurried)
@@ -1194,7 +1189,9 @@ namespace sorvane
 
         if (outcome.kind == FolderOutcome::Kind::written)
         {
-            if (const auto notKept = keepChoices (folder); notKept.isNotEmpty())
+            // The choices the preset was written with are kept beside it.
+            if (const auto notKept = saveChoices (folder.folder, folder.options, folder.contents, folder.choices);
+                notKept.isNotEmpty())
                 setStatus (words + "; " + notKept, MapState::notice);
 
             folder.written = true;

@@ -15,7 +15,6 @@
 #include "WaveformView.h"
 
 #include "desktop/HeldKeys.h"
-#include "engine/FolderChoices.h"
 #include "engine/SampleReadingCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -108,17 +107,6 @@ namespace sorvane
         void selectTableLine (int line);
         FieldContext getFieldContext (const MapFolder& folder, const juce::String& file);
 
-        /** A folder newly opened takes its choices file's options and choices: what is said of a
-            file refused, or nothing.
-        */
-        juce::String takeChoices (MapFolder& folder, const ChoicesReading& choices);
-
-        /** Keeps the folder's options and choices in its choices file once its preset is written:
-            what is said where it could not be, or nothing. A folder with no choice and no file gets
-            none.
-        */
-        juce::String keepChoices (MapFolder& folder);
-
         /** The height of the band of the inspector and the waveform, under the map. */
         static constexpr int editingHeight = 104;
 
@@ -152,7 +140,7 @@ namespace sorvane
         /** Opens a folder a walk found, or finds it open already (counting it in changed where its
             files changed since): its index in the folders.
         */
-        int openVisit (const StampedVisit& visit, Walk& walk, int& changed);
+        int openVisit (const StampedVisit& stamped, Walk& walk, int& changed);
 
         /** Reads the folder again from its listing now (what the cache kept of files not changed
             is not read again), and shows what is known of it at once.
@@ -236,7 +224,6 @@ namespace sorvane
         WaveformView waveformView;
         WaveformCache waveforms { pool };
         juce::StringArray tableLeftOut; ///< the samples left out that the table lists after the lines
-        juce::StringArray choicesNotices; ///< what is said of the choices files of the folders being opened
 
         // One press of Return or space presses a control once, repeats and keys held over from a
         // box or the panel included.

@@ -281,52 +281,6 @@ namespace sorvane
             mapView.setSelectedLine (line);
     }
 
-    juce::String MapWindowComponent::takeChoices (MapFolder& folder, const ChoicesReading& choices)
-    {
-        if (choices.refusal.has_value())
-            return describeDiagnostic (
-                describeRefusal (folder.folder, *choices.refusal), folder.options.middleC, getControlWords());
-
-        if (choices.found)
-            folder.options = withFolderChoices (folder.options, choices.choices);
-
-        return {};
-    }
-
-    juce::String MapWindowComponent::keepChoices (MapFolder& folder)
-    {
-        // Kept against the program's own defaults, so that the file maps the folder alike
-        // whatever the command line it is read with sets.
-        auto choices = getFolderChoices (folder.options, MapOptions {});
-
-        // A choice whose sample has gone was named when the folder was mapped, and is dropped.
-        juce::StringArray listed;
-
-        for (auto& path : folder.contents.samplePaths)
-            listed.add (juce::File (path).getFileName());
-
-        for (auto it = choices.sampleChoices.begin(); it != choices.sampleChoices.end();)
-            it = listed.contains (it->first) ? std::next (it) : choices.sampleChoices.erase (it);
-
-        for (auto it = choices.rootChoices.begin(); it != choices.rootChoices.end();)
-            it = listed.contains (it->first) ? std::next (it) : choices.rootChoices.erase (it);
-
-        const auto hasChoices = ! choices.sampleChoices.empty() || ! choices.rootChoices.empty();
-
-        if (! hasChoices && ! getChoicesFile (folder.folder).exists())
-            return {};
-
-        // A file there already is kept up to date, its folder's options with it, once the choices
-        // are undone too.
-        const auto result = writeFolderChoices (folder.folder, choices);
-
-        if (result.wasOk())
-            return {};
-
-        return "its choices were not kept in " + getChoicesFile (folder.folder).getFileName() + " ("
-               + result.getErrorMessage() + ")";
-    }
-
     FieldContext MapWindowComponent::getFieldContext (const MapFolder& folder, const juce::String& file)
     {
         FieldContext context;

@@ -461,3 +461,34 @@ TEST (MapModel, AFolderWhoseNamesReadAsAKitIsOfferedTheDrumMap)
     EXPECT_FALSE (modelOf (kit, after).hasProblems);
     EXPECT_FALSE (before.problems.empty());
 }
+
+TEST (MapModel, ASampleNoNamePlacesTakesTheNoteItsAudioSounds)
+{
+    const std::vector<FileSays> files { { "Harp C4.wav", {}, SamplePitch { 60, 0.0 }, true },
+                                        { "tick.wav", {}, SamplePitch { 84, -4.0 }, true },
+                                        { "thud.wav", {}, std::nullopt, true } };
+    const auto options = optionsFor (MapMode::names);
+    const auto before = modelOf (files, options);
+    std::map<juce::String, juce::StringArray> labels;
+
+    for (auto& problem : before.problems)
+        for (auto& action : problem.actions)
+            labels[problem.diagnostic.fileName].add (action.label);
+
+    EXPECT_EQ (
+        labels,
+        (std::map<juce::String, juce::StringArray> {
+            { "thud.wav", { "Leave thud.wav out", "Leave out all 2 without a note" } },
+            { "tick.wav",
+              { "Take the note the audio sounds (C6)", "Leave tick.wav out", "Leave out all 2 without a note" } } }));
+
+    const auto& tick =
+        before.problems.back().diagnostic.fileName == "tick.wav" ? before.problems.back() : before.problems.front();
+    ASSERT_EQ (tick.diagnostic.fileName, "tick.wav");
+    const auto after = modelOf (files, applyAction (options, tick.actions[0]));
+    EXPECT_EQ (
+        describeAll (after),
+        (std::vector<std::string> { "0-72 v1-127 root60 layer0 rr0", "73-127 v1-127 root84 layer0 rr0 chosen" }));
+    ASSERT_EQ (after.problems.size(), 1u);
+    EXPECT_EQ (after.problems[0].diagnostic.fileName, "thud.wav");
+}

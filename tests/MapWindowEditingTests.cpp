@@ -256,7 +256,7 @@ TEST (MapWindowEditing, ADragAndDeleteWriteWhatTheMappingWritesAndUndoGivesBackT
 
     EXPECT_TRUE (Access::getFolder (*map).options.sampleChoices.empty());
     EXPECT_EQ (flute.create(), plain);
-    EXPECT_EQ (flute.writtenBySorvaneBatch(), plain) << "the choices file still holds an edit undone";
+    EXPECT_FALSE (choicesFile.exists()) << "the choices file still holds the edits undone";
 
     flute.key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0));
     MapOptions redone = flute.options;

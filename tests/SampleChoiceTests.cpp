@@ -157,13 +157,11 @@ TEST (SampleChoices, ASampleTakesItsPlaceAndItsLineAsChosenAndEachValueIsChecked
             "0124.wav: the chosen start at frame 1000 is not inside its 1000 frames of audio",
             "0125.wav: the chosen start at frame -1 is not inside its 1000 frames of audio" },
           {} },
-        { "a choice for a sample gone is dropped, and said so",
+        { "a choice for a sample not there has nothing to apply to",
           { { "0099.wav", leftOut() }, { "0124.wav", leftOut() }, { "0125.wav", leftOut() } },
           { "0123.wav 40 0-127 v1-127" },
           {},
-          { "0099.wav: a choice kept for a sample no longer in the folder, dropped",
-            "0124.wav: left out, as chosen",
-            "0125.wav: left out, as chosen" } },
+          { "0124.wav: left out, as chosen", "0125.wav: left out, as chosen" } },
     };
 
     for (auto& c : cases)
