@@ -142,9 +142,23 @@ int main (int argc, char** argv)
         tuned.push_back (timed ([&] { Access::editField (*map, ChoiceField::tuning, juce::String (i % 20 - 10)); }));
     }
 
+    // The heaviest: every zone selected, and a tuning typed for them all.
+    std::vector<double> tunedAll;
+    juce::StringArray all;
+
+    for (auto& line : Access::getFolder (*map).plan.lines)
+        all.add (line.entry.fileName);
+
+    for (int i = 0; i < juce::jmax (1, edits / 6); ++i)
+    {
+        keys.setSelectedFiles (all);
+        tunedAll.push_back (timed ([&] { Access::editField (*map, ChoiceField::tuning, juce::String (i % 20 - 10)); }));
+    }
+
     for (auto& [name, times] : { std::pair<const char*, std::vector<double>&> { "a zone left out", leftOut },
                                  { "the leaving out undone", undone },
-                                 { "a tuning typed in the inspector", tuned } })
+                                 { "a tuning typed in the inspector", tuned },
+                                 { "a tuning typed for all of them selected", tunedAll } })
         std::printf ("  %s, redrawn: median %.2f ms, 90th percentile %.2f ms, worst %.2f ms (goal 16)\n",
                      name,
                      median (times),

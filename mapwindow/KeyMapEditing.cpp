@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace sorvane
 {
@@ -42,11 +43,15 @@ namespace sorvane
         leftOutLines.assign (lines.size(), false);
         selectedLine = -1;
 
+        // By set, as a thousand zones may all be selected.
+        const std::set<juce::String> selected (selectedFiles.begin(), selectedFiles.end()),
+            leftOut (leftOutFiles.begin(), leftOutFiles.end());
+
         for (size_t i = 0; i < lines.size(); ++i)
         {
             const auto& file = lines[i].entry.fileName;
-            selectedLines[i] = selectedFiles.contains (file);
-            leftOutLines[i] = leftOutFiles.contains (file);
+            selectedLines[i] = selected.count (file) > 0;
+            leftOutLines[i] = leftOut.count (file) > 0;
 
             if (selectedFiles.size() > 0 && file == selectedFiles[selectedFiles.size() - 1])
                 selectedLine = (int) i;

@@ -43,15 +43,14 @@ namespace sorvane
 
         // The selection is kept by file name, as long as the samples are there.
         juce::StringArray kept;
+        std::set<juce::String> present (leftOutFiles.begin(), leftOutFiles.end());
+
+        for (auto& line : lines)
+            present.insert (line.entry.fileName);
 
         for (auto& file : selectedFiles)
-        {
-            const auto inLines =
-                std::any_of (lines.begin(), lines.end(), [&] (const MapLine& l) { return l.entry.fileName == file; });
-
-            if (inLines || leftOutFiles.contains (file))
+            if (present.count (file) > 0)
                 kept.add (file);
-        }
 
         selectedFiles = kept;
         updateSelectedLines();
@@ -186,29 +185,45 @@ namespace sorvane
     {
         // Round-robin takes and stereo halves lie on one another: their rectangle is filled once,
         // as a folder of a thousand takes would otherwise fill the grid many times over.
-        std::set<std::tuple<int, int, int, int, int, int, MapState, bool>> filled;
+        std::set<std::tuple<int, int, int, int, int, int, MapState, bool, bool, bool>> filled;
         g.setFont (11.0f);
+
+        // The zones selected or left out after the rest, so that they show over those they share
+        // their place with; each kind filled once a place too.
+        for (auto marked : { false, true })
+        {
+            for (auto& rectangle : model.rectangles)
+            {
+                const auto selected = isSelected (rectangle.line), leftOut = isLeftOut (rectangle.line);
+
+                if ((selected || leftOut) != marked)
+                    continue;
+
+                const auto bounds = getRectangleBounds (rectangle);
+                const auto isNew = filled
+                                       .insert ({ rectangle.loKey,
+                                                  rectangle.hiKey,
+                                                  rectangle.loVel,
+                                                  rectangle.hiVel,
+                                                  rectangle.root,
+                                                  rectangle.layer,
+                                                  rectangle.state,
+                                                  rectangle.chosen,
+                                                  selected,
+                                                  leftOut })
+                                       .second;
+
+                if (isNew)
+                {
+                    paintZone (g, rectangle, bounds);
+                    paintRootBar (g, rectangle, bounds, keyWidth);
+                }
+            }
+        }
 
         for (auto& rectangle : model.rectangles)
         {
             const auto bounds = getRectangleBounds (rectangle);
-            const auto isNew = filled
-                                   .insert ({ rectangle.loKey,
-                                              rectangle.hiKey,
-                                              rectangle.loVel,
-                                              rectangle.hiVel,
-                                              rectangle.root,
-                                              rectangle.layer,
-                                              rectangle.state,
-                                              rectangle.chosen })
-                                   .second;
-
-            if (isNew || isSelected (rectangle.line) || isLeftOut (rectangle.line))
-            {
-                paintZone (g, rectangle, bounds);
-                paintRootBar (g, rectangle, bounds, keyWidth);
-            }
-
             paintTakeMark (g, rectangle, bounds.getIntersection (grid));
         }
     }

@@ -724,6 +724,7 @@ namespace sorvane
 
     void MapWindowComponent::readAgain (MapFolder& folder, FolderContents contents, ListingStamp stamp)
     {
+        waveforms.forget (folder.folder);
         folder.reading = nullptr;
         folder.contents = std::move (contents);
         folder.stamp = std::move (stamp);

@@ -8,6 +8,9 @@
 
 #include "options/Plural.h"
 
+#include <map>
+#include <set>
+
 namespace sorvane
 {
     // The frames a line's loop crossfades over, where its entry carries them (as the loops' mending
@@ -22,6 +25,17 @@ namespace sorvane
     static juce::int64 getLoopCrossfade (const Entry&, long)
     {
         return 0;
+    }
+
+    /** Each line by its sample's name, as a thousand may be looked up at once. */
+    static std::map<juce::String, const MapLine*> getLinesByName (const std::vector<MapLine>& lines)
+    {
+        std::map<juce::String, const MapLine*> byName;
+
+        for (auto& line : lines)
+            byName[line.entry.fileName] = &line;
+
+        return byName;
     }
 
     void MapWindowComponent::setUpEditing()
@@ -129,6 +143,7 @@ namespace sorvane
         auto after = folder->options;
         int edited = 0;
         const auto& selectedFiles = mapView.getSelectedFiles();
+        const std::set<juce::String> chosenFiles (selectedFiles.begin(), selectedFiles.end());
         const auto shown = getFieldContext (*folder, selectedFiles[selectedFiles.size() - 1]);
         const auto contextOf = [&] (const juce::String& file)
         {
@@ -147,7 +162,7 @@ namespace sorvane
         {
             const auto& file = line.entry.fileName;
 
-            if (! selectedFiles.contains (file))
+            if (chosenFiles.count (file) == 0)
                 continue;
 
             auto choice = after.sampleChoices[file];
@@ -206,6 +221,7 @@ namespace sorvane
 
         juce::StringArray files;
         std::vector<KeyMapView::LeftOutZone> gone;
+        const auto inLines = getLinesByName (folder.plan.lines);
 
         for (auto& [file, choice] : folder.options.sampleChoices)
         {
@@ -213,11 +229,9 @@ namespace sorvane
                 continue;
 
             files.add (file);
-            const auto inLines = std::any_of (folder.plan.lines.begin(),
-                                              folder.plan.lines.end(),
-                                              [&] (const MapLine& line) { return line.entry.fileName == file; });
 
-            if (const auto place = folder.lastPlaces.find (file); ! inLines && place != folder.lastPlaces.end())
+            if (const auto place = folder.lastPlaces.find (file);
+                inLines.count (file) == 0 && place != folder.lastPlaces.end())
                 gone.push_back ({ file, place->second });
         }
 
@@ -229,16 +243,14 @@ namespace sorvane
         // The samples left out follow the lines, each said to be left out, at the place it had.
         auto rows = folder.model.rows;
         auto lines = folder.plan.lines;
+        const auto inLines = getLinesByName (folder.plan.lines);
         tableLeftOut.clear();
 
         for (auto& [file, choice] : folder.options.sampleChoices)
         {
             const auto place = folder.lastPlaces.find (file);
 
-            if (! choice.leftOut || place == folder.lastPlaces.end()
-                || std::any_of (folder.plan.lines.begin(),
-                                folder.plan.lines.end(),
-                                [&] (const MapLine& line) { return line.entry.fileName == file; }))
+            if (! choice.leftOut || place == folder.lastPlaces.end() || inLines.count (file) > 0)
                 continue;
 
             const auto& r = place->second;
@@ -302,15 +314,16 @@ namespace sorvane
 
         if (folder != nullptr)
         {
+            const auto lines = getLinesByName (folder->plan.lines);
+
             for (auto& file : mapView.getSelectedFiles())
             {
                 SampleInspector::Sample sample;
                 sample.file = file;
                 sample.leftOut = isLeftOut (folder->options, file);
 
-                for (auto& line : folder->plan.lines)
-                    if (line.entry.fileName == file)
-                        sample.line = &line;
+                if (const auto line = lines.find (file); line != lines.end())
+                    sample.line = line->second;
 
                 if (const auto choice = folder->options.sampleChoices.find (file);
                     choice != folder->options.sampleChoices.end())

@@ -127,21 +127,32 @@ namespace sorvane
             reading->cancelled = true;
     }
 
-    juce::String WaveformCache::getKey (const juce::File& file)
-    {
-        return file.getFullPathName() + "\n" + juce::String (file.getSize()) + "\n"
-               + juce::String (file.getLastModificationTime().toMilliseconds());
-    }
-
     std::shared_ptr<const SampleWaveform> WaveformCache::find (const juce::File& file) const
     {
-        const auto found = readings.find (getKey (file));
+        const auto found = readings.find (file.getFullPathName());
         return found != readings.end() && found->second->done ? found->second->waveform : nullptr;
+    }
+
+    void WaveformCache::forget (const juce::File& folder)
+    {
+        for (auto it = readings.begin(); it != readings.end();)
+        {
+            if (it->second->file.isAChildOf (folder))
+            {
+                it->second->cancelled = true;
+                order.erase (std::remove (order.begin(), order.end(), it->first), order.end());
+                it = readings.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
     }
 
     std::shared_ptr<const SampleWaveform> WaveformCache::get (const juce::File& file)
     {
-        const auto key = getKey (file);
+        const auto key = file.getFullPathName();
 
         if (const auto found = readings.find (key); found != readings.end())
             return found->second->done ? found->second->waveform : nullptr;

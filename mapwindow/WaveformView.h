@@ -44,7 +44,9 @@ namespace sorvane
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformView)
     };
 
-    /** The waveforms read, by file, its size and its modification time: a file changed is read again. */
+    /** The waveforms read, by file: those of a folder are forgotten when it is read again, as its
+        files changed, so that nothing on the message thread asks the system of a file.
+    */
     class WaveformCache
     {
     public:
@@ -60,6 +62,9 @@ namespace sorvane
         /** The file's waveform if read, without beginning to read it. */
         std::shared_ptr<const SampleWaveform> find (const juce::File& file) const;
 
+        /** Forgets the waveforms of the files in the folder, to be read again when next asked for. */
+        void forget (const juce::File& folder);
+
         std::function<void()> ready;
 
         /** How many slices a waveform is read into: enough for a wide window. */
@@ -72,8 +77,6 @@ namespace sorvane
             std::atomic<bool> cancelled { false }, done { false };
             std::shared_ptr<const SampleWaveform> waveform;
         };
-
-        static juce::String getKey (const juce::File& file);
 
         juce::ThreadPool& readers;
         std::map<juce::String, std::shared_ptr<Reading>> readings;
