@@ -268,6 +268,9 @@ namespace sorvane
         }
 
         lineTable.setRows (rows, lines);
+
+        // The table follows the map's selection by name, as the lines' places change with a plan.
+        lineTable.setSelectedLine (getTableLine());
     }
 
     int MapWindowComponent::getTableLine() const

@@ -28,6 +28,7 @@ namespace sorvane
         static KeyMapView& getMap (MapWindowComponent& window) { return window.mapView; }
         static SampleInspector& getInspector (MapWindowComponent& window) { return window.inspector; }
         static WaveformView& getWaveform (MapWindowComponent& window) { return window.waveformView; }
+        static juce::TableListBox& getTable (MapWindowComponent& window) { return window.lineTable.getTable(); }
         static juce::String getStatus (const MapWindowComponent& window) { return window.labelStatus.getText(); }
     };
 } // namespace sorvane
@@ -399,9 +400,13 @@ TEST (MapWindowEditing, TheSelectionGrowsByShiftCtrlAndABandAndOutlivesAReplan)
     flute.key (juce::KeyPress (juce::KeyPress::deleteKey));
     EXPECT_EQ (flute.lineOf ("Flute C4.wav"), -1);
     EXPECT_EQ (keys.getSelectedFiles(), c4e4) << "the samples left out left the selection";
+    // The table lists those left out after the line left, in name order: E4's row is the third.
+    EXPECT_EQ (Access::getTable (*map).getSelectedRow(), 2) << "the table's selection is not the map's";
     flute.key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_GE (flute.lineOf ("Flute C4.wav"), 0);
     EXPECT_EQ (keys.getSelectedFiles(), c4e4) << "the samples put back left the selection";
+    EXPECT_EQ (Access::getTable (*map).getSelectedRow(), flute.lineOf ("Flute E4.wav"))
+        << "the table's selection is not the map's";
 
     flute.key (juce::KeyPress (juce::KeyPress::rightKey));
     EXPECT_EQ (keys.getSelectedFiles(), juce::StringArray ({ "Flute G4.wav" }));
