@@ -361,6 +361,21 @@ namespace sorvane
         return false;
     }
 
+    juce::String KeyMapView::getLeftOutTooltip (juce::Point<float> position, int lineUnder) const
+    {
+        juce::String file;
+
+        if (isLeftOut (lineUnder))
+            file = getFileOfLine (lineUnder);
+
+        for (auto& gone : leftOutGone)
+            if (file.isEmpty() && getRectangleBounds (gone.rectangle).contains (position))
+                file = gone.file;
+
+        return file.isEmpty() ? juce::String()
+                              : file + ": left out of the preset (Put back, or Ctrl+Z, brings it back)";
+    }
+
     //==============================================================================
     void KeyMapView::paintLeftOutZone (juce::Graphics& g, juce::Rectangle<float> bounds, bool selected)
     {

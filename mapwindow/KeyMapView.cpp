@@ -530,6 +530,9 @@ namespace sorvane
         const auto position = getMouseXYRelative().toFloat();
         const auto line = findRectangleAt (position);
 
+        if (const auto leftOut = getLeftOutTooltip (position, line); leftOut.isNotEmpty())
+            return leftOut;
+
         if (line >= 0 && line < (int) lines.size())
             return describeLine (lines[(size_t) line], middleC);
 

@@ -151,6 +151,7 @@ namespace sorvane
         static void paintLeftOutZone (juce::Graphics& g, juce::Rectangle<float> bounds, bool selected);
         void endEdit (const juce::MouseEvent& event);
         bool editKeyPressed (const juce::KeyPress& key);
+        juce::String getLeftOutTooltip (juce::Point<float> position, int lineUnder) const;
 
         MapModel model;
         std::vector<MapLine> lines;
