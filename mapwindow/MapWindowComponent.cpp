@@ -286,6 +286,7 @@ namespace sorvane
             saveChoices (folder->folder, folder->options, folder->contents, folder->choices);
 
         folders.clear();
+        waveforms.cancelAll();
         pool.removeAllJobs (true, 10000);
         planner.removeAllJobs (true, 10000);
     }

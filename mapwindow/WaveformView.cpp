@@ -122,7 +122,11 @@ namespace sorvane
     WaveformCache::~WaveformCache()
     {
         *alive = false;
+        cancelAll();
+    }
 
+    void WaveformCache::cancelAll()
+    {
         for (auto& [key, reading] : readings)
             reading->cancelled = true;
     }

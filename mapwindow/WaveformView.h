@@ -65,6 +65,9 @@ namespace sorvane
         /** Forgets the waveforms of the files in the folder, to be read again when next asked for. */
         void forget (const juce::File& folder);
 
+        /** Stops every reading still running, as the window goes. */
+        void cancelAll();
+
         std::function<void()> ready;
 
         /** How many slices a waveform is read into: enough for a wide window. */
