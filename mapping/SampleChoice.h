@@ -34,9 +34,8 @@ namespace sorvane
 
         bool isEmpty() const
         {
-            return ! leftOut && ! root && ! layer && ! take && ! side && ! loNote && ! hiNote && ! loVel
-                   && ! hiVel && ! tuningCents && ! volumeDecibels && ! pan && ! start && ! loopOn
-                   && ! loopStart && ! loopEnd;
+            return ! leftOut && ! root && ! layer && ! take && ! side && ! loNote && ! hiNote && ! loVel && ! hiVel
+                   && ! tuningCents && ! volumeDecibels && ! pan && ! start && ! loopOn && ! loopStart && ! loopEnd;
         }
     };
 } // namespace sorvane

@@ -53,8 +53,9 @@ TEST (BatchChoices, WritesAndPlaysTheVolumeAndStartChosen)
     std::vector<float> silenceThenHalf (22050, 0.5f);
     std::fill (silenceThenHalf.begin(), silenceThenHalf.begin() + 1000, 0.0f);
     writeFile (folder.getChildFile ("pad.wav"), SynthesisedSounds::toWavFile (silenceThenHalf));
-    writeFile (folder.getChildFile ("Pad.sorvane"),
-               "Sorvane choices 1\nmode names\npitch-check off\n\nsample \"pad.wav\"\n  root 60\n  volume -6.0\n  start 1000\n");
+    writeFile (
+        folder.getChildFile ("Pad.sorvane"),
+        "Sorvane choices 1\nmode names\npitch-check off\n\nsample \"pad.wav\"\n  root 60\n  volume -6.0\n  start 1000\n");
 
     auto run = runBatchProcess ({ "Pad" }, temp.get());
     ASSERT_EQ (run.status, 0) << run.err;

@@ -118,6 +118,23 @@ TEST (PresetDocument, AnInstrumentsLineAddsWhatAppliesAfterTheSixAttributes)
     for (auto& [cents, text] : tunings)
         EXPECT_EQ (formatTuning (cents), text) << cents;
 
+    // A level and a start chosen come after the tuning, a level in dB to a tenth.
+    SampleEntry chosen { "c.wav", 60, 60, 60, 1, 127 };
+    chosen.tuningCents = 5;
+    chosen.volumeDecibels = -3.25;
+    chosen.start = 4410;
+    chosen.loop = SampleLoop { 5000, 9999 };
+    EXPECT_EQ (makeSampleLine (chosen),
+               "<sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"c.wav\" "
+               "tuning= \"0.05\" volume= \"-3.3dB\" start= \"4410\" loopStart= \"5000\" loopEnd= \"9999\" "
+               "loopEnabled= \"true\"  />");
+
+    const std::pair<double, const char*> levels[] = { { 0.0, "0.0dB" }, { -0.04, "0.0dB" },   { -0.05, "-0.1dB" },
+                                                      { 2.0, "2.0dB" }, { -96.0, "-96.0dB" }, { 23.96, "24.0dB" } };
+
+    for (auto& [decibels, text] : levels)
+        EXPECT_EQ (formatVolume (decibels), text) << decibels;
+
     // Round robins make the group take its lines in turn, as many turns as the highest.
     std::vector<SampleEntry> takes { { "1.wav", 60, 0, 127, 1, 127 }, { "2.wav", 60, 0, 127, 1, 127 } };
     takes[0].seqPosition = 1;
