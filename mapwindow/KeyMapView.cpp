@@ -44,15 +44,31 @@ namespace sorvane
             lastKey = model.lastKey;
         }
 
-        if (selectedLine >= (int) model.rectangles.size())
-            selectedLine = -1;
+        // The selection is kept by file name, as long as the samples are there.
+        juce::StringArray kept;
+        std::set<juce::String> present (leftOutFiles.begin(), leftOutFiles.end());
 
+        for (auto& line : lines)
+            present.insert (line.entry.fileName);
+
+        for (auto& file : selectedFiles)
+            if (present.count (file) > 0)
+                kept.add (file);
+
+        selectedFiles = kept;
+        updateSelectedLines();
         repaint();
     }
 
     void KeyMapView::setSelectedLine (int line)
     {
-        selectedLine = line >= 0 && line < (int) model.rectangles.size() ? line : -1;
+        line = line >= 0 && line < (int) model.rectangles.size() ? line : -1;
+        selectedFiles.clear();
+
+        if (line >= 0)
+            selectedFiles.add (getFileOfLine (line));
+
+        updateSelectedLines();
 
         // The view follows the selection to keys outside it.
         if (selectedLine >= 0)
@@ -175,7 +191,9 @@ namespace sorvane
             const juce::Graphics::ScopedSaveState clipped (g);
             g.reduceClipRegion (grid.toNearestInt());
             paintZones (g, grid, keyWidth);
+            paintLeftOut (g);
             paintProblems (g, grid, keyWidth);
+            paintEditing (g, grid);
         }
 
         paintKeyboard (g, keyWidth);
@@ -221,38 +239,57 @@ namespace sorvane
     {
         // Round-robin takes and stereo halves lie on one another: their rectangle is filled once,
         // as a folder of a thousand takes would otherwise fill the grid many times over.
-        std::set<std::tuple<int, int, int, int, int, int, MapState, bool>> filled;
+        std::set<std::tuple<int, int, int, int, int, int, MapState, bool, bool, bool>> filled;
         g.setFont (11.0f);
+
+        // The zones selected or left out after the rest, so that they show over those they share
+        // their place with; each kind filled once a place too.
+        for (auto marked : { false, true })
+        {
+            for (auto& rectangle : model.rectangles)
+            {
+                const auto selected = isSelected (rectangle.line), leftOut = isLeftOut (rectangle.line);
+
+                if ((selected || leftOut) != marked)
+                    continue;
+
+                const auto bounds = getRectangleBounds (rectangle);
+                const auto isNew = filled
+                                       .insert ({ rectangle.loKey,
+                                                  rectangle.hiKey,
+                                                  rectangle.loVel,
+                                                  rectangle.hiVel,
+                                                  rectangle.root,
+                                                  rectangle.layer,
+                                                  rectangle.state,
+                                                  rectangle.chosen,
+                                                  selected,
+                                                  leftOut })
+                                       .second;
+
+                if (isNew)
+                {
+                    paintZone (g, rectangle, bounds);
+                    paintRootBar (g, rectangle, bounds, keyWidth);
+                }
+            }
+        }
 
         for (auto& rectangle : model.rectangles)
         {
             const auto bounds = getRectangleBounds (rectangle);
-            const auto isNew = filled
-                                   .insert ({ rectangle.loKey,
-                                              rectangle.hiKey,
-                                              rectangle.loVel,
-                                              rectangle.hiVel,
-                                              rectangle.root,
-                                              rectangle.layer,
-                                              rectangle.state,
-                                              rectangle.chosen })
-                                   .second;
-
-            if (isNew || rectangle.line == selectedLine)
-            {
-                paintZone (g, rectangle, bounds);
-                paintRootBar (g, rectangle, bounds, keyWidth);
-            }
-
             paintTakeMark (g, rectangle, bounds.getIntersection (grid));
         }
     }
 
     void KeyMapView::paintZone (juce::Graphics& g, const MapRectangle& rectangle, juce::Rectangle<float> bounds) const
     {
+        if (isLeftOut (rectangle.line))
+            return paintLeftOutZone (g, bounds, isSelected (rectangle.line));
+
         const auto colour = rectangle.state == MapState::notice ? MapColours::notice : MapColours::fine;
         const auto shade = colour.withMultipliedBrightness (1.0f - 0.12f * (float) (rectangle.layer % 4));
-        const auto selected = rectangle.line == selectedLine;
+        const auto selected = isSelected (rectangle.line);
 
         g.setColour (shade.withAlpha (selected ? 0.85f : 0.55f));
         g.fillRect (bounds);
@@ -393,8 +430,12 @@ namespace sorvane
     void KeyMapView::mouseDown (const juce::MouseEvent& event)
     {
         grabKeyboardFocus();
-        const auto line = findRectangleAt (event.position);
-        selectAndTell (line);
+        const auto hit = findHit (event.position);
+
+        if (beginEdit (event, hit))
+            return;
+
+        const auto line = hit.line;
 
         if (! event.mods.isLeftButtonDown() || soundingNote >= 0)
             return;
@@ -423,8 +464,10 @@ namespace sorvane
         }
     }
 
-    void KeyMapView::mouseUp (const juce::MouseEvent&)
+    void KeyMapView::mouseUp (const juce::MouseEvent& event)
     {
+        endEdit (event);
+
         if (soundingNote < 0)
             return;
 
@@ -433,8 +476,6 @@ namespace sorvane
         if (onNoteUp != nullptr)
             onNoteUp (note);
     }
-
-    void KeyMapView::mouseMove (const juce::MouseEvent&) {}
 
     void KeyMapView::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
     {
@@ -518,6 +559,9 @@ namespace sorvane
 
     bool KeyMapView::keyPressed (const juce::KeyPress& key)
     {
+        if (editKeyPressed (key))
+            return true;
+
         if (key.getModifiers().isAnyModifierKeyDown())
             return false;
 
@@ -538,6 +582,11 @@ namespace sorvane
     juce::String KeyMapView::getTooltip()
     {
         const auto position = getMouseXYRelative().toFloat();
+        const auto line = findRectangleAt (position);
+
+        if (const auto leftOut = getLeftOutTooltip (position, line); leftOut.isNotEmpty())
+            return leftOut;
+
         const auto grid = getGridArea();
 
         // Over a problem's column, drawn over the zones beneath: what the problem is.
@@ -554,8 +603,6 @@ namespace sorvane
             if (! words.isEmpty())
                 return words.joinIntoString ("\n");
         }
-
-        const auto line = findRectangleAt (position);
 
         if (line >= 0 && line < (int) lines.size())
             return describeLine (lines[(size_t) line], middleC);

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace sorvane
 {
@@ -23,12 +24,47 @@ namespace sorvane
                        MiddleC newMiddleC,
                        bool zoomToKeysInUse);
 
-        /** The line selected, or -1. */
+        /** The line selected last (the one the table and the waveform follow), or -1. */
         int getSelectedLine() const noexcept { return selectedLine; }
+
+        /** Selects one line alone (-1 for none). */
         void setSelectedLine (int line);
 
-        /** Called when the musician selects a line on the map. */
+        /** The samples selected, by file name, the one selected last at the end. They stay selected
+            while the map is planned again, as long as the samples are there.
+        */
+        const juce::StringArray& getSelectedFiles() const noexcept { return selectedFiles; }
+        void setSelectedFiles (const juce::StringArray& files);
+
+        /** The samples left out of the preset, drawn struck through at the place they had: those
+            still among the lines, and the rest at their last rectangle.
+        */
+        struct LeftOutZone
+        {
+            juce::String file;
+            MapRectangle rectangle;
+        };
+
+        void setLeftOut (const juce::StringArray& files, const std::vector<LeftOutZone>& zonesGone);
+
+        /** Called when the musician changes the selection on the map, with the line selected last. */
         std::function<void (int line)> onSelectionChanged;
+
+        /** What a drag on a zone changes. */
+        enum class ZoneEdge
+        {
+            loKey,
+            hiKey,
+            loVel,
+            hiVel,
+            root
+        };
+
+        /** Called when a drag of a zone's edge or root ends on a new value. */
+        std::function<void (const juce::String& file, ZoneEdge edge, int value)> onZoneDragged;
+
+        /** Called when Delete or Backspace asks for the samples selected to be left out. */
+        std::function<void (const juce::StringArray& files)> onLeaveOut;
 
         /** Called when a press of the mouse on a zone or a key plays a note, and when it lets go. */
         std::function<void (int note, int velocity)> onNoteDown;
@@ -45,6 +81,8 @@ namespace sorvane
 
         /** Where the legend of the colours is drawn. */
         juce::Rectangle<float> getLegendArea() const;
+        /** Where the map draws a line's zone, in the view's coordinates (empty for none). */
+        juce::Rectangle<float> getZoneBounds (int line) const;
 
         int getFirstKey() const noexcept { return firstKey; }
         int getLastKey() const noexcept { return lastKey; }
@@ -52,6 +90,7 @@ namespace sorvane
         void paint (juce::Graphics& g) override;
         void mouseDown (const juce::MouseEvent& event) override;
         void mouseUp (const juce::MouseEvent& event) override;
+        void mouseDrag (const juce::MouseEvent& event) override;
         void mouseMove (const juce::MouseEvent& event) override;
         void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
         bool keyPressed (const juce::KeyPress& key) override;
@@ -80,12 +119,71 @@ namespace sorvane
         void moveSelection (int dx, int dy);
         void selectAndTell (int line);
 
+        // Editing, in KeyMapEditing.cpp: what a press lands on, the selection it makes, the drag
+        // of an edge or a root, and the rubber band.
+        enum class Part
+        {
+            none,
+            body,
+            loKey,
+            hiKey,
+            loVel,
+            hiVel,
+            root
+        };
+
+        struct Hit
+        {
+            juce::String file;
+            int line = -1; ///< -1 for a sample left out and gone from the lines
+            MapRectangle rectangle;
+            Part part = Part::none;
+        };
+
+        Hit findHit (juce::Point<float> position) const;
+        juce::String getFileOfLine (int line) const;
+        bool isSelected (int line) const;
+        bool isLeftOut (int line) const;
+        void updateSelectedLines();
+        void tellSelection();
+
+        /** Whether the press began an edit (a drag, a band, a change of the selection by Shift or
+            Ctrl) rather than a note.
+        */
+        bool beginEdit (const juce::MouseEvent& event, const Hit& hit);
+        int getDragValue (juce::Point<float> position) const;
+        void paintEditing (juce::Graphics& g, juce::Rectangle<float> grid) const;
+        void paintLeftOut (juce::Graphics& g) const;
+        static void paintLeftOutZone (juce::Graphics& g, juce::Rectangle<float> bounds, bool selected);
+        void endEdit (const juce::MouseEvent& event);
+        bool editKeyPressed (const juce::KeyPress& key);
+        juce::String getLeftOutTooltip (juce::Point<float> position, int lineUnder) const;
+
         MapModel model;
         std::vector<MapLine> lines;
         MiddleC middleC = MiddleC::c4;
         int firstKey = 36, lastKey = 96;
         int selectedLine = -1;
         int soundingNote = -1; ///< the note the mouse holds, or -1
+
+        juce::StringArray selectedFiles;
+        std::vector<bool> selectedLines, leftOutLines; ///< by line, for drawing a thousand zones at once
+        juce::StringArray leftOutFiles;
+        std::vector<LeftOutZone> leftOutGone;
+
+        struct Drag
+        {
+            Part part = Part::none;
+            juce::String file;
+            MapRectangle original;
+            int value = 0;
+            bool moved = false;
+        };
+
+        Drag drag;
+        std::optional<juce::Rectangle<float>> band; ///< the rubber band being drawn
+        juce::Point<float> bandStart;
+        juce::StringArray selectionBeforeBand;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyMapView)
     };

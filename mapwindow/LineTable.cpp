@@ -125,6 +125,9 @@ namespace sorvane
         rows = newRows;
         lines = newLines;
         sortRows();
+
+        // Rows gone with a new plan are no selection of the musician's.
+        const juce::ScopedValueSetter<bool> quiet (settingSelection, true);
         table.updateContent();
         fitColumns();
         setSelectedLine (selected < (int) rows.size() ? selected : -1);

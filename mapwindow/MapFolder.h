@@ -3,6 +3,7 @@
 
 // One folder open in Sorvane Map: what its listing found, its own options, its reading on the
 // pool and the plan made last from what was read.
+#include "EditHistory.h"
 #include "MapChoices.h"
 #include "MapModel.h"
 
@@ -12,6 +13,7 @@
 #include "engine/MappedFolderJob.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 
 namespace sorvane
@@ -62,6 +64,8 @@ namespace sorvane
         bool zoomedOnAll = false; ///< and on those of every file's chunks
         juce::File writtenPreset; ///< the preset written here last, for a library
         juce::StringArray writtenSamples; ///< the samples its lines name
+        EditHistory history; ///< its edits and settles, to undo and redo
+        std::map<juce::String, MapRectangle> lastPlaces; ///< each sample's rectangle when last shown, for one left out
 
         State getState() const
         {

@@ -94,6 +94,7 @@ namespace sorvane
         setUpOptionControls (recursive);
         setUpViews();
         setUpKeyboard();
+        setUpEditing();
 
         showOptions (startOptions);
         btnCancel.setEnabled (false);
@@ -192,7 +193,11 @@ namespace sorvane
         addAndMakeVisible (problemList);
 
         folderList.onSelectionChanged = [this] (int row) { select (row); };
-        mapView.onSelectionChanged = [this] (int line) { lineTable.setSelectedLine (line); };
+        mapView.onSelectionChanged = [this] (int)
+        {
+            lineTable.setSelectedLine (getTableLine());
+            showSelection();
+        };
         mapView.onNoteDown = [this] (int note, int velocity)
         {
             sayWhereNothingSounds();
@@ -200,7 +205,11 @@ namespace sorvane
         };
         mapView.onNoteUp = [this] (int note) { audition.noteOff (note); };
         audition.onProblem = [this] (const juce::String& problem) { setStatus (problem, MapState::problem); };
-        lineTable.onSelectionChanged = [this] (int line) { mapView.setSelectedLine (line); };
+        lineTable.onSelectionChanged = [this] (int line)
+        {
+            selectTableLine (line);
+            showSelection();
+        };
         problemList.onButtonMade = [this] (juce::Button& button) { button.addKeyListener (&heldKeys); };
         problemList.onProblemClicked = [this] (const MapProblem& problem)
         {
@@ -219,7 +228,7 @@ namespace sorvane
         {
             if (auto* folder = getSelected())
             {
-                changeOptions (applyAction (folder->options, action));
+                changeOptions (applyAction (folder->options, action), action.label);
 
                 // The button pressed has gone with the problem it settled: the keyboard goes on
                 // from the map, which shows what the choice did.
@@ -293,6 +302,7 @@ namespace sorvane
             saveChoices (folder->folder, folder->options, folder->contents, folder->choices);
 
         folders.clear();
+        waveforms.cancelAll();
         pool.removeAllJobs (true, 10000);
         planner.removeAllJobs (true, 10000);
     }
@@ -309,7 +319,7 @@ namespace sorvane
         timings.painted();
 
         // The framework's buttons do not show the keyboard focus: outline the one that has it.
-        if (auto* control = getFocusedControl(); control != nullptr && control != &mapView)
+        if (auto* control = getFocusedControl(); control != nullptr && control != &mapView && control != &inspector)
         {
             g.setColour (MapColours::focus);
             g.drawRect (control->getBounds().expanded (2), 2);
@@ -356,7 +366,9 @@ namespace sorvane
         folderList.setBounds (area.removeFromLeft (170));
         area.removeFromLeft (8);
         labelFolder.setBounds (area.removeFromTop (22));
-        mapView.setBounds (area.removeFromTop (juce::jmax (200, area.getHeight() * 48 / 100)));
+        mapView.setBounds (area.removeFromTop (juce::jmax (200, (area.getHeight() - editingHeight) * 52 / 100)));
+        area.removeFromTop (6);
+        layOutEditing (area.removeFromTop (editingHeight));
         area.removeFromTop (8);
         problemList.setBounds (area.removeFromRight (juce::jmax (240, area.getWidth() * 27 / 100)));
         area.removeFromRight (8);
@@ -455,6 +467,9 @@ namespace sorvane
 
             if (letter == 'L' && ! mods.isShiftDown())
                 return makeLibrary(), true;
+
+            if (letter == 'Z' || (letter == 'Y' && ! mods.isShiftDown()))
+                return undoEdit (letter == 'Y' || mods.isShiftDown()), true;
 
             // Ctrl+Q quits on every desktop, whichever control has the keyboard.
             if (letter == 'Q' && ! mods.isShiftDown())
@@ -751,6 +766,7 @@ namespace sorvane
 
     void MapWindowComponent::readAgain (MapFolder& folder, FolderContents contents, ListingStamp stamp)
     {
+        waveforms.forget (folder.folder);
         folder.reading = nullptr;
         folder.contents = std::move (contents);
         folder.stamp = std::move (stamp);
@@ -897,8 +913,9 @@ namespace sorvane
         const auto zoom = hasNotes && (! folder->zoomed || (allRead && ! folder->zoomedOnAll));
         folder->zoomed = folder->zoomed || zoom;
         folder->zoomedOnAll = folder->zoomedOnAll || (zoom && allRead);
+        showLeftOut (*folder);
         mapView.setModel (folder->model, folder->plan.lines, folder->options.middleC, zoom);
-        lineTable.setRows (folder->model.rows, folder->plan.lines);
+        showRows (*folder);
         problemList.setProblems (folder->model.problems);
 
         const auto& snapshot = folder->snapshot;
@@ -917,6 +934,7 @@ namespace sorvane
 
         // What plays is the plan shown, written or not.
         audition.setPlan (folder->folder, folder->plan.lines);
+        showSelection();
     }
 
     void MapWindowComponent::updateFolderList()
@@ -1062,9 +1080,15 @@ namespace sorvane
         togglePitchCheck.setEnabled (options.mode != MapMode::pitch && options.mode != MapMode::drums);
     }
 
-    void MapWindowComponent::changeOptions (const MapOptions& options)
+    void MapWindowComponent::changeOptions (const MapOptions& options, const juce::String& editName, bool record)
     {
         auto* folder = getSelected();
+
+        if (folder != nullptr && record)
+            folder->history.record (folder->options,
+                                    options,
+                                    editName.isNotEmpty() ? editName
+                                                          : describeOptionsChange (folder->options, options));
 
         if (folder == nullptr)
         {

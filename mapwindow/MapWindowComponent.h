@@ -13,6 +13,8 @@
 #include "MapFolder.h"
 #include "MapTimings.h"
 #include "ProblemList.h"
+#include "SampleInspector.h"
+#include "WaveformView.h"
 
 #include "desktop/HeldKeys.h"
 #include "engine/SampleReadingCache.h"
@@ -65,6 +67,7 @@ namespace sorvane
         friend struct MapWindowComponentTestAccess;
         friend struct MapWindowAuditionTestAccess;
         friend struct MapWindowReadableTestAccess;
+        friend struct MapWindowEditingTestAccess;
 
         /** The window's own shortcuts reach its top-level window when no control of it has the
             keyboard, as after a box or a control that had it has gone: this hands them on.
@@ -90,6 +93,26 @@ namespace sorvane
         void setUpOptionControls (bool recursive);
         void setUpViews();
         void setUpKeyboard();
+
+        // Editing, in MapWindowEditing.cpp: the map's and the inspector's edits as new options,
+        // undone and redone per folder, the selection shown in the inspector and the waveform, and
+        // where they lie in the window.
+        void setUpEditing();
+        void layOutEditing (juce::Rectangle<int> area);
+        void edit (const MapOptions& after, const juce::String& name);
+        void undoEdit (bool redo);
+        void editDragged (const juce::String& file, KeyMapView::ZoneEdge edge, int value);
+        void editField (ChoiceField field, const juce::String& text);
+        void leaveOutSelected (const juce::StringArray& files, bool out);
+        void showLeftOut (MapFolder& folder);
+        void showSelection();
+        void showRows (MapFolder& folder);
+        int getTableLine() const;
+        void selectTableLine (int line);
+        FieldContext getFieldContext (const MapFolder& folder, const juce::String& file);
+
+        /** The height of the band of the inspector and the waveform, under the map. */
+        static constexpr int editingHeight = 104;
 
         /** A folder a walk found, stamped as it was listed. */
         struct StampedVisit
@@ -152,7 +175,10 @@ namespace sorvane
         void replan (MapFolder& folder);
         void showSelected();
         void updateFolderList();
-        void changeOptions (const MapOptions& options);
+        /** Maps the selected folder again with these options, recorded as an edit of that name (or
+            of the controls changed) unless record is false (as for undo and redo themselves).
+        */
+        void changeOptions (const MapOptions& options, const juce::String& editName = {}, bool record = true);
         MapOptions getOptionsFromControls() const;
         void showOptions (const MapOptions& options);
         void createSelected();
@@ -217,6 +243,10 @@ namespace sorvane
         KeyMapView mapView;
         LineTable lineTable;
         ProblemList problemList;
+        SampleInspector inspector;
+        WaveformView waveformView;
+        WaveformCache waveforms { pool };
+        juce::StringArray tableLeftOut; ///< the samples left out that the table lists after the lines
 
         // One press of Return or space presses a control once, repeats and keys held over from a
         // box or the panel included.

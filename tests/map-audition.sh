@@ -88,10 +88,11 @@ pids+=($recorder)
 sleep 0.8
 
 # The middle of the drawn keyboard, from the window's layout: the map's view starts at (186, 118)
-# and takes 48% of the height below the labels; its keyboard is its bottom 46 pixels.
+# and takes 52% of the height below the labels less the inspector's band of 104 pixels; its
+# keyboard is its bottom 46 pixels.
 eval "$(xdo getwindowgeometry --shell "$window")"
 viewWidth=$((WIDTH - 194))
-viewHeight=$(((HEIGHT - 126) * 48 / 100))
+viewHeight=$(((HEIGHT - 126 - 104) * 52 / 100))
 [ $viewHeight -ge 200 ] || viewHeight=200
 x=$((186 + viewWidth / 2))
 y=$((118 + viewHeight - 11))
