@@ -85,7 +85,8 @@ namespace sorvane
 
         juce::int64 getMatchWindow (double periodFrames)
         {
-            return periodFrames > 0 ? juce::jlimit ((juce::int64) 64, (juce::int64) 8192, (juce::int64) std::lround (3.0 * periodFrames))
+            return periodFrames > 0 ? juce::jlimit (
+                       (juce::int64) 64, (juce::int64) 8192, (juce::int64) std::lround (3.0 * periodFrames))
                                     : (juce::int64) 256;
         }
 
@@ -147,7 +148,8 @@ namespace sorvane
         // longer than the audio before it, which the crossfade plays.
         juce::int64 getCrossfade (LoopSpan loop, double periodFrames, double sampleRate)
         {
-            const auto wanted = (juce::int64) std::lround (juce::jmax (crossfadeSeconds * sampleRate, crossfadePeriods * periodFrames));
+            const auto wanted =
+                (juce::int64) std::lround (juce::jmax (crossfadeSeconds * sampleRate, crossfadePeriods * periodFrames));
             return juce::jmax ((juce::int64) 0, juce::jmin (wanted, loop.getLength() / 2, loop.start));
         }
 
@@ -220,9 +222,9 @@ namespace sorvane
 
         // The attack's peak: the first block within 3 dB of the loudest, so that a steady sound's
         // loudest moment, which may come at any time, does not count as one.
-        const auto peak = (juce::int64) (std::find_if (levels.begin(), levels.end(), [loudest] (double level)
-                                                       { return level >= loudest - 3.0; })
-                                         - levels.begin());
+        const auto peak = (juce::int64) (
+            std::find_if (levels.begin(), levels.end(), [loudest] (double level) { return level >= loudest - 3.0; })
+            - levels.begin());
 
         // Settled where the level moves less than a decibel over the next tenth of a second.
         const auto settleBlocks = (juce::int64) std::lround (0.1 / blockSeconds);
@@ -250,7 +252,8 @@ namespace sorvane
         const auto first = settled * blockFrames, last = (held + 1) * blockFrames - 1;
         search.periodFrames = hearPeriod (audio, first, last, sampleRate);
         const auto period = search.periodFrames;
-        const auto minLength = (juce::int64) std::ceil (juce::jmax (minLoopSeconds * sampleRate, minLoopPeriods * period));
+        const auto minLength =
+            (juce::int64) std::ceil (juce::jmax (minLoopSeconds * sampleRate, minLoopPeriods * period));
 
         search.outcome = LoopSearch::Outcome::tooShort;
 
@@ -280,7 +283,8 @@ namespace sorvane
         // A first pass over every length within a third of a second of the longest, each end
         // matched over a period alone, so that a vibrato's cycle is crossed; the best few are then
         // matched over several periods and measured.
-        const auto quickWindow = period > 0 ? juce::jmax ((juce::int64) 32, (juce::int64) std::lround (period)) : window;
+        const auto quickWindow =
+            period > 0 ? juce::jmax ((juce::int64) 32, (juce::int64) std::lround (period)) : window;
         const auto stride = period > 0 ? period : noPitchSearchSeconds * sampleRate;
         const auto numLengths = juce::jlimit (4, maxLengths, (int) std::ceil (lengthSpanSeconds * sampleRate / stride));
         const auto reach = (juce::int64) std::lround (stride / 2);
@@ -368,7 +372,8 @@ namespace sorvane
         {
             const auto target = loop.end + 1 + (start - loop.start);
             const auto [next, mismatch] = findMatchingFrame (frames, start, target, reach, window);
-            moves.push_back ({ { start, next - 1 }, mismatch, std::abs (start - loop.start) + std::abs (next - 1 - loop.end) });
+            moves.push_back (
+                { { start, next - 1 }, mismatch, std::abs (start - loop.start) + std::abs (next - 1 - loop.end) });
         }
 
         std::sort (moves.begin(), moves.end(), [] (const Move& a, const Move& b) { return a.distance < b.distance; });
@@ -378,7 +383,8 @@ namespace sorvane
             if (move.loop.start == loop.start && move.loop.end == loop.end)
                 continue;
 
-            if (const auto step = measureSeamStep (audio, move.loop, periodFrames); ! step.has_value() || step->clicks())
+            if (const auto step = measureSeamStep (audio, move.loop, periodFrames);
+                ! step.has_value() || step->clicks())
                 continue;
 
             if (const auto seam = measureSeam (audio, move.loop, periodFrames); seam.has_value() && seam->isClean())

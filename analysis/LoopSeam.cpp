@@ -27,7 +27,10 @@ namespace sorvane
         // lead to it): the difference against the sample's own movement from one frame to the next
         // there is how many frames out of phase the wrap is (near 1 for an end a frame off) and
         // grows without bound for a step the movement does not explain.
-        void measureStep (const LoopAudio& audio, const float* channel, LoopSpan loop, double periodFrames,
+        void measureStep (const LoopAudio& audio,
+                          const float* channel,
+                          LoopSpan loop,
+                          double periodFrames,
                           SeamMeasure& measure)
         {
             juce::ignoreUnused (periodFrames);
@@ -76,7 +79,9 @@ namespace sorvane
 
         // The magnitudes of a Hann-windowed stretch, from the first bin above nothing to half the
         // rate, by a plain transform: the stretches are short and measured a few times a sample.
-        std::vector<double> getMagnitudes (const float* x, juce::int64 n, const std::vector<double>& cosines,
+        std::vector<double> getMagnitudes (const float* x,
+                                           juce::int64 n,
+                                           const std::vector<double>& cosines,
                                            const std::vector<double>& sines)
         {
             std::vector<double> windowed ((size_t) n);

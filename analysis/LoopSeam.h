@@ -76,10 +76,7 @@ namespace sorvane
         double spectrum = 0; ///< how far apart the spectra of the last and first periods lie, 0 to 1
 
         /** True where the step across the seam is heard as a click. */
-        bool clicks() const noexcept
-        {
-            return step > SeamLimits::step && stepOfLevel > SeamLimits::stepOfLevel;
-        }
+        bool clicks() const noexcept { return step > SeamLimits::step && stepOfLevel > SeamLimits::stepOfLevel; }
 
         /** How near the step comes to a click: above 1 where it clicks by both of its limits. */
         double getClickScore() const noexcept

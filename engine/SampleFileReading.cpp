@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SampleFileReading.h"
 
+#include "LoopListening.h"
+
 #include "analysis/PitchDetection.h"
 #include "samplefile/SampleAudio.h"
 
@@ -10,26 +12,43 @@ namespace sorvane
 {
     namespace
     {
-        // The start of the audio that the facts locate, decoded and heard; nothing heard where the
-        // audio cannot be decoded or the detection does not take its rate.
-        Hearing hear (const SampleFileFacts& facts, juce::InputStream& stream)
+        // The start of the audio that the facts locate, decoded and heard, and where asked its
+        // loops; nothing heard where the audio cannot be decoded or the detection does not take
+        // its rate.
+        void hear (const SampleFileFacts& facts, juce::InputStream& stream, Listening listening, FileNote& note)
         {
             const auto reader = openSampleAudio (facts, stream);
 
             if (reader == nullptr)
-                return {};
+                return;
 
             const auto numFrames = getFramesHeard (reader->sampleRate);
 
             if (! numFrames.has_value())
-                return {};
+                return;
 
             if (const auto mono = readMonoStart (*reader, *numFrames))
-                return listenToStart (*mono, reader->sampleRate);
+            {
+                const auto hearing = listenToStart (*mono, reader->sampleRate);
+                note.pitch = hearing.pitch;
+                note.silent = hearing.silent;
+            }
 
-            return {};
+            note.loops = hearLoops (*reader, note, listening == Listening::withLoops);
         }
     } // namespace
+
+    bool isHeardAsAsked (const FileNote& note, Listening listening)
+    {
+        if (listening == Listening::no || ! note.opened)
+            return true;
+
+        if (! note.listened)
+            return false;
+
+        return listening != Listening::withLoops || note.loops.searched || note.loop.has_value()
+               || note.loopLeftOut.has_value() || note.loopProblem.has_value();
+    }
 
     FileNote readSampleFile (std::unique_ptr<juce::InputStream> stream, Listening listening)
     {
@@ -39,13 +58,10 @@ namespace sorvane
         const auto facts = readSampleFileFacts (*stream);
         auto note = takeFileNote (facts);
 
-        if (listening == Listening::yes && note.opened)
+        if (listening != Listening::no && note.opened)
         {
             note.listened = true;
-
-            const auto hearing = hear (facts, *stream);
-            note.pitch = hearing.pitch;
-            note.silent = hearing.silent;
+            hear (facts, *stream, listening, note);
         }
 
         return note;

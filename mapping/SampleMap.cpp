@@ -2,6 +2,7 @@
 #include "SampleMap.h"
 
 #include "DrumMap.h"
+#include "LoopTaking.h"
 #include "Placement.h"
 
 #include <algorithm>
@@ -238,7 +239,9 @@ namespace sorvane
         {
         public:
             NoteMap (const std::vector<SampleReading>& readings, const MapOptions& mapOptions)
-                : options (mapOptions), pairsHeard (hearPairsAsOne (readings, mapOptions.middleC))
+                : options (mapOptions)
+                , pairsHeard (hearPairsAsOne (readings, mapOptions.middleC))
+                , pairLoops (findPairLoops (readings, mapOptions.middleC))
             {
             }
 
@@ -292,6 +295,7 @@ namespace sorvane
 
             const MapOptions& options;
             const std::map<juce::String, SamplePitch> pairsHeard;
+            const std::map<juce::String, LoopSpan> pairLoops;
             Placement placement;
             std::vector<Refuted> refuted;
             std::vector<RefusedHalf> refusedHalves;
@@ -482,13 +486,17 @@ namespace sorvane
         {
             const auto& file = sample.reading.file;
             const auto& name = sample.name;
-            PlacedSample placed { sample.reading.fileName,
-                                  *root.note,
-                                  name.layer,
-                                  name.take,
-                                  name.side,
-                                  tuning.cents,
-                                  options.loops ? file.loop : std::nullopt };
+            const auto pairLoop = pairLoops.find (sample.reading.fileName);
+            const auto loop = takeLoop (file,
+                                        sample.reading.fileName,
+                                        options,
+                                        pairLoop != pairLoops.end() ? &pairLoop->second : nullptr,
+                                        placement.notices);
+            PlacedSample placed {
+                sample.reading.fileName, *root.note, name.layer, name.take, name.side, tuning.cents, loop.loop
+            };
+            placed.loopCrossfade = loop.crossfade;
+            placed.loopSource = loop.source;
             // A loop the file carries but the preset leaves out is turned off outright.
             placed.loopOff = ! placed.loop.has_value()
                              && (file.loop.has_value() || file.loopLeftOut.has_value() || file.loopProblem.has_value());

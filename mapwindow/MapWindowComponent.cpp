@@ -1025,8 +1025,8 @@ namespace sorvane
         showOptions (options);
 
         // What was read stays; only what was not heard yet is heard now.
-        if (getListening (options) == Listening::yes && folder->reading != nullptr && ! folder->snapshot.listening)
-            folder->reading->listen();
+        if (getListening (options) != Listening::no && folder->reading != nullptr)
+            folder->reading->listen (getListening (options));
 
         replan (*folder);
         showSelected();

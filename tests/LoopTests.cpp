@@ -47,7 +47,8 @@ namespace
         std::vector<float> samples ((size_t) (seconds * rate));
 
         for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = (float) (level * std::sin (juce::MathConstants<double>::twoPi * hertz * (double) i / rate + phase));
+            samples[i] =
+                (float) (level * std::sin (juce::MathConstants<double>::twoPi * hertz * (double) i / rate + phase));
 
         return samples;
     }
@@ -105,10 +106,10 @@ TEST (LoopSeam, CallsCleanAWholeNumberOfPeriodsAndClicksAnEndOneFrameOffOrAStep)
     {
         const auto measure = sorvane::measureSeam (audioOf ({ c.samples }), c.loop, c.period);
         ASSERT_TRUE (measure.has_value()) << c.what;
-        EXPECT_EQ (measure->clicks(), c.clicks) << c.what << ": step " << measure->step << ", of level "
-                                               << measure->stepOfLevel;
-        EXPECT_EQ (measure->isClean(), c.clean) << c.what << ": level " << measure->levelDecibels << " dB, spectrum "
-                                               << measure->spectrum;
+        EXPECT_EQ (measure->clicks(), c.clicks)
+            << c.what << ": step " << measure->step << ", of level " << measure->stepOfLevel;
+        EXPECT_EQ (measure->isClean(), c.clean)
+            << c.what << ": level " << measure->levelDecibels << " dB, spectrum " << measure->spectrum;
     }
 
     EXPECT_FALSE (sorvane::measureSeam (audioOf ({ low }), { 40000, 50000 }, 100.0).has_value())
@@ -145,7 +146,8 @@ TEST (LoopFinder, FindsASeamlessLoopOfWholePeriodsInASustainedTone)
     for (size_t i = 7; i < mono.size(); ++i)
         right[i] = 0.7f * mono[i - 7];
 
-    for (const auto& channels : { std::vector<std::vector<float>> { mono }, std::vector<std::vector<float>> { mono, right } })
+    for (const auto& channels :
+         { std::vector<std::vector<float>> { mono }, std::vector<std::vector<float>> { mono, right } })
     {
         const auto audio = audioOf (channels);
         const auto search = sorvane::findLoop (audio, rate);
@@ -158,8 +160,9 @@ TEST (LoopFinder, FindsASeamlessLoopOfWholePeriodsInASustainedTone)
 
         const auto periods = (double) search.loop.getLength() / search.periodFrames;
         EXPECT_NEAR (periods, std::round (periods), 0.1) << what << ": " << periods << " periods";
-        EXPECT_TRUE (search.seam.isClean()) << what << ": step " << search.seam.step << ", of level " << search.seam.stepOfLevel << ", level "
-                                            << search.seam.levelDecibels << ", spectrum " << search.seam.spectrum;
+        EXPECT_TRUE (search.seam.isClean())
+            << what << ": step " << search.seam.step << ", of level " << search.seam.stepOfLevel << ", level "
+            << search.seam.levelDecibels << ", spectrum " << search.seam.spectrum;
         EXPECT_EQ (search.loop.crossfade, 0) << what;
 
         // Played on past its end, no wrap moves further from one frame to the next than the loop's
@@ -175,7 +178,8 @@ TEST (LoopFinder, FindsASeamlessLoopOfWholePeriodsInASustainedTone)
             for (int pass = 1; pass < 4; ++pass)
             {
                 const auto wrap = (size_t) (search.loop.start + pass * search.loop.getLength());
-                EXPECT_LE (std::abs (played[wrap] - played[wrap - 1]), within * (1.0 + sorvane::SeamLimits::step)) << what << ", wrap " << pass;
+                EXPECT_LE (std::abs (played[wrap] - played[wrap - 1]), within * (1.0 + sorvane::SeamLimits::step))
+                    << what << ", wrap " << pass;
             }
         }
     }

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LoopListening.h"
+
+#include "samplefile/SampleAudio.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace sorvane
+{
+    namespace
+    {
+        constexpr double maxMeasuredLoopSeconds = 60.0, marginSeconds = 0.25;
+
+        LoopAudio viewOf (const std::vector<std::vector<float>>& channels, juce::int64 firstFrame)
+        {
+            LoopAudio audio;
+            audio.firstFrame = firstFrame;
+            audio.numFrames = channels.empty() ? 0 : (juce::int64) channels.front().size();
+
+            for (auto& channel : channels)
+                audio.channels.push_back (channel.data());
+
+            return audio;
+        }
+    } // namespace
+
+    LoopHearing hearLoops (juce::AudioFormatReader& reader, const FileNote& file, bool search)
+    {
+        LoopHearing hearing;
+        const auto rate = reader.sampleRate;
+
+        if (rate <= 0)
+            return hearing;
+
+        if (file.loop.has_value())
+        {
+            // The loop and a margin about it, enough for its ends to move a few periods.
+            const LoopSpan loop { file.loop->start, file.loop->end, 0 };
+            const auto margin = (juce::int64) (marginSeconds * rate);
+
+            if ((double) loop.getLength() > maxMeasuredLoopSeconds * rate)
+                return hearing;
+
+            const auto first = juce::jmax ((juce::int64) 0, loop.start - margin);
+
+            if (const auto channels = readChannels (reader, first, loop.end + margin + 1 - first))
+            {
+                const auto audio = viewOf (*channels, first);
+                const auto period = hearPeriod (audio, loop.start, loop.end, rate);
+                hearing.seam = measureSeam (audio, loop, period);
+
+                if (hearing.seam.has_value() && ! hearing.seam->isClean())
+                    hearing.mend = mendLoop (audio, loop, rate, period);
+            }
+
+            return hearing;
+        }
+
+        // A file whose loop is left out or cannot be played is not given another.
+        if (! search || file.loopLeftOut.has_value() || file.loopProblem.has_value())
+            return hearing;
+
+        hearing.searched = true;
+
+        if (const auto channels = readChannels (reader, 0, (juce::int64) (maxLoopSearchSeconds * rate)))
+            hearing.search = findLoop (viewOf (*channels, 0), rate);
+        else
+            hearing.search = LoopSearch {};
+
+        return hearing;
+    }
+} // namespace sorvane
