@@ -13,10 +13,10 @@ namespace sorvane
     {
         constexpr double blockSeconds = 0.01, settleDecibels = 1.0, holdDecibels = 1.0, fallDecibels = 6.0;
         constexpr double silenceDecibels = -60.0, decayedDecibels = 30.0, minLoopSeconds = 0.25;
-        constexpr double minLoopPeriods = 10, startSearchPeriods = 4, mendPeriods = 3, snapPeriods = 2;
+        constexpr double minLoopPeriods = 10, startSearchPeriods = 8, mendPeriods = 3, snapPeriods = 2;
         constexpr double crossfadeSeconds = 0.05, crossfadePeriods = 4, noPitchSearchSeconds = 0.02;
-        constexpr int maxStarts = 8, maxLengths = 400, numRefined = 64, numFinalists = 8, refineFrames = 2;
-        constexpr double lengthSpanSeconds = 0.3;
+        constexpr int maxStarts = 8, maxLengths = 400, numRefined = 128, numFinalists = 8, refineFrames = 2;
+        constexpr double lengthSpanSeconds = 0.3, maxMismatch = 0.25;
 
         // The audio by the file's frames, mixed for the zero crossings and the level.
         struct Frames
@@ -97,7 +97,8 @@ namespace sorvane
                                                           juce::int64 start,
                                                           juce::int64 target,
                                                           juce::int64 reach,
-                                                          juce::int64 window)
+                                                          juce::int64 window,
+                                                          juce::int64 refine = refineFrames)
         {
             auto candidates = frames.getCrossings (target - reach, target + reach);
 
@@ -107,7 +108,7 @@ namespace sorvane
             std::pair<juce::int64, double> best { target, 2.0 };
 
             for (auto candidate : candidates)
-                for (auto frame = candidate - refineFrames; frame <= candidate + refineFrames; ++frame)
+                for (auto frame = candidate - refine; frame <= candidate + refine; ++frame)
                 {
                     if (frame <= start + 1 || frame >= frames.end())
                         continue;
@@ -142,6 +143,13 @@ namespace sorvane
             }
 
             return best;
+        }
+
+        // True where the waveform about the loop's start matches that after its end over the
+        // window on either side.
+        bool matchesAround (const Frames& frames, LoopSpan loop, juce::int64 window)
+        {
+            return frames.getMismatch (loop.start, loop.end + 1, window) <= maxMismatch;
         }
 
         // A crossfade long enough to hide a seam that is not clean, shorter than the loop and no
@@ -205,7 +213,7 @@ namespace sorvane
         return sampleRate / hertz;
     }
 
-    LoopSearch findLoop (const LoopAudio& audio, double sampleRate)
+    LoopSearch findLoop (const LoopAudio& audio, double sampleRate, double periodFrames)
     {
         LoopSearch search;
         const auto blockFrames = juce::jmax ((juce::int64) 1, (juce::int64) std::lround (blockSeconds * sampleRate));
@@ -250,7 +258,7 @@ namespace sorvane
                 held = b;
 
         const auto first = settled * blockFrames, last = (held + 1) * blockFrames - 1;
-        search.periodFrames = hearPeriod (audio, first, last, sampleRate);
+        search.periodFrames = periodFrames > 0 ? periodFrames : hearPeriod (audio, first, last, sampleRate);
         const auto period = search.periodFrames;
         const auto minLength =
             (juce::int64) std::ceil (juce::jmax (minLoopSeconds * sampleRate, minLoopPeriods * period));
@@ -302,7 +310,7 @@ namespace sorvane
                     break;
 
                 const auto target = start + (juce::int64) std::lround (length);
-                const auto [next, mismatch] = findMatchingFrame (frames, start, target, reach, quickWindow);
+                const auto [next, mismatch] = findMatchingFrame (frames, start, target, reach, quickWindow, 0);
                 candidates.push_back ({ LoopSpan { start, next - 1 }, mismatch });
             }
         }
@@ -331,16 +339,16 @@ namespace sorvane
         search.loop = candidates.front().first;
         search.seam = measureSeam (audio, search.loop, period).value_or (SeamMeasure {});
 
-        for (size_t i = 1; i < candidates.size(); ++i)
-            if (const auto seam = measureSeam (audio, candidates[i].first, period);
-                seam.has_value() && seam->isClean()
-                && (! search.seam.isClean() || seam->getClickScore() < search.seam.getClickScore()))
+        for (size_t i = 1; i < candidates.size() && ! search.seam.isClean(); ++i)
+            if (const auto seam = measureSeam (audio, candidates[i].first, period); seam.has_value() && seam->isClean())
             {
                 search.loop = candidates[i].first;
                 search.seam = *seam;
             }
 
-        if (! search.seam.isClean())
+        // A seam clean only by chance where the waveform about it does not match over several
+        // periods, as in a breath or a noise, is crossfaded all the same.
+        if (! search.seam.isClean() || ! matchesAround (frames, search.loop, window))
             search.loop.crossfade = getCrossfade (search.loop, period, sampleRate);
 
         return search;
@@ -387,7 +395,8 @@ namespace sorvane
                 ! step.has_value() || step->clicks())
                 continue;
 
-            if (const auto seam = measureSeam (audio, move.loop, periodFrames); seam.has_value() && seam->isClean())
+            if (const auto seam = measureSeam (audio, move.loop, periodFrames);
+                seam.has_value() && seam->isClean() && move.mismatch <= maxMismatch)
                 return { move.loop, true, *seam };
         }
 

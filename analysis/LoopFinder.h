@@ -31,9 +31,10 @@ namespace sorvane
 
     /** A loop in the sustain of the audio (the whole sample from its first frame): after the
         attack has settled and before the level falls from where it settled, as long as the
-        sustain allows and at least a quarter of a second or ten periods.
+        sustain allows and at least a quarter of a second or ten periods. periodFrames is the period
+        of the pitch heard already, or 0 to hear it here.
     */
-    LoopSearch findLoop (const LoopAudio& audio, double sampleRate);
+    LoopSearch findLoop (const LoopAudio& audio, double sampleRate, double periodFrames = 0);
 
     /** A loop mended: its ends moved, or a crossfade added where no clean seam is near. */
     struct LoopMend

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace sorvane
 {
     namespace
     {
-        constexpr juce::int64 minLoopFrames = 8, maxSpectrumFrames = 1024, minSpectrumFrames = 32, seamFrames = 8;
+        constexpr juce::int64 minLoopFrames = 8, maxSpectrumFrames = 512, minSpectrumFrames = 32, seamFrames = 8;
 
         // A ratio that stays finite where the reference is nothing: a step of nothing is nothing,
         // and any step out of silence is heard.
@@ -20,13 +22,14 @@ namespace sorvane
             return reference > 1.0e-12 ? value / reference : 1.0e9;
         }
 
-        // The step across the seam in one channel, kept where it is the worst of those so far. Over
-        // a few frames on each side of the wrap (few enough that a vibrato does not drift the phase
-        // of the two sides apart), what is played is held against what the file has
-        // there (after the loop's end, the frames that follow it; before its start, those that
-        // lead to it): the difference against the sample's own movement from one frame to the next
-        // there is how many frames out of phase the wrap is (near 1 for an end a frame off) and
-        // grows without bound for a step the movement does not explain.
+        // The step across the seam in one channel, kept where it is the worst of those so far.
+        // What is played across the wrap is the loop's end followed by its start: where the frames
+        // before the wrap are those that lead to the start in the file, or the frames after it
+        // those that follow the end, it plays on as the recording does. So each side is held
+        // against the file, over a few frames (few enough that a vibrato does not drift the two
+        // apart), and the nearer decides: the difference against the sample's own movement from
+        // one frame to the next there is how many frames out of phase the wrap is (near 1 for an
+        // end a frame off), and grows without bound for a step the movement does not explain.
         void measureStep (const LoopAudio& audio,
                           const float* channel,
                           LoopSpan loop,
@@ -37,11 +40,21 @@ namespace sorvane
             const auto span = juce::jmin (loop.getLength() / 2, seamFrames);
             const auto s = loop.start - audio.firstFrame, e = loop.end - audio.firstFrame;
             const auto at = [channel] (juce::int64 i) { return (double) channel[i]; };
-            double difference = 0, movement = 0, energy = 0;
-            juce::int64 count = 0;
+            std::optional<std::pair<double, double>> nearest; // the step, and its share of the level
+
+            const auto keep = [&nearest] (double difference, double movement, double energy)
+            {
+                const std::pair<double, double> side { ratio (std::sqrt (difference), std::sqrt (movement)),
+                                                       ratio (std::sqrt (difference), std::sqrt (energy)) };
+
+                if (! nearest.has_value() || side.first < nearest->first)
+                    nearest = side;
+            };
 
             if (audio.holds (loop.end + 1, loop.end + span))
             {
+                double difference = 0, movement = 0, energy = 0;
+
                 for (juce::int64 j = 0; j < span; ++j)
                 {
                     difference += juce::square (at (s + j) - at (e + 1 + j));
@@ -49,11 +62,13 @@ namespace sorvane
                     energy += juce::square (at (s + j));
                 }
 
-                count += span;
+                keep (difference, movement, energy);
             }
 
             if (audio.holds (loop.start - span, loop.start - 1))
             {
+                double difference = 0, movement = 0, energy = 0;
+
                 for (juce::int64 j = 0; j < span; ++j)
                 {
                     difference += juce::square (at (e - j) - at (s - 1 - j));
@@ -61,20 +76,17 @@ namespace sorvane
                     energy += juce::square (at (e - j));
                 }
 
-                count += span;
+                keep (difference, movement, energy);
             }
 
-            if (count == 0)
-            {
-                // Nothing around the loop: the wrap against the line the loop's last frames draw.
-                difference = juce::square (at (s) - 2.0 * at (e) + at (e - 1));
-                movement = juce::square (at (e) - at (e - 1));
-                energy = juce::square (at (e));
-                count = 1;
-            }
+            // Nothing around the loop: the wrap against the line the loop's last frames draw.
+            if (! nearest.has_value())
+                keep (juce::square (at (s) - 2.0 * at (e) + at (e - 1)),
+                      juce::square (at (e) - at (e - 1)),
+                      juce::square (at (e)));
 
-            measure.step = juce::jmax (measure.step, ratio (std::sqrt (difference), std::sqrt (movement)));
-            measure.stepOfLevel = juce::jmax (measure.stepOfLevel, ratio (std::sqrt (difference), std::sqrt (energy)));
+            measure.step = juce::jmax (measure.step, nearest->first);
+            measure.stepOfLevel = juce::jmax (measure.stepOfLevel, nearest->second);
         }
 
         // The magnitudes of a Hann-windowed stretch, from the first bin above nothing to half the

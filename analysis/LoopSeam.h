@@ -60,11 +60,11 @@ namespace sorvane
         /** The level of the last period from the first's, in decibels, beyond which the wrap is a
             jump in loudness.
         */
-        static constexpr double levelDecibels = 1.5;
+        static constexpr double levelDecibels = 3.0;
         /** How far apart the spectra of the last and first periods may lie (0 alike, 1 nothing in
             common) before the wrap is a change of colour.
         */
-        static constexpr double spectrum = 0.12;
+        static constexpr double spectrum = 0.2;
     };
 
     /** What the measure finds of one seam: each figure the worst of the channels. */

@@ -5,11 +5,23 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
+
 namespace sorvane
 {
     namespace
     {
         constexpr double maxMeasuredLoopSeconds = 60.0, marginSeconds = 0.25;
+
+        // The period of the pitch heard at the sample's start, which the search takes rather than
+        // listening again; 0 where it has no clear one.
+        double getPeriod (const std::optional<SamplePitch>& pitch, double rate)
+        {
+            if (! pitch.has_value())
+                return 0;
+
+            return rate / (440.0 * std::pow (2.0, (pitch->note + pitch->cents / 100.0 - 69.0) / 12.0));
+        }
 
         LoopAudio viewOf (const std::vector<std::vector<float>>& channels, juce::int64 firstFrame)
         {
@@ -63,7 +75,7 @@ namespace sorvane
         hearing.searched = true;
 
         if (const auto channels = readChannels (reader, 0, (juce::int64) (maxLoopSearchSeconds * rate)))
-            hearing.search = findLoop (viewOf (*channels, 0), rate);
+            hearing.search = findLoop (viewOf (*channels, 0), rate, getPeriod (file.pitch, rate));
         else
             hearing.search = LoopSearch {};
 
