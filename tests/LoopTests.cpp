@@ -4,6 +4,7 @@
 #include "SynthesisedSounds.h"
 
 #include "analysis/LoopFinder.h"
+#include "mapping/SampleMap.h"
 
 #include <gtest/gtest.h>
 
@@ -264,4 +265,51 @@ TEST (LoopFinder, MendsALoopOneFrameOffAndCrossfadesOneWithNoCleanSeamNear)
     EXPECT_EQ (noisy.loop.start, 20000);
     EXPECT_EQ (noisy.loop.end, 60000);
     EXPECT_GT (noisy.loop.crossfade, 0);
+}
+
+TEST (LoopMapping, TheHalvesOfAStereoPairTakeTheLoopWhoseSeamStepsLess)
+{
+    using namespace sorvane;
+
+    const auto heardWithLoop = [] (LoopSpan loop, double step)
+    {
+        FileNote file;
+        file.opened = true;
+        file.listened = true;
+        file.numFrames = 100000;
+        file.loops.searched = true;
+        file.loops.search = LoopSearch {};
+        file.loops.search->outcome = LoopSearch::Outcome::found;
+        file.loops.search->loop = loop;
+        file.loops.search->seam.step = step;
+        file.loops.search->seam.stepOfLevel = 1.0;
+        return file;
+    };
+
+    const std::vector<SampleReading> readings {
+        { "Pad C4 L.wav", heardWithLoop ({ 1000, 40999, 0 }, 0.6) },
+        { "Pad C4 R.wav", heardWithLoop ({ 1010, 41008, 0 }, 0.2) },
+        { "Pad D4.wav", heardWithLoop ({ 2000, 50000, 4410 }, 2.0) },
+    };
+
+    MapOptions options;
+    options.findLoops = true;
+    const auto map = mapSamples (readings, options);
+    ASSERT_EQ (map.lines.size(), 3u);
+
+    for (auto& line : map.lines)
+    {
+        ASSERT_TRUE (line.entry.loop.has_value()) << line.entry.fileName;
+        EXPECT_EQ (line.loop, ValueSource::audio);
+        const auto paired = line.entry.fileName.startsWith ("Pad C4");
+        const auto expected = paired ? SampleLoop { 1010, 41008 } : SampleLoop { 2000, 50000 };
+        EXPECT_EQ (*line.entry.loop, expected) << line.entry.fileName;
+        EXPECT_EQ (line.entry.loopCrossfade, paired ? 0 : 4410) << line.entry.fileName;
+    }
+
+    // Without --find-loops, nothing found goes in.
+    options.findLoops = false;
+
+    for (auto& line : mapSamples (readings, options).lines)
+        EXPECT_FALSE (line.entry.loop.has_value()) << line.entry.fileName;
 }
