@@ -27,13 +27,13 @@ namespace sorvane
         Diagnostic describeSeam (Diagnostic::Kind kind, const SeamMeasure& seam, const juce::String& fileName)
         {
             if (seam.clicks())
-                return say (kind, fileName, Diagnostic::Severity::detail, 0, juce::roundToInt (seam.step * 100.0));
+                return say (kind, fileName, Diagnostic::Severity::notice, 0, juce::roundToInt (seam.step * 100.0));
 
             if (std::abs (seam.levelDecibels) > SeamLimits::levelDecibels)
                 return say (
-                    kind, fileName, Diagnostic::Severity::detail, 1, juce::roundToInt (seam.levelDecibels * 10.0));
+                    kind, fileName, Diagnostic::Severity::notice, 1, juce::roundToInt (seam.levelDecibels * 10.0));
 
-            return say (kind, fileName, Diagnostic::Severity::detail, 2, juce::roundToInt (seam.spectrum * 100.0));
+            return say (kind, fileName, Diagnostic::Severity::notice, 2, juce::roundToInt (seam.spectrum * 100.0));
         }
 
         TakenLoop takeFound (const LoopSpan& found, ValueSource source)
@@ -100,24 +100,23 @@ namespace sorvane
             if (! heard.seam.has_value() || heard.seam->isClean())
                 return taken;
 
-            notices.push_back (describeSeam (Diagnostic::Kind::loopClicks, *heard.seam, fileName));
-
-            if (options.mendLoops && heard.mend.has_value())
+            // Mended, the words of the mend say that it clicked.
+            if (! options.mendLoops || ! heard.mend.has_value())
             {
-                const auto& mend = *heard.mend;
-                taken.loop = SampleLoop { mend.loop.start, mend.loop.end };
-                taken.crossfade = mend.loop.crossfade;
-                notices.push_back (mend.moved ? say (Diagnostic::Kind::loopMoved,
-                                                     fileName,
-                                                     Diagnostic::Severity::notice,
-                                                     mend.loop.start,
-                                                     mend.loop.end)
-                                              : say (Diagnostic::Kind::loopCrossfaded,
-                                                     fileName,
-                                                     Diagnostic::Severity::notice,
-                                                     mend.loop.crossfade));
+                notices.push_back (describeSeam (Diagnostic::Kind::loopClicks, *heard.seam, fileName));
+                return taken;
             }
 
+            const auto& mend = *heard.mend;
+            taken.loop = SampleLoop { mend.loop.start, mend.loop.end };
+            taken.crossfade = mend.loop.crossfade;
+            notices.push_back (
+                mend.moved ? say (
+                    Diagnostic::Kind::loopMoved, fileName, Diagnostic::Severity::notice, mend.loop.start, mend.loop.end)
+                           : say (Diagnostic::Kind::loopCrossfaded,
+                                  fileName,
+                                  Diagnostic::Severity::notice,
+                                  mend.loop.crossfade));
             return taken;
         }
 

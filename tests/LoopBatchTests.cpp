@@ -123,22 +123,23 @@ TEST (LoopBatch, NamesALoopThatClicksAndMendsItOrCrossfadesANoiseAsAsked)
     const auto crossfade = breaths.mend->loop.crossfade;
     ASSERT_GT (crossfade, 0);
 
-    // Checked on a dry run, left as it is on a run; --no-pitch-check hears nothing and says nothing.
+    // Named on every run, and left as it is; --no-pitch-check hears nothing and says nothing.
     const auto clicks = "its loop clicks where it wraps (its seam steps "
                         + juce::String (std::round (flutes.seam->step * 100.0) / 100.0, 2).toStdString()
                         + " frames out of phase); --mend-loops mends it";
     auto run = runBatchProcess ({ "--map=files", "--no-pitch-check", "--dry-run", "Flute" }, temp.get());
     EXPECT_EQ (run.status, 0) << run.err;
     EXPECT_EQ (run.err, "");
-    run = runBatchProcess ({ "--map=files", "--dry-run", "Flute" }, temp.get());
-    EXPECT_EQ (run.status, 0) << run.err;
     ASSERT_TRUE (breaths.seam.has_value() && ! breaths.seam->clicks()) << "noise steps as it moves";
-    EXPECT_EQ (run.err,
-               said (folder, "Breath.wav", "its loop changes colour where it wraps; --mend-loops mends it")
-                   + said (folder, "Flute.wav", clicks));
-    run = runBatchProcess ({ "--map=files", "Flute" }, temp.get());
-    EXPECT_EQ (run.status, 0) << run.err;
-    EXPECT_EQ (run.err, "");
+    const auto named = said (folder, "Breath.wav", "its loop changes colour where it wraps; --mend-loops mends it")
+                       + said (folder, "Flute.wav", clicks);
+
+    for (auto* how : { "--dry-run", "--quiet" })
+    {
+        run = runBatchProcess ({ "--map=files", how, "Flute" }, temp.get());
+        EXPECT_EQ (run.status, 0) << run.err;
+        EXPECT_EQ (run.err, named) << how;
+    }
 
     SampleEntry fluteLine { "Flute.wav", 69, 0, 75, 1, 127 };
     fluteLine.loop = SampleLoop { 10000, 30000 };
