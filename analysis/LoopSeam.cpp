@@ -172,13 +172,19 @@ namespace sorvane
         {
             measureStep (audio, channel, loop, periodFrames, measure);
 
+            double last = 0, first = 0;
+
             for (juce::int64 i = 0; i < levelFrames; ++i)
             {
-                lastEnergy += (double) channel[e - i] * channel[e - i];
-                firstEnergy += (double) channel[s + i] * channel[s + i];
+                last += (double) channel[e - i] * channel[e - i];
+                first += (double) channel[s + i] * channel[s + i];
             }
 
-            if (spectrumFrames > 0)
+            lastEnergy += last;
+            firstEnergy += first;
+
+            // Silence on both sides has no colour to change.
+            if (spectrumFrames > 0 && (last > 1.0e-18 || first > 1.0e-18))
                 measure.spectrum = juce::jmax (
                     measure.spectrum,
                     spectralDistance (getMagnitudes (channel + e + 1 - spectrumFrames, spectrumFrames, cosines, sines),

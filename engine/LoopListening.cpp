@@ -58,7 +58,8 @@ namespace sorvane
             if (const auto channels = readChannels (reader, first, loop.end + margin + 1 - first))
             {
                 const auto audio = viewOf (*channels, first);
-                const auto period = hearPeriod (audio, loop.start, loop.end, rate);
+                // The pitch heard at the start stands for the loop's, rather than listening again.
+                const auto period = getPeriod (file.pitch, rate);
                 hearing.seam = measureSeam (audio, loop, period);
 
                 if (hearing.seam.has_value() && ! hearing.seam->isClean())
