@@ -12,6 +12,7 @@ namespace sorvane
     namespace
     {
         constexpr double maxMeasuredLoopSeconds = 60.0, marginSeconds = 0.25;
+        constexpr juce::int64 maxSearchedSamples = (juce::int64) 1 << 23;
 
         // The period of the pitch heard at the sample's start, which the search takes rather than
         // listening again; 0 where it has no clear one.
@@ -40,6 +41,7 @@ namespace sorvane
     {
         LoopHearing hearing;
         const auto rate = reader.sampleRate;
+        const auto numChannels = juce::jmax ((juce::int64) 1, (juce::int64) reader.numChannels);
 
         if (rate <= 0)
             return hearing;
@@ -50,7 +52,8 @@ namespace sorvane
             const LoopSpan loop { file.loop->start, file.loop->end, 0 };
             const auto margin = (juce::int64) (marginSeconds * rate);
 
-            if ((double) loop.getLength() > maxMeasuredLoopSeconds * rate)
+            if ((double) loop.getLength() > maxMeasuredLoopSeconds * rate
+                || (loop.getLength() + 2 * margin) * numChannels > maxSearchedSamples)
                 return hearing;
 
             const auto first = juce::jmax ((juce::int64) 0, loop.start - margin);
@@ -75,7 +78,11 @@ namespace sorvane
 
         hearing.searched = true;
 
-        if (const auto channels = readChannels (reader, 0, (juce::int64) (maxLoopSearchSeconds * rate)))
+        // No more than some 32 MB of samples, however many channels the file has.
+        const auto searched =
+            juce::jmin ((juce::int64) (maxLoopSearchSeconds * rate), maxSearchedSamples / numChannels);
+
+        if (const auto channels = readChannels (reader, 0, searched))
             hearing.search = findLoop (viewOf (*channels, 0), rate, getPeriod (file.pitch, rate));
         else
             hearing.search = LoopSearch {};

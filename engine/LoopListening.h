@@ -19,8 +19,8 @@ namespace sorvane
     constexpr double maxLoopSearchSeconds = 30.0;
 
     /** What the reader's audio makes of the file's loops: the loop the file gives measured (a
-        loop longer than a minute is left unmeasured), and where search is true and the file gives
-        none, a loop looked for.
+        loop longer than a minute, or than some 32 MB of samples, is left unmeasured), and where
+        search is true and the file gives none, a loop looked for in no more than that.
     */
     LoopHearing hearLoops (juce::AudioFormatReader& reader, const FileNote& file, bool search);
 } // namespace sorvane

@@ -254,9 +254,9 @@ namespace sorvane
             {
                 case Kind::loopClicks:
                 {
-                    const auto what = d.number == 0 ? "its loop clicks where it wraps (its seam steps "
-                                                          + juce::String ((double) d.otherNumber / 100.0, 2)
-                                                          + " frames out of phase)"
+                    const auto what = d.number == 0
+                                          ? "its loop clicks where it wraps: it steps as far as its sound moves in "
+                                                + juce::String ((double) d.otherNumber / 100.0, 2) + " frames"
                                       : d.number == 1 ? "its loop jumps in level where it wraps, by "
                                                             + juce::String ((double) d.otherNumber / 10.0, 1) + " dB"
                                                       : juce::String ("its loop changes colour where it wraps");

@@ -124,9 +124,9 @@ TEST (LoopBatch, NamesALoopThatClicksAndMendsItOrCrossfadesANoiseAsAsked)
     ASSERT_GT (crossfade, 0);
 
     // Named on every run, and left as it is; --no-pitch-check hears nothing and says nothing.
-    const auto clicks = "its loop clicks where it wraps (its seam steps "
+    const auto clicks = "its loop clicks where it wraps: it steps as far as its sound moves in "
                         + juce::String (std::round (flutes.seam->step * 100.0) / 100.0, 2).toStdString()
-                        + " frames out of phase); --mend-loops mends it";
+                        + " frames; --mend-loops mends it";
     auto run = runBatchProcess ({ "--map=files", "--no-pitch-check", "--dry-run", "Flute" }, temp.get());
     EXPECT_EQ (run.status, 0) << run.err;
     EXPECT_EQ (run.err, "");
