@@ -168,6 +168,11 @@ TEST (LoopBatch, NamesALoopThatClicksAndMendsItOrCrossfadesANoiseAsAsked)
         << mended;
     EXPECT_LE (std::abs (moved.start - 10000) + std::abs (moved.end - 30000), 600)
         << "within three periods of each end";
+
+    // The player takes the crossfade as written: the check finds nothing it would not play.
+    run = runBatchProcess ({ "--check", "Flute/Flute.dspreset" }, temp.get());
+    EXPECT_EQ (run.status, 0) << run.err;
+    EXPECT_EQ (run.err, "");
 }
 
 TEST (LoopBatch, AHeldNoteRenderedForTenSecondsIsSeamlessAtEveryWrap)
