@@ -39,7 +39,12 @@ namespace sorvane
                 text << ", tuning " << formatTuning (entry.tuningCents);
 
             if (entry.loop.has_value())
+            {
                 text << ", loop " << entry.loop->start << "-" << entry.loop->end;
+
+                if (entry.loopCrossfade > 0)
+                    text << " crossfaded over " << entry.loopCrossfade;
+            }
 
             if (entry.seqPosition != 0)
             {

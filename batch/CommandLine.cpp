@@ -278,6 +278,8 @@ namespace sorvane
         given.middleC = options.middleCGiven;
         given.spread = ! options.spread;
         given.loops = ! options.loops;
+        given.findLoops = options.findLoops;
+        given.mendLoops = options.mendLoops;
         given.checkPitch = ! options.checkPitch;
         given.tuneByAudio = ! options.tuneByAudio;
         return given;

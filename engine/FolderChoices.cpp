@@ -17,8 +17,8 @@ namespace sorvane
     {
         const auto noSampleChoice = std::all_of (
             sampleChoices.begin(), sampleChoices.end(), [] (const auto& choice) { return choice.second.isEmpty(); });
-        return ! mode && ! middleC && ! findMiddleC && ! spread && ! loops && ! checkPitch && ! tuneByAudio
-               && rootChoices.empty() && noSampleChoice;
+        return ! mode && ! middleC && ! findMiddleC && ! spread && ! loops && ! findLoops && ! mendLoops && ! checkPitch
+               && ! tuneByAudio && rootChoices.empty() && noSampleChoice;
     }
 
     namespace
@@ -347,6 +347,10 @@ namespace sorvane
                     return readSwitch (value, choices.spread);
                 if (key == "loops")
                     return readSwitch (value, choices.loops);
+                if (key == "find-loops")
+                    return readSwitch (value, choices.findLoops);
+                if (key == "mend-loops")
+                    return readSwitch (value, choices.mendLoops);
                 if (key == "pitch-check")
                     return readSwitch (value, choices.checkPitch);
                 if (key == "pitch-tuning")
@@ -459,6 +463,10 @@ namespace sorvane
             text << "spread " << onOff (*choices.spread) << "\n";
         if (choices.loops.has_value())
             text << "loops " << onOff (*choices.loops) << "\n";
+        if (choices.findLoops.has_value())
+            text << "find-loops " << onOff (*choices.findLoops) << "\n";
+        if (choices.mendLoops.has_value())
+            text << "mend-loops " << onOff (*choices.mendLoops) << "\n";
         if (choices.checkPitch.has_value())
             text << "pitch-check " << onOff (*choices.checkPitch) << "\n";
         if (choices.tuneByAudio.has_value())
@@ -603,6 +611,8 @@ namespace sorvane
 
         take (given.spread, choices.spread, options.spread);
         take (given.loops, choices.loops, options.loops);
+        take (given.findLoops, choices.findLoops, options.findLoops);
+        take (given.mendLoops, choices.mendLoops, options.mendLoops);
         take (given.checkPitch, choices.checkPitch, options.checkPitch);
         take (given.tuneByAudio, choices.tuneByAudio, options.tuneByAudio);
 
@@ -655,6 +665,8 @@ namespace sorvane
 
         choices.spread = differing (options.spread, defaults.spread);
         choices.loops = differing (options.loops, defaults.loops);
+        choices.findLoops = differing (options.findLoops, defaults.findLoops);
+        choices.mendLoops = differing (options.mendLoops, defaults.mendLoops);
         choices.checkPitch = differing (options.checkPitch, defaults.checkPitch);
         choices.tuneByAudio = differing (options.tuneByAudio, defaults.tuneByAudio);
         choices.rootChoices = options.rootChoices;

@@ -12,6 +12,7 @@
 //     Sorvane choices 1
 //     mode names
 //     middle-c C3
+//     find-loops on
 //     pitch-check off
 //
 //     sample "Cello \"open\" C2.wav"
@@ -38,7 +39,7 @@ namespace sorvane
     {
         std::optional<MapMode> mode; ///< never the order mode, which maps nothing
         std::optional<MiddleC> middleC;
-        std::optional<bool> findMiddleC, spread, loops, checkPitch, tuneByAudio;
+        std::optional<bool> findMiddleC, spread, loops, findLoops, mendLoops, checkPitch, tuneByAudio;
         std::map<juce::String, RootChoice> rootChoices;
         std::map<juce::String, SampleChoice> sampleChoices;
 
@@ -98,7 +99,8 @@ namespace sorvane
     */
     struct GivenOptions
     {
-        bool mode = false, middleC = false, spread = false, loops = false, checkPitch = false, tuneByAudio = false;
+        bool mode = false, middleC = false, spread = false, loops = false, findLoops = false, mendLoops = false,
+             checkPitch = false, tuneByAudio = false;
     };
 
     /** The options with the choices file's: its folder options where none was given, and its

@@ -7,7 +7,7 @@ namespace sorvane
 {
     struct FolderReading::State
     {
-        State (const juce::File& f, FolderContents c, SampleReadingCache& k, bool l)
+        State (const juce::File& f, FolderContents c, SampleReadingCache& k, Listening l)
             : folder (f), contents (std::move (c)), cache (k), listening (l)
         {
             numFiles = contents.samplePaths.size();
@@ -31,7 +31,8 @@ namespace sorvane
         std::vector<SampleReading> readings;
         std::vector<bool> read, heard;
         int numRead = 0, numHeard = 0;
-        bool listening = false, cancelled = false;
+        Listening listening = Listening::no;
+        bool cancelled = false;
         juce::uint32 version = 1;
 
         juce::File getFile (int index) const
@@ -45,11 +46,13 @@ namespace sorvane
         void gotReading (int index, FileNote note)
         {
             const std::lock_guard<std::mutex> sl (lock);
-            const auto wasHeard = note.listened || ! note.opened;
+            const auto wasHeard = isHeardAsAsked (note, listening == Listening::no ? Listening::yes : listening);
+            auto& file = readings[(size_t) index].file;
 
-            // A file heard before the read of its chunks came back keeps what was heard.
-            if (! readings[(size_t) index].file.listened)
-                readings[(size_t) index].file = std::move (note);
+            // A file heard before the read of its chunks came back keeps what was heard, and one
+            // whose loop was looked for keeps that.
+            if (! file.listened || (note.listened && (note.loops.searched || ! file.loops.searched)))
+                file = std::move (note);
 
             if (! read[(size_t) index])
             {
@@ -66,7 +69,7 @@ namespace sorvane
             ++version;
         }
 
-        bool isListening() const
+        Listening getListening() const
         {
             const std::lock_guard<std::mutex> sl (lock);
             return listening;
@@ -91,13 +94,15 @@ namespace sorvane
                 return true;
             }
 
-            if (! isListening())
+            const auto level = getListening();
+
+            if (level == Listening::no)
                 return false;
 
             if (const auto index = nextToHear++; index < numFiles)
             {
                 if (! isCompanion (index) && ! wasHeard (index))
-                    gotReading (index, cache.read (getFile (index), Listening::yes));
+                    gotReading (index, cache.read (getFile (index), level));
 
                 return true;
             }
@@ -129,7 +134,7 @@ namespace sorvane
                                   juce::ThreadPool& p,
                                   SampleReadingCache& cache,
                                   Listening listening)
-        : state (std::make_shared<State> (folder, std::move (contents), cache, listening == Listening::yes)), pool (p)
+        : state (std::make_shared<State> (folder, std::move (contents), cache, listening)), pool (p)
     {
         const auto numJobs = juce::jlimit (1, std::max (1, state->numFiles), pool.getNumThreads());
 
@@ -148,15 +153,28 @@ namespace sorvane
             pool.removeJob (job.get(), true, -1);
     }
 
-    void FolderReading::listen()
+    void FolderReading::listen (Listening listening)
     {
         {
             const std::lock_guard<std::mutex> sl (state->lock);
 
-            if (state->listening || state->cancelled)
+            if ((int) listening <= (int) state->listening || state->cancelled)
                 return;
 
-            state->listening = true;
+            // What was heard for less than is asked now is heard again.
+            state->listening = listening;
+            state->numHeard = 0;
+
+            for (int i = 0; i < state->numFiles; ++i)
+            {
+                const auto done =
+                    state->isCompanion (i)
+                    || (state->read[(size_t) i] && isHeardAsAsked (state->readings[(size_t) i].file, listening));
+                state->heard[(size_t) i] = done;
+                state->numHeard += done ? 1 : 0;
+            }
+
+            state->nextToHear = 0;
             ++state->version;
         }
 
@@ -194,10 +212,10 @@ namespace sorvane
         snapshot.numFiles = state->numFiles;
         snapshot.numRead = state->numRead;
         snapshot.numHeard = state->numHeard;
-        snapshot.listening = state->listening;
+        snapshot.listening = state->listening != Listening::no;
         snapshot.cancelled = state->cancelled;
-        snapshot.finished =
-            state->numRead == state->numFiles && (! state->listening || state->numHeard == state->numFiles);
+        snapshot.finished = state->numRead == state->numFiles
+                            && (state->listening == Listening::no || state->numHeard == state->numFiles);
         snapshot.version = state->version;
         return snapshot;
     }

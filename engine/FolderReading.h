@@ -39,8 +39,10 @@ namespace sorvane
         /** Stops the jobs and waits for those running. */
         ~FolderReading();
 
-        /** Hears every sample not heard yet (the pitch check or the pitch mode was turned on). */
-        void listen();
+        /** Hears every sample not heard yet as the listening asks (the pitch check or the pitch
+            mode was turned on, or loops are to be found); nothing where it listens as much already.
+        */
+        void listen (Listening listening = Listening::yes);
 
         /** Stops reading: what was read so far stays, and the snapshot says it was cancelled. */
         void cancel();

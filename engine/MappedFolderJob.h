@@ -19,7 +19,8 @@ namespace sorvane
     constexpr SampleFormats mappedSampleFormats = SampleFormats::withFlac;
 
     /** Whether the options ask for the samples' audio to be heard: for the pitch mode, and for the
-        pitch check of every mode but drums, which have no pitch.
+        pitch check of every mode but drums, which have no pitch; and with a loop looked for where
+        loops are to be found.
     */
     Listening getListening (const MapOptions& options);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SampleFileReading.h"
 
+#include "LoopListening.h"
+
 #include "analysis/PitchDetection.h"
 #include "samplefile/SampleAudio.h"
 
@@ -10,9 +12,10 @@ namespace sorvane
 {
     namespace
     {
-        // The start of the audio that the facts locate, decoded, heard and measured; nothing heard
-        // where the audio cannot be decoded or the detection does not take its rate.
-        void hear (const SampleFileFacts& facts, juce::InputStream& stream, FileNote& note)
+        // The start of the audio that the facts locate, decoded, heard and measured, and where asked
+        // its loops; nothing heard where the audio cannot be decoded or the detection does not take
+        // its rate.
+        void hear (const SampleFileFacts& facts, juce::InputStream& stream, Listening listening, FileNote& note)
         {
             note.silent = true;
             const auto reader = openSampleAudio (facts, stream);
@@ -32,8 +35,22 @@ namespace sorvane
                 note.silent = hearing.silent;
                 note.loudness = measureLoudness (*mono, reader->sampleRate);
             }
+
+            note.loops = hearLoops (*reader, note, listening == Listening::withLoops);
         }
     } // namespace
+
+    bool isHeardAsAsked (const FileNote& note, Listening listening)
+    {
+        if (listening == Listening::no || ! note.opened)
+            return true;
+
+        if (! note.listened)
+            return false;
+
+        return listening != Listening::withLoops || note.loops.searched || note.loop.has_value()
+               || note.loopLeftOut.has_value() || note.loopProblem.has_value();
+    }
 
     FileNote readSampleFile (std::unique_ptr<juce::InputStream> stream, Listening listening)
     {
@@ -43,10 +60,10 @@ namespace sorvane
         const auto facts = readSampleFileFacts (*stream);
         auto note = takeFileNote (facts);
 
-        if (listening == Listening::yes && note.opened)
+        if (listening != Listening::no && note.opened)
         {
             note.listened = true;
-            hear (facts, *stream, note);
+            hear (facts, *stream, listening, note);
         }
 
         return note;

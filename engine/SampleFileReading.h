@@ -14,14 +14,21 @@ namespace sorvane
     enum class Listening
     {
         no,
-        yes ///< the audio is heard too, in the same read
+        yes, ///< the audio is heard too, in the same read, and the file's own loop measured
+        withLoops ///< as yes, and a loop looked for in the sustain of a file without one
     };
 
-    /** What the file's chunks give, and where asked its pitch. Only the headers and chunks are
-        read unless it listens, and then only a bounded window of the audio, so the time taken does
-        not grow with the file. A file that cannot be opened says why, in the system's words.
+    /** What the file's chunks give, and where asked its pitch and its loops. Only the headers and
+        chunks are read unless it listens, and then only bounded windows of the audio (its start,
+        the stretch around its loop, and where a loop is looked for, its first half minute), so
+        the time taken does not grow with the file. A file that cannot be opened says why, in the system's words.
     */
     FileNote readSampleFile (const juce::File& file, Listening listening);
+
+    /** True where what was read of a file holds all that the listening asks for: its audio heard
+        where it could be, and a loop looked for where it has none and one is asked for.
+    */
+    bool isHeardAsAsked (const FileNote& note, Listening listening);
 
     /** The same for a file's bytes given as a stream. */
     FileNote readSampleFile (std::unique_ptr<juce::InputStream> stream, Listening listening);

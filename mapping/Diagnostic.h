@@ -58,6 +58,9 @@ namespace sorvane
             loopMarkerMissing, ///< number: the marker's id
             wavLoopLeftOut, ///< number: the smpl chunk's loop type
             aiffLoopLeftOut, ///< number: the INST chunk's sustain play mode
+            loopClicks, ///< number: 0 a click (otherNumber: its step in hundredths of a frame), 1 a jump in level (otherNumber: tenths of a decibel), 2 a change of colour (otherNumber: hundredths)
+            loopMoved, ///< number: the mended loop's start frame; otherNumber: its end frame
+            loopCrossfaded, ///< number: the crossfade's frames
             // Its name.
             nameNoteOutOfRange, ///< token
             twoNotesInName, ///< token, otherToken
@@ -71,6 +74,8 @@ namespace sorvane
             refutedRoot, ///< place.note: the root; source: whence; otherNumber: the note it sounds
             rootOctaveAboveHeard, ///< place.note: the root, from its chunk; otherNumber: the note it sounds
             tunedByAudio, ///< number: the tuning in cents its audio gives it
+            loopFound, ///< number: the loop's start frame; otherNumber: its end frame
+            noLoopFound, ///< number: why (LoopSearch::Outcome: 1 silent, 2 it decays, 3 its sustain is too short)
             // Its place among the others.
             tooManyLayers, ///< place.note; number: the layers
             layerNamingClash, ///< place; otherFile and otherPlace: the first sample on its note
@@ -139,6 +144,7 @@ namespace sorvane
         juce::String drumsMode; ///< the drums mode
         juce::String noPitchCheck; ///< the pitch check turned off
         juce::String noPitchTuning; ///< the audio's tuning turned off; empty where there is no such option
+        juce::String mendLoops; ///< the mending of loops that click; empty where there is no such option
     };
 
     /** The words that a front end shows for a diagnostic (without its file name), with the notes

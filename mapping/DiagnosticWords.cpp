@@ -244,6 +244,44 @@ namespace sorvane
             return {};
         }
 
+        juce::String describeLoopWords (const Diagnostic& d, const OptionWords& options)
+        {
+            using Kind = Diagnostic::Kind;
+            const auto frames = [] (juce::int64 a, juce::int64 b)
+            { return "frames " + juce::String (a) + " to " + juce::String (b); };
+
+            switch (d.kind)
+            {
+                case Kind::loopClicks:
+                {
+                    const auto what = d.number == 0
+                                          ? "its loop clicks where it wraps: it steps as far as its sound moves in "
+                                                + juce::String ((double) d.otherNumber / 100.0, 2) + " frames"
+                                      : d.number == 1 ? "its loop jumps in level where it wraps, by "
+                                                            + juce::String ((double) d.otherNumber / 10.0, 1) + " dB"
+                                                      : juce::String ("its loop changes colour where it wraps");
+                    return what
+                           + (options.mendLoops.isEmpty() ? juce::String() : "; " + options.mendLoops + " mends it");
+                }
+                case Kind::loopMoved:
+                    return "its loop, which clicked, moved to the nearest clean seam: "
+                           + frames (d.number, d.otherNumber);
+                case Kind::loopCrossfaded:
+                    return "no seam of its loop is clean: crossfaded over " + juce::String (d.number) + " frames";
+                case Kind::loopFound:
+                    return "a loop found in its sustain: " + frames (d.number, d.otherNumber);
+                case Kind::noLoopFound:
+                    return d.number == 1   ? "no loop: it is silent"
+                           : d.number == 2 ? "no loop: it is not sustained (its level falls from the attack on, as "
+                                             "a pluck's or a drum's does)"
+                                           : "no loop: its sustain is too short to loop";
+                default:
+                    break;
+            }
+
+            return {};
+        }
+
         juce::String describePlaceWords (const Diagnostic& d, MiddleC middleC, const OptionWords& options)
         {
             using Kind = Diagnostic::Kind;
@@ -404,6 +442,12 @@ namespace sorvane
             case Kind::wavLoopLeftOut:
             case Kind::aiffLoopLeftOut:
                 return describeFileWords (d, middleC);
+            case Kind::loopClicks:
+            case Kind::loopMoved:
+            case Kind::loopCrossfaded:
+            case Kind::loopFound:
+            case Kind::noLoopFound:
+                return describeLoopWords (d, options);
             // Its name.
             case Kind::nameNoteOutOfRange:
             case Kind::twoNotesInName:

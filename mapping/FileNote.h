@@ -6,6 +6,7 @@
 #include "Diagnostic.h"
 
 #include "analysis/SampleLoudness.h"
+#include "analysis/LoopFinder.h"
 #include "analysis/SamplePitch.h"
 #include "preset/PresetDocument.h"
 #include "samplefile/SampleFileFacts.h"
@@ -16,6 +17,18 @@
 
 namespace sorvane
 {
+    /** What listening made of a file's loops: its own loop's seam, and a mend where that seam is
+        not clean; and, where the reader was asked to look for one, a loop found in a file without
+        a loop of its own, or why there is none.
+    */
+    struct LoopHearing
+    {
+        std::optional<SeamMeasure> seam; ///< the file's own loop's, where measured
+        std::optional<LoopMend> mend; ///< where that seam is not clean
+        bool searched = false; ///< true where the reader was asked to look for a loop
+        std::optional<LoopSearch> search; ///< where it looked: the file has no loop of its own
+    };
+
     /** What a sample file's own chunks say: its root note (or why there is none), the tuning that
     the chunk giving the note carries, and its sustain loop.
 */
@@ -46,6 +59,7 @@ namespace sorvane
         std::optional<SamplePitch> pitch; ///< what it heard, where it listened: nothing for no clear pitch
         bool silent = false; ///< where it listened: nothing to hear at all
         std::optional<SampleLoudness> loudness; ///< where it listened: how loud the start heard is
+        LoopHearing loops; ///< where it listened: what it made of the loops
     };
 
     /** The root note a WAV file's smpl chunk (MIDI unity note, or the note above where its pitch

@@ -217,6 +217,7 @@ namespace sorvane
             SampleEntry entry { half.fileName, half.rootNote, loNote, hiNote, loVel, hiVel };
             entry.tuningCents = half.tuningCents;
             entry.loop = half.loop;
+            entry.loopCrossfade = half.loop.has_value() ? half.loopCrossfade : 0;
             entry.loopOff = half.loopOff && ! half.loop.has_value();
             entry.seqPosition = numTakes > 1 ? turn + 1 : 0;
             entry.seqLength = numTakes > 1 ? numTakes : 0;
@@ -227,7 +228,7 @@ namespace sorvane
             line.place = placeOf (half);
             line.root = half.rootSource;
             line.tuning = half.tuningCents != 0 ? half.tuningSource : ValueSource::none;
-            line.loop = half.loop.has_value() ? ValueSource::file : ValueSource::none;
+            line.loop = half.loop.has_value() ? half.loopSource : ValueSource::none;
             line.listened = half.listened;
             line.heard = half.heard;
             return line;

@@ -30,6 +30,8 @@ namespace sorvane
         int tuningCents = 0;
         std::optional<SampleLoop> loop {};
         bool loopOff = false; ///< the file's loop, left out, is to stay off
+        juce::int64 loopCrossfade = 0; ///< with a loop, the frames of its crossfade
+        ValueSource loopSource = ValueSource::file; ///< with a loop, the file's own or one found in its audio
 
         ValueSource rootSource = ValueSource::none;
         ValueSource tuningSource = ValueSource::none;

@@ -36,6 +36,9 @@ namespace sorvane
         MiddleC middleC = MiddleC::c4;
         bool spread = true; ///< false puts every sample on its root key alone
         bool loops = true; ///< false leaves every file's loop out
+        bool findLoops =
+            false; ///< with loops, a sustained sample without a loop of its own gets one found in its audio
+        bool mendLoops = false; ///< with loops, a file's loop whose seam clicks is moved to a clean seam or crossfaded
         bool checkPitch = true; ///< false trusts the names and chunks without listening to the audio
         bool findMiddleC = false; ///< the names read as the audio bears out, whatever middleC says
         bool tuneByAudio =

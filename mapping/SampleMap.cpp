@@ -3,6 +3,7 @@
 
 #include "ChoiceApplication.h"
 #include "DrumMap.h"
+#include "LoopTaking.h"
 #include "Placement.h"
 
 #include <algorithm>
@@ -250,6 +251,7 @@ namespace sorvane
                 : options (mapOptions)
                 , pairsHeard (hearPairsAsOne (readings, mapOptions.middleC))
                 , choices (readings, mapOptions)
+                , pairLoops (findPairLoops (readings, mapOptions.middleC))
             {
             }
 
@@ -307,6 +309,7 @@ namespace sorvane
             const MapOptions& options;
             const std::map<juce::String, SamplePitch> pairsHeard;
             const ChoiceLookup choices;
+            const std::map<juce::String, LoopSpan> pairLoops;
             Placement placement;
             std::vector<Refuted> refuted;
             std::vector<RefusedHalf> refusedHalves;
@@ -532,13 +535,18 @@ namespace sorvane
         {
             const auto& file = sample.reading.file;
             const auto& name = sample.name;
-            PlacedSample placed { sample.reading.fileName,
-                                  *root.note,
-                                  name.layer,
-                                  name.take,
-                                  name.side,
-                                  tuning.cents,
-                                  sample.loops ? file.loop : std::nullopt };
+            const auto pairLoop = pairLoops.find (sample.reading.fileName);
+            const auto loop = takeLoop (file,
+                                        sample.reading.fileName,
+                                        options,
+                                        sample.loops,
+                                        pairLoop != pairLoops.end() ? &pairLoop->second : nullptr,
+                                        placement.notices);
+            PlacedSample placed {
+                sample.reading.fileName, *root.note, name.layer, name.take, name.side, tuning.cents, loop.loop
+            };
+            placed.loopCrossfade = loop.crossfade;
+            placed.loopSource = loop.source;
             // A loop the file carries but the preset leaves out is turned off outright.
             placed.loopOff = ! placed.loop.has_value()
                              && (file.loop.has_value() || file.loopLeftOut.has_value() || file.loopProblem.has_value());

@@ -21,6 +21,7 @@ namespace sorvane
                                 KeptChoices& kept)
     {
         kept = {};
+        kept.openedWith = fromControls;
 
         if (reading.refusal.has_value())
         {
@@ -37,30 +38,37 @@ namespace sorvane
         return options;
     }
 
-    FolderChoices getChoicesToKeep (const MapOptions& options, const FolderContents& contents)
+    FolderChoices getChoicesToKeep (const MapOptions& options, const FolderContents& contents, const KeptChoices& kept)
     {
         std::set<juce::String> listed;
 
         for (auto& path : contents.samplePaths)
             listed.insert (juce::File (path).getFileName());
 
-        auto kept = options;
-        kept.sampleChoices.clear();
-        kept.rootChoices.clear();
+        auto chosen = options;
+        chosen.sampleChoices.clear();
+        chosen.rootChoices.clear();
 
         // A choice for a sample no longer listed is dropped here, as it was named in the plan.
         for (auto& [name, choice] : options.sampleChoices)
             if (! choice.isEmpty() && listed.count (name) > 0)
-                kept.sampleChoices[name] = choice;
-
-        if (kept.sampleChoices.empty())
-            return {};
+                chosen.sampleChoices[name] = choice;
 
         for (auto& [name, root] : options.rootChoices)
             if (listed.count (name) > 0)
-                kept.rootChoices[name] = root;
+                chosen.rootChoices[name] = root;
 
-        return getFolderChoices (kept, MapOptions {});
+        const auto& was = kept.openedWith;
+        const auto sameFolderOptions = options.mode == was.mode && options.middleC == was.middleC
+                                       && options.findMiddleC == was.findMiddleC && options.spread == was.spread
+                                       && options.loops == was.loops && options.findLoops == was.findLoops
+                                       && options.mendLoops == was.mendLoops && options.checkPitch == was.checkPitch
+                                       && options.tuneByAudio == was.tuneByAudio;
+
+        if (chosen.sampleChoices.empty() && chosen.rootChoices.empty() && sameFolderOptions)
+            return {};
+
+        return getFolderChoices (chosen, MapOptions {});
     }
 
     juce::String saveChoices (const juce::File& folder,
@@ -71,7 +79,7 @@ namespace sorvane
         if (kept.refused.has_value())
             return {};
 
-        const auto choices = getChoicesToKeep (options, contents);
+        const auto choices = getChoicesToKeep (options, contents, kept);
         const auto text = textOf (choices);
 
         if (text == kept.savedText)

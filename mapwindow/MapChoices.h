@@ -20,6 +20,7 @@ namespace sorvane
         std::optional<ChoicesRefusal> refused; ///< the file there could not be read: it is left alone
         juce::String savedText; ///< what the file holds, as the window would write it; empty for none
         std::vector<Diagnostic> notices; ///< what the plan says of the file
+        MapOptions openedWith; ///< the controls' options it was opened with, before the file's
     };
 
     /** The options a folder opens with: those the controls show, with its choices file's over
@@ -30,11 +31,13 @@ namespace sorvane
                                 const ChoicesReading& reading,
                                 KeptChoices& kept);
 
-    /** The choices a folder's file is to hold: none where no sample has a choice (so that a folder
-        only mapped gets no file, and its options stay the command line's), and otherwise the
-        options that differ from the defaults, the mode, and the choices of the samples listed.
+    /** The choices a folder's file is to hold: none where the musician chose nothing for it (no
+        sample's choice, no root's, and the folder's options as it was opened with), so that a
+        folder only mapped gets no file and one whose choices were all undone loses it; and
+        otherwise the options that differ from the defaults, the mode, and the choices of the
+        samples listed.
     */
-    FolderChoices getChoicesToKeep (const MapOptions& options, const FolderContents& contents);
+    FolderChoices getChoicesToKeep (const MapOptions& options, const FolderContents& contents, const KeptChoices& kept);
 
     /** Writes the folder's choices where they changed since they were read or written, unless the
         file there was refused; what went wrong, in words, or nothing.

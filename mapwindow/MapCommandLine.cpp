@@ -25,6 +25,8 @@ namespace sorvane
                                     "  --middle-c=NOTE   C3, C4 (the default) or C5\n"
                                     "  --no-spread       each sample on its root key alone\n"
                                     "  --no-loops        leave the files' loops out\n"
+                                    "  --find-loops      find a loop where a sustained sample has none\n"
+                                    "  --mend-loops      move or crossfade the files' loops that click\n"
                                     "  --no-pitch-check  trust the names and files without listening\n"
                                     "  --no-pitch-tuning keep files without a tuning of their own untuned\n"
                                     "  --recursive       open the folders of samples below each folder too\n"

@@ -38,8 +38,8 @@ namespace sorvane
                            { return x.first == y.first && asTuple (x.second) == asTuple (y.second); });
 
         return sameChoices && a.mode == b.mode && a.middleC == b.middleC && a.spread == b.spread && a.loops == b.loops
-               && a.checkPitch == b.checkPitch && a.findMiddleC == b.findMiddleC && a.tuneByAudio == b.tuneByAudio
-               && a.rootChoices == b.rootChoices;
+               && a.findLoops == b.findLoops && a.mendLoops == b.mendLoops && a.checkPitch == b.checkPitch
+               && a.findMiddleC == b.findMiddleC && a.tuneByAudio == b.tuneByAudio && a.rootChoices == b.rootChoices;
     }
 
     MapOptions editChoices (MapOptions options,
@@ -81,7 +81,9 @@ namespace sorvane
         };
 
         toggle (before.spread, after.spread, "Spread keys");
-        toggle (before.loops, after.loops, "Loops");
+        if (before.loops != after.loops || before.findLoops != after.findLoops)
+            changes.add (! after.loops ? "Loops none" : after.findLoops ? "Loops found" : "Loops the file's");
+
         toggle (before.checkPitch, after.checkPitch, "Pitch check");
         return changes.isEmpty() ? juce::String ("the options changed") : changes.joinIntoString (", ");
     }

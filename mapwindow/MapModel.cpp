@@ -200,7 +200,9 @@ namespace sorvane
 
     const OptionWords& getControlWords()
     {
-        static const OptionWords words { "choose ", " under Middle C", "Map by drums", "turning Pitch check off", "" };
+        static const OptionWords words {
+            "choose ", " under Middle C", "Map by drums", "turning Pitch check off", "", ""
+        };
         return words;
     }
 

@@ -112,7 +112,6 @@ namespace sorvane
             { &btnLibrary, "Pack the presets written into a Decent Sampler library (Ctrl+L)" },
             { &btnCancel, "Stop reading and listening" },
             { &toggleSpread, "Share the keys between the roots out among them" },
-            { &toggleLoops, "Take the files' loops" },
             { &togglePitchCheck, "Check every note against the pitch the audio sounds" },
             { &toggleRecursive, "List the folders of samples below a folder opened" },
             { &togglePlayKeys,
@@ -127,7 +126,7 @@ namespace sorvane
             addAndMakeVisible (*button);
         }
 
-        for (auto* toggle : { &toggleSpread, &toggleLoops, &togglePitchCheck, &toggleRecursive, &togglePlayKeys })
+        for (auto* toggle : { &toggleSpread, &togglePitchCheck, &toggleRecursive, &togglePlayKeys })
             toggle->setColour (juce::ToggleButton::textColourId, MapColours::text);
 
         btnBrowse.onClick = [this] { browse(); };
@@ -158,14 +157,18 @@ namespace sorvane
         comboMiddleC.addItemList ({ "C3", "C4", "C5" }, 1);
         comboMiddleC.setTitle ("Middle C");
         comboMiddleC.setTooltip ("How the names count octaves: the name of MIDI note 60");
+        comboLoops.addItemList ({ "the file's", "found", "none" }, 1);
+        comboLoops.setTitle ("Loops");
+        comboLoops.setTooltip ("The files' own loops; found: and where a sustained sample has none, one found in "
+                               "its sustain (crossfaded where no seam is clean); none: no loops");
 
-        for (auto* combo : { &comboMode, &comboMiddleC })
+        for (auto* combo : { &comboMode, &comboMiddleC, &comboLoops })
         {
             addAndMakeVisible (*combo);
             combo->onChange = [this] { changeOptions (getOptionsFromControls()); };
         }
 
-        for (auto* toggle : { &toggleSpread, &toggleLoops, &togglePitchCheck })
+        for (auto* toggle : { &toggleSpread, &togglePitchCheck })
             toggle->onClick = [this] { changeOptions (getOptionsFromControls()); };
 
         toggleRecursive.setToggleState (recursive, juce::dontSendNotification);
@@ -173,7 +176,7 @@ namespace sorvane
 
     void MapWindowComponent::setUpViews()
     {
-        for (auto* label : { &labelMode, &labelMiddleC, &labelStatus, &labelFolder })
+        for (auto* label : { &labelMode, &labelMiddleC, &labelLoops, &labelStatus, &labelFolder })
         {
             styleLabel (*label);
             addAndMakeVisible (*label);
@@ -250,8 +253,8 @@ namespace sorvane
                                                                        &btnCancel,
                                                                        &comboMode,
                                                                        &comboMiddleC,
+                                                                       &comboLoops,
                                                                        &toggleSpread,
-                                                                       &toggleLoops,
                                                                        &togglePitchCheck,
                                                                        &toggleRecursive,
                                                                        &folderList,
@@ -268,7 +271,6 @@ namespace sorvane
                                                                    &btnLibrary,
                                                                    &btnCancel,
                                                                    &toggleSpread,
-                                                                   &toggleLoops,
                                                                    &togglePitchCheck,
                                                                    &toggleRecursive,
                                                                    &togglePlayKeys,
@@ -350,10 +352,13 @@ namespace sorvane
         labelMiddleC.setBounds (options.removeFromLeft (62));
         comboMiddleC.setBounds (options.removeFromLeft (64));
         options.removeFromLeft (14);
+        labelLoops.setBounds (options.removeFromLeft (50));
+        comboLoops.setBounds (options.removeFromLeft (96));
+        options.removeFromLeft (14);
 
-        for (auto* toggle : { &toggleSpread, &toggleLoops, &togglePitchCheck, &toggleRecursive })
+        for (auto* toggle : { &toggleSpread, &togglePitchCheck, &toggleRecursive })
         {
-            toggle->setBounds (options.removeFromLeft (toggle == &toggleLoops ? 72 : 118));
+            toggle->setBounds (options.removeFromLeft (118));
             options.removeFromLeft (6);
         }
 
@@ -1053,7 +1058,9 @@ namespace sorvane
                           : comboMiddleC.getSelectedItemIndex() == 2 ? MiddleC::c5
                                                                      : MiddleC::c4;
         options.spread = toggleSpread.getToggleState();
-        options.loops = toggleLoops.getToggleState();
+        // The three ways of the Loops control: the files' own, found as well, or none.
+        options.loops = comboLoops.getSelectedItemIndex() != 2;
+        options.findLoops = comboLoops.getSelectedItemIndex() == 1;
         options.checkPitch = togglePitchCheck.getToggleState();
         return options;
     }
@@ -1075,7 +1082,7 @@ namespace sorvane
                                                                             : 1,
                                            juce::dontSendNotification);
         toggleSpread.setToggleState (options.spread, juce::dontSendNotification);
-        toggleLoops.setToggleState (options.loops, juce::dontSendNotification);
+        comboLoops.setSelectedItemIndex (! options.loops ? 2 : options.findLoops ? 1 : 0, juce::dontSendNotification);
         togglePitchCheck.setToggleState (options.checkPitch, juce::dontSendNotification);
         togglePitchCheck.setEnabled (options.mode != MapMode::pitch && options.mode != MapMode::drums);
     }
@@ -1103,8 +1110,8 @@ namespace sorvane
         showOptions (options);
 
         // What was read stays; only what was not heard yet is heard now.
-        if (getListening (options) == Listening::yes && folder->reading != nullptr && ! folder->snapshot.listening)
-            folder->reading->listen();
+        if (getListening (options) != Listening::no && folder->reading != nullptr)
+            folder->reading->listen (getListening (options));
 
         replan (*folder);
         showSelected();

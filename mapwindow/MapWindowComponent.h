@@ -232,9 +232,9 @@ namespace sorvane
 
         juce::TextButton btnBrowse { "Browse" }, btnCreate { "Create" }, btnCreateAll { "Create all" },
             btnLibrary { "Make library" }, btnCancel { "Cancel" };
-        juce::Label labelMode { {}, "Map by" }, labelMiddleC { {}, "Middle C" };
-        juce::ComboBox comboMode, comboMiddleC;
-        juce::ToggleButton toggleSpread { "Spread keys" }, toggleLoops { "Loops" }, togglePitchCheck { "Pitch check" },
+        juce::Label labelMode { {}, "Map by" }, labelMiddleC { {}, "Middle C" }, labelLoops { {}, "Loops" };
+        juce::ComboBox comboMode, comboMiddleC, comboLoops;
+        juce::ToggleButton toggleSpread { "Spread keys" }, togglePitchCheck { "Pitch check" },
             toggleRecursive { "Folders below" };
         double progressValue = 0.0;
         juce::ProgressBar progress { progressValue };

@@ -16,6 +16,8 @@ namespace sorvane
             middleCOption,
             noSpreadOption,
             noLoopsOption,
+            findLoopsOption,
+            mendLoopsOption,
             noPitchCheckOption,
             noPitchTuningOption,
             recursiveOption,
@@ -29,6 +31,8 @@ namespace sorvane
                                                  { "middle-c", true, middleCOption },
                                                  { "no-spread", false, noSpreadOption },
                                                  { "no-loops", false, noLoopsOption },
+                                                 { "find-loops", false, findLoopsOption },
+                                                 { "mend-loops", false, mendLoopsOption },
                                                  { "no-pitch-check", false, noPitchCheckOption },
                                                  { "no-pitch-tuning", false, noPitchTuningOption },
                                                  { "recursive", false, recursiveOption } };
@@ -178,6 +182,14 @@ namespace sorvane
                     mapping.loops = false;
                     break;
 
+                case findLoopsOption:
+                    mapping.findLoops = true;
+                    break;
+
+                case mendLoopsOption:
+                    mapping.mendLoops = true;
+                    break;
+
                 case noPitchCheckOption:
                     mapping.checkPitch = false;
                     break;
@@ -288,6 +300,8 @@ namespace sorvane
         options.middleC = arguments.middleC;
         options.spread = arguments.spread;
         options.loops = arguments.loops;
+        options.findLoops = arguments.findLoops;
+        options.mendLoops = arguments.mendLoops;
         options.checkPitch = arguments.checkPitch;
         options.findMiddleC = arguments.findMiddleC;
         options.tuneByAudio = arguments.tuneByAudio;

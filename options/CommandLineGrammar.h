@@ -33,6 +33,8 @@ namespace sorvane
         bool findMiddleC = false; ///< --middle-c=auto: each folder's names read as its audio bears out
         bool spread = true; ///< for the mapped modes
         bool loops = true; ///< for the mapped modes
+        bool findLoops = false; ///< for the mapped modes: a loop found where a sustained sample has none
+        bool mendLoops = false; ///< for the mapped modes: a file's loop that clicks moved or crossfaded
         bool checkPitch = true; ///< for the names, files and automatic modes
         bool tuneByAudio = true; ///< with the check: a file without a tuning of its own takes its audio's
         bool mapGiven = false, middleCGiven = false; ///< --map and --middle-c were given outright

@@ -174,6 +174,13 @@ namespace sorvane
                 add ("loopStart", juce::String (entry.loop->start));
                 add ("loopEnd", juce::String (entry.loop->end));
                 add ("loopEnabled", "true");
+
+                // Decent Sampler plays the crossfade itself, so the audio is never rewritten.
+                if (entry.loopCrossfade > 0)
+                {
+                    add ("loopCrossfade", juce::String (entry.loopCrossfade));
+                    add ("loopCrossfadeMode", "equal_power");
+                }
             }
             else if (entry.loopOff)
             {

@@ -29,6 +29,7 @@ namespace sorvane
         int tuningCents = 0; ///< the correction that brings the sample in tune; 0 for none
         std::optional<SampleLoop> loop {};
         bool loopOff = false; ///< without a loop, the file carries one that is to stay off
+        juce::int64 loopCrossfade = 0; ///< with a loop, the frames of an equal-power crossfade into its end; 0 for none
         int seqPosition = 0; ///< its place among a note's round robins, from 1; 0 for none
         int seqLength =
             0; ///< how many takes its note cycles through, which is the group it goes in; 0 for one group of all
@@ -72,7 +73,8 @@ namespace sorvane
     juce::String formatVolume (double decibels);
 
     /** One <sample .../> line, without a line feed: the six attributes every line has, then tuning,
-    volume, start, loopStart, loopEnd, loopEnabled, seqPosition and pan where they apply.
+    volume, start, loopStart, loopEnd, loopEnabled, loopCrossfade, loopCrossfadeMode, seqPosition
+    and pan where they apply.
 */
     juce::String makeSampleLine (const SampleEntry& entry);
 

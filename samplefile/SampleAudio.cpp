@@ -225,4 +225,44 @@ namespace sorvane
 
         return mono;
     }
+
+    std::optional<std::vector<std::vector<float>>>
+        readChannels (juce::AudioFormatReader& reader, juce::int64 firstFrame, juce::int64 maxFrames)
+    {
+        const auto bits = reader.bitsPerSample;
+
+        if (reader.input == nullptr || reader.numChannels < 1 || reader.numChannels > 64 || firstFrame < 0
+            || firstFrame >= reader.lengthInSamples || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+            return {};
+
+        const auto numChannels = (int) reader.numChannels;
+        const auto numFrames =
+            (int) juce::jmin (reader.lengthInSamples - firstFrame, maxFrames, (juce::int64) 0x7fffffff);
+
+        constexpr int blockSize = 4096;
+        juce::AudioBuffer<float> block (numChannels, blockSize);
+        std::vector<std::vector<float>> channels ((size_t) numChannels,
+                                                  std::vector<float> ((size_t) juce::jmax (0, numFrames)));
+
+        for (int blockStart = 0; blockStart < numFrames; blockStart += blockSize)
+        {
+            const auto numInBlock = juce::jmin (blockSize, numFrames - blockStart);
+            block.clear();
+
+            if (! reader.read (block.getArrayOfWritePointers(), numChannels, firstFrame + blockStart, numInBlock))
+                return {};
+
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                const auto* data = block.getReadPointer (channel);
+                auto& out = channels[(size_t) channel];
+
+                for (int i = 0; i < numInBlock; ++i)
+                    out[(size_t) (blockStart + i)] =
+                        std::isfinite (data[i]) ? juce::jlimit (-1.0f, 1.0f, data[i]) : 0.0f;
+            }
+        }
+
+        return channels;
+    }
 } // namespace sorvane

@@ -37,4 +37,11 @@ namespace sorvane
         and a FLAC one gives silence past those its stream holds.
     */
     std::optional<std::vector<float>> readMonoStart (juce::AudioFormatReader& reader, juce::int64 maxFrames);
+
+    /** Up to maxFrames of the reader's audio from firstFrame, channel by channel, cleaned as
+        readMonoStart cleans it; nothing where readMonoStart would give nothing, or firstFrame lies
+        past the audio.
+    */
+    std::optional<std::vector<std::vector<float>>>
+        readChannels (juce::AudioFormatReader& reader, juce::int64 firstFrame, juce::int64 maxFrames);
 } // namespace sorvane

@@ -66,6 +66,7 @@ TEST (BatchCommandLine, ReadsTheMapOptions)
         bool loops = true;
         bool checkPitch = true;
         bool tuneByAudio = true;
+        bool findLoops = false, mendLoops = false;
     };
 
     const Case cases[] = {
@@ -79,6 +80,8 @@ TEST (BatchCommandLine, ReadsTheMapOptions)
         { { "--map=pitch", "A" }, MapMode::pitch, MiddleC::c4, true },
         { { "--map=names", "--no-pitch-c", "A" }, MapMode::names, MiddleC::c4, true, true, false },
         { { "--map=names", "--no-pitch-t", "A" }, MapMode::names, MiddleC::c4, true, true, true, false },
+        { { "--map=files", "--find-loops", "A" }, MapMode::files, MiddleC::c4, true, true, true, true, true },
+        { { "--mend", "--map=files", "--f", "A" }, MapMode::files, MiddleC::c4, true, true, true, true, true, true },
     };
 
     for (auto& c : cases)
@@ -91,6 +94,8 @@ TEST (BatchCommandLine, ReadsTheMapOptions)
         EXPECT_EQ (parsed.options.loops, c.loops);
         EXPECT_EQ (parsed.options.checkPitch, c.checkPitch);
         EXPECT_EQ (parsed.options.tuneByAudio, c.tuneByAudio);
+        EXPECT_EQ (parsed.options.findLoops, c.findLoops);
+        EXPECT_EQ (parsed.options.mendLoops, c.mendLoops);
         EXPECT_EQ (parsed.options.folders, std::vector<std::string> { "A" });
     }
 }
@@ -128,6 +133,7 @@ TEST (BatchCommandLine, UsageErrorsNameWhatIsWrong)
         { { "--middle-c=C3", "--map=order", "A" },
           "option '--middle-c' needs --map=names, files, auto, pitch or drums" },
         { { "--no-loops", "A" }, "option '--no-loops' needs --map=names, files, auto, pitch or drums" },
+        { { "--find-loops", "A" }, "option '--find-loops' needs --map=names, files, auto, pitch or drums" },
         { { "--no-pitch-tuning", "A" }, "option '--no-pitch-tuning' needs --map=names, files, auto, pitch or drums" },
         { { "--no-pitch", "--map=names", "A" }, "option '--no-pitch' is ambiguous" },
         { { "--map=names", "--no", "A" }, "option '--no' is ambiguous" },

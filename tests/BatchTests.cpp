@@ -890,11 +890,23 @@ TEST (Batch, FlacFoldersMapByTheirNamesChunksAndAudioAndTheOrderModeLeavesThemOu
                                             line ("Flute G4.flac", 67, 66, 127) };
     expectMappedPresets ({ { { "--map=names", "Winds" }, winds, byName },
                            { { "--map=pitch", "Winds" }, winds, byName },
-                           { { "--map=files", "Organ" },
+                           { { "--map=files", "--no-pitch-check", "Organ" },
                              organ,
                              { line ("Organ A.flac", 55, 0, 61, 0, SampleLoop { 100, 20000 }),
                                line ("Organ B.flac", 67, 62, 127, -25, SampleLoop { 100, 20000 }) } } },
                          temp.get());
+
+    // Heard, the loops (which wrap anywhere in the tones) are named as clicking, and kept.
+    auto heard = runBatchProcess ({ "--map=files", "Organ" }, temp.get());
+    EXPECT_EQ (heard.status, 0) << heard.err;
+    juce::StringArray notices;
+    notices.addLines (juce::String (heard.err).trimEnd());
+    ASSERT_EQ (notices.size(), 2) << heard.err;
+
+    for (int i = 0; i < notices.size(); ++i)
+        EXPECT_TRUE (notices[i].startsWith ("sorvane-batch: " + path (organ) + (i == 0 ? "/Organ A" : "/Organ B")
+                                            + ".flac: its loop clicks where it wraps"))
+            << notices[i];
 
     // A FLAC file whose name the audio refutes is named as a WAV file would be.
     const auto horn = temp.makeFolder ("Horn");

@@ -18,6 +18,8 @@ namespace
         choices.middleC = MiddleC::c3;
         choices.spread = false;
         choices.loops = true;
+        choices.findLoops = true;
+        choices.mendLoops = false;
         choices.checkPitch = false;
         choices.tuneByAudio = false;
 
@@ -71,6 +73,8 @@ TEST (FolderChoices, EveryChoiceAndAnyNameComeBackAsTheyWereWritten)
     EXPECT_EQ (back.choices.rootChoices.at ("say \"hi\".wav"), RootChoice::given);
     EXPECT_EQ (back.choices.mode, MapMode::pitch);
     EXPECT_EQ (back.choices.spread, false);
+    EXPECT_EQ (back.choices.findLoops, true);
+    EXPECT_EQ (back.choices.mendLoops, false);
     EXPECT_FALSE (back.choices.findMiddleC.has_value());
 
     // Written on another system's editor: a byte-order mark, carriage returns, comments.

@@ -35,10 +35,14 @@ TEST (MapChoices, AFolderClosedAndOpenedAgainKeepsItsChoicesAndOnlyTheSamplesLis
     auto options = openWithChoices (folder, controls, readFolderChoices (folder), kept);
     EXPECT_TRUE (kept.notices.empty());
 
-    // Options alone are the command line's: no file for them.
-    options.middleC = MiddleC::c3;
+    // Nothing chosen: no file.
     EXPECT_EQ (saveChoices (folder, options, contents, kept), "");
     EXPECT_FALSE (file.exists());
+
+    // A folder's own option is a choice too.
+    options.middleC = MiddleC::c3;
+    EXPECT_EQ (saveChoices (folder, options, contents, kept), "");
+    EXPECT_EQ (readBytes (file), "Sorvane choices 1\nmode auto\nmiddle-c C3\n");
 
     options.sampleChoices["0123.wav"].side = StereoSide::left;
     options.sampleChoices["0124.wav"].side = StereoSide::right;
@@ -68,9 +72,14 @@ TEST (MapChoices, AFolderClosedAndOpenedAgainKeepsItsChoicesAndOnlyTheSamplesLis
     EXPECT_EQ (saveChoices (folder, reopened, contents, again), "");
     EXPECT_EQ (file.getLastModificationTime(), writtenAt - juce::RelativeTime::hours (1));
 
-    // Every choice undone: the file goes.
+    // Every choice undone, the folder's options back to those it was opened with: the file goes.
     auto undone = reopened;
     undone.sampleChoices.clear();
+    EXPECT_EQ (saveChoices (folder, undone, contents, again), "");
+    EXPECT_TRUE (file.exists()) << "a root's choice and the folder's options were lost";
+    undone.rootChoices.clear();
+    undone.mode = otherControls.mode;
+    undone.middleC = otherControls.middleC;
     EXPECT_EQ (saveChoices (folder, undone, contents, again), "");
     EXPECT_FALSE (file.exists());
 }

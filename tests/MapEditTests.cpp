@@ -170,7 +170,7 @@ TEST (MapEdits, AChangeOfTheOptionsIsNamedByItsControls)
     after.mode = MapMode::pitch;
     after.middleC = MiddleC::c3;
     after.loops = false;
-    EXPECT_EQ (describeOptionsChange (before, after), "Map by pitch, Middle C as C3, Loops off");
+    EXPECT_EQ (describeOptionsChange (before, after), "Map by pitch, Middle C as C3, Loops none");
     EXPECT_EQ (describeOptionsChange (before, before), "the options changed");
 }
 

@@ -59,10 +59,10 @@ sleep 0.5
 findWindow
 
 # Where the controls are in the window (1100 x 720): the side list's rows, Create, and the
-# spread toggle, followed in the keyboard's order by the loops toggle.
+# spread toggle, after the Loops control in the keyboard's order.
 folders=(Broken Cello Drums Harp Piano Strings)
 rowY() { echo $((96 + 34 * $1 + 17)); }
-createX=154 createY=21 spreadX=387 spreadY=54
+createX=154 createY=21 spreadX=541 spreadY=54
 declare -A spread loops
 for f in "${folders[@]}"; do spread[$f]=1; loops[$f]=1; done
 
@@ -88,11 +88,13 @@ for ((round = 1; round <= rounds; round++)); do
     click 100 "$(rowY "$k")"
     sleep 0.3
 
-    # The options: spread by mouse; every other round loops by Tab and space from there.
+    # The options: spread by mouse; every other round the loops by Shift+Tab from there, and the
+    # arrow keys from the file's to none (past found) or back.
     case $((round % 3)) in
         0) click $spreadX $spreadY; spread[$folder]=$((1 - spread[$folder])) ;;
         1) click $spreadX $spreadY; spread[$folder]=$((1 - spread[$folder]))
-           press Tab space; loops[$folder]=$((1 - loops[$folder])) ;;
+           if [ "${loops[$folder]}" = 1 ]; then press shift+Tab Down Down; else press shift+Tab Up Up; fi
+           loops[$folder]=$((1 - loops[$folder])) ;;
         *) ;;
     esac
     sleep 0.3

@@ -230,9 +230,11 @@ press ctrl+s
 waitFor 20 test -e "$(presetOf "$work/window/Harp")" || fail "hint: the hint's button did not settle the folder"
 sameAsBatch Harp || fail "hint: the preset differs from sorvane-batch --middle-c=C5's"
 finish hint
+# The hint taken is the folder's choice, kept beside its preset for the next time it is opened.
+grep -qx 'middle-c C5' "$work/window/Harp/Harp.sorvane" || fail "hint: the folder's choices file does not keep middle C as C5"
 
 #### Create all (Ctrl+Shift+S) writes every folder that is ready, and none with problems.
-rm -f "$work"/window/*/*.dspreset "$work"/batch/*/*.dspreset
+rm -f "$work"/window/*/*.dspreset "$work"/window/*/*.sorvane "$work"/batch/*/*.dspreset
 "$batch" --quiet --map=auto --recursive "$work/batch" || true
 start all --recursive "$work/window"
 press ctrl+shift+s
