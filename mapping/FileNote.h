@@ -5,8 +5,8 @@
 // and its loop, taken from the file's facts without reading anything.
 #include "Diagnostic.h"
 
-#include "analysis/SampleLoudness.h"
 #include "analysis/LoopFinder.h"
+#include "analysis/SampleLoudness.h"
 #include "analysis/SamplePitch.h"
 #include "preset/PresetDocument.h"
 #include "samplefile/SampleFileFacts.h"
