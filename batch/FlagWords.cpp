@@ -5,7 +5,8 @@ namespace sorvane
 {
     const OptionWords& getFlagWords()
     {
-        static const OptionWords words { "--middle-c=", "", "--map=drums", "--no-pitch-check", "--no-pitch-tuning" };
+        static const OptionWords words { "--middle-c=", "", "--map=drums", "--no-pitch-check", "--no-pitch-tuning",
+                                         "--leave-out-problems" };
         return words;
     }
 } // namespace sorvane

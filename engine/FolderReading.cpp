@@ -7,7 +7,7 @@ namespace sorvane
 {
     struct FolderReading::State
     {
-        State (const juce::File& f, FolderContents c, SampleReadingCache& k, bool l)
+        State (const juce::File& f, FolderContents c, SampleReadingCache& k, Listening l)
             : folder (f), contents (std::move (c)), cache (k), listening (l)
         {
             numFiles = contents.samplePaths.size();
@@ -31,7 +31,8 @@ namespace sorvane
         std::vector<SampleReading> readings;
         std::vector<bool> read, heard;
         int numRead = 0, numHeard = 0;
-        bool listening = false, cancelled = false;
+        Listening listening = Listening::no;
+        bool cancelled = false;
         juce::uint32 version = 1;
 
         juce::File getFile (int index) const
@@ -45,10 +46,10 @@ namespace sorvane
         void gotReading (int index, FileNote note)
         {
             const std::lock_guard<std::mutex> sl (lock);
-            const auto wasHeard = note.listened || ! note.opened;
+            const auto wasHeard = listensEnough (getListened (note), listening) || ! note.opened;
 
             // A file heard before the read of its chunks came back keeps what was heard.
-            if (! readings[(size_t) index].file.listened)
+            if (listensEnough (getListened (note), getListened (readings[(size_t) index].file)))
                 readings[(size_t) index].file = std::move (note);
 
             if (! read[(size_t) index])
@@ -66,7 +67,7 @@ namespace sorvane
             ++version;
         }
 
-        bool isListening() const
+        Listening getListening() const
         {
             const std::lock_guard<std::mutex> sl (lock);
             return listening;
@@ -91,13 +92,15 @@ namespace sorvane
                 return true;
             }
 
-            if (! isListening())
+            const auto level = getListening();
+
+            if (level == Listening::no)
                 return false;
 
             if (const auto index = nextToHear++; index < numFiles)
             {
                 if (! isCompanion (index) && ! wasHeard (index))
-                    gotReading (index, cache.read (getFile (index), Listening::yes));
+                    gotReading (index, cache.read (getFile (index), level));
 
                 return true;
             }
@@ -129,7 +132,7 @@ namespace sorvane
                                   juce::ThreadPool& p,
                                   SampleReadingCache& cache,
                                   Listening listening)
-        : state (std::make_shared<State> (folder, std::move (contents), cache, listening == Listening::yes)), pool (p)
+        : state (std::make_shared<State> (folder, std::move (contents), cache, listening)), pool (p)
     {
         const auto numJobs = juce::jlimit (1, std::max (1, state->numFiles), pool.getNumThreads());
 
@@ -148,15 +151,26 @@ namespace sorvane
             pool.removeJob (job.get(), true, -1);
     }
 
-    void FolderReading::listen()
+    void FolderReading::listen (Listening level)
     {
         {
             const std::lock_guard<std::mutex> sl (state->lock);
 
-            if (state->listening || state->cancelled)
+            if (listensEnough (state->listening, level) || state->cancelled)
                 return;
 
-            state->listening = true;
+            // What was measured for its loudness alone is heard again for its pitch.
+            state->listening = level;
+            state->numHeard = 0;
+
+            for (size_t i = 0; i < state->readings.size(); ++i)
+            {
+                const auto& note = state->readings[i].file;
+                state->heard[i] = state->read[i] && (listensEnough (getListened (note), level) || ! note.opened);
+                state->numHeard += state->heard[i] ? 1 : 0;
+            }
+
+            state->nextToHear = 0;
             ++state->version;
         }
 
@@ -194,10 +208,11 @@ namespace sorvane
         snapshot.numFiles = state->numFiles;
         snapshot.numRead = state->numRead;
         snapshot.numHeard = state->numHeard;
-        snapshot.listening = state->listening;
+        snapshot.listening = state->listening != Listening::no;
+        snapshot.level = state->listening;
         snapshot.cancelled = state->cancelled;
         snapshot.finished =
-            state->numRead == state->numFiles && (! state->listening || state->numHeard == state->numFiles);
+            state->numRead == state->numFiles && (state->listening == Listening::no || state->numHeard == state->numFiles);
         snapshot.version = state->version;
         return snapshot;
     }

@@ -45,9 +45,11 @@ namespace sorvane
 
     Listening getListening (const MapOptions& options)
     {
-        // Drums have no pitch to hear.
-        return options.mode == MapMode::pitch || (options.checkPitch && options.mode != MapMode::drums) ? Listening::yes
-                                                                                                        : Listening::no;
+        // Drums have no pitch to hear, but their loudness tells velocity layers from takes.
+        if (options.mode == MapMode::drums)
+            return Listening::loudness;
+
+        return options.mode == MapMode::pitch || options.checkPitch ? Listening::yes : Listening::no;
     }
 
     FolderOutcome makeMappedPreset (const juce::File& folder,
@@ -67,10 +69,10 @@ namespace sorvane
 
         // Where the mapping listens to the audio, each file is read once for its chunks and its
         // pitch.
-        const auto listens = getListening (options) == Listening::yes;
-        const FileNoteReader read = [listens, &sampleRead] (const juce::File& file)
+        const auto listening = getListening (options);
+        const FileNoteReader read = [listening, &sampleRead] (const juce::File& file)
         {
-            auto note = readSampleFile (file, listens ? Listening::yes : Listening::no);
+            auto note = readSampleFile (file, listening);
 
             if (sampleRead)
                 sampleRead();

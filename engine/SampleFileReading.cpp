@@ -12,9 +12,9 @@ namespace sorvane
     {
         // The start of the audio that the facts locate, decoded, heard and measured; nothing heard
         // where the audio cannot be decoded or the detection does not take its rate.
-        void hear (const SampleFileFacts& facts, juce::InputStream& stream, FileNote& note)
+        void hear (const SampleFileFacts& facts, juce::InputStream& stream, FileNote& note, bool pitch)
         {
-            note.silent = true;
+            note.silent = pitch;
             const auto reader = openSampleAudio (facts, stream);
 
             if (reader == nullptr)
@@ -27,6 +27,13 @@ namespace sorvane
 
             if (const auto mono = readMonoStart (*reader, *numFrames))
             {
+                // A drum has no pitch to hear, and its loudness costs one pass over what is read.
+                if (! pitch)
+                {
+                    note.loudness = measureLoudness (*mono, reader->sampleRate);
+                    return;
+                }
+
                 const auto hearing = listenToStart (*mono, reader->sampleRate);
                 note.pitch = hearing.pitch;
                 note.silent = hearing.silent;
@@ -46,7 +53,11 @@ namespace sorvane
         if (listening == Listening::yes && note.opened)
         {
             note.listened = true;
-            hear (facts, *stream, note);
+            hear (facts, *stream, note, true);
+        }
+        else if (listening == Listening::loudness && note.opened)
+        {
+            hear (facts, *stream, note, false);
         }
 
         return note;

@@ -11,7 +11,7 @@ namespace sorvane
         const auto found = kept.find (file.getFullPathName());
 
         if (found == kept.end() || found->second.size != size || found->second.modified != modified
-            || (listening == Listening::yes && ! found->second.note.listened && found->second.note.opened))
+            || (! listensEnough (getListened (found->second.note), listening) && found->second.note.opened))
             return {};
 
         return found->second.note;

@@ -13,6 +13,19 @@ namespace sorvane
         not known (and any third one of a kind) on the first free key from 60 upwards, in name
         order, with a notice naming its words. Layers, takes and sides as the name gives them, a
         number that tells takes apart being a take; never spread, and no pitch check.
+
+        A drum whose samples are told apart by numbers alone (one of them by none) is a set of
+        velocity layers where their loudness rises step by step, in its order, and of round-robin
+        takes otherwise, said so with each one's loudness where all were measured (see
+        riseAsLayers); a drum whose layers are named by words but for one sample has that one
+        between soft and hard. With options.choke, the open hat (46) is silenced by the closed
+        (42) and pedal (44) hats.
     */
+    /** True where most of the samples' names name a drum of a kit and none of them a note (a
+        number alone, as takes are numbered, is no note): a folder the automatic mode maps as a
+        kit. Companion files and samples left out by choice do not count.
+    */
+    bool namesReadAsKit (const std::vector<SampleReading>& readings, const MapOptions& options);
+
     SampleMap mapDrumKit (const std::vector<SampleReading>& readings, const MapOptions& options);
 } // namespace sorvane

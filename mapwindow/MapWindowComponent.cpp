@@ -1079,8 +1079,8 @@ namespace sorvane
         showOptions (options);
 
         // What was read stays; only what was not heard yet is heard now.
-        if (getListening (options) == Listening::yes && folder->reading != nullptr && ! folder->snapshot.listening)
-            folder->reading->listen();
+        if (folder->reading != nullptr && ! listensEnough (folder->snapshot.level, getListening (options)))
+            folder->reading->listen (getListening (options));
 
         replan (*folder);
         showSelected();
