@@ -206,8 +206,8 @@ namespace sorvane
 
                 const bool anyWithoutSamples = tally.withoutSamples > 0 && ! options.recursive;
                 return tally.failed > 0 || anyWithoutSamples || emptyTrees > 0 || libraryFailed ? batchSomeFolderFailed
-                       : tally.leftOut > 0                                                       ? batchLeftOutSamples
-                                                                                                 : batchSucceeded;
+                       : tally.leftOut > 0                                                      ? batchLeftOutSamples
+                                                                                                : batchSucceeded;
             }
 
         private:

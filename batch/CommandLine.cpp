@@ -257,7 +257,8 @@ namespace sorvane
         {
             if (options.map == MapMode::order && (! firstMappedModeOption.empty() || options.leaveOutProblems))
                 return "option '--"
-                       + juce::String (firstMappedModeOption.empty() ? "leave-out-problems" : firstMappedModeOption.c_str())
+                       + juce::String (firstMappedModeOption.empty() ? "leave-out-problems"
+                                                                     : firstMappedModeOption.c_str())
                        + "' " + "needs --map=names, files, auto, pitch or drums";
 
             if (options.map != MapMode::order && startNoteGiven)

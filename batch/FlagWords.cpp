@@ -5,8 +5,9 @@ namespace sorvane
 {
     const OptionWords& getFlagWords()
     {
-        static const OptionWords words { "--middle-c=", "", "--map=drums", "--no-pitch-check", "--no-pitch-tuning",
-                                         "--leave-out-problems" };
+        static const OptionWords words { "--middle-c=",       "",
+                                         "--map=drums",       "--no-pitch-check",
+                                         "--no-pitch-tuning", "--leave-out-problems" };
         return words;
     }
 } // namespace sorvane

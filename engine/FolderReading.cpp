@@ -211,8 +211,8 @@ namespace sorvane
         snapshot.listening = state->listening != Listening::no;
         snapshot.level = state->listening;
         snapshot.cancelled = state->cancelled;
-        snapshot.finished =
-            state->numRead == state->numFiles && (state->listening == Listening::no || state->numHeard == state->numFiles);
+        snapshot.finished = state->numRead == state->numFiles
+                            && (state->listening == Listening::no || state->numHeard == state->numFiles);
         snapshot.version = state->version;
         return snapshot;
     }

@@ -145,8 +145,9 @@ namespace sorvane
                     return "cannot be read: " + d.reason;
                 case Kind::chunkRunsPastEnd:
                     return "its " + d.token + " chunk runs past the end of the file"
-                           + (d.severity == Diagnostic::Severity::notice ? ", after the audio, which is read all the same"
-                                                                         : "");
+                           + (d.severity == Diagnostic::Severity::notice
+                                  ? ", after the audio, which is read all the same"
+                                  : "");
                 case Kind::chunkTooShort:
                     return "its " + d.token + " chunk is too short to hold a note";
                 case Kind::countBeyondChunk:
@@ -310,7 +311,8 @@ namespace sorvane
                 case Kind::soundsLikeKit:
                     if (d.otherNumber > 0)
                         return "the names here name the drums of a kit, and no notes: mapped as a drum kit, each on its "
-                               "General MIDI key (" + options.drumsMode + ")";
+                               "General MIDI key ("
+                               + options.drumsMode + ")";
 
                     return d.number > 0 ? "no sample here has a clear pitch: mapped as a drum kit, each on its General "
                                           "MIDI key ("
@@ -473,7 +475,8 @@ namespace sorvane
                 for (auto& cause : d.causes)
                     why.add (describeDiagnostic (cause, middleC, options));
 
-                return "left out" + (options.leaveOutProblems.isEmpty() ? juce::String() : " (" + options.leaveOutProblems + ")")
+                return "left out"
+                       + (options.leaveOutProblems.isEmpty() ? juce::String() : " (" + options.leaveOutProblems + ")")
                        + ": " + why.joinIntoString ("; ");
             }
         }

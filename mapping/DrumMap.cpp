@@ -248,7 +248,8 @@ namespace sorvane
 
             std::stable_sort (onKey.begin(),
                               onKey.end(),
-                              [] (const Placed* a, const Placed* b) { return a->sample.take->number < b->sample.take->number; });
+                              [] (const Placed* a, const Placed* b)
+                              { return a->sample.take->number < b->sample.take->number; });
 
             std::vector<double> levels;
 
@@ -295,9 +296,10 @@ namespace sorvane
         // samples, those are the layer between soft and hard (mf), its takes as numbered.
         void layerTheUnnamed (std::vector<Placed*>& onKey)
         {
-            const auto first = std::find_if (onKey.begin(),
-                                             onKey.end(),
-                                             [] (const Placed* p) { return p->sample.layer.kind != VelocityLayer::Kind::none; });
+            const auto first =
+                std::find_if (onKey.begin(),
+                              onKey.end(),
+                              [] (const Placed* p) { return p->sample.layer.kind != VelocityLayer::Kind::none; });
 
             if (first == onKey.end())
                 return;
@@ -326,8 +328,9 @@ namespace sorvane
             {
                 return std::any_of (lines.begin(),
                                     lines.end(),
-                                    [&keys] (const MapLine& line)
-                                    { return std::find (keys.begin(), keys.end(), line.entry.rootNote) != keys.end(); });
+                                    [&keys] (const MapLine& line) {
+                                        return std::find (keys.begin(), keys.end(), line.entry.rootNote) != keys.end();
+                                    });
             };
 
             if (! onKeys ({ 46 }) || ! onKeys ({ 42, 44 }))

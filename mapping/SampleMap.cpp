@@ -691,8 +691,7 @@ namespace sorvane
             // one, the others say so.
             // So is one whose names name drums and no notes.
             const auto kit = soundsLikeAKit (readings, options);
-            const auto namedAsKit =
-                ! kit && options.mode == MapMode::automatic && namesReadAsKit (readings, options);
+            const auto namedAsKit = ! kit && options.mode == MapMode::automatic && namesReadAsKit (readings, options);
 
             if ((kit || namedAsKit) && options.mode == MapMode::automatic)
             {

@@ -27,6 +27,8 @@ namespace sorvane
                                     "  --no-loops        leave the files' loops out\n"
                                     "  --no-pitch-check  trust the names and files without listening\n"
                                     "  --no-pitch-tuning keep files without a tuning of their own untuned\n"
+                                    "  --layers=BY       names (the default) or loudness: layers' velocities\n"
+                                    "  --no-choke        let a kit's open hat ring on under the closed one\n"
                                     "  --recursive       open the folders of samples below each folder too\n"
                                     "  --help, --version\n";
 } // namespace sorvane
