@@ -230,8 +230,9 @@ namespace sorvane
         {
             for (auto& d : diagnostics)
             {
-                // How a line was tuned shows in its row and where it is pointed at, not in the list.
-                if (d.severity == Diagnostic::Severity::detail)
+                // How a line was tuned shows in its row and where it is pointed at, not in the list;
+                // how a note's samples were told apart by their loudness concerns them all.
+                if (d.severity == Diagnostic::Severity::detail && d.kind != Diagnostic::Kind::loudnessDecides)
                     continue;
 
                 if (d.severity == Diagnostic::Severity::notice && d.fileName.isNotEmpty())
