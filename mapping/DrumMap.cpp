@@ -234,7 +234,7 @@ namespace sorvane
         }
 
         // One drum's samples, where their names tell them apart by numbers (or one by none at
-        // all): velocity layers in the order of their loudness where it rises step by step, its
+        // all): velocity layers, softest first, where their loudness follows their numbers, its
         // takes otherwise; said so, with each one's loudness, where every one was measured.
         void layerByLoudness (std::vector<Placed*>& onKey, Placement& placement)
         {
