@@ -28,6 +28,7 @@ namespace sorvane
         struct Tally
         {
             int written = 0, kept = 0, withoutSamples = 0, failed = 0;
+            int leftOut = 0; ///< samples left out for their problems
         };
 
         // What a line adds to its keys, in the order the line gives it.
@@ -210,6 +211,7 @@ namespace sorvane
 
                 const bool anyWithoutSamples = tally.withoutSamples > 0 && ! options.recursive;
                 return tally.failed > 0 || anyWithoutSamples || emptyTrees > 0 || libraryFailed ? batchSomeFolderFailed
+                       : tally.leftOut > 0                                                      ? batchLeftOutSamples
                                                                                                 : batchSucceeded;
             }
 
@@ -522,6 +524,9 @@ namespace sorvane
 
                 // Notices, problems and the octave shift, in that order; the skipped files belong to
                 // the plan, and how its lines were made is said only where the plan is all there is.
+                for (auto& diagnostic : outcome.diagnostics)
+                    tally.leftOut += diagnostic.kind == Diagnostic::Kind::leftOutForProblem ? 1 : 0;
+
                 for (auto& diagnostic : outcome.diagnostics)
                     if (diagnostic.severity != Diagnostic::Severity::skipped
                         && (diagnostic.severity != Diagnostic::Severity::detail || options.dryRun))

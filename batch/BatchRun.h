@@ -12,7 +12,8 @@ namespace sorvane
     {
         batchSucceeded = 0, ///< every folder got its preset
         batchSomeFolderFailed = 1, ///< a folder had no samples or could not be written
-        batchUsageError = 2
+        batchUsageError = 2,
+        batchLeftOutSamples = 3 ///< every folder got its preset, some without their samples at fault
     };
 
     /** Runs sorvane-batch with the arguments that follow its name (in UTF-8): results go to out,

@@ -25,7 +25,8 @@ namespace sorvane
             releaseOption,
             rateOption,
             checkOption,
-            noChoicesOption
+            noChoicesOption,
+            leaveOutProblemsOption
         };
 
         const CommandLineGrammar grammar { "sorvane-batch",
@@ -42,7 +43,8 @@ namespace sorvane
                                              { "release", true, releaseOption },
                                              { "rate", true, rateOption },
                                              { "check", false, checkOption },
-                                             { "no-choices", false, noChoicesOption } } };
+                                             { "no-choices", false, noChoicesOption },
+                                             { "leave-out-problems", false, leaveOutProblemsOption } } };
 
         bool parseStartNote (const std::string& text, int& note)
         {
@@ -131,6 +133,10 @@ namespace sorvane
 
                 case noChoicesOption:
                     options.useChoices = false;
+                    break;
+
+                case leaveOutProblemsOption:
+                    options.leaveOutProblems = true;
                     break;
 
                 case dryRunOption:
@@ -249,9 +255,11 @@ namespace sorvane
         juce::String
             findConflict (const BatchOptions& options, const std::string& firstMappedModeOption, bool startNoteGiven)
         {
-            if (options.map == MapMode::order && ! firstMappedModeOption.empty())
-                return "option '--" + juce::String (firstMappedModeOption) + "' "
-                       + "needs --map=names, files, auto, pitch or drums";
+            if (options.map == MapMode::order && (! firstMappedModeOption.empty() || options.leaveOutProblems))
+                return "option '--"
+                       + juce::String (firstMappedModeOption.empty() ? "leave-out-problems"
+                                                                     : firstMappedModeOption.c_str())
+                       + "' " + "needs --map=names, files, auto, pitch or drums";
 
             if (options.map != MapMode::order && startNoteGiven)
                 return "option '--" + getOptionName (grammar, startNoteOption) + "' " + "goes only with --map=order";

@@ -5,8 +5,10 @@ namespace sorvane
 {
     const OptionWords& getFlagWords()
     {
-        static const OptionWords words { "--middle-c=", "", "--map=drums", "--no-pitch-check", "--no-pitch-tuning",
-                                         "--mend-loops" };
+        static const OptionWords words { "--middle-c=",         "",
+                                         "--map=drums",         "--no-pitch-check",
+                                         "--no-pitch-tuning",   "--mend-loops",
+                                         "--leave-out-problems" };
         return words;
     }
 } // namespace sorvane

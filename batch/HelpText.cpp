@@ -13,22 +13,22 @@ namespace sorvane
         "      --map=MODE           order (default), names, files, auto, pitch or drums\n"
         "      --start-note=N       with --map=order, the first sample's MIDI note (60)\n"
         "      --middle-c=C4        MIDI note 60 in file names: C3, C4, C5 or auto\n"
-        "      --no-spread, --no-loops  a mapped sample on its own note only; no loops\n"
+        "      --no-spread          a sample on its own note only; --no-loops, no loops\n"
         "      --find-loops, --mend-loops  find loops where none, mend loops that click\n"
-        "      --no-pitch-check     trust names and chunks, without hearing the audio\n"
-        "      --no-pitch-tuning    keep files without a tuning of their own untuned\n"
+        "      --no-pitch-check     trust names and chunks; --no-pitch-tuning, untuned\n"
+        "      --layers=BY          names (default) or loudness; --no-choke, hats ring\n"
+        "      --leave-out-problems map a folder without the samples at fault\n"
         "      --recursive          also each folder below a FOLDER that holds samples\n"
         "      --library=FILE       pack the presets in a .dslibrary; --library-name=NAME\n"
-        "      --no-clobber         leave every existing preset and library as it is\n"
-        "      --backup             keep what is replaced as FILE~ (by default, nothing)\n"
+        "      --no-clobber         keep presets there; --backup, keep the old as FILE~\n"
         "      --no-choices         map without the choices kept in FOLDER/<name>.sorvane\n"
         "      --dry-run            print what would be written; --quiet, only problems\n"
         "      --render=NOTES       NOTE[:VELOCITY[:SECONDS]],... of FOLDER or PRESET to\n"
         "                             --output=FILE.wav; --release=SECONDS, --rate=HZ\n"
         "      --check              report what each PRESET would not play as meant\n"
         "      --help, --version    display this help, or the version, and exit\n"
-        "Exit status: 0 if every folder got its preset, 1 if not, 2 for a usage error.\n"
-        "A folder with a problem keeps its old preset. The whole story: man sorvane-batch\n";
+        "Exit status: 0 if every folder got its preset, 1 if not, 2 for a usage error,\n"
+        "3 if samples at fault were left out. The whole story: man sorvane-batch\n";
 
     juce::String getBatchVersionText()
     {

@@ -8,6 +8,7 @@
 #include "SynthesisedSounds.h"
 
 #include "analysis/PitchDetection.h"
+#include "analysis/SampleLoudness.h"
 
 #include "BenchMain.h"
 #include "FloorWork.h"
@@ -139,8 +140,37 @@ namespace
         }
     }
 
+    // What the loudness adds where the pitch check already listens: the window of audio heard,
+    // measured once more in memory, against hearing it.
+    std::vector<float> heardWindow()
+    {
+        SynthesisedSounds::Tone tone;
+        tone.midi = 48;
+        tone.seconds = 2.6;
+        tone.decaySeconds = 3.0;
+        return SynthesisedSounds::synthesise (tone);
+    }
+
+    void listenToOneWindow (benchmark::State& state)
+    {
+        const auto mono = heardWindow();
+
+        for (auto _ : state)
+            benchmark::DoNotOptimize (listenToStart (mono, 44100.0).pitch);
+    }
+
+    void measureOneWindowsLoudness (benchmark::State& state)
+    {
+        const auto mono = heardWindow();
+
+        for (auto _ : state)
+            benchmark::DoNotOptimize (measureLoudness (mono, 44100.0).rmsDecibels);
+    }
+
     BENCHMARK (batchProcess)->Unit (benchmark::kMillisecond)->Iterations (1);
     BENCHMARK (floorListenAndReplace)->Unit (benchmark::kMillisecond)->Iterations (1);
+    BENCHMARK (listenToOneWindow)->Unit (benchmark::kMicrosecond);
+    BENCHMARK (measureOneWindowsLoudness)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BenchProgram benchProgram()
@@ -161,6 +191,12 @@ BenchProgram benchProgram()
                            + std::to_string (filesPerFolder) + " WAV files of 2 s";
         reporter.printRatio (
             label.c_str(), "batchProcess/iterations:1", "floorListenAndReplace/iterations:1", "floor", "within 1.3x");
+        reporter.printRatio ("the loudness of a window of 2.6 s heard, against hearing its pitch",
+                             "measureOneWindowsLoudness",
+                             "listenToOneWindow",
+                             "the pitch",
+                             "nothing measurable",
+                             "us");
     };
     return program;
 }

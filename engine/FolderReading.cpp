@@ -51,7 +51,7 @@ namespace sorvane
 
             // A file heard before the read of its chunks came back keeps what was heard, and one
             // whose loop was looked for keeps that.
-            if (! file.listened || (note.listened && (note.loops.searched || ! file.loops.searched)))
+            if (listensEnough (getListened (note), getListened (file)))
                 file = std::move (note);
 
             if (! read[(size_t) index])
@@ -153,23 +153,23 @@ namespace sorvane
             pool.removeJob (job.get(), true, -1);
     }
 
-    void FolderReading::listen (Listening listening)
+    void FolderReading::listen (Listening level)
     {
         {
             const std::lock_guard<std::mutex> sl (state->lock);
 
-            if ((int) listening <= (int) state->listening || state->cancelled)
+            if (listensEnough (state->listening, level) || state->cancelled)
                 return;
 
             // What was heard for less than is asked now is heard again.
-            state->listening = listening;
+            state->listening = level;
             state->numHeard = 0;
 
             for (int i = 0; i < state->numFiles; ++i)
             {
                 const auto done =
                     state->isCompanion (i)
-                    || (state->read[(size_t) i] && isHeardAsAsked (state->readings[(size_t) i].file, listening));
+                    || (state->read[(size_t) i] && isHeardAsAsked (state->readings[(size_t) i].file, level));
                 state->heard[(size_t) i] = done;
                 state->numHeard += done ? 1 : 0;
             }
@@ -213,6 +213,7 @@ namespace sorvane
         snapshot.numRead = state->numRead;
         snapshot.numHeard = state->numHeard;
         snapshot.listening = state->listening != Listening::no;
+        snapshot.level = state->listening;
         snapshot.cancelled = state->cancelled;
         snapshot.finished = state->numRead == state->numFiles
                             && (state->listening == Listening::no || state->numHeard == state->numFiles);

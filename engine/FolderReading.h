@@ -39,10 +39,11 @@ namespace sorvane
         /** Stops the jobs and waits for those running. */
         ~FolderReading();
 
-        /** Hears every sample not heard yet as the listening asks (the pitch check or the pitch
-            mode was turned on, or loops are to be found); nothing where it listens as much already.
+        /** Hears every sample not heard yet as far as level asks (the pitch check or the pitch
+            mode was turned on, the drums mode measures loudness, or loops are to be found);
+            nothing where it listens as far already.
         */
-        void listen (Listening listening = Listening::yes);
+        void listen (Listening level = Listening::yes);
 
         /** Stops reading: what was read so far stays, and the snapshot says it was cancelled. */
         void cancel();
@@ -58,6 +59,7 @@ namespace sorvane
             std::vector<bool> read;
             int numFiles = 0, numRead = 0, numHeard = 0;
             bool listening = false; ///< whether its audio is to be heard
+            Listening level = Listening::no; ///< how far
             bool finished = false; ///< every file read, and heard where listening
             bool cancelled = false;
             juce::uint32 version = 0; ///< grows with every change, so that a window can tell when to re-plan

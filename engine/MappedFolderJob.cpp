@@ -45,9 +45,10 @@ namespace sorvane
 
     Listening getListening (const MapOptions& options)
     {
-        // Drums have no pitch to hear, nor a sustain to loop.
+        // Drums have no pitch to hear, nor a sustain to loop, but their loudness tells velocity
+        // layers from takes.
         if (options.mode == MapMode::drums)
-            return Listening::no;
+            return Listening::loudness;
 
         if (options.loops && options.findLoops)
             return Listening::withLoops;

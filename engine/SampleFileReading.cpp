@@ -17,7 +17,7 @@ namespace sorvane
         // its rate.
         void hear (const SampleFileFacts& facts, juce::InputStream& stream, Listening listening, FileNote& note)
         {
-            note.silent = true;
+            note.silent = listening != Listening::loudness;
             const auto reader = openSampleAudio (facts, stream);
 
             if (reader == nullptr)
@@ -30,6 +30,13 @@ namespace sorvane
 
             if (const auto mono = readMonoStart (*reader, *numFrames))
             {
+                // A drum has no pitch to hear, and its loudness costs one pass over what is read.
+                if (listening == Listening::loudness)
+                {
+                    note.loudness = measureLoudness (*mono, reader->sampleRate);
+                    return;
+                }
+
                 const auto hearing = listenToStart (*mono, reader->sampleRate);
                 note.pitch = hearing.pitch;
                 note.silent = hearing.silent;
@@ -42,14 +49,7 @@ namespace sorvane
 
     bool isHeardAsAsked (const FileNote& note, Listening listening)
     {
-        if (listening == Listening::no || ! note.opened)
-            return true;
-
-        if (! note.listened)
-            return false;
-
-        return listening != Listening::withLoops || note.loops.searched || note.loop.has_value()
-               || note.loopLeftOut.has_value() || note.loopProblem.has_value();
+        return ! note.opened || listensEnough (getListened (note), listening);
     }
 
     FileNote readSampleFile (std::unique_ptr<juce::InputStream> stream, Listening listening)
@@ -60,7 +60,11 @@ namespace sorvane
         const auto facts = readSampleFileFacts (*stream);
         auto note = takeFileNote (facts);
 
-        if (listening != Listening::no && note.opened)
+        if (listening == Listening::loudness && note.opened)
+        {
+            hear (facts, *stream, listening, note);
+        }
+        else if (listening != Listening::no && note.opened)
         {
             note.listened = true;
             hear (facts, *stream, listening, note);

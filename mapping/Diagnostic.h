@@ -76,6 +76,7 @@ namespace sorvane
             tunedByAudio, ///< number: the tuning in cents its audio gives it
             loopFound, ///< number: the loop's start frame; otherNumber: its end frame
             noLoopFound, ///< number: why (LoopSearch::Outcome: 1 silent, 2 it decays, 3 its sustain is too short)
+            loudnessDecides, ///< place.note; number: 1 for velocity layers, 0 for takes; causes: each sample in its name's order, number its loudness in tenths of a dB
             // Its place among the others.
             tooManyLayers, ///< place.note; number: the layers
             layerNamingClash, ///< place; otherFile and otherPlace: the first sample on its note
@@ -89,12 +90,13 @@ namespace sorvane
             pitchCheckRefusals, ///< number: how many roots the audio refutes
             drumNotKnown, ///< token: the drum's words; place.note: the free key it takes; number: 1 for a kind whose keys are taken
             noFreeKey,
-            soundsLikeKit, ///< number: 1 where it was mapped as one
+            soundsLikeKit, ///< number: 1 where it was mapped as one; otherNumber: 1 where its names, not its sound, said so
             middleCFound, ///< fittingMiddleC: the convention the names were read in; number: the roots its audio bears out (0: no clear pitch)
             folderCutShort, ///< reason: the system's, why the folder could not be read to its end
             volumeTop, ///< the folder is the top of a drive, which has no name to give a preset
             // What the musician chose.
             leftOutByChoice, ///< the sample is left out, as chosen (a detail)
+            leftOutForProblem, ///< the sample is left out for its problems, as asked; causes: the problems
             choiceOutOfRange, ///< token: keys, velocities, tuning, volume (number in tenths of a dB), pan, start or loop; number, otherNumber: the values (start: otherNumber the audio's frames)
             choiceWithoutLoop, ///< its loop is chosen on, but neither the file nor the choice gives one
             choiceForMissingSample, ///< fileName: the sample chosen for, no longer listed; its choice is dropped
@@ -144,7 +146,8 @@ namespace sorvane
         juce::String drumsMode; ///< the drums mode
         juce::String noPitchCheck; ///< the pitch check turned off
         juce::String noPitchTuning; ///< the audio's tuning turned off; empty where there is no such option
-        juce::String mendLoops; ///< the mending of loops that click; empty where there is no such option
+        juce::String mendLoops = {}; ///< the mending of loops that click; empty where there is no such option
+        juce::String leaveOutProblems = {}; ///< samples with problems left out; empty where there is no such option
     };
 
     /** The words that a front end shows for a diagnostic (without its file name), with the notes

@@ -144,7 +144,10 @@ namespace sorvane
                 case Kind::cannotOpen:
                     return "cannot be read: " + d.reason;
                 case Kind::chunkRunsPastEnd:
-                    return "its " + d.token + " chunk runs past the end of the file";
+                    return "its " + d.token + " chunk runs past the end of the file"
+                           + (d.severity == Diagnostic::Severity::notice
+                                  ? ", after the audio, which is read all the same"
+                                  : "");
                 case Kind::chunkTooShort:
                     return "its " + d.token + " chunk is too short to hold a note";
                 case Kind::countBeyondChunk:
@@ -232,6 +235,19 @@ namespace sorvane
                     return "its root " + describeNote (d.place.note, middleC) + ", from its chunk, sounds "
                            + describeNote (d.otherNumber, middleC)
                            + ": kept, as its audio bears out the octave above too (an organ's 16-foot stop)";
+                case Kind::loudnessDecides:
+                {
+                    juce::StringArray levels;
+
+                    for (auto& each : d.causes)
+                        levels.add (each.fileName + " " + juce::String ((double) each.number / 10.0, 1) + " dB");
+
+                    return (d.number > 0 ? "velocity layers on " + describeNote (d.place.note, middleC)
+                                               + ", softest first, as their loudness follows their numbers: "
+                                         : "round-robin takes on " + describeNote (d.place.note, middleC)
+                                               + ", as their loudness does not follow their numbers: ")
+                           + levels.joinIntoString (", ");
+                }
                 case Kind::tunedByAudio:
                     return "tuned " + juce::String (d.number > 0 ? "+" : "") + juce::String (d.number)
                            + " cents, as its audio sounds"
@@ -331,6 +347,11 @@ namespace sorvane
                 case Kind::noFreeKey:
                     return "no free key left for it";
                 case Kind::soundsLikeKit:
+                    if (d.otherNumber > 0)
+                        return "the names here name the drums of a kit, and no notes: mapped as a drum kit, each on its "
+                               "General MIDI key ("
+                               + options.drumsMode + ")";
+
                     return d.number > 0 ? "no sample here has a clear pitch: mapped as a drum kit, each on its General "
                                           "MIDI key ("
                                               + options.drumsMode + ")"
@@ -462,6 +483,7 @@ namespace sorvane
             case Kind::refutedRoot:
             case Kind::rootOctaveAboveHeard:
             case Kind::tunedByAudio:
+            case Kind::loudnessDecides:
                 return describeAudioWords (d, middleC, options);
             // Its place among the others.
             case Kind::tooManyLayers:
@@ -490,6 +512,17 @@ namespace sorvane
             case Kind::choiceForMissingSample:
             case Kind::choicesFileRefused:
                 return describeChoiceWords (d);
+            case Kind::leftOutForProblem:
+            {
+                juce::StringArray why;
+
+                for (auto& cause : d.causes)
+                    why.add (describeDiagnostic (cause, middleC, options));
+
+                return "left out"
+                       + (options.leaveOutProblems.isEmpty() ? juce::String() : " (" + options.leaveOutProblems + ")")
+                       + ": " + why.joinIntoString ("; ");
+            }
         }
 
         return {};

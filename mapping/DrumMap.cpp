@@ -3,6 +3,7 @@
 
 #include "ChoiceApplication.h"
 #include "DrumName.h"
+#include "LoudnessLayers.h"
 #include "Placement.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace sorvane
             std::optional<SampleLoop> loop;
             bool fileHasLoop = false;
             bool chosen = false; ///< its key is the musician's
+            std::optional<double> loudness {}; ///< in dB, where it was measured
         };
 
         // The toms from the lowest on the six tom keys, as far apart as their number allows.
@@ -91,9 +93,13 @@ namespace sorvane
                 return {};
 
             placement.addLoopNotice (file, fileName, loops);
+            placement.addBrokenChunkNotice (file, fileName);
 
             Hit hit { fileName, name, readDrumName (fileName), {}, loops ? file.loop : std::nullopt };
             hit.fileHasLoop = file.loop.has_value() || file.loopLeftOut.has_value();
+
+            if (file.loudness.has_value())
+                hit.loudness = file.loudness->rmsDecibels;
             const auto knownDrum = hit.drum.key.has_value() || hit.drum.isTom;
 
             // A note name keeps its note; a MIDI number only where the name has no other words, as
@@ -209,9 +215,161 @@ namespace sorvane
             PlacedSample sample { hit.fileName, key, hit.name.layer, take, hit.name.side, 0, hit.loop };
             sample.loopOff = ! hit.loop.has_value() && hit.fileHasLoop;
             sample.rootSource = hit.chosen ? ValueSource::choice : ValueSource::name;
+            sample.loudnessDecibels = hit.loudness;
             return sample;
         }
+
+        /** A placed sample with the hit it came from. */
+        struct Placed
+        {
+            PlacedSample sample;
+            const Hit* hit;
+        };
+
+        // Whether the sample's take is only a number beside its drum's words (or it has none).
+        bool takeIsOnlyANumber (const Placed* p)
+        {
+            return ! p->hit->name.take.has_value() && p->hit->name.side == StereoSide::none
+                   && p->hit->name.layer.kind == VelocityLayer::Kind::none;
+        }
+
+        // One drum's samples, where their names tell them apart by numbers (or one by none at
+        // all): velocity layers, softest first, where their loudness follows their numbers, its
+        // takes otherwise; said so, with each one's loudness, where every one was measured.
+        void layerByLoudness (std::vector<Placed*>& onKey, Placement& placement)
+        {
+            if (onKey.size() < 2 || ! std::all_of (onKey.begin(), onKey.end(), takeIsOnlyANumber))
+                return;
+
+            // A sample without a number beside others with one is the first of them.
+            for (auto* p : onKey)
+                if (! p->sample.take.has_value())
+                    p->sample.take = RoundRobinTake { 0, {} };
+
+            std::stable_sort (onKey.begin(),
+                              onKey.end(),
+                              [] (const Placed* a, const Placed* b)
+                              { return a->sample.take->number < b->sample.take->number; });
+
+            std::vector<double> levels;
+
+            for (auto* p : onKey)
+            {
+                if (! p->hit->loudness.has_value())
+                    return;
+
+                levels.push_back (*p->hit->loudness);
+            }
+
+            const auto judged = judgeLoudness (levels);
+            const auto layers = judged != LoudnessSet::takes;
+            Diagnostic said;
+            said.kind = Diagnostic::Kind::loudnessDecides;
+            said.severity = Diagnostic::Severity::detail;
+            said.fileName = onKey.front()->sample.fileName;
+            said.place.note = onKey.front()->sample.rootNote;
+            said.number = layers ? 1 : 0;
+
+            for (size_t i = 0; i < onKey.size(); ++i)
+            {
+                said.causes.push_back (aboutFile (Diagnostic {}, onKey[i]->sample.fileName));
+                said.causes.back().number = (juce::int64) std::lround (levels[i] * 10.0);
+            }
+
+            placement.notices.push_back (std::move (said));
+
+            if (! layers)
+                return;
+
+            const auto numLayers = (int) onKey.size();
+
+            for (int i = 0; i < numLayers; ++i)
+            {
+                auto& sample = onKey[(size_t) i]->sample;
+                const auto rank = judged == LoudnessSet::layersRising ? i + 1 : numLayers - i;
+                sample.layer = { VelocityLayer::Kind::number, rank, sample.take->token };
+                sample.take.reset();
+            }
+        }
+
+        // Where a drum's layers are named by loudness words or dynamic markings but for some
+        // samples, those are the layer between soft and hard (mf), its takes as numbered.
+        void layerTheUnnamed (std::vector<Placed*>& onKey)
+        {
+            const auto first =
+                std::find_if (onKey.begin(),
+                              onKey.end(),
+                              [] (const Placed* p) { return p->sample.layer.kind != VelocityLayer::Kind::none; });
+
+            if (first == onKey.end())
+                return;
+
+            const auto kind = (*first)->sample.layer.kind;
+            const auto middle = kind == VelocityLayer::Kind::word ? 2 : 4;
+            const auto unnamed = [] (const Placed* p) { return p->sample.layer.kind == VelocityLayer::Kind::none; };
+
+            if ((kind != VelocityLayer::Kind::word && kind != VelocityLayer::Kind::marking)
+                || std::none_of (onKey.begin(), onKey.end(), unnamed))
+                return;
+
+            for (auto* p : onKey)
+                if (! unnamed (p) && (p->sample.layer.kind != kind || p->sample.layer.rank == middle))
+                    return;
+
+            for (auto* p : onKey)
+                if (unnamed (p))
+                    p->sample.layer = { kind, middle, {} };
+        }
+
+        // The open hat is silenced by the closed and the pedal hats, as a hi-hat is.
+        void chokeHats (std::vector<MapLine>& lines)
+        {
+            const auto onKeys = [&lines] (std::initializer_list<int> keys)
+            {
+                return std::any_of (lines.begin(),
+                                    lines.end(),
+                                    [&keys] (const MapLine& line) {
+                                        return std::find (keys.begin(), keys.end(), line.entry.rootNote) != keys.end();
+                                    });
+            };
+
+            if (! onKeys ({ 46 }) || ! onKeys ({ 42, 44 }))
+                return;
+
+            for (auto& line : lines)
+            {
+                if (line.entry.rootNote == 42 || line.entry.rootNote == 44)
+                    line.entry.tags = "closed-hat";
+                else if (line.entry.rootNote == 46)
+                    line.entry.silencedByTags = "closed-hat";
+            }
+        }
     } // namespace
+
+    bool namesReadAsKit (const std::vector<SampleReading>& readings, const MapOptions& options)
+    {
+        int numSamples = 0, numDrums = 0;
+        const ChoiceLookup choices (readings, options);
+
+        for (auto& reading : readings)
+        {
+            const auto* choice = choices.find (reading);
+
+            if (isMacCompanionFile (reading.fileName) || (choice != nullptr && choice->leftOut))
+                continue;
+
+            const auto name = readSampleName (reading.fileName, options.middleC);
+
+            if (name.note.has_value() && ! name.noteIsNumber)
+                return false;
+
+            const auto drum = readDrumName (reading.fileName);
+            ++numSamples;
+            numDrums += drum.key.has_value() || drum.isTom ? 1 : 0;
+        }
+
+        return numSamples > 0 && numDrums * 2 > numSamples;
+    }
 
     SampleMap mapDrumKit (const std::vector<SampleReading>& readings, const MapOptions& options)
     {
@@ -229,11 +387,32 @@ namespace sorvane
         auto keys = findKnownKeys (hits);
         int nextFree = 60;
 
+        std::vector<Placed> placed;
+
         for (auto& hit : hits)
             if (const auto key = findKey (hit, keys, nextFree, placement))
-                placement.samples.push_back (placeHit (hit, *key));
+                placed.push_back ({ placeHit (hit, *key), &hit });
 
-        auto layout = placement.layOut (false);
+        // Each drum's samples, as their names and their loudness tell them apart.
+        std::map<int, std::vector<Placed*>> byKey;
+
+        for (auto& p : placed)
+            byKey[p.sample.rootNote].push_back (&p);
+
+        for (auto& [key, onKey] : byKey)
+        {
+            layerTheUnnamed (onKey);
+            layerByLoudness (onKey, placement);
+        }
+
+        for (auto& p : placed)
+            placement.samples.push_back (std::move (p.sample));
+
+        auto layout = placement.layOut (false, options.layersByLoudness);
+
+        if (options.choke)
+            chokeHats (layout.lines);
+
         return placement.makeMap (std::move (layout), {}, options.middleC);
     }
 } // namespace sorvane

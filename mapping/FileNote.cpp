@@ -181,7 +181,13 @@ namespace sorvane
     {
         FileNote result;
 
-        if (facts.fault != SampleFileFacts::Fault::none)
+        // A chunk broken after the audio only costs what it would have said.
+        if (facts.fault != SampleFileFacts::Fault::none && facts.faultAfterAudio)
+        {
+            result.brokenAfterAudio = describeFault (facts);
+            result.brokenAfterAudio->severity = Diagnostic::Severity::notice;
+        }
+        else if (facts.fault != SampleFileFacts::Fault::none)
         {
             result.problem = describeFault (facts);
             return result;

@@ -54,6 +54,8 @@ namespace sorvane
         std::optional<SampleLoop> loop; ///< the first forward loop, inside the audio
         std::optional<Diagnostic> loopLeftOut; ///< why a loop of the file was left out, when one was (a notice)
         std::optional<Diagnostic> loopProblem; ///< why the file's loop cannot be played, when it cannot
+        std::optional<Diagnostic>
+            brokenAfterAudio; ///< a chunk broken after the whole audio, which is read all the same (a notice)
 
         bool listened = false; ///< true where the reader also listened to the audio, in the same read
         std::optional<SamplePitch> pitch; ///< what it heard, where it listened: nothing for no clear pitch

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KeyLayout.h"
 
+#include "LoudnessLayers.h"
+
 #include <algorithm>
 
 namespace sorvane
@@ -236,24 +238,58 @@ namespace sorvane
 
         // The lines of one root over its keys: the layers share out the velocities, softest first,
         // and each note cycles through its own takes, in a group of those with as many.
-        void addLines (const Root& root, int loNote, int hiNote, std::vector<MapLine>& lines)
+        // Each layer's loudness, the mean of its samples' in dB; nothing where any was not measured.
+        std::optional<std::vector<double>> measureLayers (const Root& root)
+        {
+            std::vector<double> levels;
+
+            for (auto& layer : root.layers)
+            {
+                double sum = 0;
+                int count = 0;
+
+                for (auto& take : layer.takes)
+                    for (auto& half : take)
+                    {
+                        if (! half.loudnessDecibels.has_value())
+                            return {};
+
+                        sum += *half.loudnessDecibels;
+                        ++count;
+                    }
+
+                if (count == 0)
+                    return {};
+
+                levels.push_back (sum / count);
+            }
+
+            return levels;
+        }
+
+        void addLines (const Root& root, int loNote, int hiNote, bool byLoudness, std::vector<MapLine>& lines)
         {
             const auto numLayers = (int) root.layers.size();
+            std::vector<std::pair<int, int>> velocities;
+
+            if (const auto levels = byLoudness && numLayers > 1 ? measureLayers (root) : std::nullopt)
+                velocities = placeVelocitiesByLoudness (*levels);
 
             for (int j = 0; j < numLayers; ++j)
             {
                 const auto& takes = root.layers[(size_t) j].takes;
                 const auto numTakes = (int) takes.size();
+                const auto loVel = velocities.empty() ? j * 127 / numLayers + 1 : velocities[(size_t) j].first;
+                const auto hiVel = velocities.empty() ? (j + 1) * 127 / numLayers : velocities[(size_t) j].second;
 
                 for (int turn = 0; turn < numTakes; ++turn)
                     for (auto& half : takes[(size_t) turn])
-                        lines.push_back (makeLine (
-                            half, loNote, hiNote, j * 127 / numLayers + 1, (j + 1) * 127 / numLayers, turn, numTakes));
+                        lines.push_back (makeLine (half, loNote, hiNote, loVel, hiVel, turn, numTakes));
             }
         }
     } // namespace
 
-    KeyLayout layOutSamples (std::vector<PlacedSample> samples, bool spread)
+    KeyLayout layOutSamples (std::vector<PlacedSample> samples, bool spread, bool velocitiesByLoudness)
     {
         // By root, and within a root in name order, as the samples arrive.
         std::stable_sort (samples.begin(),
@@ -280,7 +316,7 @@ namespace sorvane
             const auto rootNote = roots[r].note;
             const auto loNote = ! spread ? rootNote : r == 0 ? 0 : (roots[r - 1].note + rootNote) / 2 + 1;
             const auto hiNote = ! spread ? rootNote : r + 1 == roots.size() ? 127 : (rootNote + roots[r + 1].note) / 2;
-            addLines (roots[r], loNote, hiNote, map.lines);
+            addLines (roots[r], loNote, hiNote, velocitiesByLoudness, map.lines);
         }
 
         sortByFileName (map.problems);

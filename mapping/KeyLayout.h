@@ -37,6 +37,7 @@ namespace sorvane
         ValueSource tuningSource = ValueSource::none;
         bool listened = false;
         std::optional<SamplePitch> heard {};
+        std::optional<double> loudnessDecibels {}; ///< where it was measured
     };
 
     /** The lines in document order (root, then softest layer first, then round-robin position,
@@ -63,7 +64,7 @@ namespace sorvane
     some not at all); a half of a stereo pair without its other half; more than 127 layers at one
     root.
 */
-    KeyLayout layOutSamples (std::vector<PlacedSample> samples, bool spread);
+    KeyLayout layOutSamples (std::vector<PlacedSample> samples, bool spread, bool velocitiesByLoudness = false);
 
     /** Puts diagnostics in file name order, those of one file in the order they came. */
     void sortByFileName (std::vector<Diagnostic>& diagnostics);

@@ -43,6 +43,9 @@ namespace sorvane
         bool findMiddleC = false; ///< the names read as the audio bears out, whatever middleC says
         bool tuneByAudio =
             true; ///< a sample whose file carries no tuning takes the cents its audio sounds, where checked
+        bool layersByLoudness = false; ///< named layers' velocities placed by their measured loudness, not evenly
+        bool choke = true; ///< in a kit, the closed and pedal hats silence the open one
+        bool leaveOutProblems = false; ///< a sample that cannot be placed is left out, said why, and the rest mapped
         std::map<juce::String, RootChoice> rootChoices {}; ///< by file name
         std::map<juce::String, SampleChoice> sampleChoices {}; ///< by file name: what the musician set in the map
     };

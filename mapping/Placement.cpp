@@ -38,7 +38,16 @@ namespace sorvane
             notices.push_back (aboutFile (*file.loopLeftOut, fileName));
     }
 
-    KeyLayout Placement::layOut (bool spread) { return layOutSamples (std::move (samples), spread); }
+    void Placement::addBrokenChunkNotice (const FileNote& file, const juce::String& fileName)
+    {
+        if (file.brokenAfterAudio.has_value())
+            notices.push_back (aboutFile (*file.brokenAfterAudio, fileName));
+    }
+
+    KeyLayout Placement::layOut (bool spread, bool velocitiesByLoudness)
+    {
+        return layOutSamples (std::move (samples), spread, velocitiesByLoudness);
+    }
 
     SampleMap Placement::makeMap (KeyLayout layout, const std::vector<Diagnostic>& aboutFolder, MiddleC middleC)
     {

@@ -31,8 +31,11 @@ namespace sorvane
         /** Why the file's loop was left out, unless loops are left out anyway. */
         void addLoopNotice (const FileNote& file, const juce::String& fileName, bool loops);
 
+        /** Where the file's audio is read past a chunk broken after it. */
+        void addBrokenChunkNotice (const FileNote& file, const juce::String& fileName);
+
         /** Gives the samples their keys and velocities (see layOutSamples). */
-        KeyLayout layOut (bool spread);
+        KeyLayout layOut (bool spread, bool velocitiesByLoudness);
 
         /** The map of the lines laid out, its diagnostics in the order a map gives them: the
             notices, the problems of the files and of the layout in file name order, what is said

@@ -99,12 +99,13 @@ namespace sorvane
             return numHeard > 0;
         }
 
-        Diagnostic kitNotice (bool mappedAsKit)
+        Diagnostic kitNotice (bool mappedAsKit, bool byNames = false)
         {
             Diagnostic notice;
             notice.kind = Diagnostic::Kind::soundsLikeKit;
             notice.severity = Diagnostic::Severity::notice;
             notice.number = mappedAsKit ? 1 : 0;
+            notice.otherNumber = byNames ? 1 : 0;
             return notice;
         }
 
@@ -348,6 +349,7 @@ namespace sorvane
                 tuneChosenRoot (sample, *root, tuning);
 
             placement.addLoopNotice (reading.file, reading.fileName, sample.loops);
+            placement.addBrokenChunkNotice (reading.file, reading.fileName);
             addSample (sample, *root, tuning);
         }
 
@@ -554,6 +556,9 @@ namespace sorvane
             placed.tuningSource = tuning.source;
             placed.listened = file.listened;
             placed.heard = file.listened ? file.pitch : std::nullopt; // its own, not its pair's
+
+            if (file.loudness.has_value())
+                placed.loudnessDecibels = file.loudness->rmsDecibels;
             placement.samples.push_back (std::move (placed));
         }
 
@@ -597,7 +602,7 @@ namespace sorvane
 
         SampleMap NoteMap::makeMap()
         {
-            auto layout = placement.layOut (options.spread);
+            auto layout = placement.layOut (options.spread, options.layersByLoudness);
             tellRefusedHalves (layout.problems);
             std::vector<Diagnostic> aboutFolder;
 
@@ -692,12 +697,14 @@ namespace sorvane
 
             // A folder where nothing heard has a clear pitch is a kit: the automatic mode maps it as
             // one, the others say so.
+            // So is one whose names name drums and no notes.
             const auto kit = soundsLikeAKit (readings, options);
+            const auto namedAsKit = ! kit && options.mode == MapMode::automatic && namesReadAsKit (readings, options);
 
-            if (kit && options.mode == MapMode::automatic)
+            if ((kit || namedAsKit) && options.mode == MapMode::automatic)
             {
                 auto map = mapDrumKit (readings, options);
-                map.diagnostics.insert (map.diagnostics.begin(), kitNotice (true));
+                map.diagnostics.insert (map.diagnostics.begin(), kitNotice (true, namedAsKit));
                 return map;
             }
 
@@ -710,9 +717,74 @@ namespace sorvane
         }
     } // namespace
 
+    namespace
+    {
+        // Each sample with a problem left out, and the rest mapped again, until none is left with
+        // one (leaving one out may leave another alone, as a stereo half); each said why. The
+        // problems of the folder itself stay.
+        SampleMap leaveOutProblems (const std::vector<SampleReading>& readings, const MapOptions& options)
+        {
+            auto tried = options;
+            auto map = mapByMode (readings, tried);
+            std::vector<Diagnostic> leftOut;
+
+            for (size_t round = 0; round <= readings.size() && hasProblems (map.diagnostics); ++round)
+            {
+                bool more = false;
+
+                for (auto& d : map.diagnostics)
+                {
+                    if (d.severity != Diagnostic::Severity::problem || d.fileName.isEmpty())
+                        continue;
+
+                    auto& choice = tried.sampleChoices[d.fileName];
+                    auto said = std::find_if (leftOut.begin(),
+                                              leftOut.end(),
+                                              [&d] (const Diagnostic& l) { return l.fileName == d.fileName; });
+
+                    if (said == leftOut.end())
+                    {
+                        leftOut.push_back (
+                            aboutFile (Diagnostic::Kind::leftOutForProblem, d.fileName, Diagnostic::Severity::notice));
+                        said = leftOut.end() - 1;
+                    }
+
+                    if (! choice.leftOut)
+                    {
+                        choice.leftOut = true;
+                        more = true;
+                    }
+
+                    said->causes.push_back (d);
+                }
+
+                if (! more)
+                    break;
+
+                map = mapByMode (readings, tried);
+            }
+
+            // They are left out for their problems, not as chosen.
+            map.diagnostics.erase (std::remove_if (map.diagnostics.begin(),
+                                                   map.diagnostics.end(),
+                                                   [&leftOut] (const Diagnostic& d)
+                                                   {
+                                                       return d.kind == Diagnostic::Kind::leftOutByChoice
+                                                              && std::any_of (leftOut.begin(),
+                                                                              leftOut.end(),
+                                                                              [&d] (const Diagnostic& l)
+                                                                              { return l.fileName == d.fileName; });
+                                                   }),
+                                   map.diagnostics.end());
+            sortByFileName (leftOut);
+            map.diagnostics.insert (map.diagnostics.end(), leftOut.begin(), leftOut.end());
+            return map;
+        }
+    } // namespace
+
     SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptions& options)
     {
-        auto map = mapByMode (readings, options);
+        auto map = options.leaveOutProblems ? leaveOutProblems (readings, options) : mapByMode (readings, options);
         applyLineChoices (map, readings, options);
 
         // Each line's frames a second, for a front end that shows its loop in seconds.

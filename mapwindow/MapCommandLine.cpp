@@ -29,6 +29,8 @@ namespace sorvane
                                     "  --mend-loops      move or crossfade the files' loops that click\n"
                                     "  --no-pitch-check  trust the names and files without listening\n"
                                     "  --no-pitch-tuning keep files without a tuning of their own untuned\n"
+                                    "  --layers=BY       names (the default) or loudness: layers' velocities\n"
+                                    "  --no-choke        let a kit's open hat ring on under the closed one\n"
                                     "  --recursive       open the folders of samples below each folder too\n"
                                     "  --help, --version\n";
 } // namespace sorvane

@@ -201,7 +201,7 @@ namespace sorvane
     const OptionWords& getControlWords()
     {
         static const OptionWords words {
-            "choose ", " under Middle C", "Map by drums", "turning Pitch check off", "", ""
+            "choose ", " under Middle C", "Map by drums", "turning Pitch check off", "", "", ""
         };
         return words;
     }
@@ -232,8 +232,9 @@ namespace sorvane
         {
             for (auto& d : diagnostics)
             {
-                // How a line was tuned shows in its row and where it is pointed at, not in the list.
-                if (d.severity == Diagnostic::Severity::detail)
+                // How a line was tuned shows in its row and where it is pointed at, not in the list;
+                // how a note's samples were told apart by their loudness concerns them all.
+                if (d.severity == Diagnostic::Severity::detail && d.kind != Diagnostic::Kind::loudnessDecides)
                     continue;
 
                 if (d.severity == Diagnostic::Severity::notice && d.fileName.isNotEmpty())

@@ -1110,7 +1110,7 @@ namespace sorvane
         showOptions (options);
 
         // What was read stays; only what was not heard yet is heard now.
-        if (getListening (options) != Listening::no && folder->reading != nullptr)
+        if (folder->reading != nullptr && ! listensEnough (folder->snapshot.level, getListening (options)))
             folder->reading->listen (getListening (options));
 
         replan (*folder);

@@ -20,6 +20,8 @@ namespace sorvane
             mendLoopsOption,
             noPitchCheckOption,
             noPitchTuningOption,
+            layersOption,
+            noChokeOption,
             recursiveOption,
             helpOption,
             versionOption
@@ -35,6 +37,8 @@ namespace sorvane
                                                  { "mend-loops", false, mendLoopsOption },
                                                  { "no-pitch-check", false, noPitchCheckOption },
                                                  { "no-pitch-tuning", false, noPitchTuningOption },
+                                                 { "layers", true, layersOption },
+                                                 { "no-choke", false, noChokeOption },
                                                  { "recursive", false, recursiveOption } };
 
         const ProgramOption lastOptions[] = { { "help", false, helpOption }, { "version", false, versionOption } };
@@ -198,6 +202,17 @@ namespace sorvane
                     mapping.tuneByAudio = false;
                     break;
 
+                case layersOption:
+                    if (value != "names" && value != "loudness")
+                        return "invalid layers '" + argumentText (value) + "': expected names or loudness";
+
+                    mapping.layersByLoudness = value == "loudness";
+                    break;
+
+                case noChokeOption:
+                    mapping.choke = false;
+                    break;
+
                 default:
                     break;
             }
@@ -305,6 +320,9 @@ namespace sorvane
         options.checkPitch = arguments.checkPitch;
         options.findMiddleC = arguments.findMiddleC;
         options.tuneByAudio = arguments.tuneByAudio;
+        options.layersByLoudness = arguments.layersByLoudness;
+        options.choke = arguments.choke;
+        options.leaveOutProblems = arguments.leaveOutProblems;
         return options;
     }
 } // namespace sorvane

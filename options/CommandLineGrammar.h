@@ -37,6 +37,9 @@ namespace sorvane
         bool mendLoops = false; ///< for the mapped modes: a file's loop that clicks moved or crossfaded
         bool checkPitch = true; ///< for the names, files and automatic modes
         bool tuneByAudio = true; ///< with the check: a file without a tuning of its own takes its audio's
+        bool layersByLoudness = false; ///< --layers=loudness: named layers' velocities placed by their loudness
+        bool choke = true; ///< false for --no-choke: a kit's open hat rings on under the closed one
+        bool leaveOutProblems = false; ///< a program's own option may ask for it: samples with problems left out
         bool mapGiven = false, middleCGiven = false; ///< --map and --middle-c were given outright
         bool recursive = false;
         std::vector<std::string> folders; ///< as given, in UTF-8

@@ -193,6 +193,16 @@ namespace sorvane
 
             if (entry.pan != 0)
                 add ("pan", juce::String (entry.pan));
+
+            if (entry.tags.isNotEmpty())
+                add ("tags", entry.tags);
+
+            // Silenced at once, as a hand on a cymbal stops it.
+            if (entry.silencedByTags.isNotEmpty())
+            {
+                add ("silencedByTags", entry.silencedByTags);
+                add ("silencingMode", "fast");
+            }
         }
 
         // A line after another starts with the line feed between them.

@@ -37,6 +37,8 @@ namespace sorvane
         int pan = 0; ///< -100 for a left half, 100 for a right half, 0 for none
         std::optional<double> volumeDecibels {}; ///< its level as chosen, in dB; none for as recorded
         std::optional<juce::int64> start {}; ///< the first frame it plays, as chosen; none for the first
+        juce::String tags {}; ///< the tags a sample silences others by, as Decent Sampler's tags; none for none
+        juce::String silencedByTags {}; ///< the tags that silence it at once; none for none
 
         /** A sample on one key only, at every velocity: how the window maps samples. */
         static SampleEntry onKey (const juce::String& fileName, int note)
@@ -73,8 +75,8 @@ namespace sorvane
     juce::String formatVolume (double decibels);
 
     /** One <sample .../> line, without a line feed: the six attributes every line has, then tuning,
-    volume, start, loopStart, loopEnd, loopEnabled, loopCrossfade, loopCrossfadeMode, seqPosition
-    and pan where they apply.
+    volume, start, loopStart, loopEnd, loopEnabled, loopCrossfade, loopCrossfadeMode, seqPosition,
+    pan, tags and silencedByTags (with silencingMode fast) where they apply.
 */
     juce::String makeSampleLine (const SampleEntry& entry);
 

@@ -429,6 +429,15 @@ namespace sorvane
         // only cut the walk short. False where the frames are not to be counted.
         bool endWalk (const ChunkList& list, SampleFileFacts& facts)
         {
+            // A chunk broken after the whole audio and its format leaves the audio as it is.
+            if (list.fault == Fault::chunkRunsPastEnd && facts.format.has_value() && facts.audioStart >= 0
+                && ! facts.audioRunsPastEnd)
+            {
+                setFault (facts, list.fault, list.faultChunk);
+                facts.faultAfterAudio = true;
+                return true;
+            }
+
             if (list.fault == Fault::chunkRunsPastEnd)
                 return setFault (facts, list.fault, list.faultChunk);
 

@@ -93,6 +93,7 @@ namespace sorvane
         Container container = Container::none;
         Fault fault = Fault::none;
         ChunkId faultChunk {}; ///< the chunk a fault concerns
+        bool faultAfterAudio = false; ///< the fault lies after the whole audio and its format, which stand
         int faultBlock = -1; ///< the type of the FLAC metadata block a fault concerns
 
         std::optional<Format> format;

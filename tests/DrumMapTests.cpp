@@ -149,15 +149,13 @@ TEST (DrumMap, EveryDrumOnItsGeneralMidiKeyWithItsLayersAndTakes)
                                     "49 49-49 v1-63 Crash-Soft.wav",
                                     "49 49-49 v64-127 Crash-Hard.wav",
                                     "50 50-50 v1-127 Tom Hi.wav",
-                                    "60 60-60 v1-127 Zap.wav" }));
-    EXPECT_EQ (linesOf (map.diagnostics, Diagnostic::Severity::problem),
-               juce::StringArray (
-                   { "Zap 2.wav: round-robin take 2 in the name, but Zap.wav on the same note C4 (60) has none" }));
+                                    "60 60-60 v1-127 rr1/2 Zap.wav",
+                                    "60 60-60 v1-127 rr2/2 Zap 2.wav" }));
+    // A sample without a number beside one with a number is the first of its takes.
+    EXPECT_EQ (linesOf (map.diagnostics, Diagnostic::Severity::problem), juce::StringArray());
     EXPECT_EQ (
         linesOf (map.diagnostics, Diagnostic::Severity::notice),
         juce::StringArray ({ "Zap.wav: no drum of the General MIDI map in its name (zap): on the free key C4 (60)" }));
-    EXPECT_EQ (kindsOf (map.diagnostics, Diagnostic::Severity::problem),
-               std::vector { Diagnostic::Kind::takeNamingClash });
     EXPECT_EQ (kindsOf (map.diagnostics, Diagnostic::Severity::notice), std::vector { Diagnostic::Kind::drumNotKnown });
 }
 

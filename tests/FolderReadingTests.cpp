@@ -128,6 +128,38 @@ TEST (FolderReading, AFileIsReadAgainOnlyWhenItChanges)
     EXPECT_EQ (cache.read (file, Listening::no).note.value_or (-1), 62);
 }
 
+TEST (FolderReading, AKitMeasuredForItsLoudnessIsHeardForItsPitchWhenAskedAfter)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.makeFolder ("Kit");
+
+    for (auto [name, midi] : { std::pair { "Tom 1.wav", 50.0 }, std::pair { "Tom 2.wav", 45.0 } })
+        writeBytes (folder.getChildFile (name),
+                    SynthesisedSounds::toWavFile (SynthesisedSounds::synthesise ({ midi, 0.5 })));
+
+    juce::ThreadPool pool (2);
+    SampleReadingCache cache;
+    FolderReading reading (folder, readFolderContents (folder), pool, cache, Listening::loudness);
+    const auto measured = waitUntilFinished (reading);
+    ASSERT_EQ (measured.numHeard, 2);
+
+    for (auto& r : measured.readings)
+    {
+        EXPECT_TRUE (r.file.loudness.has_value()) << r.fileName;
+        EXPECT_FALSE (r.file.listened) << r.fileName << ": the drums mode hears no pitch";
+    }
+
+    // Its loudness is not its pitch: each is heard again, and the cache holds what was heard.
+    reading.listen (Listening::yes);
+    const auto heard = waitUntilFinished (reading);
+    EXPECT_EQ (heard.level, Listening::yes);
+    EXPECT_EQ (describe (heard.readings),
+               juce::String ("Tom 1.wav -1 heard 50 no note in the file (no smpl or inst chunk)\n"
+                             "Tom 2.wav -1 heard 45 no note in the file (no smpl or inst chunk)"));
+    EXPECT_TRUE (cache.find (folder.getChildFile ("Tom 1.wav"), Listening::loudness).has_value());
+    EXPECT_TRUE (cache.find (folder.getChildFile ("Tom 1.wav"), Listening::yes).has_value());
+}
+
 TEST (FolderReading, CancelledItStopsAndKeepsWhatWasRead)
 {
     ScopedTempFolder temp;

@@ -160,12 +160,6 @@ TEST (SampleFileNote, RefusesHostileFilesNamingWhy)
           aiffWithNote (60).substr (0, 24),
           "its COMM chunk runs past the end of the file" },
         { "no format chunk", wavFile ({ wavDataChunk (3), wavSamplerChunk (48) }), cannotRead },
-        { "smpl claiming 4 GiB",
-          wavFile ({ wavFormatChunk(), wavDataChunk (3), riffChunk ("smpl", samplerBody, 0xfffffff0u) }),
-          "its smpl chunk runs past the end of the file" },
-        { "smpl cut short by the end",
-          valid.substr (0, valid.size() - 8),
-          "its smpl chunk runs past the end of the file" },
         { "smpl too short for its note",
           wavFile ({ wavFormatChunk(), wavDataChunk (3), riffChunk ("smpl", std::string (8, '\0')) }),
           "its smpl chunk is too short to hold a note" },
@@ -177,9 +171,6 @@ TEST (SampleFileNote, RefusesHostileFilesNamingWhy)
                       aiffChunk ("COMT", bigEndian (65535, 2) + std::string (8, '\0')),
                       aiffInstrumentChunk (60) }),
           "its COMT chunk counts more entries than it holds" },
-        { "AIFF INST claiming 2 GiB",
-          aiffFile ({ aiffCommonChunk (3), aiffSoundChunk (3), "INST" + bigEndian (0x7fffffff, 4) }),
-          "its INST chunk runs past the end of the file" },
         { "FLAC cut inside a block",
           flacFile ({}, 1, { flacBlock (4, std::string (10, 'v')) }).substr (0, 50),
           "its VORBIS_COMMENT block runs past the end of the file" },
@@ -205,6 +196,29 @@ TEST (SampleFileNote, RefusesHostileFilesNamingWhy)
         const auto note = readNoteFromBytes (c.bytes);
         EXPECT_FALSE (note.note.has_value()) << c.what;
         EXPECT_EQ (wordsOf (note.problem), c.problem) << c.what;
+    }
+
+    // A chunk broken after the whole audio costs only what it would have said: the audio is
+    // read, and the file says why it has no note.
+    const Case afterTheAudio[] = {
+        { "smpl claiming 4 GiB",
+          wavFile ({ wavFormatChunk(), wavDataChunk (3), riffChunk ("smpl", samplerBody, 0xfffffff0u) }),
+          "its smpl chunk runs past the end of the file, after the audio, which is read all the same" },
+        { "smpl cut short by the end",
+          valid.substr (0, valid.size() - 8),
+          "its smpl chunk runs past the end of the file, after the audio, which is read all the same" },
+        { "AIFF INST claiming 2 GiB after the sound",
+          aiffFile ({ aiffCommonChunk (3), aiffSoundChunk (3), "INST" + bigEndian (0x7fffffff, 4) }),
+          "its INST chunk runs past the end of the file, after the audio, which is read all the same" },
+    };
+
+    for (auto& c : afterTheAudio)
+    {
+        const auto note = readNoteFromBytes (c.bytes);
+        EXPECT_TRUE (note.opened) << c.what;
+        EXPECT_EQ (note.numFrames, 3) << c.what;
+        EXPECT_EQ (wordsOf (note.brokenAfterAudio), c.problem) << c.what;
+        EXPECT_EQ (wordsOf (note.problem), "no note in the file (no smpl or inst chunk)") << c.what;
     }
 
     // The same through a file on disk, and a file that cannot be opened at all.

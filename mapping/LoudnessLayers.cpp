@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LoudnessLayers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane
+{
+    LoudnessSet judgeLoudness (const std::vector<double>& decibels)
+    {
+        const auto count = decibels.size();
+
+        if (count < 2)
+            return LoudnessSet::takes;
+
+        int concordant = 0, discordant = 0;
+
+        for (size_t i = 0; i < count; ++i)
+            for (size_t j = i + 1; j < count; ++j)
+            {
+                if (decibels[j] > decibels[i])
+                    ++concordant;
+                else if (decibels[j] < decibels[i])
+                    ++discordant;
+            }
+
+        const auto pairs = (double) (count * (count - 1) / 2);
+        const auto tau = (concordant - discordant) / pairs;
+        const auto [softest, loudest] = std::minmax_element (decibels.begin(), decibels.end());
+
+        if (*loudest - *softest < minLayerRiseDecibels || std::abs (tau) < minLayerOrder)
+            return LoudnessSet::takes;
+
+        return tau > 0 ? LoudnessSet::layersRising : LoudnessSet::layersFalling;
+    }
+
+    std::vector<std::pair<int, int>> placeVelocitiesByLoudness (const std::vector<double>& decibels)
+    {
+        const auto numLayers = (int) decibels.size();
+        std::vector<std::pair<int, int>> ranges;
+
+        if (numLayers == 0)
+            return ranges;
+
+        const auto loudest = *std::max_element (decibels.begin(), decibels.end());
+        std::vector<double> at;
+
+        for (auto level : decibels)
+            at.push_back (127.0 * std::pow (10.0, std::min (0.0, level - loudest) / 40.0));
+
+        int lo = 1;
+
+        for (int i = 0; i < numLayers; ++i)
+        {
+            // Each layer leaves a velocity for each one above it.
+            const auto room = 127 - (numLayers - 1 - i);
+            auto hi = i + 1 == numLayers ? 127 : (int) std::floor ((at[(size_t) i] + at[(size_t) i + 1]) / 2.0);
+            hi = std::clamp (hi, lo, room);
+            ranges.push_back ({ lo, hi });
+            lo = hi + 1;
+        }
+
+        return ranges;
+    }
+} // namespace sorvane

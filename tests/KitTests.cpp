@@ -1,0 +1,350 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Kits mapped by their sound as well as their names: numbered samples told apart as layers or
+// takes by their loudness, a layer named beside one that is not, a chunk broken after the
+// audio, the hi-hat choked, a kit recognised under auto, and samples at fault left out.
+#include "BatchProcess.h"
+#include "DiagnosticWords.h"
+#include "SampleFileBytes.h"
+#include "SynthesisedSounds.h"
+#include "TestHelpers.h"
+
+#include "engine/FolderJob.h"
+#include "files/PresetFileWriter.h"
+#include "mapping/DrumMap.h"
+#include "mapping/LoudnessLayers.h"
+#include "preset/PresetTemplate.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+using namespace sorvane;
+
+TEST (KitLoudness, LayersRiseWithTheirNumbersAndTakesDoNot)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<double> decibels; // in the order of the names' numbers
+        LoudnessSet expected;
+    };
+
+    const Case cases[] = {
+        { "layers rising by a few dB each", { -30, -27, -24, -21 }, LoudnessSet::layersRising },
+        { "layers numbered from the hardest down", { -12, -18, -24 }, LoudnessSet::layersFalling },
+        { "two layers far apart", { -20, -12 }, LoudnessSet::layersRising },
+        { "hard layers that reach the same level, as a real kit's do",
+          { -37.0, -30.3, -26.8, -22.1, -15.2, -13.7, -13.6, -13.0 },
+          LoudnessSet::layersRising },
+        { "takes within a fraction of a dB", { -20.2, -20.5, -19.9, -20.1 }, LoudnessSet::takes },
+        { "takes rising by less than layers do", { -20, -19, -18.2 }, LoudnessSet::takes },
+        { "a set that rises and falls", { -30, -20, -30, -20, -30 }, LoudnessSet::takes },
+        { "a loud one among soft ones", { -30, -30.2, -18, -29.8 }, LoudnessSet::takes },
+        { "one sample alone", { -10 }, LoudnessSet::takes },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (judgeLoudness (c.decibels), c.expected) << c.what;
+
+    // Placed by loudness on the MIDI curve, the loudest at 127, each reaching halfway up.
+    using Ranges = std::vector<std::pair<int, int>>;
+    EXPECT_EQ (placeVelocitiesByLoudness ({ -12, -6, 0 }), (Ranges { { 1, 76 }, { 77, 108 }, { 109, 127 } }));
+    EXPECT_EQ (placeVelocitiesByLoudness ({ -40, 0 }), (Ranges { { 1, 69 }, { 70, 127 } }));
+    EXPECT_EQ (placeVelocitiesByLoudness ({ -3, -3 }), (Ranges { { 1, 126 }, { 127, 127 } }))
+        << "each layer keeps a velocity";
+}
+
+namespace
+{
+    SampleReading hit (const char* name, std::optional<double> decibels)
+    {
+        FileNote note;
+        note.opened = true;
+
+        if (decibels.has_value())
+            note.loudness = SampleLoudness { *decibels, *decibels + 10 };
+
+        return { name, note };
+    }
+
+    juce::String describe (const MapLine& line)
+    {
+        const auto& e = line.entry;
+        return juce::String (e.rootNote) + " v" + juce::String (e.loVel) + "-" + juce::String (e.hiVel)
+               + (e.seqPosition > 0 ? " rr" + juce::String (e.seqPosition) : juce::String())
+               + (e.tags.isNotEmpty() ? " tags " + e.tags : juce::String())
+               + (e.silencedByTags.isNotEmpty() ? " silenced by " + e.silencedByTags : juce::String()) + " "
+               + e.fileName;
+    }
+
+    juce::StringArray describe (const SampleMap& map)
+    {
+        juce::StringArray lines;
+
+        for (auto& line : map.lines)
+            lines.add (describe (line));
+
+        return lines;
+    }
+
+    const std::vector<SampleReading> measuredKit {
+        hit ("Clap.wav", -30),         hit ("Clap_Hard.wav", -18),    hit ("HH Closed.wav", -20),
+        hit ("HH Open.wav", -22),      hit ("HH Pedal.wav", -25),     hit ("SN_01.wav", -32),
+        hit ("SN_02.wav", -26),        hit ("SN_03.wav", -21),        hit ("Cowbell_01.wav", -20.1),
+        hit ("Cowbell_02.wav", -20.4), hit ("Cowbell_03.wav", -19.9),
+    };
+} // namespace
+
+TEST (KitLoudness, ADrumMapTellsLayersFromTakesAndChokesTheHat)
+{
+    MapOptions options;
+    options.mode = MapMode::drums;
+    const auto map = mapDrumKit (measuredKit, options);
+
+    EXPECT_EQ (describe (map),
+               juce::StringArray ({ "38 v1-42 SN_01.wav",
+                                    "38 v43-84 SN_02.wav",
+                                    "38 v85-127 SN_03.wav",
+                                    "39 v1-63 Clap.wav",
+                                    "39 v64-127 Clap_Hard.wav",
+                                    "42 v1-127 tags closed-hat HH Closed.wav",
+                                    "44 v1-127 tags closed-hat HH Pedal.wav",
+                                    "46 v1-127 silenced by closed-hat HH Open.wav",
+                                    "56 v1-127 rr1 Cowbell_01.wav",
+                                    "56 v1-127 rr2 Cowbell_02.wav",
+                                    "56 v1-127 rr3 Cowbell_03.wav" }));
+    EXPECT_EQ (linesOf (map.diagnostics, Diagnostic::Severity::detail),
+               juce::StringArray ({ "SN_01.wav: velocity layers on D2 (38), softest first, as their loudness follows "
+                                    "their numbers: SN_01.wav -32.0 dB, SN_02.wav -26.0 dB, SN_03.wav -21.0 dB",
+                                    "Cowbell_01.wav: round-robin takes on G#3 (56), as their loudness does not follow "
+                                    "their numbers: Cowbell_01.wav -20.1 dB, Cowbell_02.wav -20.4 dB, Cowbell_03.wav "
+                                    "-19.9 dB" }));
+    EXPECT_FALSE (hasProblems (map.diagnostics));
+
+    // Not measured, numbers stay takes, and nothing is said of their loudness.
+    const auto unheard = mapDrumKit ({ hit ("SN_01.wav", {}), hit ("SN_02.wav", {}) }, options);
+    EXPECT_EQ (describe (unheard), juce::StringArray ({ "38 v1-127 rr1 SN_01.wav", "38 v1-127 rr2 SN_02.wav" }));
+    EXPECT_TRUE (linesOf (unheard.diagnostics, Diagnostic::Severity::detail).isEmpty());
+
+    // The velocities by loudness, and the hat left ringing.
+    options.layersByLoudness = true;
+    options.choke = false;
+    const auto byLoudness = mapDrumKit (measuredKit, options);
+    EXPECT_EQ (describe (byLoudness),
+               juce::StringArray ({ "38 v1-81 SN_01.wav",
+                                    "38 v82-111 SN_02.wav",
+                                    "38 v112-127 SN_03.wav",
+                                    "39 v1-95 Clap.wav",
+                                    "39 v96-127 Clap_Hard.wav",
+                                    "42 v1-127 HH Closed.wav",
+                                    "44 v1-127 HH Pedal.wav",
+                                    "46 v1-127 HH Open.wav",
+                                    "56 v1-127 rr1 Cowbell_01.wav",
+                                    "56 v1-127 rr2 Cowbell_02.wav",
+                                    "56 v1-127 rr3 Cowbell_03.wav" }));
+}
+
+TEST (KitLoudness, AutoMapsAKitByItsNamesAndLeavesOutWhatCannotBePlaced)
+{
+    MapOptions options;
+    options.mode = MapMode::automatic;
+    options.checkPitch = false;
+
+    // Drums' names and no notes: a kit, whatever the pitch check says.
+    const auto kit = mapSamples ({ hit ("bd_01.wav", {}), hit ("sd_01.wav", {}), hit ("Zap.wav", {}) }, options);
+    EXPECT_EQ (describe (kit),
+               juce::StringArray ({ "36 v1-127 bd_01.wav", "38 v1-127 sd_01.wav", "60 v1-127 Zap.wav" }));
+    EXPECT_EQ (linesOf (kit.diagnostics, Diagnostic::Severity::notice)[0],
+               "the names here name the drums of a kit, and no notes: mapped as a drum kit, each on its General MIDI "
+               "key (--map=drums)");
+
+    // A note in a name, or drums in too few of them, and it is not.
+    for (auto names : { std::vector<const char*> { "bd_01.wav", "sd C3.wav" },
+                        std::vector<const char*> { "bd_01.wav", "Pad 1.wav", "Pad 2.wav" } })
+    {
+        std::vector<SampleReading> readings;
+
+        for (auto* name : names)
+            readings.push_back (hit (name, {}));
+
+        EXPECT_FALSE (namesReadAsKit (readings, options)) << names.back();
+    }
+
+    // Left out for its problem, named with it, and the rest mapped.
+    options.mode = MapMode::names;
+    options.leaveOutProblems = true;
+    const auto rest =
+        mapSamples ({ hit ("Cello C2.wav", {}), hit ("Cello.wav", {}), hit ("Cello E2.wav", {}) }, options);
+    EXPECT_EQ (rest.lines.size(), 2u);
+    EXPECT_FALSE (hasProblems (rest.diagnostics));
+    EXPECT_EQ (linesOf (rest.diagnostics, Diagnostic::Severity::notice),
+               juce::StringArray ({ "Cello.wav: left out (--leave-out-problems): no note in the name" }));
+}
+
+namespace
+{
+    using namespace SampleFileBytes;
+
+    void writeSample (const juce::File& file, const std::string& bytes)
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    std::string hitFile (double level, double seconds = 0.3, double decay = 0.15, std::uint32_t seed = 1)
+    {
+        return SynthesisedSounds::toWavFile (SynthesisedSounds::noise (seconds, level, decay, seed));
+    }
+
+    SampleEntry entry (const char* name, int key, int loVel = 1, int hiVel = 127)
+    {
+        return { name, key, key, key, loVel, hiVel };
+    }
+
+    // The kit laid out here: numbered layers, an unnamed soft layer, a broken trailing chunk and
+    // hats to choke.
+    juce::File layOutKit (const ScopedTempFolder& temp)
+    {
+        const auto kit = temp.makeFolder ("Kit");
+        const double levels[] = { 0.05, 0.1, 0.2, 0.4 };
+
+        for (int i = 0; i < 4; ++i)
+            writeSample (kit.getChildFile ("SN_0" + juce::String (i + 1) + ".wav"), hitFile (levels[i], 0.3, 0.15, 7));
+
+        writeSample (kit.getChildFile ("Clap.wav"), hitFile (0.1));
+        writeSample (kit.getChildFile ("Clap_Hard.wav"), hitFile (0.4));
+
+        // Its audio whole, a LIST chunk after it claiming more than the file holds.
+        auto kick = hitFile (0.3) + riffChunk ("LIST", "INFO", 0x7ffffff0u);
+        kick.replace (4, 4, littleEndian ((unsigned) kick.size() - 8, 4));
+        writeSample (kit.getChildFile ("Kick.wav"), kick);
+
+        writeSample (kit.getChildFile ("HH Closed.wav"), hitFile (0.3, 0.2, 0.05, 2));
+        writeSample (kit.getChildFile ("HH Open.wav"), hitFile (0.3, 1.5, 2.0, 3));
+        return kit;
+    }
+} // namespace
+
+TEST (KitBatch, AKitOfNumberedLayersABrokenChunkAndHatsMapsToTheExactBytes)
+{
+    ScopedTempFolder temp;
+    const auto kit = layOutKit (temp);
+
+    auto closed = entry ("HH Closed.wav", 42);
+    closed.tags = "closed-hat";
+    auto open = entry ("HH Open.wav", 46);
+    open.silencedByTags = "closed-hat";
+    const std::vector<SampleEntry> expected { entry ("Kick.wav", 36),
+                                              entry ("SN_01.wav", 38, 1, 31),
+                                              entry ("SN_02.wav", 38, 32, 63),
+                                              entry ("SN_03.wav", 38, 64, 95),
+                                              entry ("SN_04.wav", 38, 96, 127),
+                                              entry ("Clap.wav", 39, 1, 63),
+                                              entry ("Clap_Hard.wav", 39, 64, 127),
+                                              closed,
+                                              open };
+    const auto bytes = [] (const std::vector<SampleEntry>& entries)
+    { return toBytes (toCrLfUtf8 (buildPresetDocument (entries, presetTemplateText).text)); };
+
+    for (auto* mode : { "--map=drums", "--map=auto" })
+    {
+        const auto run = runBatchProcess ({ mode, "Kit" }, temp.get());
+        EXPECT_EQ (run.status, 0) << mode << run.err;
+        EXPECT_NE (run.err.find (path (kit.getChildFile ("Kick.wav"))
+                                 + ": its LIST chunk runs past the end of the file, after the audio, which is read all "
+                                   "the same\n"),
+                   std::string::npos)
+            << run.err;
+        EXPECT_EQ (readBytes (getPresetFileFor (kit)), bytes (expected)) << mode;
+    }
+
+    const auto dryRun = runBatchProcess ({ "--map=drums", "--dry-run", "Kit" }, temp.get());
+    EXPECT_NE (
+        dryRun.err.find ("/SN_01.wav: velocity layers on D2 (38), softest first, as their loudness follows their "
+                         "numbers: SN_01.wav -"),
+        std::string::npos)
+        << dryRun.err;
+
+    // --no-choke leaves the hats untagged; nothing else changes.
+    auto ringing = expected;
+    ringing[7].tags = ringing[8].silencedByTags = {};
+    EXPECT_EQ (runBatchProcess ({ "--map=drums", "--no-choke", "Kit" }, temp.get()).status, 0);
+    EXPECT_EQ (readBytes (getPresetFileFor (kit)), bytes (ringing));
+}
+
+namespace
+{
+    // The rendered output's energy after its first tenth of a second.
+    double tailEnergy (const juce::File& wav)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wav));
+
+        if (reader == nullptr)
+            return -1;
+
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+        const auto from = (int) (reader->sampleRate * 0.3);
+        double energy = 0;
+
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            for (int i = from; i < audio.getNumSamples(); ++i)
+                energy += (double) audio.getSample (c, i) * audio.getSample (c, i);
+
+        return energy;
+    }
+} // namespace
+
+TEST (KitBatch, TheClosedHatStopsTheOpenOneAsItIsPlayed)
+{
+    ScopedTempFolder temp;
+    layOutKit (temp);
+
+    // The open hat rings for a second and a half; the closed one is over in a fifth.
+    const auto render = [&temp] (const char* notes, bool choke)
+    {
+        std::vector<std::string> arguments { "--map=drums", std::string ("--render=") + notes, "--output=out.wav" };
+
+        if (! choke)
+            arguments.push_back ("--no-choke");
+
+        arguments.push_back ("Kit");
+        const auto run = runBatchProcess (arguments, temp.get());
+        EXPECT_EQ (run.status, 0) << run.err;
+        return tailEnergy (temp.get().getChildFile ("out.wav"));
+    };
+
+    const auto openAlone = render ("46:127:1", true);
+    const auto choked = render ("46:127:1,42:127:1", true);
+    const auto ringing = render ("46:127:1,42:127:1", false);
+    ASSERT_GT (openAlone, 1.0);
+    EXPECT_LT (choked, openAlone * 1e-6) << "the open hat rings on under the closed one";
+    EXPECT_GT (ringing, openAlone * 0.9) << "--no-choke silences the open hat all the same";
+}
+
+TEST (KitBatch, LeavingOutProblemsWritesTheRestWithAnExitStatusOfItsOwn)
+{
+    ScopedTempFolder temp;
+    const auto cello = temp.makeFolder ("Cello");
+
+    for (auto* name : { "Cello C2.wav", "Cello E2.wav", "Cello.wav" })
+        writeSample (cello.getChildFile (name), wavFile ({ wavFormatChunk(), wavDataChunk (3) }));
+
+    const auto refused = runBatchProcess ({ "--map=names", "Cello" }, temp.get());
+    EXPECT_EQ (refused.status, 1);
+    EXPECT_FALSE (getPresetFileFor (cello).exists());
+
+    const auto run = runBatchProcess ({ "--map=names", "--leave-out-problems", "Cello" }, temp.get());
+    EXPECT_EQ (run.status, 3) << run.err;
+    EXPECT_EQ (run.err,
+               "sorvane-batch: " + path (cello.getChildFile ("Cello.wav"))
+                   + ": left out (--leave-out-problems): no note in the name\n");
+    EXPECT_EQ (readSamplePaths (getPresetFileFor (cello)), juce::StringArray ({ "Cello C2.wav", "Cello E2.wav" }));
+
+    // With nothing at fault, it is a run as any other.
+    ASSERT_TRUE (cello.getChildFile ("Cello.wav").deleteFile());
+    EXPECT_EQ (runBatchProcess ({ "--map=names", "--leave-out-problems", "Cello" }, temp.get()).status, 0);
+    EXPECT_EQ (runBatchProcess ({ "--leave-out-problems", "Cello" }, temp.get()).status, 2)
+        << "the order mode has no problems to leave out";
+}
