@@ -172,7 +172,7 @@ namespace sorvane
 
             if (textOf (element, "isMuted") == "true")
             {
-                ++leftOut["a muted instrument (" + instrument.name + ")"];
+                ++leftOut["muted instruments"];
                 continue;
             }
 
