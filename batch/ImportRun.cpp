@@ -59,11 +59,14 @@ namespace sorvane
         for (auto& argument : options.folders)
         {
             const auto resolved = resolve (argument);
-            const auto name = resolved.failureReason.isEmpty() ? resolved.folder.getFullPathName() : showAsText (argument);
+            const auto name =
+                resolved.failureReason.isEmpty() ? resolved.folder.getFullPathName() : showAsText (argument);
 
             if (resolved.failureReason.isNotEmpty() || ! resolved.folder.exists())
             {
-                problem (err, name, resolved.failureReason.isNotEmpty() ? resolved.failureReason : "No such file or directory");
+                problem (err,
+                         name,
+                         resolved.failureReason.isNotEmpty() ? resolved.failureReason : "No such file or directory");
                 ++failed;
                 continue;
             }
@@ -86,7 +89,8 @@ namespace sorvane
                     ++kept;
 
                     if (! options.quiet)
-                        out << (outcome.presetFile.getFullPathName() + ": exists, left as it is (--no-clobber)\n").toStdString();
+                        out << (outcome.presetFile.getFullPathName() + ": exists, left as it is (--no-clobber)\n")
+                                   .toStdString();
 
                     break;
 
@@ -103,8 +107,9 @@ namespace sorvane
                     if (outcome.kind == ImportOutcome::Kind::planned && outcome.instrument.groups.empty())
                         break;
 
-                    out << (outcome.presetFile.getFullPathName() + ": " + plural (outcome.numEntries, "sample", "samples")
-                            + describeBackup (outcome.backupFile) + "\n")
+                    out << (outcome.presetFile.getFullPathName() + ": "
+                            + plural (outcome.numEntries, "sample", "samples") + describeBackup (outcome.backupFile)
+                            + "\n")
                                .toStdString();
 
                     if (outcome.kind == ImportOutcome::Kind::planned)

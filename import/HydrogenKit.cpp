@@ -89,18 +89,24 @@ namespace sorvane
                 if (instrument.key < 0 && instrument.drum.isTom)
                     toms.push_back (&instrument);
 
-            std::stable_sort (toms.begin(), toms.end(), [] (auto* a, auto* b) { return a->drum.tomHeight < b->drum.tomHeight; });
+            std::stable_sort (
+                toms.begin(), toms.end(), [] (auto* a, auto* b) { return a->drum.tomHeight < b->drum.tomHeight; });
             const int tomKeys[] = { 41, 43, 45, 47, 48, 50 };
 
             for (size_t i = 0; i < toms.size() && i < 6; ++i)
-                take (*toms[i], tomKeys[toms.size() == 1 ? 2 : (int) std::lround ((double) i * 5.0 / (double) (juce::jmin ((size_t) 6, toms.size()) - 1))]);
+                take (*toms[i],
+                      tomKeys[toms.size() == 1
+                                  ? 2
+                                  : (int) std::lround ((double) i * 5.0
+                                                       / (double) (juce::jmin ((size_t) 6, toms.size()) - 1))]);
 
             for (auto& instrument : instruments)
             {
                 if (instrument.key >= 0)
                     continue;
 
-                if (const auto sent = numberOf (*instrument.element, "midiOutNote"); ! take (instrument, sent.has_value() ? std::optional<int> ((int) *sent) : std::nullopt))
+                if (const auto sent = numberOf (*instrument.element, "midiOutNote");
+                    ! take (instrument, sent.has_value() ? std::optional<int> ((int) *sent) : std::nullopt))
                     for (int key = 60; key <= 127 && ! take (instrument, key); ++key)
                     {
                     }
@@ -119,7 +125,8 @@ namespace sorvane
 
                 for (int i = 0; i < layers.size(); ++i)
                 {
-                    const auto lo = numberOf (*layers[i], "min").value_or (0), hi = numberOf (*layers[i], "max").value_or (1);
+                    const auto lo = numberOf (*layers[i], "min").value_or (0),
+                               hi = numberOf (*layers[i], "max").value_or (1);
 
                     // Hydrogen's bounds have six digits, so a top of 1 is reached by a level a hair
                     // below it.
@@ -177,7 +184,8 @@ namespace sorvane
             }
 
             InstrumentGroup group;
-            const auto gain = numberOf (element, "volume").value_or (1) * numberOf (element, "gain").value_or (1) * componentGain;
+            const auto gain =
+                numberOf (element, "volume").value_or (1) * numberOf (element, "gain").value_or (1) * componentGain;
 
             if (gain != 1)
                 group.volumeDecibels = gainInDecibels (gain);
@@ -185,7 +193,8 @@ namespace sorvane
             // Hydrogen before 1.0 pans by a level for each side, 1.0 on by one number.
             if (const auto pan = numberOf (element, "pan"))
                 group.pan = (int) std::lround (juce::jlimit (-1.0, 1.0, *pan) * 100);
-            else if (const auto left = numberOf (element, "pan_L"), right = numberOf (element, "pan_R"); left.has_value() && right.has_value())
+            else if (const auto left = numberOf (element, "pan_L"), right = numberOf (element, "pan_R");
+                     left.has_value() && right.has_value())
                 group.pan = (int) std::lround (juce::jlimit (-1.0, 1.0, *right - *left) * 100);
 
             group.tuningCents = (int) std::lround (numberOf (element, "pitchOffset").value_or (0) * 100);
@@ -218,8 +227,9 @@ namespace sorvane
 
                 if (found.error.isNotEmpty() || ! isSampleFileName (path))
                 {
-                    kit.problems.add (instrument.name + ": sample " + path + ": "
-                                      + (found.error.isNotEmpty() ? found.error : juce::String ("not a WAV, AIFF or FLAC file")));
+                    kit.problems.add (
+                        instrument.name + ": sample " + path + ": "
+                        + (found.error.isNotEmpty() ? found.error : juce::String ("not a WAV, AIFF or FLAC file")));
                     continue;
                 }
 
@@ -299,7 +309,9 @@ namespace sorvane
         const auto root = parsePresetXml ((const char*) bytes.getData(), bytes.getSize(), 32, error, true);
 
         if (root == nullptr || ! root->hasTagName ("drumkit_info"))
-            return (failed.problems.add ("drumkit.xml: " + (root == nullptr ? error : juce::String ("no <drumkit_info>"))), failed);
+            return (
+                failed.problems.add ("drumkit.xml: " + (root == nullptr ? error : juce::String ("no <drumkit_info>"))),
+                failed);
 
         std::vector<std::vector<juce::File>> groupFiles;
         auto kit = convertHydrogenKit (

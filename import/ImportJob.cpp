@@ -60,7 +60,8 @@ namespace sorvane
                 if (planOnly)
                 {
                     outcome.kind = ImportOutcome::Kind::planned;
-                    outcome.presetFile = unpacked.kitFolder.getChildFile (unpacked.kitFolder.getFileName() + ".dspreset");
+                    outcome.presetFile =
+                        unpacked.kitFolder.getChildFile (unpacked.kitFolder.getFileName() + ".dspreset");
                     return outcome;
                 }
 
@@ -76,7 +77,8 @@ namespace sorvane
                 return fail (outcome, "SoundFont 2 files cannot be imported yet");
 
             case SourceKind::unknown:
-                return fail (outcome, "not a Hydrogen kit (a folder with a drumkit.xml, or a .h2drumkit) nor an .sfz file");
+                return fail (outcome,
+                             "not a Hydrogen kit (a folder with a drumkit.xml, or a .h2drumkit) nor an .sfz file");
         }
 
         auto& instrument = outcome.instrument;
@@ -85,8 +87,9 @@ namespace sorvane
             return outcome;
 
         const auto presetFolder = instrument.presetFile.getParentDirectory();
-        outcome.presetFile = outputFolder == juce::File() ? instrument.presetFile
-                                                          : outputFolder.getChildFile (instrument.presetFile.getFileName());
+        outcome.presetFile = outputFolder == juce::File()
+                                 ? instrument.presetFile
+                                 : outputFolder.getChildFile (instrument.presetFile.getFileName());
         const auto document = buildInstrumentDocument (instrument.groups, presetTemplateText);
         outcome.numEntries = document.numEntries;
         const auto replacement = prepareReplacement (outcome.presetFile, policy);

@@ -61,7 +61,8 @@ namespace sorvane
 
         // Reads the archive's entries in order, handing each file's content to onFile; says what
         // is wrong with the first entry that is not safe.
-        juce::String readEntries (juce::InputStream& in, const std::function<bool (const Entry&, juce::InputStream&)>& onFile)
+        juce::String readEntries (juce::InputStream& in,
+                                  const std::function<bool (const Entry&, juce::InputStream&)>& onFile)
         {
             char header[512];
             juce::String longName;
@@ -166,21 +167,22 @@ namespace sorvane
                     return (result.error = "cannot be read", result);
 
                 juce::GZIPDecompressorInputStream gzip (in.get(), false, juce::GZIPDecompressorInputStream::gzipFormat);
-                result.error = readEntries (gzip,
-                                            [&] (const Entry& entry, juce::InputStream&)
-                                            {
-                                                ++result.numFiles;
-                                                const auto depth = entry.path.retainCharacters ("/").length();
+                result.error =
+                    readEntries (gzip,
+                                 [&] (const Entry& entry, juce::InputStream&)
+                                 {
+                                     ++result.numFiles;
+                                     const auto depth = entry.path.retainCharacters ("/").length();
 
-                                                if (entry.path.fromLastOccurrenceOf ("/", false, false) == "drumkit.xml"
-                                                    && (kitPath.isEmpty() || depth < kitPath.retainCharacters ("/").length() + 1))
-                                                    kitPath = entry.path.upToLastOccurrenceOf ("/", false, false);
+                                     if (entry.path.fromLastOccurrenceOf ("/", false, false) == "drumkit.xml"
+                                         && (kitPath.isEmpty() || depth < kitPath.retainCharacters ("/").length() + 1))
+                                         kitPath = entry.path.upToLastOccurrenceOf ("/", false, false);
 
-                                                if (entry.path == "drumkit.xml")
-                                                    atTop = true;
+                                     if (entry.path == "drumkit.xml")
+                                         atTop = true;
 
-                                                return true;
-                                            });
+                                     return true;
+                                 });
             }
 
             if (result.error.isEmpty() && kitPath.isEmpty() && ! atTop)
@@ -211,12 +213,13 @@ namespace sorvane
                                             if (! file.getParentDirectory().createDirectory())
                                                 return false;
 
-                                            const auto written = replaceFileWith (file,
-                                                                                  [&] (juce::OutputStream& out)
-                                                                                  {
-                                                                                      out.writeFromInputStream (content, entry.size);
-                                                                                      return juce::Result::ok();
-                                                                                  });
+                                            const auto written =
+                                                replaceFileWith (file,
+                                                                 [&] (juce::OutputStream& out)
+                                                                 {
+                                                                     out.writeFromInputStream (content, entry.size);
+                                                                     return juce::Result::ok();
+                                                                 });
                                             writeError = written.getErrorMessage();
                                             return written.wasOk();
                                         });
@@ -238,6 +241,7 @@ namespace sorvane
 
     KitArchiveUnpacking checkKitArchive (const void* bytes, size_t numBytes, const juce::File& folder)
     {
-        return unpack ([=] { return std::make_unique<juce::MemoryInputStream> (bytes, numBytes, false); }, folder, "kit", true);
+        return unpack (
+            [=] { return std::make_unique<juce::MemoryInputStream> (bytes, numBytes, false); }, folder, "kit", true);
     }
 } // namespace sorvane

@@ -74,7 +74,8 @@ namespace sorvane
 
             void define (const juce::String& rest)
             {
-                const auto name = rest.upToFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf ("\t", false, false);
+                const auto name =
+                    rest.upToFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf ("\t", false, false);
                 const auto value = rest.substring (name.length()).trim();
 
                 if (! name.startsWithChar ('$') || name.length() < 2)

@@ -11,16 +11,15 @@ namespace sorvane
     namespace
     {
         // The opcodes carried over (and those read to place the others), by their names and aliases.
-        const char* const carriedOpcodes[] = { "sample",      "default_path", "note_offset", "octave_offset",
-                                               "key",         "lokey",        "hikey",       "pitch_keycenter",
-                                               "lovel",       "hivel",        "tune",        "transpose",
-                                               "pitch_keytrack", "volume",    "amplitude",   "pan",
-                                               "offset",      "end",          "loop_mode",   "loopmode",
-                                               "loop_start",  "loopstart",    "loop_end",    "loopend",
-                                               "trigger",     "seq_length",   "seq_position", "lorand",
-                                               "hirand",      "group",        "off_by",      "off_mode",
-                                               "ampeg_attack", "ampeg_decay", "ampeg_sustain", "ampeg_release",
-                                               "amp_veltrack" };
+        const char* const carriedOpcodes[] = {
+            "sample",         "default_path",    "note_offset",  "octave_offset", "key",           "lokey",
+            "hikey",          "pitch_keycenter", "lovel",        "hivel",         "tune",          "transpose",
+            "pitch_keytrack", "volume",          "amplitude",    "pan",           "offset",        "end",
+            "loop_mode",      "loopmode",        "loop_start",   "loopstart",     "loop_end",      "loopend",
+            "trigger",        "seq_length",      "seq_position", "lorand",        "hirand",        "group",
+            "off_by",         "off_mode",        "ampeg_attack", "ampeg_decay",   "ampeg_sustain", "ampeg_release",
+            "amp_veltrack"
+        };
 
         bool isCarried (const juce::String& name)
         {
@@ -117,7 +116,7 @@ namespace sorvane
             int seqLength = 0;
             std::optional<double> ampVelTrack;
 
-            bool operator< (const GroupKey& other) const
+            bool operator<(const GroupKey& other) const
             {
                 return std::tie (seqMode, seqLength, ampVelTrack)
                        < std::tie (other.seqMode, other.seqLength, other.ampVelTrack);
@@ -210,8 +209,11 @@ namespace sorvane
             const auto amplitude = region.number ("amplitude", 0, 100);
 
             if (volume.has_value() || amplitude.has_value())
-                entry.volumeDecibels = volume.value_or (0)
-                                       + (amplitude.has_value() ? (*amplitude > 0 ? juce::jmax (-144.0, 20 * std::log10 (*amplitude / 100.0)) : -144.0) : 0.0);
+                entry.volumeDecibels =
+                    volume.value_or (0)
+                    + (amplitude.has_value()
+                           ? (*amplitude > 0 ? juce::jmax (-144.0, 20 * std::log10 (*amplitude / 100.0)) : -144.0)
+                           : 0.0);
 
             entry.pan = (int) std::lround (region.number ("pan", -100, 100).value_or (0));
 

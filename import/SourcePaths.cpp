@@ -20,7 +20,8 @@ namespace sorvane
 
             juce::File found;
 
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            for (const auto& entry :
+                 juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
             {
                 if (entry.getFile().getFileName().equalsIgnoreCase (name))
                 {

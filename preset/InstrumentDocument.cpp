@@ -98,14 +98,17 @@ namespace sorvane
             for (auto& sample : group.samples)
                 lines.add (makeInstrumentSampleLine (sample));
 
-            groupsText << (groupsText.isEmpty() ? "" : "\n") << makeElement ("group", attributes, lines.joinIntoString ("\n"));
+            groupsText << (groupsText.isEmpty() ? "" : "\n")
+                       << makeElement ("group", attributes, lines.joinIntoString ("\n"));
         }
 
         // As buildPresetDocument: the groups before the template's first "</groups>", and a line
         // feed between them and it.
         const auto at = templateText.indexOf ("</groups>");
-        const auto body = at < 0 ? templateText : templateText.substring (0, at) + groupsText + "\n" + templateText.substring (at);
-        return { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + makeElement ("DecentSampler", { "minVersion=\"1.0.0\"" }, body),
+        const auto body =
+            at < 0 ? templateText : templateText.substring (0, at) + groupsText + "\n" + templateText.substring (at);
+        return { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     + makeElement ("DecentSampler", { "minVersion=\"1.0.0\"" }, body),
                  countEntries (groups) };
     }
 } // namespace sorvane
