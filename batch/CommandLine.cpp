@@ -266,7 +266,7 @@ namespace sorvane
                 return notWith (renderGiven ? "render" : options.release.has_value() ? "release" : "rate");
 
             if (options.check || ! options.library.empty() || options.recursive || ! options.useChoices)
-                return notWith (options.check              ? "check"
+                return notWith (options.check               ? "check"
                                 : ! options.library.empty() ? "library"
                                 : options.recursive         ? "recursive"
                                                             : "no-choices");
