@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HydrogenKit.h"
 
+#include "files/Utf8.h"
 #include "mapping/DrumName.h"
 #include "player/PresetXml.h"
 
@@ -304,6 +305,9 @@ namespace sorvane
 
         if (! xmlFile.loadFileAsData (bytes))
             return (failed.problems.add ("drumkit.xml: cannot be read"), failed);
+
+        if (! isValidUtf8 ((const char*) bytes.getData(), bytes.getSize()))
+            return (failed.problems.add ("drumkit.xml: not UTF-8"), failed);
 
         juce::String error;
         const auto root = parsePresetXml ((const char*) bytes.getData(), bytes.getSize(), 32, error, true);

@@ -61,7 +61,7 @@ namespace sorvane
                 {
                     outcome.kind = ImportOutcome::Kind::planned;
                     outcome.presetFile =
-                        unpacked.kitFolder.getChildFile (unpacked.kitFolder.getFileName() + ".dspreset");
+                        getNamedChild (unpacked.kitFolder, unpacked.kitFolder.getFileName() + ".dspreset");
                     return outcome;
                 }
 
@@ -89,7 +89,7 @@ namespace sorvane
         const auto presetFolder = instrument.presetFile.getParentDirectory();
         outcome.presetFile = outputFolder == juce::File()
                                  ? instrument.presetFile
-                                 : outputFolder.getChildFile (instrument.presetFile.getFileName());
+                                 : getNamedChild (outputFolder, instrument.presetFile.getFileName());
         const auto document = buildInstrumentDocument (instrument.groups, presetTemplateText);
         outcome.numEntries = document.numEntries;
         const auto replacement = prepareReplacement (outcome.presetFile, policy);
@@ -119,7 +119,10 @@ namespace sorvane
         {
             for (auto& sample : instrument.samples)
             {
-                const auto copy = outputFolder.getChildFile (sample.getRelativePathFrom (presetFolder));
+                auto copy = outputFolder;
+
+                for (auto& part : juce::StringArray::fromTokens (getPathBelow (sample, presetFolder), "/", ""))
+                    copy = getNamedChild (copy, part);
 
                 if (copy == sample)
                     continue;

@@ -15,7 +15,7 @@ namespace sorvane
                 instrument.samples.addIfNotAlreadyThere (file);
 
         const auto folder = findCommonFolder (start, instrument.samples);
-        instrument.presetFile = folder.getChildFile (presetName + ".dspreset");
+        instrument.presetFile = getNamedChild (folder, presetName + ".dspreset");
 
         for (size_t g = 0; g < instrument.groups.size() && g < groupFiles.size(); ++g)
             for (size_t s = 0; s < instrument.groups[g].samples.size() && s < groupFiles[g].size(); ++s)

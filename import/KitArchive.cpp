@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KitArchive.h"
 
+#include "SourcePaths.h"
+
 #include "files/PresetFileWriter.h"
 
 #include <algorithm>
@@ -45,8 +47,8 @@ namespace sorvane
             if (path.isEmpty() || path.startsWithChar ('/') || path.containsChar ('\\') || path.containsChar (':'))
                 return false;
 
-            for (auto& part : juce::StringArray::fromTokens (path, "/", ""))
-                if (part == "..")
+            for (auto& part : juce::StringArray::fromTokens (path.trimCharactersAtEnd ("/"), "/", ""))
+                if (part == ".." || part == "." || part.isEmpty())
                     return false;
 
             return true;
@@ -191,8 +193,11 @@ namespace sorvane
             if (result.error.isNotEmpty())
                 return result;
 
-            const auto target = atTop ? folder.getChildFile (archiveName) : folder;
-            result.kitFolder = atTop ? target : target.getChildFile (kitPath);
+            const auto target = atTop ? getNamedChild (folder, archiveName) : folder;
+            result.kitFolder = target;
+
+            for (auto& part : juce::StringArray::fromTokens (kitPath, "/", ""))
+                result.kitFolder = getNamedChild (result.kitFolder, part);
 
             if (checkOnly)
                 return result;
@@ -207,7 +212,7 @@ namespace sorvane
 
                                             // A link already there could lead the file anywhere.
                                             for (auto& part : juce::StringArray::fromTokens (entry.path, "/", ""))
-                                                if ((file = file.getChildFile (part)).isSymbolicLink())
+                                                if ((file = getNamedChild (file, part)).isSymbolicLink())
                                                     return false;
 
                                             if (! file.getParentDirectory().createDirectory())

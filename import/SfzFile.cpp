@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SfzFile.h"
 
+#include "files/Utf8.h"
+
+#include <cstring>
+#include <string>
+
 namespace sorvane
 {
     namespace
@@ -44,32 +49,37 @@ namespace sorvane
             juce::String out;
 
         private:
+            // The delimiters are ASCII, which no byte of a longer UTF-8 sequence is, so the bytes
+            // are looked at one by one.
             static juce::String removeComments (const juce::String& line, bool& inComment)
             {
-                juce::String kept;
+                const auto bytes = line.toStdString();
+                std::string kept;
 
-                for (int i = 0; i < line.length(); ++i)
+                for (size_t i = 0; i < bytes.size(); ++i)
                 {
+                    const auto next = i + 1 < bytes.size() ? bytes[i + 1] : '\0';
+
                     if (inComment)
                     {
-                        if (line[i] == '*' && line[i + 1] == '/')
+                        if (bytes[i] == '*' && next == '/')
                             inComment = false, ++i;
                     }
-                    else if (line[i] == '/' && line[i + 1] == '/')
+                    else if (bytes[i] == '/' && next == '/')
                     {
                         break;
                     }
-                    else if (line[i] == '/' && line[i + 1] == '*')
+                    else if (bytes[i] == '/' && next == '*')
                     {
                         inComment = true, ++i;
                     }
                     else
                     {
-                        kept << juce::String::charToString (line[i]);
+                        kept += bytes[i];
                     }
                 }
 
-                return kept;
+                return juce::String::fromUTF8 (kept.data(), (int) kept.size());
             }
 
             void define (const juce::String& rest)
@@ -81,7 +91,7 @@ namespace sorvane
                 if (! name.startsWithChar ('$') || name.length() < 2)
                     return problems.add ("#define " + rest + ": a name starts with $"), void();
 
-                defines[name] = substitute (value);
+                defines[name.toStdString()] = substitute (value).toStdString();
             }
 
             // The longest name that matches wins, so that $A does not take the start of $AB.
@@ -90,33 +100,41 @@ namespace sorvane
                 if (defines.empty() || ! line.containsChar ('$'))
                     return line;
 
-                juce::String result;
+                const auto bytes = line.toStdString();
+                std::string result;
 
-                for (int i = 0; i < line.length();)
+                for (size_t i = 0; i < bytes.size();)
                 {
-                    if (line[i] == '$')
+                    auto replaced = false;
+
+                    if (bytes[i] == '$')
                     {
                         auto end = i + 1;
 
-                        while (end < line.length() && isOpcodeCharacter (line[end]) && line[end] != '$')
+                        while (end < bytes.size() && isNameByte (bytes[end]))
                             ++end;
 
-                        for (auto e = end; e > i + 1; --e)
+                        for (auto e = end; e > i + 1 && ! replaced; --e)
                         {
-                            if (auto found = defines.find (line.substring (i, e)); found != defines.end())
+                            if (auto found = defines.find (bytes.substr (i, e - i)); found != defines.end())
                             {
-                                result << found->second;
+                                result += found->second;
                                 i = e;
-                                goto next;
+                                replaced = true;
                             }
                         }
                     }
 
-                    result << juce::String::charToString (line[i++]);
-                next:;
+                    if (! replaced)
+                        result += bytes[i++];
                 }
 
-                return result;
+                return juce::String::fromUTF8 (result.data(), (int) result.size());
+            }
+
+            static bool isNameByte (char c)
+            {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
             }
 
             void includeFile (const juce::String& rest, int depth)
@@ -136,7 +154,7 @@ namespace sorvane
 
             const SfzIncluder& include;
             juce::StringArray& problems;
-            std::map<juce::String, juce::String> defines;
+            std::map<std::string, std::string> defines;
             int numIncludes = 0;
         };
 
@@ -333,6 +351,25 @@ namespace sorvane
             juce::String otherHeader;
         };
     } // namespace
+
+    juce::String decodeSfzText (const void* bytes, size_t numBytes)
+    {
+        const auto* text = static_cast<const char*> (bytes);
+
+        if (numBytes >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+            text += 3, numBytes -= 3;
+
+        if (isValidUtf8 (text, numBytes))
+            return juce::String::fromUTF8 (text, (int) numBytes);
+
+        juce::String latin1;
+        latin1.preallocateBytes (numBytes * 2);
+
+        for (size_t i = 0; i < numBytes; ++i)
+            latin1 += juce::String::charToString ((juce::juce_wchar) (unsigned char) text[i]);
+
+        return latin1;
+    }
 
     SfzFile readSfzText (const juce::String& text, const SfzIncluder& include)
     {

@@ -27,6 +27,11 @@ namespace sorvane
     /** The text an #include names, or nothing with error set to why not. */
     using SfzIncluder = std::function<std::optional<juce::String> (const juce::String& path, juce::String& error)>;
 
+    /** An SFZ file's bytes as text: UTF-8 where they are, else (as older files are) Latin-1, so
+        that the readers see valid text alone.
+    */
+    juce::String decodeSfzText (const void* bytes, size_t numBytes);
+
     /** Reads an SFZ file's text, includes (at most 16 deep, 1,000 in all) read through include. */
     SfzFile readSfzText (const juce::String& text, const SfzIncluder& include);
 } // namespace sorvane

@@ -351,7 +351,7 @@ namespace sorvane
             if (! file.loadFileAsData (bytes))
                 return (error = "cannot be read", std::nullopt);
 
-            return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+            return decodeSfzText (bytes.getData(), bytes.getSize());
         };
 
         juce::String error;

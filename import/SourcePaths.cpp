@@ -13,7 +13,7 @@ namespace sorvane
         // The child named name, or the only one whose name differs from it in case alone.
         juce::File findChild (const juce::File& folder, const juce::String& name)
         {
-            const auto exact = folder.getChildFile (name);
+            const auto exact = getNamedChild (folder, name);
 
             if (exact.exists())
                 return exact;
@@ -82,6 +82,11 @@ namespace sorvane
             return { {}, "not a file" };
 
         return { folder, {} };
+    }
+
+    juce::File getNamedChild (const juce::File& folder, const juce::String& name)
+    {
+        return juce::File (folder.getFullPathName().trimCharactersAtEnd ("/") + "/" + name);
     }
 
     bool isSampleFileName (const juce::String& name)

@@ -21,6 +21,11 @@ namespace sorvane
     */
     SourcePath findSourcePath (const juce::File& base, const juce::String& path, const juce::File& limit);
 
+    /** folder's child of that name, taken as a name alone: the framework's getChildFile takes a
+        name that starts with "~" for the home folder.
+    */
+    juce::File getNamedChild (const juce::File& folder, const juce::String& name);
+
     /** Whether a file name ends as a sample Decent Sampler plays: WAV, AIFF or FLAC. */
     bool isSampleFileName (const juce::String& name);
 

@@ -249,6 +249,7 @@ TEST (SfzImport, NamesEverySampleItMayNotReadAndWritesNothing)
     writeFile (temp.get().getChildFile ("outside.wav"), tone (60, 0.1));
     writeFile (temp.get().getChildFile ("A/B/p.sfz"),
                "<region> sample=../../outside.wav\n<region> sample=/etc/passwd\n<region> sample=missing.wav\n"
+               "<region> sample=~/.profile\n"
                "#include \"../../x.sfzh\"\n");
     const auto before = snapshot (temp.get());
     const auto run = runBatchProcess ({ "--import", "A/B/p.sfz" }, temp.get());
@@ -257,7 +258,8 @@ TEST (SfzImport, NamesEverySampleItMayNotReadAndWritesNothing)
     EXPECT_EQ (run.err,
                name + "#include \"../../x.sfzh\": climbs above " + path (temp.get().getChildFile ("A")) + "\n" + name
                    + "sample ../../outside.wav: climbs above " + path (temp.get().getChildFile ("A")) + "\n" + name
-                   + "sample /etc/passwd: an absolute path\n" + name + "sample missing.wav: no such file\n");
+                   + "sample /etc/passwd: an absolute path\n" + name + "sample missing.wav: no such file\n" + name
+                   + "sample ~/.profile: no such file\n");
     EXPECT_EQ (snapshot (temp.get()), before);
 }
 
@@ -451,7 +453,8 @@ TEST (HydrogenImport, UnpacksAnArchiveBesideItselfAndRefusesOneThatLeavesItsFold
     } refusals[] = { { "../evil.wav", '0', "../evil.wav: outside the archive's folder" },
                      { "Kit/../../evil.wav", '0', "Kit/../../evil.wav: outside the archive's folder" },
                      { "/tmp/evil.wav", '0', "/tmp/evil.wav: outside the archive's folder" },
-                     { "Kit/link.wav", '2', "Kit/link.wav: a link" } };
+                     { "Kit/link.wav", '2', "Kit/link.wav: a link" },
+                     { "Kit/./../x.wav", '0', "Kit/./../x.wav: outside the archive's folder" } };
 
     for (auto& refusal : refusals)
     {

@@ -25,7 +25,7 @@ namespace
         if (text.startsWithChar ('/') || text.contains (".."))
             return { {}, "refused" };
 
-        return { juce::File ("/nonexistent-sorvane-fuzz").getChildFile (text), {} };
+        return { getNamedChild (juce::File ("/nonexistent-sorvane-fuzz"), text), {} };
     }
 
     void checkInstrument (const ImportedInstrument& instrument,
@@ -70,10 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         case 0:
         {
-            const auto text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
-            const auto sfz = readSfzText (
-                text, [&text] (const juce::String&, juce::String&) { return std::optional<juce::String> (text); });
-            FUZZ_CHECK (sfz.regions.size() <= (size_t) (text.length() * 1001 / 8 + 1), shown);
+            const auto text = decodeSfzText (bytes.data(), bytes.size());
+            // The file includes itself a few times over, as a loop of includes would.
+            int includes = 0;
+            const auto sfz = readSfzText (text,
+                                          [&] (const juce::String&, juce::String& error)
+                                          {
+                                              if (++includes > 4)
+                                                  return (error = "too many", std::optional<juce::String>());
+
+                                              return std::optional<juce::String> (text);
+                                          });
+            FUZZ_CHECK (sfz.regions.size() <= (size_t) (text.length() * 5 / 8 + 1), shown);
             checkInstrument (convertSfz (sfz, findBelowRoot, files), files, shown);
             break;
         }
@@ -81,6 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         case 1:
         {
             juce::String error;
+
+            // The importer refuses a drumkit.xml that is not UTF-8, as the reader asks.
+            if (! isValidUtf8 (bytes.data(), bytes.size()))
+                break;
 
             if (const auto root = parsePresetXml (bytes.data(), bytes.size(), 32, error, true))
                 checkInstrument (convertHydrogenKit (*root, findBelowRoot, files), files, shown);
