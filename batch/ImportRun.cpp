@@ -102,7 +102,11 @@ namespace sorvane
                         break;
 
                     if (outcome.unpackedKit != juce::File())
-                        out << (outcome.unpackedKit.getFullPathName() + ": unpacked from " + name + "\n").toStdString();
+                        out << (outcome.unpackedKit.getFullPathName()
+                                + (outcome.kind == ImportOutcome::Kind::planned ? ": to unpack from "
+                                                                                : ": unpacked from ")
+                                + name + "\n")
+                                   .toStdString();
 
                     if (outcome.kind == ImportOutcome::Kind::planned && outcome.instrument.groups.empty())
                         break;

@@ -86,7 +86,8 @@ namespace sorvane
 
     juce::File getNamedChild (const juce::File& folder, const juce::String& name)
     {
-        return juce::File (folder.getFullPathName().trimCharactersAtEnd ("/") + "/" + name);
+        const auto separator = juce::File::getSeparatorString();
+        return juce::File (folder.getFullPathName().trimCharactersAtEnd (separator) + separator + name);
     }
 
     bool isSampleFileName (const juce::String& name)

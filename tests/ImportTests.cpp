@@ -478,9 +478,12 @@ TEST (HydrogenImport, UnpacksAnArchiveBesideItselfAndRefusesOneThatLeavesItsFold
         entries.push_back ({ std::string ("Test Kit/") + name, tone (60, 0.1), '0' });
 
     writeFile (temp.get().getChildFile ("kit.h2drumkit"), tarGz (entries));
+    const auto kit = temp.get().getChildFile ("Test Kit");
+    const auto planned = runBatchProcess ({ "--import", "--dry-run", "kit.h2drumkit" }, temp.get());
+    EXPECT_EQ (planned.out, path (kit) + ": to unpack from " + path (temp.get().getChildFile ("kit.h2drumkit")) + "\n");
+    EXPECT_FALSE (kit.exists()) << "a dry run unpacks nothing";
     const auto run = runBatchProcess ({ "--import", "kit.h2drumkit" }, temp.get());
     ASSERT_EQ (run.status, 0) << run.err;
-    const auto kit = temp.get().getChildFile ("Test Kit");
     EXPECT_EQ (run.out,
                path (kit) + ": unpacked from " + path (temp.get().getChildFile ("kit.h2drumkit")) + "\n"
                    + path (kit.getChildFile ("Test Kit.dspreset")) + ": 6 samples\n");
