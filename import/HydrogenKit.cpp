@@ -215,6 +215,15 @@ namespace sorvane
             if (textOf (element, "filterActive") == "true")
                 ++leftOut["filterActive"];
 
+            // Hydrogen's own envelope, in frames, where it is not the one every kit starts with.
+            if (numberOf (element, "Attack").value_or (0) != 0 || numberOf (element, "Decay").value_or (0) != 0
+                || numberOf (element, "Sustain").value_or (1) != 1
+                || numberOf (element, "Release").value_or (1000) != 1000)
+                ++leftOut["an envelope"];
+
+            if (textOf (element, "isStopNote") == "true")
+                ++leftOut["isStopNote"];
+
             const auto selection = textOf (element, "sampleSelectionAlgo");
             const auto velocities = findVelocities (layers);
             std::vector<juce::File> files;

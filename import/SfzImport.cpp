@@ -194,6 +194,13 @@ namespace sorvane
                 continue;
             }
 
+            // A region no key plays is played by what Decent Sampler has no like of (a controller).
+            if (const auto* hiKey = region.find ("hikey"); hiKey != nullptr && *hiKey == "-1")
+            {
+                ++leftOut["hikey=-1"];
+                continue;
+            }
+
             InstrumentSample sample;
             auto& entry = sample.entry;
             const auto key = region.key ("key");

@@ -149,13 +149,14 @@ TEST (SfzImport, ReadsHeadersDefinesIncludesAndPathsAsTheFormatDoes)
         { "every opcode and header not carried over is counted and named",
           {},
           "<region> sample=a.wav key=60 cutoff=500 fil_type=lpf_2p ampeg_hold=1 loop_mode=one_shot\n"
-          "<region> sample=b.wav key=61 cutoff=300 lokey=x9\n<effect> type=lofi bitred=90\n<region> sample=*sine key=62\n",
+          "<region> sample=b.wav key=61 cutoff=300 lokey=x9\n<effect> type=lofi bitred=90\n<region> sample=*sine key=62\n"
+          "<region> sample=c.wav hikey=-1 on_locc64=64\n",
           "<group >\n"
           "   <sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a.wav\" loopEnabled= \"false\"  />\n"
           "<sample loNote= \"61\" hiNote= \"61\" loVel= \"1\" hiVel= \"127\" rootNote= \"61\" path= \"b.wav\"  />\n"
           "</group>\n",
-          "9 opcodes not carried over: <effect> (2), ampeg_hold, cutoff (2), fil_type, lokey=x9, loop_mode=one_shot, "
-          "sample=*sine" },
+          "11 opcodes not carried over: <effect> (2), ampeg_hold, cutoff (2), fil_type, hikey=-1, lokey=x9, "
+          "loop_mode=one_shot, on_locc64, sample=*sine" },
     };
 
     const juce::File root ("/k");
