@@ -219,7 +219,7 @@ namespace sorvane
             if (numberOf (element, "Attack").value_or (0) != 0 || numberOf (element, "Decay").value_or (0) != 0
                 || numberOf (element, "Sustain").value_or (1) != 1
                 || numberOf (element, "Release").value_or (1000) != 1000)
-                ++leftOut["an envelope"];
+                ++leftOut["envelope"];
 
             if (textOf (element, "isStopNote") == "true")
                 ++leftOut["isStopNote"];
