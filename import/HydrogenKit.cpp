@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
 
 namespace sorvane
 {
@@ -33,25 +34,34 @@ namespace sorvane
 
         double gainInDecibels (double gain) { return gain > 0 ? juce::jmax (-144.0, 20 * std::log10 (gain)) : -144.0; }
 
-        // The layers of an instrument: in its components (Hydrogen 0.9.7 on), or its own.
-        juce::Array<const juce::XmlElement*> findLayers (const juce::XmlElement& instrument, double& componentGain)
+        struct Layer
         {
-            juce::Array<const juce::XmlElement*> layers;
-            componentGain = 1;
+            const juce::XmlElement* element;
+            int component; ///< which of the instrument's components it is in; each sounds of its own
+            double componentGain;
+        };
+
+        // The layers of an instrument: in its components (Hydrogen 0.9.7 on), or its own.
+        std::vector<Layer> findLayers (const juce::XmlElement& instrument)
+        {
+            std::vector<Layer> layers;
+            int count = 0;
 
             for (auto* component : instrument.getChildWithTagNameIterator ("instrumentComponent"))
             {
-                componentGain = numberOf (*component, "gain").value_or (1);
+                const auto gain = numberOf (*component, "gain").value_or (1);
 
                 for (auto* layer : component->getChildWithTagNameIterator ("layer"))
-                    layers.add (layer);
+                    layers.push_back ({ layer, count, gain });
+
+                ++count;
             }
 
             for (auto* layer : instrument.getChildWithTagNameIterator ("layer"))
-                layers.add (layer);
+                layers.push_back ({ layer, count, 1.0 });
 
-            if (layers.isEmpty() && instrument.getChildByName ("filename") != nullptr)
-                layers.add (&instrument);
+            if (layers.empty() && instrument.getChildByName ("filename") != nullptr)
+                layers.push_back ({ &instrument, count, 1.0 });
 
             return layers;
         }
@@ -114,29 +124,30 @@ namespace sorvane
             }
         }
 
-        // Hydrogen plays the first layer whose range holds the velocity, so each layer gets the
-        // velocities it would be the first for.
-        std::vector<std::pair<int, int>> findVelocities (const juce::Array<const juce::XmlElement*>& layers)
+        // Hydrogen plays the first layer of each component whose range holds the velocity, so each
+        // layer gets the velocities it would be the first for.
+        std::vector<std::pair<int, int>> findVelocities (const std::vector<Layer>& layers)
         {
             std::vector<std::pair<int, int>> ranges (layers.size(), { 0, -1 });
 
             for (int velocity = 1; velocity <= 127; ++velocity)
             {
                 const auto level = velocity / 127.0;
+                std::set<int> played;
 
-                for (int i = 0; i < layers.size(); ++i)
+                for (size_t i = 0; i < layers.size(); ++i)
                 {
-                    const auto lo = numberOf (*layers[i], "min").value_or (0),
-                               hi = numberOf (*layers[i], "max").value_or (1);
+                    const auto& layer = *layers[i].element;
+                    const auto lo = numberOf (layer, "min").value_or (0), hi = numberOf (layer, "max").value_or (1);
 
                     // Hydrogen's bounds have six digits, so a top of 1 is reached by a level a hair
                     // below it.
-                    if (level >= lo - 1e-6 && level <= hi + 1e-6)
+                    if (played.count (layers[i].component) == 0 && level >= lo - 1e-6 && level <= hi + 1e-6)
                     {
-                        auto& range = ranges[(size_t) i];
+                        auto& range = ranges[i];
                         range.first = range.second < 0 ? velocity : range.first;
                         range.second = velocity;
-                        break;
+                        played.insert (layers[i].component);
                     }
                 }
             }
@@ -172,10 +183,9 @@ namespace sorvane
         for (auto& instrument : instruments)
         {
             const auto& element = *instrument.element;
-            double componentGain = 1;
-            const auto layers = findLayers (element, componentGain);
+            const auto layers = findLayers (element);
 
-            if (layers.isEmpty())
+            if (layers.empty())
                 continue;
 
             if (textOf (element, "isMuted") == "true")
@@ -185,8 +195,7 @@ namespace sorvane
             }
 
             InstrumentGroup group;
-            const auto gain =
-                numberOf (element, "volume").value_or (1) * numberOf (element, "gain").value_or (1) * componentGain;
+            const auto gain = numberOf (element, "volume").value_or (1) * numberOf (element, "gain").value_or (1);
 
             if (gain != 1)
                 group.volumeDecibels = gainInDecibels (gain);
@@ -227,11 +236,11 @@ namespace sorvane
             const auto selection = textOf (element, "sampleSelectionAlgo");
             const auto velocities = findVelocities (layers);
             std::vector<juce::File> files;
-            std::map<std::pair<int, int>, int> takes;
+            std::map<std::tuple<int, int, int>, int> takes;
 
-            for (int i = 0; i < layers.size(); ++i)
+            for (size_t i = 0; i < layers.size(); ++i)
             {
-                const auto& layer = *layers[i];
+                const auto& layer = *layers[i].element;
                 const auto path = textOf (layer, "filename");
                 const auto found = findSample (path);
 
@@ -246,14 +255,14 @@ namespace sorvane
                 InstrumentSample sample;
                 auto& entry = sample.entry;
                 entry.rootNote = entry.loNote = entry.hiNote = instrument.key;
-                auto range = velocities[(size_t) i];
+                auto range = velocities[i];
 
                 // Round robins and random picks take turns among the layers of one range.
                 if (selection == "ROUND_ROBIN" || selection == "RANDOM")
                 {
                     const auto lo = numberOf (layer, "min").value_or (0), hi = numberOf (layer, "max").value_or (1);
                     range = { juce::jmax (1, (int) std::lround (lo * 127)), (int) std::lround (hi * 127) };
-                    entry.seqPosition = ++takes[range];
+                    entry.seqPosition = ++takes[{ layers[i].component, range.first, range.second }];
                 }
                 else if (range.second < 0)
                 {
@@ -264,8 +273,8 @@ namespace sorvane
                 entry.loVel = range.first;
                 entry.hiVel = range.second;
 
-                if (const auto layerGain = numberOf (layer, "gain"); layerGain.has_value() && *layerGain != 1)
-                    entry.volumeDecibels = gainInDecibels (*layerGain);
+                if (const auto layerGain = numberOf (layer, "gain").value_or (1) * layers[i].componentGain; layerGain != 1)
+                    entry.volumeDecibels = gainInDecibels (layerGain);
 
                 entry.tuningCents = (int) std::lround (numberOf (layer, "pitch").value_or (0) * 100);
                 group.samples.push_back (sample);
@@ -276,7 +285,7 @@ namespace sorvane
             {
                 group.seqMode = selection == "RANDOM" ? "random" : "round_robin";
 
-                for (auto& [range, count] : takes)
+                for (auto& [place, count] : takes)
                     group.seqLength = juce::jmax (group.seqLength, count);
             }
 

@@ -273,7 +273,7 @@ namespace
   <instrument>
    <id>0</id><name>Kick</name><volume>1</volume><gain>1</gain>
    <instrumentComponent>
-    <component_id>0</component_id><gain>1</gain>
+    <component_id>0</component_id><gain>0.5</gain>
     <layer><filename>kick soft.wav</filename><min>0</min><max>0.5</max><gain>2</gain><pitch>0</pitch></layer>
     <layer><filename>Kick Hard.WAV</filename><min>0.4</min><max>1</max><gain>1</gain><pitch>1.5</pitch></layer>
    </instrumentComponent>
@@ -308,8 +308,8 @@ namespace
 
     const char* const kitGroups =
         "<group >\n"
-        "   <sample loNote= \"36\" hiNote= \"36\" loVel= \"1\" hiVel= \"63\" rootNote= \"36\" path= \"kick soft.wav\" volume= \"6.0dB\"  />\n"
-        "<sample loNote= \"36\" hiNote= \"36\" loVel= \"64\" hiVel= \"127\" rootNote= \"36\" path= \"kick hard.wav\" tuning= \"1.50\"  />\n"
+        "   <sample loNote= \"36\" hiNote= \"36\" loVel= \"1\" hiVel= \"63\" rootNote= \"36\" path= \"kick soft.wav\"  />\n"
+        "<sample loNote= \"36\" hiNote= \"36\" loVel= \"64\" hiVel= \"127\" rootNote= \"36\" path= \"kick hard.wav\" tuning= \"1.50\" volume= \"-6.0dB\"  />\n"
         "</group>\n\n"
         "<group volume= \"-6.0dB\"   pan= \"-50\"   tags= \"instrument42\"   silencedByTags= \"instrument46\" >\n"
         "   <sample loNote= \"42\" hiNote= \"42\" loVel= \"1\" hiVel= \"127\" rootNote= \"42\" path= \"hat.wav\"  />\n"
