@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "FlagWords.h"
 #include "HelpText.h"
+#include "ImportRun.h"
 #include "PresetRuns.h"
 
 #include "engine/MappedFolderJob.h"
@@ -657,6 +658,9 @@ namespace sorvane
 
                 if (commandLine.options.check)
                     return runCheck (commandLine.options, out, err);
+
+                if (commandLine.options.importing)
+                    return runImport (commandLine.options, out, err);
 
                 return BatchRun (commandLine.options, out, err, errorsGoToTerminal).run();
         }

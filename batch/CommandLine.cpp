@@ -26,7 +26,8 @@ namespace sorvane
             rateOption,
             checkOption,
             noChoicesOption,
-            leaveOutProblemsOption
+            leaveOutProblemsOption,
+            importOption
         };
 
         const CommandLineGrammar grammar { "sorvane-batch",
@@ -44,7 +45,8 @@ namespace sorvane
                                              { "rate", true, rateOption },
                                              { "check", false, checkOption },
                                              { "no-choices", false, noChoicesOption },
-                                             { "leave-out-problems", false, leaveOutProblemsOption } } };
+                                             { "leave-out-problems", false, leaveOutProblemsOption },
+                                             { "import", false, importOption } } };
 
         bool parseStartNote (const std::string& text, int& note)
         {
@@ -202,6 +204,10 @@ namespace sorvane
                     options.check = true;
                     break;
 
+                case importOption:
+                    options.importing = true;
+                    break;
+
                 default:
                     break;
             }
@@ -252,6 +258,42 @@ namespace sorvane
             return {};
         }
 
+        // What does not go with --import: the options of a folder's mapping, a render's and a check's.
+        juce::String findImportConflict (const BatchOptions& options,
+                                         const std::string& firstMappedModeOption,
+                                         bool startNoteGiven,
+                                         bool renderOptionGiven,
+                                         bool renderGiven)
+        {
+            const auto notWith = [] (const juce::String& option)
+            { return "option '--" + option + "' does not go with --import"; };
+
+            if (renderGiven || options.release.has_value() || options.rate.has_value())
+                return notWith (renderGiven ? "render" : options.release.has_value() ? "release" : "rate");
+
+            if (options.check || ! options.library.empty() || options.recursive || ! options.useChoices)
+                return notWith (options.check               ? "check"
+                                : ! options.library.empty() ? "library"
+                                : options.recursive         ? "recursive"
+                                                            : "no-choices");
+
+            if (options.mapGiven || startNoteGiven || ! firstMappedModeOption.empty())
+                return notWith (options.mapGiven ? juce::String ("map")
+                                : startNoteGiven ? juce::String ("start-note")
+                                                 : juce::String (firstMappedModeOption));
+
+            if (options.noClobber && options.backup)
+                return "options --backup and --no-clobber are mutually exclusive";
+
+            if (renderOptionGiven && options.output.empty())
+                return "invalid output '': expected a folder";
+
+            if (options.folders.empty())
+                return "missing source operand";
+
+            return {};
+        }
+
         juce::String
             findConflict (const BatchOptions& options, const std::string& firstMappedModeOption, bool startNoteGiven)
         {
@@ -298,7 +340,7 @@ namespace sorvane
         BatchCommandLine commandLine;
         auto& options = commandLine.options;
         bool startNoteGiven = false, renderOptionGiven = false;
-        std::string renderNotes;
+        std::string renderNotes, outputError;
 
         const auto reading = readCommandLine (
             grammar,
@@ -316,11 +358,40 @@ namespace sorvane
                                ? juce::String ("invalid notes '' for --render: expected NOTE[:VELOCITY[:SECONDS]],...")
                                : juce::String();
 
+                // An output that is no WAV file may be an import's folder, which --import, wherever
+                // it stands, says.
+                if (option == outputOption)
+                {
+                    outputError = readBatchOption (option, value, options).toStdString();
+                    options.output = value;
+                    return juce::String();
+                }
+
                 return readBatchOption (option, value, options);
             });
 
         commandLine.action = reading.action;
         commandLine.error = reading.error;
+
+        if (reading.action == CommandLineAction::run && options.importing)
+        {
+            if (const auto conflict = findImportConflict (
+                    options, reading.firstMappedModeOption, startNoteGiven, renderOptionGiven, ! renderNotes.empty());
+                conflict.isNotEmpty())
+            {
+                commandLine.action = CommandLineAction::usageError;
+                commandLine.error = conflict;
+            }
+
+            return commandLine;
+        }
+
+        if (reading.action == CommandLineAction::run && ! outputError.empty())
+        {
+            commandLine.action = CommandLineAction::usageError;
+            commandLine.error = juce::String::fromUTF8 (outputError.data(), (int) outputError.size());
+            return commandLine;
+        }
 
         if (reading.action == CommandLineAction::run && ! renderNotes.empty())
         {

@@ -27,11 +27,12 @@ namespace sorvane
         std::string library; ///< the .dslibrary file to pack the presets into, as given; empty for none
         std::string libraryName; ///< the library's name, as given; empty for the file's name
         std::vector<RenderedNote> render; ///< the notes --render plays; empty for no render
-        std::string output; ///< the WAV file a render goes to, as given
+        std::string output; ///< the WAV file a render goes to, or the folder imports go to, as given
         std::optional<double> release; ///< the seconds rendered after the last note's release
         std::optional<double> rate; ///< the render's rate; none for the samples'
         bool check = false; ///< check the presets given, rather than make presets
         bool useChoices = true; ///< false for --no-choices: each folder's choices file is not read
+        bool importing = false; ///< --import: the operands are instruments of other formats
     };
 
     /** The mapping options the command line gave outright, which a folder's choices file leaves

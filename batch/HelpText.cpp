@@ -9,7 +9,6 @@ namespace sorvane
         "Usage: sorvane-batch [OPTION]... FOLDER...\n"
         "Write a Decent Sampler preset, FOLDER/<folder name>.dspreset, from the WAV and\n"
         "AIFF (and, mapped, FLAC) files in each FOLDER, a key each or mapped by note.\n"
-        "\n"
         "      --map=MODE           order (default), names, files, auto, pitch or drums\n"
         "      --start-note=N       with --map=order, the first sample's MIDI note (60)\n"
         "      --middle-c=C4        MIDI note 60 in file names: C3, C4, C5 or auto\n"
@@ -26,6 +25,7 @@ namespace sorvane
         "      --render=NOTES       NOTE[:VELOCITY[:SECONDS]],... of FOLDER or PRESET to\n"
         "                             --output=FILE.wav; --release=SECONDS, --rate=HZ\n"
         "      --check              report what each PRESET would not play as meant\n"
+        "      --import             presets of SOURCEs: Hydrogen kits, .h2drumkit, .sfz\n"
         "      --help, --version    display this help, or the version, and exit\n"
         "Exit status: 0 if every folder got its preset, 1 if not, 2 for a usage error,\n"
         "3 if samples at fault were left out. The whole story: man sorvane-batch\n";

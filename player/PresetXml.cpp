@@ -12,7 +12,10 @@ namespace sorvane
         class Parser
         {
         public:
-            Parser (const char* bytes, size_t numBytes, int depth) : text (bytes, numBytes), maxDepth (depth) {}
+            Parser (const char* bytes, size_t numBytes, int depth, bool keepTextAsked)
+                : text (bytes, numBytes), maxDepth (depth), keepText (keepTextAsked)
+            {
+            }
 
             std::unique_ptr<juce::XmlElement> parseDocument (juce::String& error)
             {
@@ -273,6 +276,10 @@ namespace sorvane
                         return {};
                     }
 
+                    if (keepText && next > position)
+                        if (! addText (*element, text.substr (position, next - position)))
+                            return {};
+
                     position = next;
 
                     if (startsWith ("</"))
@@ -309,16 +316,45 @@ namespace sorvane
                 return {};
             }
 
+            // Text between tags, its entities read, as a text element of its own.
+            bool addText (juce::XmlElement& element, std::string_view content)
+            {
+                std::string value;
+
+                for (size_t i = 0; i < content.size(); ++i)
+                {
+                    if (content[i] != '&')
+                    {
+                        value += content[i];
+                        continue;
+                    }
+
+                    const auto end = content.find (';', i);
+
+                    if (end == std::string_view::npos || ! appendEntity (content.substr (i + 1, end - i - 1), value))
+                    {
+                        fail ("an unknown entity");
+                        return false;
+                    }
+
+                    i = end;
+                }
+
+                element.addTextElement (juce::String::fromUTF8 (value.data(), (int) value.size()));
+                return true;
+            }
+
             std::string_view text;
             size_t position = 0;
             int maxDepth;
+            bool keepText;
             juce::String failure;
         };
     } // namespace
 
     std::unique_ptr<juce::XmlElement>
-        parsePresetXml (const char* bytes, size_t numBytes, int maxDepth, juce::String& error)
+        parsePresetXml (const char* bytes, size_t numBytes, int maxDepth, juce::String& error, bool keepText)
     {
-        return Parser (bytes, numBytes, maxDepth).parseDocument (error);
+        return Parser (bytes, numBytes, maxDepth, keepText).parseDocument (error);
     }
 } // namespace sorvane

@@ -13,8 +13,9 @@
 namespace sorvane
 {
     /** The document's root element, or nothing with error set to what is wrong and where. The
-        bytes must be UTF-8.
+        bytes must be UTF-8. With keepText, the text between tags is kept as text elements (as
+        other formats' documents hold their values); else it is passed over.
     */
     std::unique_ptr<juce::XmlElement>
-        parsePresetXml (const char* bytes, size_t numBytes, int maxDepth, juce::String& error);
+        parsePresetXml (const char* bytes, size_t numBytes, int maxDepth, juce::String& error, bool keepText = false);
 } // namespace sorvane

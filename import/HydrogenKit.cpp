@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "HydrogenKit.h"
+
+#include "files/Utf8.h"
+#include "mapping/DrumName.h"
+#include "player/PresetXml.h"
+
+#include <cmath>
+#include <set>
+#include <tuple>
+
+namespace sorvane
+{
+    namespace
+    {
+        juce::String textOf (const juce::XmlElement& parent, const char* tag)
+        {
+            if (auto* child = parent.getChildByName (tag))
+                return child->getAllSubText().trim();
+
+            return {};
+        }
+
+        std::optional<double> numberOf (const juce::XmlElement& parent, const char* tag)
+        {
+            const auto text = textOf (parent, tag);
+
+            if (text.isEmpty() || ! text.containsOnly ("0123456789.-+eE"))
+                return {};
+
+            const auto value = text.getDoubleValue();
+            return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+        }
+
+        double gainInDecibels (double gain) { return gain > 0 ? juce::jmax (-144.0, 20 * std::log10 (gain)) : -144.0; }
+
+        struct Layer
+        {
+            const juce::XmlElement* element;
+            int component; ///< which of the instrument's components it is in; each sounds of its own
+            double componentGain;
+        };
+
+        // The layers of an instrument: in its components (Hydrogen 0.9.7 on), or its own.
+        std::vector<Layer> findLayers (const juce::XmlElement& instrument)
+        {
+            std::vector<Layer> layers;
+            int count = 0;
+
+            for (auto* component : instrument.getChildWithTagNameIterator ("instrumentComponent"))
+            {
+                const auto gain = numberOf (*component, "gain").value_or (1);
+
+                for (auto* layer : component->getChildWithTagNameIterator ("layer"))
+                    layers.push_back ({ layer, count, gain });
+
+                ++count;
+            }
+
+            for (auto* layer : instrument.getChildWithTagNameIterator ("layer"))
+                layers.push_back ({ layer, count, 1.0 });
+
+            if (layers.empty() && instrument.getChildByName ("filename") != nullptr)
+                layers.push_back ({ &instrument, count, 1.0 });
+
+            return layers;
+        }
+
+        struct Instrument
+        {
+            const juce::XmlElement* element;
+            juce::String name;
+            DrumName drum;
+            int key = -1;
+        };
+
+        // Each instrument on the key its name gives, a second of a kind on that kind's second key,
+        // toms from the lowest over the six tom keys, and the rest on the key the kit sends for
+        // them, else on the first free key from 60 up.
+        void placeInstruments (std::vector<Instrument>& instruments)
+        {
+            std::set<int> taken;
+            const auto take = [&taken] (Instrument& instrument, std::optional<int> key)
+            {
+                if (! key.has_value() || *key < 0 || *key > 127 || taken.count (*key) > 0)
+                    return false;
+
+                instrument.key = *key;
+                taken.insert (*key);
+                return true;
+            };
+
+            for (auto& instrument : instruments)
+                if (! take (instrument, instrument.drum.key))
+                    take (instrument, instrument.drum.secondKey);
+
+            std::vector<Instrument*> toms;
+
+            for (auto& instrument : instruments)
+                if (instrument.key < 0 && instrument.drum.isTom)
+                    toms.push_back (&instrument);
+
+            std::stable_sort (
+                toms.begin(), toms.end(), [] (auto* a, auto* b) { return a->drum.tomHeight < b->drum.tomHeight; });
+            const int tomKeys[] = { 41, 43, 45, 47, 48, 50 };
+
+            for (size_t i = 0; i < toms.size() && i < 6; ++i)
+                take (*toms[i],
+                      tomKeys[toms.size() == 1
+                                  ? 2
+                                  : (int) std::lround ((double) i * 5.0
+                                                       / (double) (juce::jmin ((size_t) 6, toms.size()) - 1))]);
+
+            for (auto& instrument : instruments)
+            {
+                if (instrument.key >= 0)
+                    continue;
+
+                if (const auto sent = numberOf (*instrument.element, "midiOutNote");
+                    ! take (instrument, sent.has_value() ? std::optional<int> ((int) *sent) : std::nullopt))
+                    for (int key = 60; key <= 127 && ! take (instrument, key); ++key)
+                    {
+                    }
+            }
+        }
+
+        // Hydrogen plays the first layer of each component whose range holds the velocity, so each
+        // layer gets the velocities it would be the first for.
+        std::vector<std::pair<int, int>> findVelocities (const std::vector<Layer>& layers)
+        {
+            std::vector<std::pair<int, int>> ranges (layers.size(), { 0, -1 });
+
+            for (int velocity = 1; velocity <= 127; ++velocity)
+            {
+                const auto level = velocity / 127.0;
+                std::set<int> played;
+
+                for (size_t i = 0; i < layers.size(); ++i)
+                {
+                    const auto& layer = *layers[i].element;
+                    const auto lo = numberOf (layer, "min").value_or (0), hi = numberOf (layer, "max").value_or (1);
+
+                    // Hydrogen's bounds have six digits, so a top of 1 is reached by a level a hair
+                    // below it.
+                    if (played.count (layers[i].component) == 0 && level >= lo - 1e-6 && level <= hi + 1e-6)
+                    {
+                        auto& range = ranges[i];
+                        range.first = range.second < 0 ? velocity : range.first;
+                        range.second = velocity;
+                        played.insert (layers[i].component);
+                    }
+                }
+            }
+
+            return ranges;
+        }
+    } // namespace
+
+    ImportedInstrument convertHydrogenKit (const juce::XmlElement& drumkit,
+                                           const SampleFinder& findSample,
+                                           std::vector<std::vector<juce::File>>& groupFiles)
+    {
+        ImportedInstrument kit;
+        std::vector<Instrument> instruments;
+        std::map<juce::String, int> leftOut;
+
+        if (auto* list = drumkit.getChildByName ("instrumentList"))
+            for (auto* element : list->getChildWithTagNameIterator ("instrument"))
+            {
+                const auto name = textOf (*element, "name");
+                instruments.push_back ({ element, name, readDrumName (name), -1 });
+            }
+
+        placeInstruments (instruments);
+
+        // A mute group: an instrument played stops the others in its group.
+        std::map<int, juce::StringArray> muteGroups;
+
+        for (auto& instrument : instruments)
+            if (const auto group = numberOf (*instrument.element, "muteGroup"); group.has_value() && *group >= 0)
+                muteGroups[(int) *group].add ("instrument" + juce::String (instrument.key));
+
+        for (auto& instrument : instruments)
+        {
+            const auto& element = *instrument.element;
+            const auto layers = findLayers (element);
+
+            if (layers.empty())
+                continue;
+
+            if (textOf (element, "isMuted") == "true")
+            {
+                ++leftOut["muted instruments"];
+                continue;
+            }
+
+            InstrumentGroup group;
+            const auto gain = numberOf (element, "volume").value_or (1) * numberOf (element, "gain").value_or (1);
+
+            if (gain != 1)
+                group.volumeDecibels = gainInDecibels (gain);
+
+            // Hydrogen before 1.0 pans by a level for each side, 1.0 on by one number.
+            if (const auto pan = numberOf (element, "pan"))
+                group.pan = (int) std::lround (juce::jlimit (-1.0, 1.0, *pan) * 100);
+            else if (const auto left = numberOf (element, "pan_L"), right = numberOf (element, "pan_R");
+                     left.has_value() && right.has_value())
+                group.pan = (int) std::lround (juce::jlimit (-1.0, 1.0, *right - *left) * 100);
+
+            group.tuningCents = (int) std::lround (numberOf (element, "pitchOffset").value_or (0) * 100);
+
+            if (const auto mute = numberOf (element, "muteGroup"); mute.has_value() && *mute >= 0)
+            {
+                const auto tag = "instrument" + juce::String (instrument.key);
+                auto others = muteGroups[(int) *mute];
+                others.removeString (tag);
+                group.settings.tags = tag;
+                group.settings.silencedByTags = others.joinIntoString (",");
+            }
+
+            if (numberOf (element, "randomPitchFactor").value_or (0) != 0)
+                ++leftOut["randomPitchFactor"];
+
+            if (textOf (element, "filterActive") == "true")
+                ++leftOut["filterActive"];
+
+            // Hydrogen's own envelope, in frames, where it is not the one every kit starts with.
+            if (numberOf (element, "Attack").value_or (0) != 0 || numberOf (element, "Decay").value_or (0) != 0
+                || numberOf (element, "Sustain").value_or (1) != 1
+                || numberOf (element, "Release").value_or (1000) != 1000)
+                ++leftOut["envelope"];
+
+            if (textOf (element, "isStopNote") == "true")
+                ++leftOut["isStopNote"];
+
+            const auto selection = textOf (element, "sampleSelectionAlgo");
+            const auto velocities = findVelocities (layers);
+            std::vector<juce::File> files;
+            std::map<std::tuple<int, int, int>, int> takes;
+
+            for (size_t i = 0; i < layers.size(); ++i)
+            {
+                const auto& layer = *layers[i].element;
+                const auto path = textOf (layer, "filename");
+                const auto found = findSample (path);
+
+                if (found.error.isNotEmpty() || ! isSampleFileName (path))
+                {
+                    kit.problems.add (
+                        instrument.name + ": sample " + path + ": "
+                        + (found.error.isNotEmpty() ? found.error : juce::String ("not a WAV, AIFF or FLAC file")));
+                    continue;
+                }
+
+                InstrumentSample sample;
+                auto& entry = sample.entry;
+                entry.rootNote = entry.loNote = entry.hiNote = instrument.key;
+                auto range = velocities[i];
+
+                // Round robins and random picks take turns among the layers of one range.
+                if (selection == "ROUND_ROBIN" || selection == "RANDOM")
+                {
+                    const auto lo = numberOf (layer, "min").value_or (0), hi = numberOf (layer, "max").value_or (1);
+                    range = { juce::jmax (1, (int) std::lround (lo * 127)), (int) std::lround (hi * 127) };
+                    entry.seqPosition = ++takes[{ layers[i].component, range.first, range.second }];
+                }
+                else if (range.second < 0)
+                {
+                    ++leftOut["a layer no velocity plays (" + path + ")"];
+                    continue;
+                }
+
+                entry.loVel = range.first;
+                entry.hiVel = range.second;
+
+                if (const auto layerGain = numberOf (layer, "gain").value_or (1) * layers[i].componentGain; layerGain != 1)
+                    entry.volumeDecibels = gainInDecibels (layerGain);
+
+                entry.tuningCents = (int) std::lround (numberOf (layer, "pitch").value_or (0) * 100);
+                group.samples.push_back (sample);
+                files.push_back (found.file);
+            }
+
+            if (! takes.empty())
+            {
+                group.seqMode = selection == "RANDOM" ? "random" : "round_robin";
+
+                for (auto& [place, count] : takes)
+                    group.seqLength = juce::jmax (group.seqLength, count);
+            }
+
+            if (! group.samples.empty())
+            {
+                kit.groups.push_back (group);
+                groupFiles.push_back (files);
+            }
+        }
+
+        if (! leftOut.empty())
+        {
+            juce::StringArray names;
+
+            for (auto& [name, count] : leftOut)
+                names.add (count == 1 ? name : name + " (" + juce::String (count) + ")");
+
+            kit.notices.add ("not carried over: " + names.joinIntoString (", "));
+        }
+
+        if (kit.groups.empty() && kit.problems.isEmpty())
+            kit.problems.add ("no instrument has a sample");
+
+        return kit;
+    }
+
+    ImportedInstrument importHydrogenKit (const juce::File& kitFolder)
+    {
+        const auto xmlFile = kitFolder.getChildFile ("drumkit.xml");
+        ImportedInstrument failed;
+        juce::MemoryBlock bytes;
+
+        if (xmlFile.getSize() > 4 * 1024 * 1024)
+            return (failed.problems.add ("drumkit.xml: larger than 4 MB"), failed);
+
+        if (! xmlFile.loadFileAsData (bytes))
+            return (failed.problems.add ("drumkit.xml: cannot be read"), failed);
+
+        if (! isValidUtf8 ((const char*) bytes.getData(), bytes.getSize()))
+            return (failed.problems.add ("drumkit.xml: not UTF-8"), failed);
+
+        juce::String error;
+        const auto root = parsePresetXml ((const char*) bytes.getData(), bytes.getSize(), 32, error, true);
+
+        if (root == nullptr || ! root->hasTagName ("drumkit_info"))
+            return (
+                failed.problems.add ("drumkit.xml: " + (root == nullptr ? error : juce::String ("no <drumkit_info>"))),
+                failed);
+
+        std::vector<std::vector<juce::File>> groupFiles;
+        auto kit = convertHydrogenKit (
+            *root, [&] (const juce::String& path) { return findSourcePath (kitFolder, path, kitFolder); }, groupFiles);
+        placePreset (kit, kitFolder, kitFolder.getFileName(), groupFiles);
+        return kit;
+    }
+} // namespace sorvane

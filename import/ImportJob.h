@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// One source's import, as every front end makes it: what kind of instrument it is, read into a
+// preset, and the preset written by the rules folders follow (engine/Replacement, the safe
+// writer), with the one outcome a front end shows.
+
+#include "ImportedInstrument.h"
+
+#include "engine/Replacement.h"
+
+namespace sorvane
+{
+    enum class SourceKind
+    {
+        hydrogenKit, ///< a folder with a drumkit.xml
+        hydrogenArchive, ///< a .h2drumkit file
+        sfz,
+        soundFont,
+        unknown
+    };
+
+    /** What a source is, from its name and, for a folder, its drumkit.xml. */
+    SourceKind getSourceKind (const juce::File& source);
+
+    struct ImportOutcome
+    {
+        enum class Kind
+        {
+            written, ///< the preset (and, with an output folder, its samples) written
+            planned, ///< what would be written, with nothing written
+            keptExisting, ///< a preset is there and was left as it is
+            failed ///< nothing written: problems says why
+        };
+
+        Kind kind = Kind::failed;
+        ImportedInstrument instrument;
+        juce::File presetFile; ///< where the preset was (or would be) written
+        juce::File backupFile; ///< where the preset replaced was kept; none otherwise
+        juce::File unpackedKit; ///< the folder an archive was (or would be) unpacked to
+        int numEntries = 0;
+    };
+
+    /** Reads source and writes its preset as policy asks: beside its samples, or, given an output
+        folder, there with a copy of every sample below it as the preset names it.
+    */
+    ImportOutcome importSource (const juce::File& source, const juce::File& outputFolder, WritingPolicy policy);
+} // namespace sorvane

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The paths an instrument from another format names, found as the system has them: never above
+// the folder it may read from, each folder and file by its real name and case.
+
+#include <juce_core/juce_core.h>
+
+namespace sorvane
+{
+    /** A named path found on disk, or why it is refused. */
+    struct SourcePath
+    {
+        juce::File file; ///< the file by its real name and case
+        juce::String error; ///< empty where it was found
+    };
+
+    /** Finds path (separated by '/' or '\\', relative to base) on disk, each part by its own name
+        or else by the one name that differs only in case. Refuses an absolute path, one that climbs
+        above limit, and one that is not there or not a file.
+    */
+    SourcePath findSourcePath (const juce::File& base, const juce::String& path, const juce::File& limit);
+
+    /** folder's child of that name, taken as a name alone: the framework's getChildFile takes a
+        name that starts with "~" for the home folder.
+    */
+    juce::File getNamedChild (const juce::File& folder, const juce::String& name);
+
+    /** Whether a file name ends as a sample Decent Sampler plays: WAV, AIFF or FLAC. */
+    bool isSampleFileName (const juce::String& name);
+
+    /** The nearest folder that holds start and every one of files. */
+    juce::File findCommonFolder (const juce::File& start, const juce::Array<juce::File>& files);
+
+    /** file's path below folder, with '/' between its parts. */
+    juce::String getPathBelow (const juce::File& file, const juce::File& folder);
+} // namespace sorvane
