@@ -430,4 +430,28 @@ namespace sorvane
 
         return nearest;
     }
+
+    std::optional<juce::int64>
+        findNearestCleanStart (const LoopAudio& audio, LoopSpan loop, juce::int64 frame, double periodFrames)
+    {
+        const Frames frames (audio);
+        const auto reach = juce::jmax ((juce::int64) 4, (juce::int64) std::lround (snapPeriods * periodFrames));
+        std::optional<juce::int64> nearest;
+
+        for (auto start : frames.getCrossings (frame - reach, frame + reach))
+        {
+            if (start >= loop.end || (nearest.has_value() && std::abs (start - frame) >= std::abs (*nearest - frame)))
+                continue;
+
+            const LoopSpan moved { start, loop.end, 0 };
+
+            if (const auto step = measureSeamStep (audio, moved, periodFrames); ! step.has_value() || step->clicks())
+                continue;
+
+            if (const auto seam = measureSeam (audio, moved, periodFrames); seam.has_value() && seam->isClean())
+                nearest = start;
+        }
+
+        return nearest;
+    }
 } // namespace sorvane

@@ -57,6 +57,13 @@ namespace sorvane
     std::optional<juce::int64>
         findNearestCleanEnd (const LoopAudio& audio, LoopSpan loop, juce::int64 frame, double periodFrames);
 
+    /** The start nearest the frame (the first frame the loop is to play) whose seam with the loop's
+        end is clean, within two periods of it and on a zero crossing, as a drag of the loop's start
+        snaps; nothing where none is.
+    */
+    std::optional<juce::int64>
+        findNearestCleanStart (const LoopAudio& audio, LoopSpan loop, juce::int64 frame, double periodFrames);
+
     /** The period in frames of the pitch the audio sounds from frame first for up to two seconds,
         or 0 where it has no clear pitch.
     */

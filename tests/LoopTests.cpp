@@ -259,6 +259,13 @@ TEST (LoopFinder, MendsALoopOneFrameOffAndCrossfadesOneWithNoCleanSeamNear)
     ASSERT_TRUE (snapped.has_value());
     EXPECT_TRUE (sorvane::measureSeam (audio, { found.loop.start, *snapped }, found.periodFrames)->isClean());
 
+    // And a drag of the start, the same.
+    const auto snappedStart =
+        sorvane::findNearestCleanStart (audio, found.loop, found.loop.start + 5, found.periodFrames);
+    ASSERT_TRUE (snappedStart.has_value());
+    EXPECT_NE (*snappedStart, found.loop.start + 5);
+    EXPECT_TRUE (sorvane::measureSeam (audio, { *snappedStart, found.loop.end }, found.periodFrames)->isClean());
+
     const auto noise = SynthesisedSounds::noise (2.0, 0.3, 0);
     const auto noisy = sorvane::mendLoop (audioOf ({ noise }), { 20000, 60000 }, rate);
     EXPECT_FALSE (noisy.moved);
