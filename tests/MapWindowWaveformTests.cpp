@@ -149,11 +149,15 @@ namespace
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         }
 
-        /** The loop's end pressed where it is drawn, dragged in steps to x and let go there. */
-        void dragLoopEnd (float x, juce::ModifierKeys held = {})
+        /** The mark pressed where it is drawn, dragged in steps to x and let go there. */
+        void drag (WaveformView::Mark mark, float x, juce::ModifierKeys held = {})
         {
+            const auto& marks = waveform().getMarks();
+            const auto frame = mark == WaveformView::Mark::start       ? marks.start
+                               : mark == WaveformView::Mark::loopStart ? marks.loopStart.value_or (0)
+                                                                       : marks.loopEnd.value_or (0);
             const auto y = (float) waveform().getHeight() / 2.0f;
-            const auto from = waveform().getMarkX (WaveformView::Mark::loopEnd, *waveform().getMarks().loopEnd);
+            const auto from = waveform().getMarkX (mark, frame);
             const auto down = held.withFlags (juce::ModifierKeys::leftButtonModifier);
             mouse ({ from, y }, down);
 
@@ -163,12 +167,17 @@ namespace
             mouse ({ x, y }, held);
         }
 
-        juce::int64 chosenLoopEnd()
+        void dragLoopEnd (float x, juce::ModifierKeys held = {}) { drag (WaveformView::Mark::loopEnd, x, held); }
+
+        const SampleChoice& chosen()
         {
+            static const SampleChoice none;
             const auto& choices = Access::getFolder (*map).options.sampleChoices;
             const auto found = choices.find ("Tone A4.wav");
-            return found != choices.end() ? found->second.loopEnd.value_or (-1) : -1;
+            return found != choices.end() ? found->second : none;
         }
+
+        juce::int64 chosenLoopEnd() { return chosen().loopEnd.value_or (-1); }
 
         void key (const juce::KeyPress& press)
         {
@@ -277,6 +286,36 @@ TEST (MapWindowWaveform, ALoopEndDraggedSnapsToACleanSeamUnlessAltIsHeldAndIsUnd
 
     tone.key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (tone.create(), before);
+}
+
+// Dragged past each other or out of the sample, the marks stop where they meet: the loop's end at
+// the sample's last frame, the start at the loop's start, and the loop's start a frame before its
+// end (where the start lies under it, the loop's start is the mark pressed). Each drag is an edit.
+TEST (MapWindowWaveform, TheMarksStayInOrderAndInsideTheSample)
+{
+    LoopWindow tone;
+    auto* map = tone.map;
+    ASSERT_TRUE (pumpUntil ([&] { return tone.isReady(); }, 20000))
+        << "the sample's waveform and audio were not read; the window says: " << Access::getStatus (*map);
+
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+    const auto right = (float) tone.waveform().getWidth() + 20.0f;
+    const auto numFrames = (juce::int64) tone.tone.size();
+
+    tone.drag (WaveformView::Mark::loopEnd, right, alt);
+    EXPECT_EQ (tone.chosen().loopEnd, numFrames - 1) << "the window says: " << Access::getStatus (*map);
+
+    tone.drag (WaveformView::Mark::start, right, alt);
+    EXPECT_EQ (tone.chosen().start, loopStart) << "the window says: " << Access::getStatus (*map);
+
+    tone.drag (WaveformView::Mark::loopStart, right, alt);
+    EXPECT_EQ (tone.chosen().loopStart, numFrames - 2) << "the window says: " << Access::getStatus (*map);
+    EXPECT_EQ (tone.chosen().start, loopStart);
+
+    for (int i = 0; i < 3; ++i)
+        tone.key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+
+    EXPECT_TRUE (Access::getFolder (*map).options.sampleChoices.empty()) << "three drags were not three edits";
 }
 
 // Play loop holds the sample's root: the loop sounds on well past the second the sample lasts, and
