@@ -257,7 +257,7 @@ namespace sorvane
         WaveformCache waveforms { pool };
         LoopSnapReader loopAudio { pool };
         int loopNote = -1; ///< the note Play loop holds, or -1
-        juce::String loopFile; ///< the sample Play loop was pressed for
+        juce::File loopFile; ///< the sample Play loop was pressed for
         juce::StringArray tableLeftOut; ///< the samples left out that the table lists after the lines
 
         // One press of Return or space presses a control once, repeats and keys held over from a

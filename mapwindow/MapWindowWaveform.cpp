@@ -83,7 +83,7 @@ namespace sorvane
         const auto shown = folder != nullptr && line != nullptr && waveform != nullptr && ! waveform->isEmpty();
 
         // Another sample shown ends the loop played of the one before.
-        if (! shown || line->entry.fileName != loopFile)
+        if (! shown || folder->folder.getChildFile (line->entry.fileName) != loopFile)
             waveformView.setCanPlayLoop (false);
 
         waveformView.setCanPlayLoop (shown);
@@ -107,7 +107,7 @@ namespace sorvane
         // and on through its loop for as long as it is held.
         sayWhereNothingSounds();
         loopNote = line->entry.rootNote;
-        loopFile = line->entry.fileName;
+        loopFile = getSelected()->folder.getChildFile (line->entry.fileName);
         audition.noteOn (loopNote, line->entry.hiVel);
 
         if (! toldNothingSounds)
