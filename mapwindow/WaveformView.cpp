@@ -164,7 +164,8 @@ namespace sorvane
         if (! drag.has_value())
             return;
 
-        mouseDrag (e);
+        // Let go where the drag last showed it: with the snap on or off as it was then.
+        drag->frame = placeDrag (drag->mark, getMarkFrame (drag->mark, e.position.x), ! drag->snapOff, drag->snapped);
         const auto done = *drag;
         drag.reset();
         repaint();
