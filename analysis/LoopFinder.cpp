@@ -53,6 +53,30 @@ namespace sorvane
                 return crossings;
             }
 
+            // The frames from first to last (both included) where the mix passes the level that
+            // frame at has, the same way, so that a wrap onto it carries on as the audio does: the
+            // zero crossings where the frame is one, and a match however its loop's end was placed.
+            std::vector<juce::int64> getPassesLike (juce::int64 at, juce::int64 first, juce::int64 last) const
+            {
+                std::vector<juce::int64> passes;
+
+                if (at <= begin() || at >= end())
+                    return passes;
+
+                const auto level = mix (at);
+                const auto rising = level >= mix (at - 1);
+
+                for (auto frame = juce::jmax (first, begin() + 1); frame <= juce::jmin (last, end() - 1); ++frame)
+                {
+                    const auto before = mix (frame - 1), now = mix (frame);
+
+                    if (rising ? (before < level && now >= level) : (before > level && now <= level))
+                        passes.push_back (frame);
+                }
+
+                return passes;
+            }
+
             // How unlike the waveform around one frame is to that around another, over the window
             // on each side and in every channel: 0 for the same, about 1 for nothing in common.
             double getMismatch (juce::int64 a, juce::int64 b, juce::int64 window) const noexcept
@@ -412,7 +436,7 @@ namespace sorvane
         const auto reach = juce::jmax ((juce::int64) 4, (juce::int64) std::lround (snapPeriods * periodFrames));
         std::optional<juce::int64> nearest;
 
-        for (auto next : frames.getCrossings (frame + 1 - reach, frame + 1 + reach))
+        for (auto next : frames.getPassesLike (loop.start, frame + 1 - reach, frame + 1 + reach))
         {
             const auto end = next - 1;
 
@@ -426,6 +450,30 @@ namespace sorvane
 
             if (const auto seam = measureSeam (audio, moved, periodFrames); seam.has_value() && seam->isClean())
                 nearest = end;
+        }
+
+        return nearest;
+    }
+
+    std::optional<juce::int64>
+        findNearestCleanStart (const LoopAudio& audio, LoopSpan loop, juce::int64 frame, double periodFrames)
+    {
+        const Frames frames (audio);
+        const auto reach = juce::jmax ((juce::int64) 4, (juce::int64) std::lround (snapPeriods * periodFrames));
+        std::optional<juce::int64> nearest;
+
+        for (auto start : frames.getPassesLike (loop.end + 1, frame - reach, frame + reach))
+        {
+            if (start >= loop.end || (nearest.has_value() && std::abs (start - frame) >= std::abs (*nearest - frame)))
+                continue;
+
+            const LoopSpan moved { start, loop.end, 0 };
+
+            if (const auto step = measureSeamStep (audio, moved, periodFrames); ! step.has_value() || step->clicks())
+                continue;
+
+            if (const auto seam = measureSeam (audio, moved, periodFrames); seam.has_value() && seam->isClean())
+                nearest = start;
         }
 
         return nearest;

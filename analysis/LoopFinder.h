@@ -51,11 +51,18 @@ namespace sorvane
     LoopMend mendLoop (const LoopAudio& audio, LoopSpan loop, double sampleRate, double periodFrames = 0);
 
     /** The end nearest the frame (the last frame the loop is to play) whose seam with the loop's
-        start is clean, within two periods of it, as a drag of the loop's end snaps; nothing where
-        none is.
+        start is clean, within two periods of it, before a frame where the audio passes the loop
+        start's level the same way, as a drag of the loop's end snaps; nothing where none is.
     */
     std::optional<juce::int64>
         findNearestCleanEnd (const LoopAudio& audio, LoopSpan loop, juce::int64 frame, double periodFrames);
+
+    /** The start nearest the frame (the first frame the loop is to play) whose seam with the loop's
+        end is clean, within two periods of it, where the audio passes the level of the frame after
+        the loop's end the same way, as a drag of the loop's start snaps; nothing where none is.
+    */
+    std::optional<juce::int64>
+        findNearestCleanStart (const LoopAudio& audio, LoopSpan loop, juce::int64 frame, double periodFrames);
 
     /** The period in frames of the pitch the audio sounds from frame first for up to two seconds,
         or 0 where it has no clear pitch.

@@ -5,8 +5,8 @@
 // and one frame earlier; then it takes the loop away and looks for one itself, as
 // sorvane-batch --find-loops does, and measures what it finds against the designer's. It prints
 // the figures the seam's limits are calibrated on, and the finder's: how many it finds, how many
-// clean, how many no worse than the designer's, their lengths and the time a search takes. With
-// --each, a line per file too.
+// clean, how many no worse than the designer's, their lengths and the time a search takes; and
+// the time the map's drag of a loop's end takes to snap it. With --each, a line per file too.
 //
 // Usage: SorvaneLoopSeams [--each] FOLDER...
 #include "analysis/LoopFinder.h"
@@ -141,7 +141,8 @@ int main (int argc, char** argv)
     std::sort (files.begin(), files.end());
     Figures designers, longer, shorter, found, unrepeated, foundUnrepeated;
     int searched = 0, numFound = 0, noWorse = 0, crossfaded = 0;
-    std::vector<double> lengths, seconds;
+    std::vector<double> lengths, seconds, snapSeconds;
+    int snapped = 0;
     const char* const outcomes[] = { "found", "silent", "decays", "too short" };
     int why[4] = {};
 
@@ -178,6 +179,12 @@ int main (int argc, char** argv)
 
         if (const auto seam = measureSeam (audio, { loop.start, loop.end - 1, 0 }, period))
             shorter.add (*seam);
+
+        // A drag of the loop's end let go a third of a period past the designer's, as the map's
+        // waveform snaps it on each step of the drag, on the message thread.
+        const auto snapStarted = std::chrono::steady_clock::now();
+        snapped += findNearestCleanEnd (audio, loop, loop.end + std::lround (period / 3.0), period).has_value() ? 1 : 0;
+        snapSeconds.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - snapStarted).count());
 
         // The designer's loop taken away: only the audio is left to search.
         const auto started = std::chrono::steady_clock::now();
@@ -246,5 +253,13 @@ int main (int argc, char** argv)
                  1000.0 * percentile (seconds, 0.5),
                  1000.0 * percentile (seconds, 0.9),
                  1000.0 * percentile (seconds, 1.0));
+    std::printf (
+        "\nA drag's snap of the loop's end, a third of a period off the designer's (goal: most within 16 ms)\n");
+    std::printf ("    snapped to a clean seam: %d of %d; time per step (ms): median %.2f, 90%% %.2f, most %.2f\n",
+                 snapped,
+                 (int) snapSeconds.size(),
+                 1000.0 * percentile (snapSeconds, 0.5),
+                 1000.0 * percentile (snapSeconds, 0.9),
+                 1000.0 * percentile (snapSeconds, 1.0));
     return 0;
 }

@@ -68,6 +68,7 @@ namespace sorvane
         friend struct MapWindowAuditionTestAccess;
         friend struct MapWindowReadableTestAccess;
         friend struct MapWindowEditingTestAccess;
+        friend struct MapWindowWaveformTestAccess;
 
         /** The window's own shortcuts reach its top-level window when no control of it has the
             keyboard, as after a box or a control that had it has gone: this hands them on.
@@ -110,6 +111,14 @@ namespace sorvane
         int getTableLine() const;
         void selectTableLine (int line);
         FieldContext getFieldContext (const MapFolder& folder, const juce::String& file);
+
+        // The waveform's own edits, in MapWindowWaveform.cpp: a mark dragged is an edit of the
+        // sample shown, as the inspector's field would make it, and Play loop holds its root.
+        void setUpWaveformEditing();
+        void editMark (WaveformView::Mark mark, juce::int64 frame);
+        void playLoop (bool on);
+        void showWaveformEditing();
+        const MapLine* getShownLine() const;
 
         /** The height of the band of the inspector and the waveform, under the map. */
         static constexpr int editingHeight = 104;
@@ -246,6 +255,9 @@ namespace sorvane
         SampleInspector inspector;
         WaveformView waveformView;
         WaveformCache waveforms { pool };
+        LoopSnapReader loopAudio { pool };
+        int loopNote = -1; ///< the note Play loop holds, or -1
+        juce::File loopFile; ///< the sample Play loop was pressed for
         juce::StringArray tableLeftOut; ///< the samples left out that the table lists after the lines
 
         // One press of Return or space presses a control once, repeats and keys held over from a

@@ -52,6 +52,7 @@ namespace sorvane
         inspector.onFieldEdited = [this] (ChoiceField field, const juce::String& text) { editField (field, text); };
         inspector.onPutBack = [this] { leaveOutSelected (mapView.getSelectedFiles(), false); };
         waveforms.ready = [this] { showSelection(); };
+        setUpWaveformEditing();
     }
 
     void MapWindowComponent::layOutEditing (juce::Rectangle<int> area)
@@ -358,7 +359,10 @@ namespace sorvane
 
         // The waveform of the sample selected last.
         if (samples.empty() || folder == nullptr)
-            return waveformView.setWaveform (nullptr, "The waveform of the zone selected shows here");
+        {
+            waveformView.setWaveform (nullptr, "The waveform of the zone selected shows here");
+            return showWaveformEditing();
+        }
 
         const auto& last = samples.back();
         const auto waveform = waveforms.get (folder->folder.getChildFile (last.file));
@@ -381,5 +385,6 @@ namespace sorvane
         }
 
         waveformView.setMarks (marks);
+        showWaveformEditing();
     }
 } // namespace sorvane

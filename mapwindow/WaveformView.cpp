@@ -7,7 +7,183 @@
 
 namespace sorvane
 {
-    WaveformView::WaveformView() { setTitle ("Waveform"); }
+    WaveformView::WaveformView()
+    {
+        setTitle ("Waveform");
+        setWantsKeyboardFocus (true);
+        setHelpText ("Drag the start or the loop's ends; Alt or Shift held turns the snap to a clean seam off");
+
+        addChildComponent (playLoopButton);
+        playLoopButton.setClickingTogglesState (true);
+        playLoopButton.setTooltip ("Plays the selected sample at its root until pressed again (Space)");
+        playLoopButton.onClick = [this]
+        {
+            playLoopButton.setButtonText (playLoopButton.getToggleState() ? "Stop loop" : "Play loop");
+
+            if (onPlayLoop != nullptr)
+                onPlayLoop (playLoopButton.getToggleState());
+        };
+    }
+
+    void WaveformView::setCanPlayLoop (bool can)
+    {
+        if (! can && playLoopButton.getToggleState())
+            playLoopButton.setToggleState (false, juce::sendNotificationSync);
+
+        playLoopButton.setVisible (can);
+    }
+
+    void WaveformView::resized()
+    {
+        playLoopButton.setBounds (getLocalBounds().reduced (4, 2).removeFromTop (20).removeFromRight (78));
+    }
+
+    juce::Rectangle<float> WaveformView::getWaveArea() const
+    {
+        return getLocalBounds().toFloat().reduced (4.0f, 6.0f).withTrimmedTop (18.0f);
+    }
+
+    float WaveformView::getMarkX (Mark mark, juce::int64 frame) const
+    {
+        const auto wave = getWaveArea();
+        const auto numFrames = waveform != nullptr ? juce::jmax ((juce::int64) 1, waveform->numFrames) : 1;
+
+        // A loop's end is its last frame played: its line is drawn after it.
+        const auto at = mark == Mark::loopEnd ? frame + 1 : frame;
+        return wave.getX() + wave.getWidth() * (float) ((double) at / (double) numFrames);
+    }
+
+    juce::int64 WaveformView::getMarkFrame (Mark mark, float x) const
+    {
+        const auto wave = getWaveArea();
+        const auto numFrames = waveform != nullptr ? juce::jmax ((juce::int64) 1, waveform->numFrames) : 1;
+        const auto at = (juce::int64) std::llround ((double) (x - wave.getX()) / juce::jmax (1.0f, wave.getWidth())
+                                                    * (double) numFrames);
+        return mark == Mark::loopEnd ? at - 1 : at;
+    }
+
+    juce::int64 WaveformView::getFrameOf (Mark mark) const
+    {
+        switch (mark)
+        {
+            case Mark::start:
+                return marks.start;
+            case Mark::loopStart:
+                return marks.loopStart.value_or (0);
+            case Mark::loopEnd:
+                return marks.loopEnd.value_or (0);
+        }
+
+        return 0;
+    }
+
+    std::optional<WaveformView::Mark> WaveformView::getMarkAt (float x) const
+    {
+        if (waveform == nullptr || waveform->isEmpty())
+            return std::nullopt;
+
+        // The nearest mark within a few pixels; the loop's ends before the start where they meet.
+        std::optional<Mark> nearest;
+        auto distance = 5.0f;
+        const auto hasLoop = marks.loopStart.has_value() && marks.loopEnd.has_value();
+
+        for (auto mark : { Mark::loopEnd, Mark::loopStart, Mark::start })
+        {
+            if (mark != Mark::start && ! hasLoop)
+                continue;
+
+            if (const auto d = std::abs (getMarkX (mark, getFrameOf (mark)) - x); d < distance)
+            {
+                distance = d;
+                nearest = mark;
+            }
+        }
+
+        return nearest;
+    }
+
+    juce::int64 WaveformView::placeDrag (Mark mark, juce::int64 frame, bool snapOn, bool& snapped) const
+    {
+        // The start comes no later than the loop, the loop's start before its end, and its end
+        // inside the audio.
+        const auto last = juce::jmax ((juce::int64) 0, waveform->numFrames - 1);
+        const auto hasLoop = marks.loopStart.has_value() && marks.loopEnd.has_value();
+        juce::int64 low = 0, high = last;
+
+        if (mark == Mark::start && hasLoop)
+            high = *marks.loopStart;
+        else if (mark == Mark::loopStart)
+            low = marks.start, high = *marks.loopEnd - 1;
+        else if (mark == Mark::loopEnd)
+            low = *marks.loopStart + 1;
+
+        frame = juce::jlimit (low, juce::jmax (low, high), frame);
+        snapped = false;
+
+        if (! snapOn || mark == Mark::start || snap == nullptr)
+            return frame;
+
+        const auto other = mark == Mark::loopEnd ? *marks.loopStart : *marks.loopEnd;
+
+        if (const auto snappedFrame = snap (mark, other, frame);
+            snappedFrame && *snappedFrame >= low && *snappedFrame <= high)
+        {
+            snapped = true;
+            return *snappedFrame;
+        }
+
+        return frame;
+    }
+
+    void WaveformView::mouseMove (const juce::MouseEvent& e)
+    {
+        setMouseCursor (getMarkAt (e.position.x).has_value() ? juce::MouseCursor::LeftRightResizeCursor
+                                                             : juce::MouseCursor::NormalCursor);
+    }
+
+    void WaveformView::mouseDown (const juce::MouseEvent& e)
+    {
+        grabKeyboardFocus();
+
+        if (const auto mark = getMarkAt (e.position.x))
+            drag = Drag { *mark, getFrameOf (*mark), false, false };
+    }
+
+    void WaveformView::mouseDrag (const juce::MouseEvent& e)
+    {
+        if (! drag.has_value())
+            return;
+
+        drag->snapOff = e.mods.isAltDown() || e.mods.isShiftDown();
+        drag->frame = placeDrag (drag->mark, getMarkFrame (drag->mark, e.position.x), ! drag->snapOff, drag->snapped);
+        repaint();
+    }
+
+    void WaveformView::mouseUp (const juce::MouseEvent& e)
+    {
+        if (! drag.has_value())
+            return;
+
+        // Let go where the drag last showed it: with the snap on or off as it was then.
+        drag->frame = placeDrag (drag->mark, getMarkFrame (drag->mark, e.position.x), ! drag->snapOff, drag->snapped);
+        const auto done = *drag;
+        drag.reset();
+        repaint();
+
+        if (done.frame != getFrameOf (done.mark) && onMarkDragged != nullptr)
+            onMarkDragged (done.mark, done.frame);
+    }
+
+    bool WaveformView::keyPressed (const juce::KeyPress& key)
+    {
+        if (key == juce::KeyPress::spaceKey && playLoopButton.isVisible())
+        {
+            playLoopButton.triggerClick();
+            return true;
+        }
+
+        return false;
+    }
 
     void WaveformView::setWaveform (std::shared_ptr<const SampleWaveform> newWaveform, const juce::String& newWords)
     {
@@ -36,23 +212,34 @@ namespace sorvane
             return;
         }
 
-        const auto wave = area.reduced (4.0f, 6.0f);
-        const auto numFrames = (double) juce::jmax ((juce::int64) 1, waveform->numFrames);
-        const auto xOf = [&] (juce::int64 frame)
-        { return wave.getX() + wave.getWidth() * (float) ((double) frame / numFrames); };
+        const auto wave = getWaveArea();
+        const auto xOf = [&] (juce::int64 frame) { return getMarkX (Mark::start, frame); };
+
+        // The marks as drawn: the one dragged where the drag has it.
+        auto drawn = marks;
+
+        if (drag.has_value())
+        {
+            if (drag->mark == Mark::start)
+                drawn.start = drag->frame;
+            else if (drag->mark == Mark::loopStart)
+                drawn.loopStart = drag->frame;
+            else
+                drawn.loopEnd = drag->frame;
+        }
 
         // The loop and its crossfade under the audio.
-        if (marks.loopStart.has_value() && marks.loopEnd.has_value())
+        if (drawn.loopStart.has_value() && drawn.loopEnd.has_value())
         {
             const auto loop = juce::Rectangle<float>::leftTopRightBottom (
-                xOf (*marks.loopStart), wave.getY(), xOf (*marks.loopEnd + 1), wave.getBottom());
+                xOf (*drawn.loopStart), wave.getY(), xOf (*drawn.loopEnd + 1), wave.getBottom());
             g.setColour (MapColours::root.withAlpha (0.12f));
             g.fillRect (loop);
 
-            if (marks.crossfade > 0)
+            if (drawn.crossfade > 0)
             {
                 const auto fade = juce::Rectangle<float>::leftTopRightBottom (
-                    xOf (juce::jmax (*marks.loopStart, *marks.loopEnd - marks.crossfade)),
+                    xOf (juce::jmax (*drawn.loopStart, *drawn.loopEnd - drawn.crossfade)),
                     wave.getY(),
                     loop.getRight(),
                     wave.getBottom());
@@ -101,12 +288,12 @@ namespace sorvane
                         juce::Justification::centredLeft);
         };
 
-        line (marks.start, MapColours::text, "start");
+        line (drawn.start, MapColours::text, "start");
 
-        if (marks.loopStart.has_value() && marks.loopEnd.has_value())
+        if (drawn.loopStart.has_value() && drawn.loopEnd.has_value())
         {
-            line (*marks.loopStart, MapColours::root, "loop");
-            line (*marks.loopEnd + 1, MapColours::root, {});
+            line (*drawn.loopStart, MapColours::root, "loop");
+            line (*drawn.loopEnd + 1, MapColours::root, {});
         }
 
         g.setColour (MapColours::dimText);
@@ -114,6 +301,24 @@ namespace sorvane
         g.drawText (juce::String ((double) waveform->numFrames / juce::jmax (1.0, waveform->sampleRate), 2) + " s",
                     area.reduced (4.0f, 1.0f),
                     juce::Justification::bottomRight);
+
+        // While a mark is dragged, where it is in seconds and frames, and whether it snapped.
+        if (drag.has_value())
+        {
+            static constexpr const char* names[] = { "start", "loop start", "loop end" };
+            const auto rate = juce::jmax (1.0, waveform->sampleRate);
+            auto text = juce::String (names[(size_t) drag->mark]) + " " + juce::String ((double) drag->frame / rate, 4)
+                        + " s (" + juce::String (drag->frame) + " frames)";
+
+            if (drag->mark != Mark::start)
+                text << (drag->snapOff ? ", snap off" : drag->snapped ? ", a clean seam" : ", no clean seam near");
+
+            const auto box = area.reduced (4.0f, 1.0f).removeFromBottom (14.0f).withTrimmedRight (48.0f);
+            g.setColour (MapColours::panel.withAlpha (0.85f));
+            g.fillRect (box.withWidth (juce::jmin (box.getWidth(), (float) text.length() * 6.2f)));
+            g.setColour (MapColours::text);
+            g.drawText (text, box, juce::Justification::centredLeft);
+        }
     }
 
     //==============================================================================
@@ -195,6 +400,45 @@ namespace sorvane
 
                         if (*alive && ! reading->cancelled && ready != nullptr)
                             ready();
+                    });
+            });
+
+        return nullptr;
+    }
+
+    //==============================================================================
+    LoopSnapReader::LoopSnapReader (juce::ThreadPool& pool) : readers (pool) {}
+
+    LoopSnapReader::~LoopSnapReader() { cancel(); }
+
+    void LoopSnapReader::cancel()
+    {
+        if (reading != nullptr)
+            reading->cancelled = true;
+
+        reading.reset();
+    }
+
+    std::shared_ptr<const LoopSnapAudio> LoopSnapReader::get (const juce::File& file, juce::int64 hear)
+    {
+        if (reading != nullptr && reading->file == file)
+            return reading->audio;
+
+        cancel();
+        reading = std::make_shared<Reading>();
+        reading->file = file;
+
+        // The job holds the reading alone; what it read is handed over on the message thread.
+        readers.addJob (
+            [job = reading, hear]
+            {
+                auto audio =
+                    std::make_shared<const LoopSnapAudio> (LoopSnapAudio::read (job->file, hear, job->cancelled));
+                juce::MessageManager::callAsync (
+                    [job, audio]
+                    {
+                        if (! job->cancelled)
+                            job->audio = audio;
                     });
             });
 

@@ -2,8 +2,10 @@
 #pragma once
 
 // The selected sample's waveform, drawn from the lowest and highest value of each slice, with its
-// start, its loop and the loop's crossfade marked; and the waveforms read, kept by file, each read
-// once on the pool rather than on the message thread.
+// start, its loop and the loop's crossfade marked, each mark dragged to a new place (the loop's
+// ends snapped to a clean seam unless Alt or Shift is held) and a button that plays the loop; and
+// the waveforms read, kept by file, each read once on the pool rather than on the message thread.
+#include "engine/LoopSnapping.h"
 #include "engine/SampleWaveform.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,13 +35,62 @@ namespace sorvane
         void setMarks (const Marks& newMarks);
 
         const SampleWaveform* getWaveform() const noexcept { return waveform.get(); }
+        const Marks& getMarks() const noexcept { return marks; }
+
+        /** The marks a drag moves. */
+        enum class Mark
+        {
+            start,
+            loopStart,
+            loopEnd
+        };
+
+        /** Where a mark is drawn, and the mark's frame a point along the waveform gives. */
+        float getMarkX (Mark mark, juce::int64 frame) const;
+        juce::int64 getMarkFrame (Mark mark, float x) const;
+
+        /** The snapped place of a loop's end (or start) dragged to frame, the other end as given;
+            nothing where no clean seam is near or the audio is not read yet.
+        */
+        std::function<std::optional<juce::int64> (Mark, juce::int64 other, juce::int64 frame)> snap;
+
+        /** Called as a drag lets go of a mark somewhere new. */
+        std::function<void (Mark, juce::int64 frame)> onMarkDragged;
+
+        /** Called as Play loop is pressed (true) and pressed again (false). */
+        std::function<void (bool)> onPlayLoop;
+
+        /** Play loop offered (a sample shown), or not, which also stops it. */
+        void setCanPlayLoop (bool can);
+        juce::Button& getPlayLoopButton() noexcept { return playLoopButton; }
 
         void paint (juce::Graphics& g) override;
+        void resized() override;
+        void mouseMove (const juce::MouseEvent& e) override;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        bool keyPressed (const juce::KeyPress& key) override;
 
     private:
         std::shared_ptr<const SampleWaveform> waveform;
         juce::String words;
         Marks marks;
+        juce::TextButton playLoopButton { "Play loop" };
+
+        /** A mark being dragged: where it is now and whether it snapped there. */
+        struct Drag
+        {
+            Mark mark;
+            juce::int64 frame = 0;
+            bool snapped = false, snapOff = false;
+        };
+        std::optional<Drag> drag;
+
+        juce::Rectangle<float> getWaveArea() const;
+        std::optional<Mark> getMarkAt (float x) const;
+        juce::int64 getFrameOf (Mark mark) const;
+        juce::int64 placeDrag (Mark mark, juce::int64 frame, bool snapOn, bool& snapped) const;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformView)
     };
@@ -85,5 +136,35 @@ namespace sorvane
         std::map<juce::String, std::shared_ptr<Reading>> readings;
         std::vector<juce::String> order; ///< the keys, the oldest first, so that the cache stays small
         std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    };
+
+    /** The audio of the sample the waveform shows, held whole for a drag of its loop to snap: one
+        file at a time, read on the pool rather than on the message thread.
+    */
+    class LoopSnapReader
+    {
+    public:
+        /** Reads on the pool given, which must outlive it. */
+        explicit LoopSnapReader (juce::ThreadPool& readers);
+        ~LoopSnapReader();
+
+        /** The file's audio if read; otherwise nothing, and its reading begun (hearing its pitch
+            from frame hear on), any other file's given up.
+        */
+        std::shared_ptr<const LoopSnapAudio> get (const juce::File& file, juce::int64 hear);
+
+        /** Gives up the file held or being read. */
+        void cancel();
+
+    private:
+        struct Reading
+        {
+            juce::File file;
+            std::atomic<bool> cancelled { false };
+            std::shared_ptr<const LoopSnapAudio> audio; ///< set on the message thread once read
+        };
+
+        juce::ThreadPool& readers;
+        std::shared_ptr<Reading> reading;
     };
 } // namespace sorvane

@@ -259,6 +259,20 @@ TEST (LoopFinder, MendsALoopOneFrameOffAndCrossfadesOneWithNoCleanSeamNear)
     ASSERT_TRUE (snapped.has_value());
     EXPECT_TRUE (sorvane::measureSeam (audio, { found.loop.start, *snapped }, found.periodFrames)->isClean());
 
+    // And a drag of the start, the same.
+    const auto snappedStart =
+        sorvane::findNearestCleanStart (audio, found.loop, found.loop.start + 5, found.periodFrames);
+    ASSERT_TRUE (snappedStart.has_value());
+    EXPECT_NE (*snappedStart, found.loop.start + 5);
+    EXPECT_TRUE (sorvane::measureSeam (audio, { *snappedStart, found.loop.end }, found.periodFrames)->isClean());
+
+    // A loop whose start is on no zero crossing still snaps its end to one that carries on from it.
+    const auto quarter = (juce::int64) std::lround (found.periodFrames / 4.0);
+    const sorvane::LoopSpan offCrossing { found.loop.start + quarter, found.loop.end + quarter, 0 };
+    const auto snappedOff = sorvane::findNearestCleanEnd (audio, offCrossing, offCrossing.end + 7, found.periodFrames);
+    ASSERT_TRUE (snappedOff.has_value());
+    EXPECT_TRUE (sorvane::measureSeam (audio, { offCrossing.start, *snappedOff }, found.periodFrames)->isClean());
+
     const auto noise = SynthesisedSounds::noise (2.0, 0.3, 0);
     const auto noisy = sorvane::mendLoop (audioOf ({ noise }), { 20000, 60000 }, rate);
     EXPECT_FALSE (noisy.moved);
