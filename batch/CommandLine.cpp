@@ -280,6 +280,7 @@ namespace sorvane
         given.loops = ! options.loops;
         given.checkPitch = ! options.checkPitch;
         given.tuneByAudio = ! options.tuneByAudio;
+        given.trimSilence = ! options.trimSilence;
         return given;
     }
 

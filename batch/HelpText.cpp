@@ -17,6 +17,7 @@ namespace sorvane
         "      --no-loops           leave the files' loops out of a mapped preset\n"
         "      --no-pitch-check     trust names and chunks, without hearing the audio\n"
         "      --no-pitch-tuning    keep files without a tuning of their own untuned\n"
+        "      --no-trim            play the silence before a heard sample's sound too\n"
         "      --recursive          also each folder below a FOLDER that holds samples\n"
         "      --library=FILE       pack the presets in a .dslibrary; --library-name=NAME\n"
         "      --no-clobber         leave every existing preset and library as it is\n"

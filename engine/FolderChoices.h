@@ -38,7 +38,7 @@ namespace sorvane
     {
         std::optional<MapMode> mode; ///< never the order mode, which maps nothing
         std::optional<MiddleC> middleC;
-        std::optional<bool> findMiddleC, spread, loops, checkPitch, tuneByAudio;
+        std::optional<bool> findMiddleC, spread, loops, checkPitch, tuneByAudio, trimSilence;
         std::map<juce::String, RootChoice> rootChoices;
         std::map<juce::String, SampleChoice> sampleChoices;
 
@@ -98,7 +98,8 @@ namespace sorvane
     */
     struct GivenOptions
     {
-        bool mode = false, middleC = false, spread = false, loops = false, checkPitch = false, tuneByAudio = false;
+        bool mode = false, middleC = false, spread = false, loops = false, checkPitch = false, tuneByAudio = false,
+             trimSilence = false;
     };
 
     /** The options with the choices file's: its folder options where none was given, and its

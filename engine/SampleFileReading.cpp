@@ -2,6 +2,7 @@
 #include "SampleFileReading.h"
 
 #include "analysis/PitchDetection.h"
+#include "analysis/SoundStart.h"
 #include "samplefile/SampleAudio.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -31,6 +32,7 @@ namespace sorvane
                 note.pitch = hearing.pitch;
                 note.silent = hearing.silent;
                 note.loudness = measureLoudness (*mono, reader->sampleRate);
+                note.soundStart = findSoundStart (*mono, reader->sampleRate);
             }
         }
     } // namespace

@@ -71,6 +71,7 @@ namespace sorvane
             refutedRoot, ///< place.note: the root; source: whence; otherNumber: the note it sounds
             rootOctaveAboveHeard, ///< place.note: the root, from its chunk; otherNumber: the note it sounds
             tunedByAudio, ///< number: the tuning in cents its audio gives it
+            silenceTrimmed, ///< number: the frame it plays from, where its sound starts; otherNumber: its frames a second
             // Its place among the others.
             tooManyLayers, ///< place.note; number: the layers
             layerNamingClash, ///< place; otherFile and otherPlace: the first sample on its note
@@ -139,6 +140,7 @@ namespace sorvane
         juce::String drumsMode; ///< the drums mode
         juce::String noPitchCheck; ///< the pitch check turned off
         juce::String noPitchTuning; ///< the audio's tuning turned off; empty where there is no such option
+        juce::String noTrim; ///< every sample played from its first frame; empty where there is no such option
     };
 
     /** The words that a front end shows for a diagnostic (without its file name), with the notes

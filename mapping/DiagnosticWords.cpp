@@ -19,6 +19,17 @@ namespace sorvane
                                                           : "a loudness word";
         }
 
+        // "0.312 s (frame 13759)", to the millisecond; the frame alone where the rate is not known.
+        juce::String describeStart (juce::int64 frame, int sampleRate)
+        {
+            if (sampleRate <= 0)
+                return "frame " + juce::String (frame);
+
+            const auto milliseconds = (frame * 1000 + sampleRate / 2) / sampleRate;
+            return juce::String (milliseconds / 1000) + "." + juce::String (milliseconds % 1000).paddedLeft ('0', 3)
+                   + " s (frame " + juce::String (frame) + ")";
+        }
+
         const char* describeSide (StereoSide side) { return side == StereoSide::left ? "left" : "right"; }
 
         // Where a sample sits, in words: "note C4 (60)", then its velocity layer, its round-robin
@@ -237,6 +248,11 @@ namespace sorvane
                            + " cents, as its audio sounds"
                            + (options.noPitchTuning.isEmpty() ? juce::String()
                                                               : " (" + options.noPitchTuning + " leaves it as it is)");
+                case Kind::silenceTrimmed:
+                    return "plays from " + describeStart (d.number, (int) d.otherNumber)
+                           + ", where its sound starts after silence"
+                           + (options.noTrim.isEmpty() ? juce::String()
+                                                       : " (" + options.noTrim + " plays it from its first frame)");
                 default:
                     break;
             }
@@ -418,6 +434,7 @@ namespace sorvane
             case Kind::refutedRoot:
             case Kind::rootOctaveAboveHeard:
             case Kind::tunedByAudio:
+            case Kind::silenceTrimmed:
                 return describeAudioWords (d, middleC, options);
             // Its place among the others.
             case Kind::tooManyLayers:

@@ -46,6 +46,8 @@ namespace sorvane
         std::optional<SamplePitch> pitch; ///< what it heard, where it listened: nothing for no clear pitch
         bool silent = false; ///< where it listened: nothing to hear at all
         std::optional<SampleLoudness> loudness; ///< where it listened: how loud the start heard is
+        std::optional<juce::int64>
+            soundStart; ///< where it listened: the frame to play from, where the sound starts after some silence
     };
 
     /** The root note a WAV file's smpl chunk (MIDI unity note, or the note above where its pitch

@@ -40,6 +40,7 @@ namespace sorvane
         bool findMiddleC = false; ///< the names read as the audio bears out, whatever middleC says
         bool tuneByAudio =
             true; ///< a sample whose file carries no tuning takes the cents its audio sounds, where checked
+        bool trimSilence = true; ///< a sample heard to start after some silence plays from just before its sound
         std::map<juce::String, RootChoice> rootChoices {}; ///< by file name
         std::map<juce::String, SampleChoice> sampleChoices {}; ///< by file name: what the musician set in the map
     };

@@ -3,6 +3,7 @@
 
 #include "ChoiceApplication.h"
 #include "DrumMap.h"
+#include "LeadingSilence.h"
 #include "Placement.h"
 
 #include <algorithm>
@@ -705,6 +706,7 @@ namespace sorvane
     SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptions& options)
     {
         auto map = mapByMode (readings, options);
+        trimLeadingSilence (map, readings, options);
         applyLineChoices (map, readings, options);
 
         // Each line's frames a second, for a front end that shows its loop in seconds.

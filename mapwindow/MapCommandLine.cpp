@@ -27,6 +27,7 @@ namespace sorvane
                                     "  --no-loops        leave the files' loops out\n"
                                     "  --no-pitch-check  trust the names and files without listening\n"
                                     "  --no-pitch-tuning keep files without a tuning of their own untuned\n"
+                                    "  --no-trim         play the silence before a sample's sound too\n"
                                     "  --recursive       open the folders of samples below each folder too\n"
                                     "  --help, --version\n";
 } // namespace sorvane

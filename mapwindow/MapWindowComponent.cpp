@@ -113,6 +113,7 @@ namespace sorvane
             { &toggleSpread, "Share the keys between the roots out among them" },
             { &toggleLoops, "Take the files' loops" },
             { &togglePitchCheck, "Check every note against the pitch the audio sounds" },
+            { &toggleTrim, "Play each sample from just before its sound, past the silence recorded before it" },
             { &toggleRecursive, "List the folders of samples below a folder opened" },
             { &togglePlayKeys,
               "Play the map from the computer keyboard: A to L the white keys from C, W E T Y U O P the "
@@ -126,7 +127,8 @@ namespace sorvane
             addAndMakeVisible (*button);
         }
 
-        for (auto* toggle : { &toggleSpread, &toggleLoops, &togglePitchCheck, &toggleRecursive, &togglePlayKeys })
+        for (auto* toggle :
+             { &toggleSpread, &toggleLoops, &togglePitchCheck, &toggleTrim, &toggleRecursive, &togglePlayKeys })
             toggle->setColour (juce::ToggleButton::textColourId, MapColours::text);
 
         btnBrowse.onClick = [this] { browse(); };
@@ -164,7 +166,7 @@ namespace sorvane
             combo->onChange = [this] { changeOptions (getOptionsFromControls()); };
         }
 
-        for (auto* toggle : { &toggleSpread, &toggleLoops, &togglePitchCheck })
+        for (auto* toggle : { &toggleSpread, &toggleLoops, &togglePitchCheck, &toggleTrim })
             toggle->onClick = [this] { changeOptions (getOptionsFromControls()); };
 
         toggleRecursive.setToggleState (recursive, juce::dontSendNotification);
@@ -244,6 +246,7 @@ namespace sorvane
                                                                        &toggleSpread,
                                                                        &toggleLoops,
                                                                        &togglePitchCheck,
+                                                                       &toggleTrim,
                                                                        &toggleRecursive,
                                                                        &folderList,
                                                                        &mapView,
@@ -261,6 +264,7 @@ namespace sorvane
                                                                    &toggleSpread,
                                                                    &toggleLoops,
                                                                    &togglePitchCheck,
+                                                                   &toggleTrim,
                                                                    &toggleRecursive,
                                                                    &togglePlayKeys,
                                                                    &btnAudio })
@@ -341,7 +345,7 @@ namespace sorvane
         comboMiddleC.setBounds (options.removeFromLeft (64));
         options.removeFromLeft (14);
 
-        for (auto* toggle : { &toggleSpread, &toggleLoops, &togglePitchCheck, &toggleRecursive })
+        for (auto* toggle : { &toggleSpread, &toggleLoops, &togglePitchCheck, &toggleTrim, &toggleRecursive })
         {
             toggle->setBounds (options.removeFromLeft (toggle == &toggleLoops ? 72 : 118));
             options.removeFromLeft (6);
@@ -1037,6 +1041,7 @@ namespace sorvane
         options.spread = toggleSpread.getToggleState();
         options.loops = toggleLoops.getToggleState();
         options.checkPitch = togglePitchCheck.getToggleState();
+        options.trimSilence = toggleTrim.getToggleState();
         return options;
     }
 
@@ -1060,6 +1065,7 @@ namespace sorvane
         toggleLoops.setToggleState (options.loops, juce::dontSendNotification);
         togglePitchCheck.setToggleState (options.checkPitch, juce::dontSendNotification);
         togglePitchCheck.setEnabled (options.mode != MapMode::pitch && options.mode != MapMode::drums);
+        toggleTrim.setToggleState (options.trimSilence, juce::dontSendNotification);
     }
 
     void MapWindowComponent::changeOptions (const MapOptions& options)

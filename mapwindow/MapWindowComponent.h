@@ -209,7 +209,7 @@ namespace sorvane
         juce::Label labelMode { {}, "Map by" }, labelMiddleC { {}, "Middle C" };
         juce::ComboBox comboMode, comboMiddleC;
         juce::ToggleButton toggleSpread { "Spread keys" }, toggleLoops { "Loops" }, togglePitchCheck { "Pitch check" },
-            toggleRecursive { "Folders below" };
+            toggleTrim { "Trim silence" }, toggleRecursive { "Folders below" };
         double progressValue = 0.0;
         juce::ProgressBar progress { progressValue };
         juce::Label labelStatus, labelFolder;

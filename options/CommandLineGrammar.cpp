@@ -18,6 +18,7 @@ namespace sorvane
             noLoopsOption,
             noPitchCheckOption,
             noPitchTuningOption,
+            noTrimOption,
             recursiveOption,
             helpOption,
             versionOption
@@ -31,6 +32,7 @@ namespace sorvane
                                                  { "no-loops", false, noLoopsOption },
                                                  { "no-pitch-check", false, noPitchCheckOption },
                                                  { "no-pitch-tuning", false, noPitchTuningOption },
+                                                 { "no-trim", false, noTrimOption },
                                                  { "recursive", false, recursiveOption } };
 
         const ProgramOption lastOptions[] = { { "help", false, helpOption }, { "version", false, versionOption } };
@@ -186,6 +188,10 @@ namespace sorvane
                     mapping.tuneByAudio = false;
                     break;
 
+                case noTrimOption:
+                    mapping.trimSilence = false;
+                    break;
+
                 default:
                     break;
             }
@@ -291,6 +297,7 @@ namespace sorvane
         options.checkPitch = arguments.checkPitch;
         options.findMiddleC = arguments.findMiddleC;
         options.tuneByAudio = arguments.tuneByAudio;
+        options.trimSilence = arguments.trimSilence;
         return options;
     }
 } // namespace sorvane

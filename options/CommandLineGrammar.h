@@ -35,6 +35,7 @@ namespace sorvane
         bool loops = true; ///< for the mapped modes
         bool checkPitch = true; ///< for the names, files and automatic modes
         bool tuneByAudio = true; ///< with the check: a file without a tuning of its own takes its audio's
+        bool trimSilence = true; ///< where heard: a sample that starts after some silence plays from its sound
         bool mapGiven = false, middleCGiven = false; ///< --map and --middle-c were given outright
         bool recursive = false;
         std::vector<std::string> folders; ///< as given, in UTF-8
