@@ -23,6 +23,8 @@ namespace sorvane
         // The stretch of the window that the transform is taken over instead of its middle holds at
         // least this much more energy (1.5 dB).
         constexpr double minLoudestStretchGain = 1.4;
+        constexpr int maxOctavesBorneOut = 8, minPartialsOfAnOctaveBelow = 3;
+        constexpr double minShareOfAnOctaveAbove = 0.1;
 
         // aubio's objects, released however the detection ends.
         struct PitchObject
@@ -283,6 +285,8 @@ namespace sorvane
 
             bool isValid() const { return transform != nullptr; }
 
+            double getRate() const { return rate; }
+
             // The partial near a frequency: the centre of the power within a few percent of it, less
             // the noise floor there, moved onto where the power lies until it settles. Nothing where
             // no peak stands clearly above the floor, nor, if asked, where the centre leaves those
@@ -421,12 +425,43 @@ namespace sorvane
         {
             double midi;
             bool mayBeOctaveLower = false, mayBeOctaveHigher = false;
+            unsigned octavesAbove = 0, octavesBelow = 0;
         };
 
         double getOddShare (const std::vector<std::pair<int, Partial>>& partials)
         {
             const auto even = sumAmplitudes (partials, 0);
             return even > 0 ? sumAmplitudes (partials, 1) / even : 0.0;
+        }
+
+        // Which whole octaves from the pitch the audio bears out, for a file whose own root lies
+        // there: a drawbar organ's stops that sound two octaves under its key, a guitar's harmonics
+        // two octaves over. Every note whole octaves below a harmonic tone has the partials heard
+        // on its series, where at least three of them are found; a note k octaves above is borne
+        // out where its own partials, the tone's 2^k-th and their multiples, are found from its
+        // first on, and hold at least a tenth of the amplitude of the tone's.
+        void findOctavesBorneOut (const PowerSpectrum& spectrum,
+                                  double hz,
+                                  const std::vector<std::pair<int, Partial>>& partials,
+                                  Refined& refined)
+        {
+            const auto heardAmplitude = sumAmplitudes (partials, 0) + sumAmplitudes (partials, 1);
+
+            if (heardAmplitude <= 0)
+                return;
+
+            for (int k = 1; k <= maxOctavesBorneOut; ++k)
+            {
+                if ((int) partials.size() >= minPartialsOfAnOctaveBelow && toMidi (hz) - 12 * k >= 0)
+                    refined.octavesBelow |= 1u << (k - 1);
+
+                const auto above = hz * (1 << k);
+                const auto series = findPartials (spectrum, above, juce::jlimit (1, 16, (int) (spectrum.getRate() * 0.45 / above)), true);
+
+                if (! series.empty() && series.front().first == 1
+                    && sumAmplitudes (series, 0) + sumAmplitudes (series, 1) >= minShareOfAnOctaveAbove * heardAmplitude)
+                    refined.octavesAbove |= 1u << (k - 1);
+            }
         }
 
         // The pitch that the frames agree on, checked against the spectrum of the whole window.
@@ -477,9 +512,11 @@ namespace sorvane
             const auto partialsBelow = findPartials (spectrum, lower, numPartialsOf (lower), true);
             const auto numOdd = std::count_if (
                 partialsBelow.begin(), partialsBelow.end(), [] (auto& partial) { return partial.first % 2 == 1; });
-            return { toMidi (hz),
-                     numOdd >= 2 && getOddShare (partialsBelow) >= minOddShareOfAnOctaveBelow,
-                     octaveHigher };
+            Refined refined { toMidi (hz),
+                              numOdd >= 2 && getOddShare (partialsBelow) >= minOddShareOfAnOctaveBelow,
+                              octaveHigher };
+            findOctavesBorneOut (spectrum, hz, partials, refined);
+            return refined;
         }
 
         // The frames' pitches weighed by their energy.
@@ -607,7 +644,12 @@ namespace sorvane
         if (note < 0 || note > 127)
             return {};
 
-        return SamplePitch { note, (mean - note) * 100.0, refined.mayBeOctaveLower, refined.mayBeOctaveHigher };
+        return SamplePitch { note,
+                             (mean - note) * 100.0,
+                             refined.mayBeOctaveLower,
+                             refined.mayBeOctaveHigher,
+                             refined.octavesAbove,
+                             refined.octavesBelow };
     }
 
     std::optional<juce::int64> getFramesHeard (double sampleRate)

@@ -70,6 +70,7 @@ namespace sorvane
             noClearPitch,
             refutedRoot, ///< place.note: the root; source: whence; otherNumber: the note it sounds
             rootOctaveAboveHeard, ///< place.note: the root, from its chunk; otherNumber: the note it sounds
+            rootOctavesFromHeard, ///< place.note: the root, from its chunk; number: the octaves it lies above what is heard (below: negative); otherNumber: the note it sounds
             tunedByAudio, ///< number: the tuning in cents its audio gives it
             silenceTrimmed, ///< number: the frame it plays from, where its sound starts; otherNumber: its frames a second
             // Its place among the others.

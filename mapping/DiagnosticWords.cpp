@@ -30,6 +30,16 @@ namespace sorvane
                    + " s (frame " + juce::String (frame) + ")";
         }
 
+        // "two octaves under it", "an octave over it": where what is heard lies from the root.
+        juce::String describeOctaves (juce::int64 octavesAboveHeard)
+        {
+            static const char* const counts[] = { "an octave", "two octaves", "three octaves", "four octaves",
+                                                  "five octaves", "six octaves", "seven octaves", "eight octaves" };
+            const auto k = (int) std::abs (octavesAboveHeard);
+            return juce::String (k >= 1 && k <= 8 ? counts[k - 1] : "octaves")
+                   + (octavesAboveHeard > 0 ? " under it" : " over it");
+        }
+
         const char* describeSide (StereoSide side) { return side == StereoSide::left ? "left" : "right"; }
 
         // Where a sample sits, in words: "note C4 (60)", then its velocity layer, its round-robin
@@ -243,6 +253,10 @@ namespace sorvane
                     return "its root " + describeNote (d.place.note, middleC) + ", from its chunk, sounds "
                            + describeNote (d.otherNumber, middleC)
                            + ": kept, as its audio bears out the octave above too (an organ's 16-foot stop)";
+                case Kind::rootOctavesFromHeard:
+                    return "its root " + describeNote (d.place.note, middleC) + ", from its chunk, sounds "
+                           + describeNote (d.otherNumber, middleC) + ", " + describeOctaves (d.number)
+                           + ": kept, as its audio bears out its chunk's note";
                 case Kind::tunedByAudio:
                     return "tuned " + juce::String (d.number > 0 ? "+" : "") + juce::String (d.number)
                            + " cents, as its audio sounds"
@@ -433,6 +447,7 @@ namespace sorvane
             case Kind::noClearPitch:
             case Kind::refutedRoot:
             case Kind::rootOctaveAboveHeard:
+            case Kind::rootOctavesFromHeard:
             case Kind::tunedByAudio:
             case Kind::silenceTrimmed:
                 return describeAudioWords (d, middleC, options);
