@@ -19,23 +19,46 @@ namespace
 {
     // A tone as a 16-bit WAV file whose sampler chunk gives the root, read and heard as the
     // program reads it.
-    FileNote readTone (const SynthesisedSounds::Tone& tone, unsigned root)
+    FileNote readSound (const std::vector<float>& sound, unsigned root)
     {
         using namespace SampleFileBytes;
         std::string pcm;
 
-        for (auto sample : SynthesisedSounds::synthesise (tone))
+        for (auto sample : sound)
             pcm += littleEndian ((unsigned) (std::uint16_t) (std::int16_t) std::lround (sample * 32767.0), 2);
 
         const auto bytes = wavFile ({ wavFormatChunk(), riffChunk ("data", pcm), wavSamplerChunk (root, 0, {}) });
         return readSampleFile (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true),
                                Listening::yes);
     }
+
+    FileNote readTone (const SynthesisedSounds::Tone& tone, unsigned root)
+    {
+        return readSound (SynthesisedSounds::synthesise (tone), root);
+    }
+
+    // Two stops drawn together, the lower one quieter, as a 16-foot under a 4-foot: what sounds
+    // is the lower's pitch, and the upper's partials are every fourth of it.
+    std::vector<float> drawStops (double lower, double upper)
+    {
+        SynthesisedSounds::Tone low, high;
+        low.midi = lower;
+        high.midi = upper;
+        high.numPartials = 4;
+        auto sound = SynthesisedSounds::synthesise (low);
+        const auto other = SynthesisedSounds::synthesise (high);
+
+        for (size_t i = 0; i < sound.size() && i < other.size(); ++i)
+            sound[i] = 0.4f * sound[i] + 0.6f * other[i];
+
+        return sound;
+    }
 } // namespace
 
 TEST (OctaveRoots, AFilesRootStandsWholeOctavesFromWhatIsHeardWhereTheAudioBearsItOut)
 {
     using SynthesisedSounds::Tone;
+    using SynthesisedSounds::synthesise;
 
     const auto tone = [] (double midi, int numPartials, double evenPartials = 1.0)
     {
@@ -49,7 +72,7 @@ TEST (OctaveRoots, AFilesRootStandsWholeOctavesFromWhatIsHeardWhereTheAudioBears
     struct Case
     {
         const char* what;
-        Tone tone;
+        std::vector<float> sound;
         unsigned root;
         MapMode mode;
         const char* fileName;
@@ -59,7 +82,7 @@ TEST (OctaveRoots, AFilesRootStandsWholeOctavesFromWhatIsHeardWhereTheAudioBears
 
     const Case cases[] = {
         { "stops sounding two octaves under the key, their partials on its series",
-          tone (48, 12, 3.0),
+          drawStops (48, 72),
           72,
           MapMode::files,
           "Organ.wav",
@@ -67,18 +90,18 @@ TEST (OctaveRoots, AFilesRootStandsWholeOctavesFromWhatIsHeardWhereTheAudioBears
           "chunk's note",
           true },
         { "a harmonic two octaves over the string's key",
-          tone (76, 6),
+          synthesise (tone (76, 6)),
           52,
           MapMode::files,
           "Harmonic.wav",
           "its root E3 (52), from its chunk, sounds E5 (76), two octaves over it: kept, as its audio bears out its "
           "chunk's note",
           true },
-        { "a root a fifth off", tone (48, 12, 3.0), 55, MapMode::files, "Fifth.wav",
+        { "a root a fifth off", drawStops (48, 72), 55, MapMode::files, "Fifth.wav",
           "its root is G3 (55), from its chunk, but it sounds C3 (48)", false },
-        { "a sine, whose single partial bears out no series below it", tone (76, 1), 52, MapMode::files, "Sine.wav",
+        { "a sine, whose single partial bears out no series below it", synthesise (tone (76, 1)), 52, MapMode::files, "Sine.wav",
           "its root is E3 (52), from its chunk, but it sounds E5 (76)", false },
-        { "a name two octaves off", tone (48, 12, 3.0), 48, MapMode::names, "Organ C5.wav",
+        { "a name two octaves off", drawStops (48, 72), 48, MapMode::names, "Organ C5.wav",
           "its root is C5 (72), from its name, but it sounds C3 (48)", false },
     };
 
@@ -86,7 +109,7 @@ TEST (OctaveRoots, AFilesRootStandsWholeOctavesFromWhatIsHeardWhereTheAudioBears
     {
         MapOptions options;
         options.mode = c.mode;
-        const std::vector<SampleReading> readings { { c.fileName, readTone (c.tone, c.root) } };
+        const std::vector<SampleReading> readings { { c.fileName, readSound (c.sound, c.root) } };
         const auto map = mapSamples (readings, options);
         const auto severity = c.stands ? Diagnostic::Severity::notice : Diagnostic::Severity::problem;
 
