@@ -460,7 +460,8 @@ namespace sorvane
                     refined.octavesBelow |= 1u << (k - 1);
 
                 const auto above = hz * (1 << k);
-                const auto series = findPartials (spectrum, above, juce::jlimit (1, 16, (int) (spectrum.getRate() * 0.45 / above)), true);
+                const auto series = findPartials (
+                    spectrum, above, juce::jlimit (1, 16, (int) (spectrum.getRate() * 0.45 / above)), true);
 
                 const auto minShare = k == 1 ? minShareOfAnOctaveAbove : minShareOfOctavesAbove;
 

@@ -29,10 +29,9 @@ namespace sorvane
         if (peak < threshold)
             return {};
 
-        const auto audible = (juce::int64) (std::find_if (mono.begin(),
-                                                          mono.end(),
-                                                          [threshold] (float x) { return std::abs (x) >= threshold; })
-                                            - mono.begin());
+        const auto audible = (juce::int64) (
+            std::find_if (mono.begin(), mono.end(), [threshold] (float x) { return std::abs (x) >= threshold; })
+            - mono.begin());
         const auto minLead = (juce::int64) (sampleRate * minLeadSeconds);
         const auto margin = (juce::int64) std::ceil (sampleRate * marginSeconds);
 

@@ -5,7 +5,8 @@ namespace sorvane
 {
     const OptionWords& getFlagWords()
     {
-        static const OptionWords words { "--middle-c=", "", "--map=drums", "--no-pitch-check", "--no-pitch-tuning", "--no-trim" };
+        static const OptionWords words { "--middle-c=",       "",         "--map=drums", "--no-pitch-check",
+                                         "--no-pitch-tuning", "--no-trim" };
         return words;
     }
 } // namespace sorvane

@@ -33,7 +33,7 @@ namespace sorvane
         // "two octaves under it", "an octave over it": where what is heard lies from the root.
         juce::String describeOctaves (juce::int64 octavesAboveHeard)
         {
-            static const char* const counts[] = { "an octave", "two octaves", "three octaves", "four octaves",
+            static const char* const counts[] = { "an octave",    "two octaves", "three octaves", "four octaves",
                                                   "five octaves", "six octaves", "seven octaves", "eight octaves" };
             const auto k = (int) std::abs (octavesAboveHeard);
             return juce::String (k >= 1 && k <= 8 ? counts[k - 1] : "octaves")

@@ -90,8 +90,9 @@ namespace sorvane
 
         // A start past the silence before the sound, or as the musician chose it.
         if (entry.start.has_value())
-            parts.add ("plays from " + (line.sampleRate > 0 ? describeSeconds (*entry.start, line.sampleRate) + " s"
-                                                            : "frame " + juce::String (*entry.start))
+            parts.add ("plays from "
+                       + (line.sampleRate > 0 ? describeSeconds (*entry.start, line.sampleRate) + " s"
+                                              : "frame " + juce::String (*entry.start))
                        + (line.start == ValueSource::audio ? ", past the silence before its sound"
                                                            : ", from the " + describeSource (line.start)));
 
@@ -207,7 +208,9 @@ namespace sorvane
 
     const OptionWords& getControlWords()
     {
-        static const OptionWords words { "choose ", " under Middle C", "Map by drums", "turning Pitch check off", "", "turning Trim silence off" };
+        static const OptionWords words {
+            "choose ", " under Middle C", "Map by drums", "turning Pitch check off", "", "turning Trim silence off"
+        };
         return words;
     }
 

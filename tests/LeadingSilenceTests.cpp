@@ -50,8 +50,9 @@ namespace
         audio.insert (audio.end(), silence.begin(), silence.end());
 
         for (int i = 0; i < (int) (lead.quietSeconds * sampleRate); ++i)
-            audio.push_back ((float) (0.5 * lead.quietLevel * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i
-                                                                         / sampleRate + 0.3)));
+            audio.push_back (
+                (float) (0.5 * lead.quietLevel
+                         * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / sampleRate + 0.3)));
 
         audio.insert (audio.end(), note.begin(), note.end());
         return audio;
@@ -182,7 +183,9 @@ TEST (LeadingSilence, TheMapStartsEachLateSampleAtItsSoundUnlessTurnedOffOrChose
         ASSERT_EQ (map.lines.size(), 3u) << c.what;
         EXPECT_EQ (map.lines[0].entry.start, c.c3Start) << c.what;
         EXPECT_EQ (map.lines[0].start,
-                   c.chosenStart ? ValueSource::choice : c.c3Start ? ValueSource::audio : ValueSource::none)
+                   c.chosenStart ? ValueSource::choice
+                   : c.c3Start   ? ValueSource::audio
+                                 : ValueSource::none)
             << c.what;
         EXPECT_FALSE (map.lines[1].entry.start.has_value()) << c.what;
         EXPECT_FALSE (map.lines[2].entry.start.has_value()) << c.what << ": its loop starts before its sound";

@@ -57,8 +57,8 @@ namespace
 
 TEST (OctaveRoots, AFilesRootStandsWholeOctavesFromWhatIsHeardWhereTheAudioBearsItOut)
 {
-    using SynthesisedSounds::Tone;
     using SynthesisedSounds::synthesise;
+    using SynthesisedSounds::Tone;
 
     const auto tone = [] (double midi, int numPartials, double evenPartials = 1.0)
     {
@@ -97,12 +97,27 @@ TEST (OctaveRoots, AFilesRootStandsWholeOctavesFromWhatIsHeardWhereTheAudioBears
           "its root E3 (52), from its chunk, sounds E5 (76), two octaves over it: kept, as its audio bears out its "
           "chunk's note",
           true },
-        { "a root a fifth off", drawStops (48, 72), 55, MapMode::files, "Fifth.wav",
-          "its root is G3 (55), from its chunk, but it sounds C3 (48)", false },
-        { "a sine, whose single partial bears out no series below it", synthesise (tone (76, 1)), 52, MapMode::files, "Sine.wav",
-          "its root is E3 (52), from its chunk, but it sounds E5 (76)", false },
-        { "a name two octaves off", drawStops (48, 72), 48, MapMode::names, "Organ C5.wav",
-          "its root is C5 (72), from its name, but it sounds C3 (48)", false },
+        { "a root a fifth off",
+          drawStops (48, 72),
+          55,
+          MapMode::files,
+          "Fifth.wav",
+          "its root is G3 (55), from its chunk, but it sounds C3 (48)",
+          false },
+        { "a sine, whose single partial bears out no series below it",
+          synthesise (tone (76, 1)),
+          52,
+          MapMode::files,
+          "Sine.wav",
+          "its root is E3 (52), from its chunk, but it sounds E5 (76)",
+          false },
+        { "a name two octaves off",
+          drawStops (48, 72),
+          48,
+          MapMode::names,
+          "Organ C5.wav",
+          "its root is C5 (72), from its name, but it sounds C3 (48)",
+          false },
     };
 
     for (auto& c : cases)
