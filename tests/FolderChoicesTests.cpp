@@ -20,6 +20,7 @@ namespace
         choices.loops = true;
         choices.checkPitch = false;
         choices.tuneByAudio = false;
+        choices.trimSilence = false;
 
         SampleChoice all;
         all.root = 40, all.layer = 2, all.take = 3, all.side = StereoSide::none;

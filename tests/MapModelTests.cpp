@@ -375,6 +375,7 @@ TEST (MapModel, TheWindowNamesItsControlsWhereSorvaneBatchNamesItsFlags)
         { make (Diagnostic::Kind::soundsLikeKit, 0), "--map=drums", "Map by drums" },
         { make (Diagnostic::Kind::soundsLikeKit, 1), "--map=drums", "Map by drums" },
         { make (Diagnostic::Kind::tunedByAudio, 6), "--no-pitch-tuning", nullptr },
+        { make (Diagnostic::Kind::silenceTrimmed, 13100, 44100), "--no-trim", "turning Trim silence off" },
     };
 
     for (auto& c : cases)
