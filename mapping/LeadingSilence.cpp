@@ -26,31 +26,64 @@ namespace sorvane
         if (late.empty())
             return;
 
-        std::vector<Diagnostic> notices;
+        // Each line's own start first: none where its file starts at once, the musician chose
+        // one, or its loop starts before its sound.
+        std::vector<std::optional<juce::int64>> starts (map.lines.size());
 
-        for (auto& line : map.lines)
+        for (size_t i = 0; i < map.lines.size(); ++i)
         {
-            auto& entry = line.entry;
+            const auto& entry = map.lines[i].entry;
             const auto found = late.find (entry.fileName);
-
-            if (found == late.end())
-                continue;
-
             const auto choice = options.sampleChoices.find (entry.fileName);
 
-            if (choice != options.sampleChoices.end() && choice->second.start.has_value())
+            if (found == late.end() || (choice != options.sampleChoices.end() && choice->second.start.has_value()))
                 continue;
 
-            const auto start = *found->second->soundStart;
+            if (const auto start = *found->second->soundStart; ! entry.loop.has_value() || start <= entry.loop->start)
+                starts[i] = start;
+        }
 
-            if (entry.loop.has_value() && start > entry.loop->start)
+        // The two halves of a stereo pair start together, from the earlier of their starts, so that
+        // neither is heard ahead of the other; not at all where one starts at once.
+        auto paired = starts;
+
+        for (size_t i = 0; i < map.lines.size(); ++i)
+        {
+            const auto& a = map.lines[i];
+
+            if (a.place.side == StereoSide::none)
                 continue;
 
-            entry.start = start;
+            for (size_t j = 0; j < map.lines.size(); ++j)
+            {
+                const auto& b = map.lines[j];
+
+                if (j != i && b.place.side != StereoSide::none && b.place.side != a.place.side
+                    && b.entry.rootNote == a.entry.rootNote && b.entry.loVel == a.entry.loVel
+                    && b.entry.hiVel == a.entry.hiVel && b.entry.seqPosition == a.entry.seqPosition)
+                {
+                    paired[i] = starts[i].has_value() && starts[j].has_value()
+                                    ? std::optional<juce::int64> (std::min (*starts[i], *starts[j]))
+                                    : std::nullopt;
+                    break;
+                }
+            }
+        }
+
+        std::vector<Diagnostic> notices;
+
+        for (size_t i = 0; i < map.lines.size(); ++i)
+        {
+            if (! paired[i].has_value())
+                continue;
+
+            auto& line = map.lines[i];
+            line.entry.start = paired[i];
             line.start = ValueSource::audio;
-            auto notice = aboutFile (Diagnostic::Kind::silenceTrimmed, entry.fileName, Diagnostic::Severity::notice);
-            notice.number = start;
-            notice.otherNumber = found->second->sampleRate;
+            auto notice =
+                aboutFile (Diagnostic::Kind::silenceTrimmed, line.entry.fileName, Diagnostic::Severity::notice);
+            notice.number = *paired[i];
+            notice.otherNumber = late.at (line.entry.fileName)->sampleRate;
             notices.push_back (std::move (notice));
         }
 

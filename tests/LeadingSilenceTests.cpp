@@ -147,6 +147,10 @@ TEST (LeadingSilence, TheMapStartsEachLateSampleAtItsSoundUnlessTurnedOffOrChose
         reading ("Harp C3.wav", 13100, std::nullopt),
         reading ("Harp E3.wav", std::nullopt, std::nullopt),
         reading ("Harp G3.wav", 13100, SampleLoop { 9000, 40000 }),
+        reading ("Pad A3 L.wav", 9000, std::nullopt),
+        reading ("Pad A3 R.wav", 8700, std::nullopt),
+        reading ("Pad B3 L.wav", 9000, std::nullopt),
+        reading ("Pad B3 R.wav", std::nullopt, std::nullopt),
     };
 
     struct Case
@@ -164,9 +168,20 @@ TEST (LeadingSilence, TheMapStartsEachLateSampleAtItsSoundUnlessTurnedOffOrChose
           std::nullopt,
           13100,
           { "Harp C3.wav: plays from 0.297 s (frame 13100), where its sound starts after silence (--no-trim plays "
+            "it from its first frame)",
+            "Pad A3 L.wav: plays from 0.197 s (frame 8700), where its sound starts after silence (--no-trim plays "
+            "it from its first frame)",
+            "Pad A3 R.wav: plays from 0.197 s (frame 8700), where its sound starts after silence (--no-trim plays "
             "it from its first frame)" } },
         { "--no-trim", false, std::nullopt, std::nullopt, {} },
-        { "the musician's start over the trim", true, 2000, 2000, {} },
+        { "the musician's start over the trim",
+          true,
+          2000,
+          2000,
+          { "Pad A3 L.wav: plays from 0.197 s (frame 8700), where its sound starts after silence (--no-trim plays "
+            "it from its first frame)",
+            "Pad A3 R.wav: plays from 0.197 s (frame 8700), where its sound starts after silence (--no-trim plays "
+            "it from its first frame)" } },
     };
 
     for (auto& c : cases)
@@ -180,7 +195,6 @@ TEST (LeadingSilence, TheMapStartsEachLateSampleAtItsSoundUnlessTurnedOffOrChose
             options.sampleChoices["Harp C3.wav"].start = c.chosenStart;
 
         const auto map = mapSamples (readings, options);
-        ASSERT_EQ (map.lines.size(), 3u) << c.what;
         EXPECT_EQ (map.lines[0].entry.start, c.c3Start) << c.what;
         EXPECT_EQ (map.lines[0].start,
                    c.chosenStart ? ValueSource::choice
@@ -189,6 +203,12 @@ TEST (LeadingSilence, TheMapStartsEachLateSampleAtItsSoundUnlessTurnedOffOrChose
             << c.what;
         EXPECT_FALSE (map.lines[1].entry.start.has_value()) << c.what;
         EXPECT_FALSE (map.lines[2].entry.start.has_value()) << c.what << ": its loop starts before its sound";
+
+        // A stereo pair's halves start together, or not at all where one starts at once.
+        ASSERT_EQ (map.lines.size(), 7u) << c.what;
+        EXPECT_EQ (map.lines[3].entry.start, c.trim ? std::optional<juce::int64> (8700) : std::nullopt) << c.what;
+        EXPECT_EQ (map.lines[4].entry.start, map.lines[3].entry.start) << c.what;
+        EXPECT_FALSE (map.lines[5].entry.start.has_value() || map.lines[6].entry.start.has_value()) << c.what;
         EXPECT_EQ (linesOf (map.diagnostics, Diagnostic::Severity::notice), c.notices) << c.what;
     }
 }
