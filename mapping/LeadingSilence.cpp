@@ -39,7 +39,13 @@ namespace sorvane
             if (found == late.end() || (choice != options.sampleChoices.end() && choice->second.start.has_value()))
                 continue;
 
-            if (const auto start = *found->second->soundStart; ! entry.loop.has_value() || start <= entry.loop->start)
+            // The loop the musician chose counts as the file's does.
+            const auto start = *found->second->soundStart;
+            const auto chosenLoopStart =
+                choice != options.sampleChoices.end() ? choice->second.loopStart : std::optional<juce::int64>();
+
+            if ((! entry.loop.has_value() || start <= entry.loop->start)
+                && (! chosenLoopStart.has_value() || start <= *chosenLoopStart))
                 starts[i] = start;
         }
 

@@ -150,7 +150,7 @@ TEST (LeadingSilence, TheMapStartsEachLateSampleAtItsSoundUnlessTurnedOffOrChose
         reading ("Pad A3 L.wav", 9000, std::nullopt),
         reading ("Pad A3 R.wav", 8700, std::nullopt),
         reading ("Pad B3 L.wav", 9000, std::nullopt),
-        reading ("Pad B3 R.wav", std::nullopt, std::nullopt),
+        reading ("Pad B3 R.wav", 9000, std::nullopt),
     };
 
     struct Case
@@ -194,6 +194,10 @@ TEST (LeadingSilence, TheMapStartsEachLateSampleAtItsSoundUnlessTurnedOffOrChose
         if (c.chosenStart.has_value())
             options.sampleChoices["Harp C3.wav"].start = c.chosenStart;
 
+        // A loop chosen to start before the sound keeps the whole file, as the file's own loop does.
+        options.sampleChoices["Pad B3 L.wav"].loopStart = 100;
+        options.sampleChoices["Pad B3 L.wav"].loopEnd = 80000;
+
         const auto map = mapSamples (readings, options);
         EXPECT_EQ (map.lines[0].entry.start, c.c3Start) << c.what;
         EXPECT_EQ (map.lines[0].start,
@@ -204,7 +208,7 @@ TEST (LeadingSilence, TheMapStartsEachLateSampleAtItsSoundUnlessTurnedOffOrChose
         EXPECT_FALSE (map.lines[1].entry.start.has_value()) << c.what;
         EXPECT_FALSE (map.lines[2].entry.start.has_value()) << c.what << ": its loop starts before its sound";
 
-        // A stereo pair's halves start together, or not at all where one starts at once.
+        // A stereo pair's halves start together, or not at all where one may not be trimmed.
         ASSERT_EQ (map.lines.size(), 7u) << c.what;
         EXPECT_EQ (map.lines[3].entry.start, c.trim ? std::optional<juce::int64> (8700) : std::nullopt) << c.what;
         EXPECT_EQ (map.lines[4].entry.start, map.lines[3].entry.start) << c.what;
