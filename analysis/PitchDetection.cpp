@@ -23,6 +23,8 @@ namespace sorvane
         // The stretch of the window that the transform is taken over instead of its middle holds at
         // least this much more energy (1.5 dB).
         constexpr double minLoudestStretchGain = 1.4;
+        constexpr int maxOctavesBorneOut = 8, minPartialsOfAnOctaveBelow = 3;
+        constexpr double minShareOfAnOctaveAbove = 0.4, minShareOfOctavesAbove = 0.3;
 
         // aubio's objects, released however the detection ends.
         struct PitchObject
@@ -283,6 +285,8 @@ namespace sorvane
 
             bool isValid() const { return transform != nullptr; }
 
+            double getRate() const { return rate; }
+
             // The partial near a frequency: the centre of the power within a few percent of it, less
             // the noise floor there, moved onto where the power lies until it settles. Nothing where
             // no peak stands clearly above the floor, nor, if asked, where the centre leaves those
@@ -371,16 +375,18 @@ namespace sorvane
         }
 
         // The fundamental that the partials give: (f_k / k)^2 = f0^2 (1 + B k^2) for a string's
-        // stiffness B, fitted with the partials weighted as their frequencies are certain (a higher
-        // and louder partial pins f0 down closer). Harmonic partials give B = 0; a fit that would make
-        // B negative, or that has too few partials to fit, takes the weighted mean of f_k / k.
+        // stiffness B, fitted with the partials weighted as their frequencies are certain: a louder
+        // partial's power, times k, as a higher partial pins f0 down closer, but spreads wider where
+        // the voices of an ensemble or a vibrato spread it (weighed by k^2, a choir's upper partials
+        // pulled its centre off by 5 to 10 cents). Harmonic partials give B = 0; a fit that would
+        // make B negative, or that has too few partials to fit, takes the weighted mean of f_k / k.
         std::optional<double> fitFundamental (const std::vector<std::pair<int, Partial>>& partials)
         {
             double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, mean = 0;
 
             for (auto& [k, partial] : partials)
             {
-                const auto w = juce::square (k * partial.amplitude);
+                const auto w = k * juce::square (partial.amplitude);
                 const auto x = (double) k * k, y = juce::square (partial.hz / k);
                 sw += w;
                 sx += w * x;
@@ -421,12 +427,48 @@ namespace sorvane
         {
             double midi;
             bool mayBeOctaveLower = false, mayBeOctaveHigher = false;
+            unsigned octavesAbove = 0, octavesBelow = 0;
         };
 
         double getOddShare (const std::vector<std::pair<int, Partial>>& partials)
         {
             const auto even = sumAmplitudes (partials, 0);
             return even > 0 ? sumAmplitudes (partials, 1) / even : 0.0;
+        }
+
+        // Which whole octaves from the pitch the audio bears out, for a file whose own root lies
+        // there: a drawbar organ's stops that sound two octaves under its key, a guitar's harmonics
+        // two octaves over. Every note whole octaves below a harmonic tone has the partials heard
+        // on its series, where at least three of them are found; a note k octaves above is borne
+        // out where its own partials, the tone's 2^k-th and their multiples, are found from its
+        // first on and hold much of the tone's amplitude: 40% an octave above, where a plain
+        // tone's even partials come near a third, and 30% two octaves or more above, where they
+        // come near a seventh. A drawbar organ's stops hold 40% to 80%.
+        void findOctavesBorneOut (const PowerSpectrum& spectrum,
+                                  double hz,
+                                  const std::vector<std::pair<int, Partial>>& partials,
+                                  Refined& refined)
+        {
+            const auto heardAmplitude = sumAmplitudes (partials, 0) + sumAmplitudes (partials, 1);
+
+            if (heardAmplitude <= 0)
+                return;
+
+            for (int k = 1; k <= maxOctavesBorneOut; ++k)
+            {
+                if ((int) partials.size() >= minPartialsOfAnOctaveBelow && toMidi (hz) - 12 * k >= 0)
+                    refined.octavesBelow |= 1u << (k - 1);
+
+                const auto above = hz * (1 << k);
+                const auto series = findPartials (
+                    spectrum, above, juce::jlimit (1, 16, (int) (spectrum.getRate() * 0.45 / above)), true);
+
+                const auto minShare = k == 1 ? minShareOfAnOctaveAbove : minShareOfOctavesAbove;
+
+                if (! series.empty() && series.front().first == 1
+                    && sumAmplitudes (series, 0) + sumAmplitudes (series, 1) >= minShare * heardAmplitude)
+                    refined.octavesAbove |= 1u << (k - 1);
+            }
         }
 
         // The pitch that the frames agree on, checked against the spectrum of the whole window.
@@ -477,9 +519,11 @@ namespace sorvane
             const auto partialsBelow = findPartials (spectrum, lower, numPartialsOf (lower), true);
             const auto numOdd = std::count_if (
                 partialsBelow.begin(), partialsBelow.end(), [] (auto& partial) { return partial.first % 2 == 1; });
-            return { toMidi (hz),
-                     numOdd >= 2 && getOddShare (partialsBelow) >= minOddShareOfAnOctaveBelow,
-                     octaveHigher };
+            Refined refined { toMidi (hz),
+                              numOdd >= 2 && getOddShare (partialsBelow) >= minOddShareOfAnOctaveBelow,
+                              octaveHigher };
+            findOctavesBorneOut (spectrum, hz, partials, refined);
+            return refined;
         }
 
         // The frames' pitches weighed by their energy.
@@ -607,7 +651,12 @@ namespace sorvane
         if (note < 0 || note > 127)
             return {};
 
-        return SamplePitch { note, (mean - note) * 100.0, refined.mayBeOctaveLower, refined.mayBeOctaveHigher };
+        return SamplePitch { note,
+                             (mean - note) * 100.0,
+                             refined.mayBeOctaveLower,
+                             refined.mayBeOctaveHigher,
+                             refined.octavesAbove,
+                             refined.octavesBelow };
     }
 
     std::optional<juce::int64> getFramesHeard (double sampleRate)

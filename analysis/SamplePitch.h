@@ -12,5 +12,9 @@ namespace sorvane
             false; ///< the audio also bears out the note an octave below: a low string or reed whose second partial outweighs its first
         bool mayBeOctaveHigher =
             false; ///< the audio also bears out the note an octave above: an organ's 16-foot stop, whose even partials outweigh its odd ones
+        unsigned octavesAboveBorneOut =
+            0; ///< bit k - 1 set: the series of the note k octaves above sounds in the audio, from its first partial (the pitch's 2^k-th) on
+        unsigned octavesBelowBorneOut =
+            0; ///< bit k - 1 set: the partials heard sit on the series of the note k octaves below, as a harmonic tone's do
     };
 } // namespace sorvane

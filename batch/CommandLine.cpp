@@ -332,6 +332,7 @@ namespace sorvane
         given.mendLoops = options.mendLoops;
         given.checkPitch = ! options.checkPitch;
         given.tuneByAudio = ! options.tuneByAudio;
+        given.trimSilence = ! options.trimSilence;
         return given;
     }
 

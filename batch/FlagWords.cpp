@@ -5,10 +5,10 @@ namespace sorvane
 {
     const OptionWords& getFlagWords()
     {
-        static const OptionWords words { "--middle-c=",         "",
-                                         "--map=drums",         "--no-pitch-check",
-                                         "--no-pitch-tuning",   "--mend-loops",
-                                         "--leave-out-problems" };
+        static const OptionWords words { "--middle-c=",          "",
+                                         "--map=drums",          "--no-pitch-check",
+                                         "--no-pitch-tuning",    "--mend-loops",
+                                         "--leave-out-problems", "--no-trim" };
         return words;
     }
 } // namespace sorvane

@@ -16,7 +16,7 @@ namespace sorvane
         "      --find-loops, --mend-loops  find loops where none, mend loops that click\n"
         "      --no-pitch-check     trust names and chunks; --no-pitch-tuning, untuned\n"
         "      --layers=BY          names (default) or loudness; --no-choke, hats ring\n"
-        "      --leave-out-problems map a folder without the samples at fault\n"
+        "      --leave-out-problems map without samples at fault; --no-trim, keep silence\n"
         "      --recursive          also each folder below a FOLDER that holds samples\n"
         "      --library=FILE       pack the presets in a .dslibrary; --library-name=NAME\n"
         "      --no-clobber         keep presets there; --backup, keep the old as FILE~\n"

@@ -18,7 +18,7 @@ namespace sorvane
         const auto noSampleChoice = std::all_of (
             sampleChoices.begin(), sampleChoices.end(), [] (const auto& choice) { return choice.second.isEmpty(); });
         return ! mode && ! middleC && ! findMiddleC && ! spread && ! loops && ! findLoops && ! mendLoops && ! checkPitch
-               && ! tuneByAudio && rootChoices.empty() && noSampleChoice;
+               && ! tuneByAudio && ! trimSilence && rootChoices.empty() && noSampleChoice;
     }
 
     namespace
@@ -355,6 +355,8 @@ namespace sorvane
                     return readSwitch (value, choices.checkPitch);
                 if (key == "pitch-tuning")
                     return readSwitch (value, choices.tuneByAudio);
+                if (key == "trim")
+                    return readSwitch (value, choices.trimSilence);
 
                 return "an unknown word";
             }
@@ -471,6 +473,8 @@ namespace sorvane
             text << "pitch-check " << onOff (*choices.checkPitch) << "\n";
         if (choices.tuneByAudio.has_value())
             text << "pitch-tuning " << onOff (*choices.tuneByAudio) << "\n";
+        if (choices.trimSilence.has_value())
+            text << "trim " << onOff (*choices.trimSilence) << "\n";
 
         // Every sample with a choice of either kind, in file name order.
         std::map<juce::String, SampleChoice> samples;
@@ -615,6 +619,7 @@ namespace sorvane
         take (given.mendLoops, choices.mendLoops, options.mendLoops);
         take (given.checkPitch, choices.checkPitch, options.checkPitch);
         take (given.tuneByAudio, choices.tuneByAudio, options.tuneByAudio);
+        take (given.trimSilence, choices.trimSilence, options.trimSilence);
 
         for (auto& [name, root] : choices.rootChoices)
             options.rootChoices[name] = root;
@@ -669,6 +674,7 @@ namespace sorvane
         choices.mendLoops = differing (options.mendLoops, defaults.mendLoops);
         choices.checkPitch = differing (options.checkPitch, defaults.checkPitch);
         choices.tuneByAudio = differing (options.tuneByAudio, defaults.tuneByAudio);
+        choices.trimSilence = differing (options.trimSilence, defaults.trimSilence);
         choices.rootChoices = options.rootChoices;
 
         for (auto& [name, choice] : options.sampleChoices)

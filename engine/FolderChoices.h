@@ -39,7 +39,7 @@ namespace sorvane
     {
         std::optional<MapMode> mode; ///< never the order mode, which maps nothing
         std::optional<MiddleC> middleC;
-        std::optional<bool> findMiddleC, spread, loops, findLoops, mendLoops, checkPitch, tuneByAudio;
+        std::optional<bool> findMiddleC, spread, loops, findLoops, mendLoops, checkPitch, tuneByAudio, trimSilence;
         std::map<juce::String, RootChoice> rootChoices;
         std::map<juce::String, SampleChoice> sampleChoices;
 
@@ -100,7 +100,7 @@ namespace sorvane
     struct GivenOptions
     {
         bool mode = false, middleC = false, spread = false, loops = false, findLoops = false, mendLoops = false,
-             checkPitch = false, tuneByAudio = false;
+             checkPitch = false, tuneByAudio = false, trimSilence = false;
     };
 
     /** The options with the choices file's: its folder options where none was given, and its

@@ -4,6 +4,7 @@
 #include "LoopListening.h"
 
 #include "analysis/PitchDetection.h"
+#include "analysis/SoundStart.h"
 #include "samplefile/SampleAudio.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -30,10 +31,12 @@ namespace sorvane
 
             if (const auto mono = readMonoStart (*reader, *numFrames))
             {
-                // A drum has no pitch to hear, and its loudness costs one pass over what is read.
+                // A drum has no pitch to hear; its loudness and where its sound starts cost one
+                // pass each over what is read.
                 if (listening == Listening::loudness)
                 {
                     note.loudness = measureLoudness (*mono, reader->sampleRate);
+                    note.soundStart = findSoundStart (*mono, reader->sampleRate);
                     return;
                 }
 
@@ -41,6 +44,7 @@ namespace sorvane
                 note.pitch = hearing.pitch;
                 note.silent = hearing.silent;
                 note.loudness = measureLoudness (*mono, reader->sampleRate);
+                note.soundStart = findSoundStart (*mono, reader->sampleRate);
             }
 
             note.loops = hearLoops (*reader, note, listening == Listening::withLoops);

@@ -163,7 +163,7 @@ namespace sorvane
                     if (*start < 0 || *start > lastFrame)
                         refuse ("start", *start, getNumFrames());
                     else
-                        entry.start = start;
+                        entry.start = start, line.start = ValueSource::choice;
                 }
             }
 

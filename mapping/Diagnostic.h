@@ -73,10 +73,12 @@ namespace sorvane
             noClearPitch,
             refutedRoot, ///< place.note: the root; source: whence; otherNumber: the note it sounds
             rootOctaveAboveHeard, ///< place.note: the root, from its chunk; otherNumber: the note it sounds
+            rootOctavesFromHeard, ///< place.note: the root, from its chunk; number: the octaves it lies above what is heard (below: negative); otherNumber: the note it sounds
             tunedByAudio, ///< number: the tuning in cents its audio gives it
             loopFound, ///< number: the loop's start frame; otherNumber: its end frame
             noLoopFound, ///< number: why (LoopSearch::Outcome: 1 silent, 2 it decays, 3 its sustain is too short)
             loudnessDecides, ///< place.note; number: 1 for velocity layers, 0 for takes; causes: each sample in its name's order, number its loudness in tenths of a dB
+            silenceTrimmed, ///< number: the frame it plays from, where its sound starts; otherNumber: its frames a second
             // Its place among the others.
             tooManyLayers, ///< place.note; number: the layers
             layerNamingClash, ///< place; otherFile and otherPlace: the first sample on its note
@@ -148,6 +150,7 @@ namespace sorvane
         juce::String noPitchTuning; ///< the audio's tuning turned off; empty where there is no such option
         juce::String mendLoops = {}; ///< the mending of loops that click; empty where there is no such option
         juce::String leaveOutProblems = {}; ///< samples with problems left out; empty where there is no such option
+        juce::String noTrim = {}; ///< every sample played from its first frame; empty where there is no such option
     };
 
     /** The words that a front end shows for a diagnostic (without its file name), with the notes

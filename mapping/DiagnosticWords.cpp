@@ -19,6 +19,27 @@ namespace sorvane
                                                           : "a loudness word";
         }
 
+        // "0.312 s (frame 13759)", to the millisecond; the frame alone where the rate is not known.
+        juce::String describeStart (juce::int64 frame, int sampleRate)
+        {
+            if (sampleRate <= 0)
+                return "frame " + juce::String (frame);
+
+            const auto milliseconds = (frame * 1000 + sampleRate / 2) / sampleRate;
+            return juce::String (milliseconds / 1000) + "." + juce::String (milliseconds % 1000).paddedLeft ('0', 3)
+                   + " s (frame " + juce::String (frame) + ")";
+        }
+
+        // "two octaves under it", "an octave over it": where what is heard lies from the root.
+        juce::String describeOctaves (juce::int64 octavesAboveHeard)
+        {
+            static const char* const counts[] = { "an octave",    "two octaves", "three octaves", "four octaves",
+                                                  "five octaves", "six octaves", "seven octaves", "eight octaves" };
+            const auto k = (int) std::abs (octavesAboveHeard);
+            return juce::String (k >= 1 && k <= 8 ? counts[k - 1] : "octaves")
+                   + (octavesAboveHeard > 0 ? " under it" : " over it");
+        }
+
         const char* describeSide (StereoSide side) { return side == StereoSide::left ? "left" : "right"; }
 
         // Where a sample sits, in words: "note C4 (60)", then its velocity layer, its round-robin
@@ -248,11 +269,20 @@ namespace sorvane
                                                + ", as their loudness does not follow their numbers: ")
                            + levels.joinIntoString (", ");
                 }
+                case Kind::rootOctavesFromHeard:
+                    return "its root " + describeNote (d.place.note, middleC) + ", from its chunk, sounds "
+                           + describeNote (d.otherNumber, middleC) + ", " + describeOctaves (d.number)
+                           + ": kept, as its audio bears out its chunk's note";
                 case Kind::tunedByAudio:
                     return "tuned " + juce::String (d.number > 0 ? "+" : "") + juce::String (d.number)
                            + " cents, as its audio sounds"
                            + (options.noPitchTuning.isEmpty() ? juce::String()
                                                               : " (" + options.noPitchTuning + " leaves it as it is)");
+                case Kind::silenceTrimmed:
+                    return "plays from " + describeStart (d.number, (int) d.otherNumber)
+                           + ", where its sound starts after silence"
+                           + (options.noTrim.isEmpty() ? juce::String()
+                                                       : " (" + options.noTrim + " plays it from its first frame)");
                 default:
                     break;
             }
@@ -482,8 +512,10 @@ namespace sorvane
             case Kind::noClearPitch:
             case Kind::refutedRoot:
             case Kind::rootOctaveAboveHeard:
+            case Kind::rootOctavesFromHeard:
             case Kind::tunedByAudio:
             case Kind::loudnessDecides:
+            case Kind::silenceTrimmed:
                 return describeAudioWords (d, middleC, options);
             // Its place among the others.
             case Kind::tooManyLayers:

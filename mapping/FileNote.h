@@ -62,6 +62,8 @@ namespace sorvane
         bool silent = false; ///< where it listened: nothing to hear at all
         std::optional<SampleLoudness> loudness; ///< where it listened: how loud the start heard is
         LoopHearing loops; ///< where it listened: what it made of the loops
+        std::optional<juce::int64>
+            soundStart; ///< where it listened: the frame to play from, where the sound starts after some silence
     };
 
     /** The root note a WAV file's smpl chunk (MIDI unity note, or the note above where its pitch

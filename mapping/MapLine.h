@@ -21,6 +21,7 @@ namespace sorvane
         ValueSource root = ValueSource::none;
         ValueSource tuning = ValueSource::none; ///< none where the line has no tuning
         ValueSource loop = ValueSource::none; ///< none where the line has no loop
+        ValueSource start = ValueSource::none; ///< none where the line plays from the first frame
         bool listened = false; ///< true where its audio was heard
         std::optional<SamplePitch> heard {}; ///< what it sounds, where heard and clear
         int sampleRate = 0; ///< its file's frames a second, for its loop in seconds; 0 where not known

@@ -46,6 +46,7 @@ namespace sorvane
         bool layersByLoudness = false; ///< named layers' velocities placed by their measured loudness, not evenly
         bool choke = true; ///< in a kit, the closed and pedal hats silence the open one
         bool leaveOutProblems = false; ///< a sample that cannot be placed is left out, said why, and the rest mapped
+        bool trimSilence = true; ///< a sample heard to start after some silence plays from just before its sound
         std::map<juce::String, RootChoice> rootChoices {}; ///< by file name
         std::map<juce::String, SampleChoice> sampleChoices {}; ///< by file name: what the musician set in the map
     };

@@ -3,6 +3,7 @@
 
 #include "ChoiceApplication.h"
 #include "DrumMap.h"
+#include "LeadingSilence.h"
 #include "LoopTaking.h"
 #include "Placement.h"
 
@@ -215,6 +216,7 @@ namespace sorvane
             bool bearsOut = false;
             bool bearsOutAsHeard = false; ///< without moving it an octave
             bool octaveAbove = false; ///< the root stands an octave above what is heard
+            int octavesFromHeard = 0; ///< the whole octaves a file's root stands from what is heard, borne out
         };
 
         // A sample may be recorded up to half a semitone off its note, and the detection can err by
@@ -241,6 +243,23 @@ namespace sorvane
                          : hearing.octaveAbove                               ? heard + 12
                                                                              : heard;
             hearing.bearsOut = bearsOut (hearing.at);
+
+            // A file's own root may lie any whole number of octaves from the pitch heard, where the
+            // audio bears that octave out; a name's is a slip of convention, told by the octave hint.
+            if (! hearing.bearsOut && root.getSource() == ValueSource::file)
+            {
+                const auto octaves = (int) std::lround ((claimed - heard) / 12.0);
+                const auto mask = octaves > 0 ? sounded.octavesAboveBorneOut : sounded.octavesBelowBorneOut;
+                const auto k = std::abs (octaves);
+
+                if (k >= 1 && k <= 8 && (mask & (1u << (k - 1))) != 0 && bearsOut (heard + 12.0 * octaves))
+                {
+                    hearing.at = heard + 12.0 * octaves;
+                    hearing.bearsOut = true;
+                    hearing.octavesFromHeard = octaves;
+                }
+            }
+
             return hearing;
         }
 
@@ -497,6 +516,15 @@ namespace sorvane
             {
                 auto kept = aboutFile (Diagnostic::Kind::rootOctaveAboveHeard, fileName, Diagnostic::Severity::notice);
                 kept.place = sample.getPlace (*root.note);
+                kept.otherNumber = sounded->note;
+                placement.notices.push_back (std::move (kept));
+            }
+
+            if (hearing.octavesFromHeard != 0)
+            {
+                auto kept = aboutFile (Diagnostic::Kind::rootOctavesFromHeard, fileName, Diagnostic::Severity::notice);
+                kept.place = sample.getPlace (*root.note);
+                kept.number = hearing.octavesFromHeard;
                 kept.otherNumber = sounded->note;
                 placement.notices.push_back (std::move (kept));
             }
@@ -785,6 +813,7 @@ namespace sorvane
     SampleMap mapSamples (const std::vector<SampleReading>& readings, const MapOptions& options)
     {
         auto map = options.leaveOutProblems ? leaveOutProblems (readings, options) : mapByMode (readings, options);
+        trimLeadingSilence (map, readings, options);
         applyLineChoices (map, readings, options);
 
         // Each line's frames a second, for a front end that shows its loop in seconds.

@@ -31,6 +31,7 @@ namespace sorvane
                                     "  --no-pitch-tuning keep files without a tuning of their own untuned\n"
                                     "  --layers=BY       names (the default) or loudness: layers' velocities\n"
                                     "  --no-choke        let a kit's open hat ring on under the closed one\n"
+                                    "  --no-trim         play the silence before a sample's sound too\n"
                                     "  --recursive       open the folders of samples below each folder too\n"
                                     "  --help, --version\n";
 } // namespace sorvane

@@ -88,6 +88,14 @@ namespace sorvane
         if (entry.loop.has_value())
             parts.add ("loop " + describeLoop (line) + ", from the " + describeSource (line.loop));
 
+        // A start past the silence before the sound, or as the musician chose it.
+        if (entry.start.has_value())
+            parts.add ("plays from "
+                       + (line.sampleRate > 0 ? describeSeconds (*entry.start, line.sampleRate) + " s"
+                                              : "frame " + juce::String (*entry.start))
+                       + (line.start == ValueSource::audio ? ", past the silence before its sound"
+                                                           : ", from the " + describeSource (line.start)));
+
         if (const auto heard = describeHeard (line, middleC); heard.isNotEmpty())
             parts.add ("heard: " + heard);
         else
@@ -201,7 +209,8 @@ namespace sorvane
     const OptionWords& getControlWords()
     {
         static const OptionWords words {
-            "choose ", " under Middle C", "Map by drums", "turning Pitch check off", "", "", ""
+            "choose ", " under Middle C",         "Map by drums", "turning Pitch check off", "", "",
+            "",        "turning Trim silence off"
         };
         return words;
     }

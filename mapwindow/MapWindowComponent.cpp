@@ -113,6 +113,7 @@ namespace sorvane
             { &btnCancel, "Stop reading and listening" },
             { &toggleSpread, "Share the keys between the roots out among them" },
             { &togglePitchCheck, "Check every note against the pitch the audio sounds" },
+            { &toggleTrim, "Play each sample from just before its sound, past the silence recorded before it" },
             { &toggleRecursive, "List the folders of samples below a folder opened" },
             { &togglePlayKeys,
               "Play the map from the computer keyboard: A to L the white keys from C, W E T Y U O P the "
@@ -126,7 +127,7 @@ namespace sorvane
             addAndMakeVisible (*button);
         }
 
-        for (auto* toggle : { &toggleSpread, &togglePitchCheck, &toggleRecursive, &togglePlayKeys })
+        for (auto* toggle : { &toggleSpread, &togglePitchCheck, &toggleTrim, &toggleRecursive, &togglePlayKeys })
             toggle->setColour (juce::ToggleButton::textColourId, MapColours::text);
 
         btnBrowse.onClick = [this] { browse(); };
@@ -168,7 +169,7 @@ namespace sorvane
             combo->onChange = [this] { changeOptions (getOptionsFromControls()); };
         }
 
-        for (auto* toggle : { &toggleSpread, &togglePitchCheck })
+        for (auto* toggle : { &toggleSpread, &togglePitchCheck, &toggleTrim })
             toggle->onClick = [this] { changeOptions (getOptionsFromControls()); };
 
         toggleRecursive.setToggleState (recursive, juce::dontSendNotification);
@@ -256,6 +257,7 @@ namespace sorvane
                                                                        &comboLoops,
                                                                        &toggleSpread,
                                                                        &togglePitchCheck,
+                                                                       &toggleTrim,
                                                                        &toggleRecursive,
                                                                        &folderList,
                                                                        &mapView,
@@ -272,6 +274,7 @@ namespace sorvane
                                                                    &btnCancel,
                                                                    &toggleSpread,
                                                                    &togglePitchCheck,
+                                                                   &toggleTrim,
                                                                    &toggleRecursive,
                                                                    &togglePlayKeys,
                                                                    &btnAudio })
@@ -356,7 +359,7 @@ namespace sorvane
         comboLoops.setBounds (options.removeFromLeft (96));
         options.removeFromLeft (14);
 
-        for (auto* toggle : { &toggleSpread, &togglePitchCheck, &toggleRecursive })
+        for (auto* toggle : { &toggleSpread, &togglePitchCheck, &toggleTrim, &toggleRecursive })
         {
             toggle->setBounds (options.removeFromLeft (118));
             options.removeFromLeft (6);
@@ -1062,6 +1065,7 @@ namespace sorvane
         options.loops = comboLoops.getSelectedItemIndex() != 2;
         options.findLoops = comboLoops.getSelectedItemIndex() == 1;
         options.checkPitch = togglePitchCheck.getToggleState();
+        options.trimSilence = toggleTrim.getToggleState();
         return options;
     }
 
@@ -1085,6 +1089,7 @@ namespace sorvane
         comboLoops.setSelectedItemIndex (! options.loops ? 2 : options.findLoops ? 1 : 0, juce::dontSendNotification);
         togglePitchCheck.setToggleState (options.checkPitch, juce::dontSendNotification);
         togglePitchCheck.setEnabled (options.mode != MapMode::pitch && options.mode != MapMode::drums);
+        toggleTrim.setToggleState (options.trimSilence, juce::dontSendNotification);
     }
 
     void MapWindowComponent::changeOptions (const MapOptions& options, const juce::String& editName, bool record)

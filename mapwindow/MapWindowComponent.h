@@ -244,7 +244,7 @@ namespace sorvane
         juce::Label labelMode { {}, "Map by" }, labelMiddleC { {}, "Middle C" }, labelLoops { {}, "Loops" };
         juce::ComboBox comboMode, comboMiddleC, comboLoops;
         juce::ToggleButton toggleSpread { "Spread keys" }, togglePitchCheck { "Pitch check" },
-            toggleRecursive { "Folders below" };
+            toggleTrim { "Trim silence" }, toggleRecursive { "Folders below" };
         double progressValue = 0.0;
         juce::ProgressBar progress { progressValue };
         juce::Label labelStatus, labelFolder;

@@ -22,6 +22,7 @@ namespace sorvane
             noPitchTuningOption,
             layersOption,
             noChokeOption,
+            noTrimOption,
             recursiveOption,
             helpOption,
             versionOption
@@ -39,6 +40,7 @@ namespace sorvane
                                                  { "no-pitch-tuning", false, noPitchTuningOption },
                                                  { "layers", true, layersOption },
                                                  { "no-choke", false, noChokeOption },
+                                                 { "no-trim", false, noTrimOption },
                                                  { "recursive", false, recursiveOption } };
 
         const ProgramOption lastOptions[] = { { "help", false, helpOption }, { "version", false, versionOption } };
@@ -213,6 +215,10 @@ namespace sorvane
                     mapping.choke = false;
                     break;
 
+                case noTrimOption:
+                    mapping.trimSilence = false;
+                    break;
+
                 default:
                     break;
             }
@@ -323,6 +329,7 @@ namespace sorvane
         options.layersByLoudness = arguments.layersByLoudness;
         options.choke = arguments.choke;
         options.leaveOutProblems = arguments.leaveOutProblems;
+        options.trimSilence = arguments.trimSilence;
         return options;
     }
 } // namespace sorvane

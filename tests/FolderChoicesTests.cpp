@@ -22,6 +22,7 @@ namespace
         choices.mendLoops = false;
         choices.checkPitch = false;
         choices.tuneByAudio = false;
+        choices.trimSilence = false;
 
         SampleChoice all;
         all.root = 40, all.layer = 2, all.take = 3, all.side = StereoSide::none;

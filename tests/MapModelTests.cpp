@@ -238,6 +238,14 @@ TEST (MapModel, TuningIsInCentsAndLoopsInSecondsWithTheirFramesBeside)
     EXPECT_TRUE (tooltip.contains ("tuning -6 cents, from the file")) << tooltip;
     EXPECT_TRUE (tooltip.contains ("loop 0.500" + dash + "1.000 s")) << tooltip;
     EXPECT_FALSE (tooltip.contains ("-0.06")) << tooltip;
+
+    // A start past the silence before the sound, in seconds at the line's rate.
+    auto trimmed = map.lines[1];
+    trimmed.entry.start = 11025;
+    trimmed.start = ValueSource::audio;
+    EXPECT_TRUE (
+        describeLine (trimmed, options.middleC).contains ("plays from 0.250 s, past the silence before its sound"));
+    EXPECT_FALSE (tooltip.contains ("plays from")) << tooltip;
 }
 
 TEST (MapModel, ARefutedRootOffersTheHeardOrTheGivenNoteAndTheOctaveHintItsMiddleC)
@@ -375,6 +383,7 @@ TEST (MapModel, TheWindowNamesItsControlsWhereSorvaneBatchNamesItsFlags)
         { make (Diagnostic::Kind::soundsLikeKit, 0), "--map=drums", "Map by drums" },
         { make (Diagnostic::Kind::soundsLikeKit, 1), "--map=drums", "Map by drums" },
         { make (Diagnostic::Kind::tunedByAudio, 6), "--no-pitch-tuning", nullptr },
+        { make (Diagnostic::Kind::silenceTrimmed, 13100, 44100), "--no-trim", "turning Trim silence off" },
     };
 
     for (auto& c : cases)

@@ -239,3 +239,76 @@ TEST (PitchDetection, ReadsAWindowOfAnyWavAiffOrFlacAndSurvivesHostileAudio)
 
     EXPECT_EQ (describe (sorvane::readSampleFile (huge, sorvane::Listening::yes).pitch).substr (0, 3), "57 ");
 }
+
+namespace
+{
+    // An ensemble of voices a few cents apart around its centre, each with its own slow vibrato and
+    // its own strengths of partials, as the singers of a choir differ. Made here, as no tone of
+    // SynthesisedSounds has more than one voice.
+    std::vector<float> sing (double centreMidi, const std::vector<double>& detuneCents)
+    {
+        const auto numFrames = (int) (2.5 * sampleRate);
+        std::vector<float> sound ((size_t) numFrames, 0.0f);
+        std::uint32_t seed = 12345;
+        const auto random = [&seed]
+        {
+            seed = seed * 1664525u + 1013904223u;
+            return (double) (seed >> 8) / (double) (1u << 24);
+        };
+
+        for (size_t v = 0; v < detuneCents.size(); ++v)
+        {
+            const auto hz = 440.0 * std::pow (2.0, (centreMidi - 69.0 + detuneCents[v] / 100.0) / 12.0);
+            const auto vibratoHz = 4.5 + random(), vibratoCents = 8.0 * random(), vibratoPhase = 6.28 * random();
+
+            for (int k = 1; k <= 10; ++k)
+            {
+                if (k * hz > sampleRate * 0.45)
+                    break;
+
+                const auto level = (0.3 + random()) / k;
+                double phase = 6.28 * random();
+
+                for (int i = 0; i < numFrames; ++i)
+                {
+                    const auto cents = vibratoCents * std::sin (6.28318 * vibratoHz * i / sampleRate + vibratoPhase);
+                    phase +=
+                        2.0 * juce::MathConstants<double>::pi * k * hz * std::pow (2.0, cents / 1200.0) / sampleRate;
+                    sound[(size_t) i] += (float) (level * std::sin (phase));
+                }
+            }
+        }
+
+        const auto peak = *std::max_element (
+            sound.begin(), sound.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+
+        for (auto& x : sound)
+            x *= 0.5f / std::abs (peak);
+
+        return sound;
+    }
+} // namespace
+
+// The centre of many voices, none of them at it.
+TEST (PitchDetection, FindsAnEnsemblesCentre)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> sound;
+        double midi;
+    };
+
+    const Case cases[] = {
+        { "a choir of six voices around A3", sing (57, { -14, -7, -2, 4, 8, 11 }), 57.0 },
+        { "a section of four around E4", sing (64, { -9, -4, 5, 8 }), 64.0 },
+        { "a choir of five around D5", sing (74, { -12, -3, 0, 6, 9 }), 74.0 },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto heard = listenToStart (c.sound, sampleRate).pitch;
+        ASSERT_TRUE (heard.has_value()) << c.what;
+        EXPECT_NEAR (heard->note + heard->cents / 100.0, c.midi, 0.05) << c.what << ": " << describe (heard);
+    }
+}

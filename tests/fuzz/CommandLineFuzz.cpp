@@ -33,11 +33,16 @@ namespace
 
     // The options that take a value, as the help lists them.
     const char* const optionsWithValues[] = { "start-note", "map", "middle-c", "render", "output", "release", "rate" };
-    const char* const optionsWithoutValues[] = {
-        "no-spread",  "no-loops",   "no-pitch-check", "no-pitch-tuning",   "recursive", "no-clobber", "backup",
-        "dry-run",    "quiet",      "help",           "version",           "check",     "import",     "no-choices",
-        "find-loops", "mend-loops", "no-choke",       "leave-out-problems"
-    };
+    const char* const optionsWithoutValues[] = { "no-spread",      "no-loops",
+                                                 "no-pitch-check", "no-pitch-tuning",
+                                                 "recursive",      "no-clobber",
+                                                 "backup",         "dry-run",
+                                                 "quiet",          "help",
+                                                 "version",        "check",
+                                                 "import",         "no-choices",
+                                                 "find-loops",     "mend-loops",
+                                                 "no-choke",       "leave-out-problems",
+                                                 "no-trim" };
 
     // True if a long option's name, as written (a whole name or a prefix of one), means an option
     // that takes a value: an exact name, or a prefix of such names only. A run never holds an
