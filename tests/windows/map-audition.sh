@@ -51,12 +51,13 @@ waitFor 30 test -s "$work/heard.wav" || fail "the window's audio never reached A
 # The plan's player is built a moment after the folder is read.
 sleep 2
 
-# The middle of the drawn keyboard, from the window's layout, as tests/map-audition.sh finds it.
+# The middle of the drawn keyboard, from the window's layout, as tests/map-audition.sh finds it:
+# the map takes 52% of the height below the labels less the inspector's band of 104 pixels.
 geometry=$(xwininfo -id "$window")
 width=$(awk '/Width:/ { print $2 }' <<< "$geometry")
 height=$(awk '/Height:/ { print $2 }' <<< "$geometry")
 viewWidth=$((width - 194))
-viewHeight=$(((height - 126) * 48 / 100))
+viewHeight=$(((height - 126 - 104) * 52 / 100))
 [ $viewHeight -ge 200 ] || viewHeight=200
 xdo mousemove --window "$window" $((186 + viewWidth / 2)) $((118 + viewHeight - 11))
 import -window root "$artefacts/before-click.png" 2>/dev/null || true
