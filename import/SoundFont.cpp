@@ -350,8 +350,8 @@ namespace sorvane
             if (mods.data == nullptr || firstBag < 0 || endBag > numBags - 1 || firstBag > endBag)
                 return 0;
 
-            return juce::jlimit (0, (int) (mods.size / 10), read16 (bags.data + 4 * endBag))
-                   - juce::jlimit (0, (int) (mods.size / 10), read16 (bags.data + 4 * firstBag));
+            return juce::jlimit (0, (int) (mods.size / 10), read16 (bags.data + 4 * endBag + 2))
+                   - juce::jlimit (0, (int) (mods.size / 10), read16 (bags.data + 4 * firstBag + 2));
         };
 
         for (size_t p = 0; p + 1 < phdr.size / 38; ++p)
