@@ -260,6 +260,10 @@ namespace sorvane
             return (font.error = "not a SoundFont 2 file", font);
 
         const auto riffSize = juce::jmin ((size_t) read32 (bytes + 4), size - 8);
+
+        // The form type "sfbk" is the first four bytes the RIFF chunk's size counts.
+        if (riffSize < 4)
+            return (font.error = "not a SoundFont 2 file", font);
         Chunk smpl, sm24;
         std::map<juce::String, Chunk> pdta;
 
