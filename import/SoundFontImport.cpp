@@ -289,7 +289,7 @@ namespace sorvane
         const auto loop = getSampleLoop (sample);
         const auto dataSize = (juce::uint32) (frames.size() * (size_t) bytesPerFrame);
         const auto smplSize = (juce::uint32) (36 + (loop.has_value() ? 24 : 0));
-        juce::MemoryOutputStream out;
+        juce::MemoryOutputStream out (dataSize + 200);
         out.write ("RIFF", 4);
         appendLittleEndian (out, 4 + (8 + 16) + (8 + dataSize + (dataSize & 1)) + (8 + smplSize), 4);
         out.write ("WAVEfmt ", 8);
@@ -303,8 +303,15 @@ namespace sorvane
         out.write ("data", 4);
         appendLittleEndian (out, dataSize, 4);
 
+        // The frames go in one block: a byte at a time through the stream is most of the import's time.
+        juce::MemoryBlock audio (dataSize);
+        auto* byte = static_cast<juce::uint8*> (audio.getData());
+
         for (auto frame : frames)
-            appendLittleEndian (out, (juce::uint32) frame >> (32 - 8 * bytesPerFrame), bytesPerFrame);
+            for (int b = 4 - bytesPerFrame; b < 4; ++b)
+                *byte++ = (juce::uint8) (((juce::uint32) frame >> (8 * b)) & 0xff);
+
+        out.write (audio.getData(), audio.getSize());
 
         if ((dataSize & 1) != 0)
             out.writeByte (0);
