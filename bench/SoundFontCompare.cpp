@@ -5,7 +5,11 @@
 //
 // Usage: SorvaneSoundFontCompare REFERENCE.wav OURS.wav NOTE [SECONDS]
 //        SECONDS: where the note starts in REFERENCE.wav (0 unless given)
+//        SorvaneSoundFontCompare --loops FOLDER
+// The second form measures the seam of every loop the presets in FOLDER give (analysis/LoopSeam,
+// at the period of each line's root) and prints the loops, those that click and the worst.
 // Prints: reference-cents ours-cents reference-dB ours-dB ("-" for a pitch not found).
+#include "analysis/LoopSeam.h"
 #include "analysis/PitchDetection.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -80,8 +84,81 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    juce::String attribute (const juce::String& line, const char* name)
+    {
+        return line.fromFirstOccurrenceOf (juce::String (" ") + name + "= \"", false, false)
+            .upToFirstOccurrenceOf ("\"", false, false);
+    }
+
+    int measureLoops (const juce::File& folder)
+    {
+        std::map<juce::String, juce::AudioBuffer<float>> samples;
+        std::map<juce::String, double> rates;
+        juce::WavAudioFormat wav;
+        int loops = 0, clicking = 0, clickingOneLater = 0;
+        double worst = 0;
+
+        for (auto& preset : folder.findChildFiles (juce::File::findFiles, false, "*.dspreset"))
+        {
+            juce::StringArray lines;
+            lines.addLines (preset.loadFileAsString());
+
+            for (auto& line : lines)
+            {
+                if (! line.contains ("loopStart= ") || ! line.contains ("loopEnabled= \"true\""))
+                    continue;
+
+                const auto path = attribute (line, "path");
+
+                if (samples.count (path) == 0)
+                {
+                    std::unique_ptr<juce::AudioFormatReader> reader (
+                        wav.createReaderFor (folder.getChildFile (path).createInputStream().release(), true));
+                    auto& audio = samples[path];
+
+                    if (reader != nullptr)
+                    {
+                        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+                        reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+                        rates[path] = reader->sampleRate;
+                    }
+                }
+
+                const auto& audio = samples[path];
+                const sorvane::LoopAudio loopAudio { { audio.getReadPointer (0) }, 0, audio.getNumSamples() };
+                const auto root = attribute (line, "rootNote").getIntValue();
+                const auto period = rates[path] / (440.0 * std::pow (2.0, (root - 69) / 12.0));
+                const sorvane::LoopSpan span { attribute (line, "loopStart").getLargeIntValue(),
+                                               attribute (line, "loopEnd").getLargeIntValue(),
+                                               0 };
+
+                if (const auto seam = sorvane::measureSeam (loopAudio, span, period))
+                {
+                    ++loops;
+                    clicking += seam->clicks() ? 1 : 0;
+                    worst = juce::jmax (worst, seam->getClickScore());
+                }
+
+                // The end the format's own loop end would give, read as Decent Sampler's.
+                if (const auto later = sorvane::measureSeam (loopAudio, { span.start, span.end + 1, 0 }, period))
+                    clickingOneLater += later->clicks() ? 1 : 0;
+            }
+        }
+
+        std::cout << loops << " loops measured, " << clicking << " clicking, worst click score "
+                  << juce::String (worst, 2) << "; with each end one frame later, " << clickingOneLater
+                  << " clicking\n";
+        return 0;
+    }
+} // namespace
+
 int main (int argc, char** argv)
 {
+    if (argc == 3 && juce::String (argv[1]) == "--loops")
+        return measureLoops (juce::File (juce::String::fromUTF8 (argv[2])));
+
     if (argc != 4 && argc != 5)
     {
         std::cerr << "usage: SorvaneSoundFontCompare REFERENCE.wav OURS.wav NOTE [SECONDS]\n";

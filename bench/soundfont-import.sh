@@ -4,8 +4,8 @@
 # FluidSynth playing the fonts themselves: the time to import a font against copying its bytes,
 # and for the notes tried of each melodic preset (bank 0), at full velocity, the pitch each
 # sounds (cents from the note) and its level (dBFS over 50 to 550 ms), FluidSynth's with reverb
-# and chorus off at a gain of 1, and the imported preset's by sorvane-batch --render. Prints a line
-# a note and a summary a font. Skips with a word where FluidSynth or a font is missing.
+# and chorus off at a gain of 1, and the imported preset's by sorvane-batch --render; and every
+# loop's seam by the loop measure. Prints a summary a font and a line a note. Skips with a word where FluidSynth or a font is missing.
 # Usage: soundfont-import.sh BUILD_FOLDER [NOTES] (NOTES "48 60 72" unless given)
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -34,6 +34,7 @@ for font in /usr/share/sounds/sf2/FluidR3_GM.sf2 /usr/share/sounds/sf2/TimGM6mb.
     copied=$(echo "$(date +%s.%N) - $start" | bc)
     echo "$name: import $(printf %.2f "$imported") s, copy $(printf %.2f "$copied") s," \
         "$(ls "$work/out/$name"/*.dspreset | wc -l) presets, $(ls "$work/out/$name/Samples" | wc -l) samples"
+    echo "$name: $("$compare" --loops "$work/out/$name")"
 
     # One MIDI file for FluidSynth: each preset's notes, each held 1 s, 2 s apart.
     ls "$work/out/$name" | sed -n 's/^000-\([0-9]*\) .*\.dspreset$/\1/p' > "$work/programs.txt"
