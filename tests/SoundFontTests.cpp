@@ -383,3 +383,30 @@ TEST (SoundFontImport, RefusesFontsAtFault)
     EXPECT_EQ (missing.err, "sorvane-batch: " + path (font) + ": no preset 0:5\n");
     EXPECT_FALSE (folder.get().getChildFile ("Cut").exists());
 }
+
+// The rules folders follow: --dry-run writes nothing, --no-clobber keeps the presets and the
+// samples there as they are, and --output puts the font's folder in the folder it names.
+TEST (SoundFontImport, FollowsTheReplaceRules)
+{
+    ScopedTempFolder folder;
+    const auto font = folder.get().getChildFile ("Tiny.sf2");
+    writeFile (font, tinyFont (false));
+
+    const auto planned = runBatchProcess ({ "--import", "--dry-run", "--output=Out", path (font) }, folder.get());
+    EXPECT_EQ (planned.status, 0) << planned.err;
+    EXPECT_NE (planned.out.find ("  Samples/Pair R.wav\n"), std::string::npos) << planned.out;
+    EXPECT_FALSE (folder.get().getChildFile ("Out").exists());
+
+    ASSERT_EQ (runBatchProcess ({ "--import", "--output=Out", path (font) }, folder.get()).status, 0);
+    const auto preset = folder.get().getChildFile ("Out/Tiny/000-000 Tiny Sine.dspreset");
+    const auto sample = folder.get().getChildFile ("Out/Tiny/Samples/Sine A.wav");
+    ASSERT_TRUE (preset.existsAsFile() && sample.existsAsFile());
+    writeFile (preset, "mine");
+    writeFile (sample, "mine too");
+
+    const auto kept = runBatchProcess ({ "--import", "--no-clobber", "--output=Out", path (font) }, folder.get());
+    EXPECT_EQ (kept.status, 0) << kept.err;
+    EXPECT_EQ (kept.out.find (path (preset) + ": exists, left as it is (--no-clobber)\n"), 0u) << kept.out;
+    EXPECT_EQ (readBytes (preset), "mine");
+    EXPECT_EQ (readBytes (sample), "mine too");
+}
