@@ -27,7 +27,8 @@ namespace sorvane
             checkOption,
             noChoicesOption,
             leaveOutProblemsOption,
-            importOption
+            importOption,
+            presetOption
         };
 
         const CommandLineGrammar grammar { "sorvane-batch",
@@ -46,7 +47,8 @@ namespace sorvane
                                              { "check", false, checkOption },
                                              { "no-choices", false, noChoicesOption },
                                              { "leave-out-problems", false, leaveOutProblemsOption },
-                                             { "import", false, importOption } } };
+                                             { "import", false, importOption },
+                                             { "preset", true, presetOption } } };
 
         bool parseStartNote (const std::string& text, int& note)
         {
@@ -207,6 +209,20 @@ namespace sorvane
                 case importOption:
                     options.importing = true;
                     break;
+
+                case presetOption:
+                {
+                    const auto parts = juce::StringArray::fromTokens (argumentText (value), ":", "");
+                    int bank = -1, program = -1;
+
+                    if (parts.size() != 2 || ! parseStartNote (parts[0].toStdString(), bank)
+                        || ! parseStartNote (parts[1].toStdString(), program))
+                        return "invalid preset '" + showAsText (value)
+                               + "': expected BANK:PROGRAM, each a whole number from 0 to 127";
+
+                    options.presets.emplace_back (bank, program);
+                    break;
+                }
 
                 default:
                     break;
@@ -384,6 +400,13 @@ namespace sorvane
                 commandLine.error = conflict;
             }
 
+            return commandLine;
+        }
+
+        if (reading.action == CommandLineAction::run && ! options.presets.empty())
+        {
+            commandLine.action = CommandLineAction::usageError;
+            commandLine.error = "option '--preset' needs --import";
             return commandLine;
         }
 

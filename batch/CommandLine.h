@@ -33,6 +33,8 @@ namespace sorvane
         bool check = false; ///< check the presets given, rather than make presets
         bool useChoices = true; ///< false for --no-choices: each folder's choices file is not read
         bool importing = false; ///< --import: the operands are instruments of other formats
+        std::vector<std::pair<int, int>>
+            presets; ///< --preset: the banks and programs of a SoundFont's to import; empty for all
     };
 
     /** The mapping options the command line gave outright, which a folder's choices file leaves

@@ -25,7 +25,7 @@ namespace sorvane
         "      --render=NOTES       NOTE[:VELOCITY[:SECONDS]],... of FOLDER or PRESET to\n"
         "                             --output=FILE.wav; --release=SECONDS, --rate=HZ\n"
         "      --check              report what each PRESET would not play as meant\n"
-        "      --import             presets of SOURCEs: Hydrogen kits, .h2drumkit, .sfz\n"
+        "      --import             of kits, .h2drumkit, .sfz, .sf2; --preset=BANK:PROG\n"
         "      --help, --version    display this help, or the version, and exit\n"
         "Exit status: 0 if every folder got its preset, 1 if not, 2 for a usage error,\n"
         "3 if samples at fault were left out. The whole story: man sorvane-batch\n";

@@ -71,61 +71,67 @@ namespace sorvane
                 continue;
             }
 
-            const auto outcome = importSource (resolved.folder, outputFolder, policy);
+            std::vector<PresetNumber> chosen;
 
-            for (auto& notice : outcome.instrument.notices)
-                problem (err, name, notice);
+            for (auto& [bank, program] : options.presets)
+                chosen.push_back ({ bank, program });
 
-            switch (outcome.kind)
+            for (auto& outcome : importSourcePresets (resolved.folder, outputFolder, policy, chosen))
             {
-                case ImportOutcome::Kind::failed:
-                    for (auto& reason : outcome.instrument.problems)
-                        problem (err, name, reason);
+                for (auto& notice : outcome.instrument.notices)
+                    problem (err, name, notice);
 
-                    ++failed;
-                    break;
+                switch (outcome.kind)
+                {
+                    case ImportOutcome::Kind::failed:
+                        for (auto& reason : outcome.instrument.problems)
+                            problem (err, name, reason);
 
-                case ImportOutcome::Kind::keptExisting:
-                    ++kept;
-
-                    if (! options.quiet)
-                        out << (outcome.presetFile.getFullPathName() + ": exists, left as it is (--no-clobber)\n")
-                                   .toStdString();
-
-                    break;
-
-                case ImportOutcome::Kind::written:
-                case ImportOutcome::Kind::planned:
-                    ++written;
-
-                    if (options.quiet)
+                        ++failed;
                         break;
 
-                    if (outcome.unpackedKit != juce::File())
-                        out << (outcome.unpackedKit.getFullPathName()
-                                + (outcome.kind == ImportOutcome::Kind::planned ? ": to unpack from "
-                                                                                : ": unpacked from ")
-                                + name + "\n")
-                                   .toStdString();
+                    case ImportOutcome::Kind::keptExisting:
+                        ++kept;
 
-                    if (outcome.kind == ImportOutcome::Kind::planned && outcome.instrument.groups.empty())
+                        if (! options.quiet)
+                            out << (outcome.presetFile.getFullPathName() + ": exists, left as it is (--no-clobber)\n")
+                                       .toStdString();
+
                         break;
 
-                    out << (outcome.presetFile.getFullPathName() + ": "
-                            + plural (outcome.numEntries, "sample", "samples") + describeBackup (outcome.backupFile)
-                            + "\n")
-                               .toStdString();
+                    case ImportOutcome::Kind::written:
+                    case ImportOutcome::Kind::planned:
+                        ++written;
 
-                    if (outcome.kind == ImportOutcome::Kind::planned)
-                        for (auto& group : outcome.instrument.groups)
-                            for (auto& sample : group.samples)
-                                out << ("  " + sample.entry.fileName + "\n").toStdString();
+                        if (options.quiet)
+                            break;
 
-                    break;
+                        if (outcome.unpackedKit != juce::File())
+                            out << (outcome.unpackedKit.getFullPathName()
+                                    + (outcome.kind == ImportOutcome::Kind::planned ? ": to unpack from "
+                                                                                    : ": unpacked from ")
+                                    + name + "\n")
+                                       .toStdString();
+
+                        if (outcome.kind == ImportOutcome::Kind::planned && outcome.instrument.groups.empty())
+                            break;
+
+                        out << (outcome.presetFile.getFullPathName() + ": "
+                                + plural (outcome.numEntries, "sample", "samples") + describeBackup (outcome.backupFile)
+                                + "\n")
+                                   .toStdString();
+
+                        if (outcome.kind == ImportOutcome::Kind::planned)
+                            for (auto& group : outcome.instrument.groups)
+                                for (auto& sample : group.samples)
+                                    out << ("  " + sample.entry.fileName + "\n").toStdString();
+
+                        break;
+                }
             }
         }
 
-        if (options.folders.size() > 1 && ! options.quiet)
+        if ((options.folders.size() > 1 || written + kept + failed > 1) && ! options.quiet)
             out << (plural (written, "preset", "presets") + (options.dryRun ? " to write, " : " written, ")
                     + (kept > 0 ? plural (kept, "preset", "presets") + " kept, " : juce::String())
                     + plural (failed, "failure", "failures") + "\n")

@@ -4,9 +4,12 @@
 #include "HydrogenKit.h"
 #include "KitArchive.h"
 #include "SfzImport.h"
+#include "SoundFontImport.h"
 
 #include "files/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
+
+#include <set>
 
 namespace sorvane
 {
@@ -17,6 +20,31 @@ namespace sorvane
             outcome.kind = ImportOutcome::Kind::failed;
             outcome.instrument.problems.add (problem);
             return outcome;
+        }
+
+        // Looks at what is where the preset goes, as policy asks; false, with the outcome said,
+        // where it is not to be written.
+        bool prepareToWrite (ImportOutcome& outcome, WritingPolicy policy)
+        {
+            const auto replacement = prepareReplacement (outcome.presetFile, policy);
+            outcome.backupFile = replacement.backupFile;
+
+            switch (replacement.step)
+            {
+                case Replacement::Step::goAhead:
+                    return true;
+                case Replacement::Step::keep:
+                    outcome.kind = ImportOutcome::Kind::keptExisting;
+                    return false;
+                case Replacement::Step::lookUpFailed:
+                    outcome = fail (outcome, "cannot look for the preset there: " + replacement.failureReason);
+                    return false;
+                case Replacement::Step::backupFailed:
+                    outcome = fail (outcome, "cannot back up the preset there: " + replacement.failureReason);
+                    return false;
+            }
+
+            return false;
         }
     } // namespace
 
@@ -74,7 +102,8 @@ namespace sorvane
                 break;
 
             case SourceKind::soundFont:
-                return fail (outcome, "SoundFont 2 files cannot be imported yet");
+                // A SoundFont holds many presets, which importSourcePresets writes.
+                return importSourcePresets (source, outputFolder, policy, {}).front();
 
             case SourceKind::unknown:
                 return fail (outcome,
@@ -92,21 +121,9 @@ namespace sorvane
                                  : getNamedChild (outputFolder, instrument.presetFile.getFileName());
         const auto document = buildInstrumentDocument (instrument.groups, presetTemplateText);
         outcome.numEntries = document.numEntries;
-        const auto replacement = prepareReplacement (outcome.presetFile, policy);
-        outcome.backupFile = replacement.backupFile;
 
-        switch (replacement.step)
-        {
-            case Replacement::Step::goAhead:
-                break;
-            case Replacement::Step::keep:
-                outcome.kind = ImportOutcome::Kind::keptExisting;
-                return outcome;
-            case Replacement::Step::lookUpFailed:
-                return fail (outcome, "cannot look for the preset there: " + replacement.failureReason);
-            case Replacement::Step::backupFailed:
-                return fail (outcome, "cannot back up the preset there: " + replacement.failureReason);
-        }
+        if (! prepareToWrite (outcome, policy))
+            return outcome;
 
         if (planOnly)
         {
@@ -140,5 +157,123 @@ namespace sorvane
 
         outcome.kind = ImportOutcome::Kind::written;
         return outcome;
+    }
+
+    std::vector<ImportOutcome> importSourcePresets (const juce::File& source,
+                                                    const juce::File& outputFolder,
+                                                    WritingPolicy policy,
+                                                    const std::vector<PresetNumber>& chosen)
+    {
+        if (getSourceKind (source) != SourceKind::soundFont)
+            return { importSource (source, outputFolder, policy) };
+
+        const auto planOnly = policy.writing == Writing::planOnly;
+        juce::MemoryMappedFile mapped (source, juce::MemoryMappedFile::readOnly);
+
+        if (mapped.getData() == nullptr && source.getSize() > 0)
+            return { fail ({}, "cannot be read") };
+
+        const auto* data = mapped.getData();
+        const auto size = mapped.getData() != nullptr ? mapped.getSize() : (size_t) 0;
+        const auto font = readSoundFont (data, size);
+
+        if (font.error.isNotEmpty())
+            return { fail ({}, font.error) };
+
+        const auto folder = getNamedChild (outputFolder == juce::File() ? source.getParentDirectory() : outputFolder,
+                                           source.getFileNameWithoutExtension());
+        const auto plan = planSoundFont (font, folder, chosen);
+        std::vector<ImportOutcome> outcomes;
+
+        for (auto& number : chosen)
+            if (std::none_of (font.presets.begin(),
+                              font.presets.end(),
+                              [&] (const SoundFontPreset& p)
+                              { return p.bank == number.bank && p.program == number.program; }))
+                outcomes.push_back (
+                    fail ({}, "no preset " + juce::String (number.bank) + ":" + juce::String (number.program)));
+
+        if (plan.presets.empty() && outcomes.empty())
+            outcomes.push_back (fail ({}, "no preset in the font"));
+
+        std::set<juce::File> samplesNeeded;
+        const auto firstPreset = outcomes.size();
+
+        for (auto& instrument : plan.presets)
+        {
+            ImportOutcome outcome;
+            outcome.instrument = instrument;
+            outcome.presetFile = instrument.presetFile;
+
+            if (! instrument.problems.isEmpty())
+            {
+                outcomes.push_back (outcome);
+                continue;
+            }
+
+            outcome.numEntries = (int) instrument.groups.front().samples.size();
+
+            if (prepareToWrite (outcome, policy))
+            {
+                outcome.kind = ImportOutcome::Kind::planned;
+
+                for (auto& file : instrument.samples)
+                    samplesNeeded.insert (file);
+            }
+
+            outcomes.push_back (outcome);
+        }
+
+        if (planOnly)
+            return outcomes;
+
+        // The samples go first, so that a preset is never written without them; a sample kept
+        // with --no-clobber is left as it is.
+        juce::String sampleProblem;
+
+        for (auto& [file, index] : plan.samples)
+        {
+            if (samplesNeeded.count (file) == 0 || (policy.replacing == Replacing::keepExisting && file.existsAsFile()))
+                continue;
+
+            if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
+                sampleProblem = file.getParentDirectory().getFullPathName() + ": " + made.getErrorMessage();
+            else if (const auto written = replaceFileWith (
+                         file,
+                         [&, index = index] (juce::OutputStream& out)
+                         {
+                             const auto wav = makeSampleWav (font, data, size, font.samples[(size_t) index]);
+                             return out.write (wav.getData(), wav.getSize()) ? juce::Result::ok()
+                                                                             : juce::Result::fail ("cannot write");
+                         });
+                     written.failed())
+                sampleProblem = file.getFullPathName() + ": " + written.getErrorMessage();
+
+            if (sampleProblem.isNotEmpty())
+                break;
+        }
+
+        for (size_t i = firstPreset; i < outcomes.size(); ++i)
+        {
+            auto& outcome = outcomes[i];
+
+            if (outcome.kind != ImportOutcome::Kind::planned)
+                continue;
+
+            if (sampleProblem.isNotEmpty())
+            {
+                outcome = fail (outcome, sampleProblem);
+                continue;
+            }
+
+            const auto document = buildInstrumentDocument (outcome.instrument.groups, presetTemplateText);
+
+            if (const auto written = replaceFileWithText (outcome.presetFile, document.text); written.failed())
+                outcome = fail (outcome, "cannot write the preset: " + written.getErrorMessage());
+            else
+                outcome.kind = ImportOutcome::Kind::written;
+        }
+
+        return outcomes;
     }
 } // namespace sorvane

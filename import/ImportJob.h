@@ -6,6 +6,7 @@
 // writer), with the one outcome a front end shows.
 
 #include "ImportedInstrument.h"
+#include "SoundFontImport.h"
 
 #include "engine/Replacement.h"
 
@@ -45,4 +46,14 @@ namespace sorvane
         folder, there with a copy of every sample below it as the preset names it.
     */
     ImportOutcome importSource (const juce::File& source, const juce::File& outputFolder, WritingPolicy policy);
+
+    /** Reads source as importSource does, but a SoundFont gives an outcome for each of its presets
+        chosen (every one where none is), in a folder named after it beside it or in the output
+        folder, with the samples they play in its Samples folder, each written once; and a failed
+        outcome for each preset chosen that it does not have.
+    */
+    std::vector<ImportOutcome> importSourcePresets (const juce::File& source,
+                                                    const juce::File& outputFolder,
+                                                    WritingPolicy policy,
+                                                    const std::vector<PresetNumber>& chosen);
 } // namespace sorvane

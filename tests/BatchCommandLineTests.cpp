@@ -258,6 +258,11 @@ TEST (BatchCommandLine, HelpAndVersionGoToStandardOutputAndActAtOnce)
           batchSomeFolderFailed,
           "",
           "--help: No such file or directory\n" }, // a folder named --help, which is not there
+        { { "--import", "--preset=0:128", "a.sf2" },
+          batchUsageError,
+          "",
+          "sorvane-batch: invalid preset '0:128': expected BANK:PROGRAM, each a whole number from 0 to 127\n" },
+        { { "--preset=0:1", "Piano" }, batchUsageError, "", "sorvane-batch: option '--preset' needs --import\n" },
     };
 
     for (auto& c : cases)

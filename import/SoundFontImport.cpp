@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SoundFontImport.h"
+
+#include "SourcePaths.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace sorvane
+{
+    namespace
+    {
+        // Generators carried over, or read to place the others.
+        bool isCarried (int generator)
+        {
+            switch (generator)
+            {
+                case sf2::startAddrsOffset:
+                case sf2::endAddrsOffset:
+                case sf2::startloopAddrsOffset:
+                case sf2::endloopAddrsOffset:
+                case sf2::startAddrsCoarseOffset:
+                case sf2::endAddrsCoarseOffset:
+                case sf2::pan:
+                case sf2::attackVolEnv:
+                case sf2::decayVolEnv:
+                case sf2::sustainVolEnv:
+                case sf2::releaseVolEnv:
+                case sf2::keynumToVolEnvDecay:
+                case sf2::instrument:
+                case sf2::keyRange:
+                case sf2::velRange:
+                case sf2::startloopAddrsCoarseOffset:
+                case sf2::initialAttenuation:
+                case sf2::endloopAddrsCoarseOffset:
+                case sf2::coarseTune:
+                case sf2::fineTune:
+                case sf2::sampleID:
+                case sf2::sampleModes:
+                case sf2::exclusiveClass:
+                case sf2::overridingRootKey:
+                    return true;
+                default:
+                    return false;
+            }
+        }
+
+        // Seconds from timecents, within the range the format allows.
+        double secondsOf (int timecents) { return std::pow (2.0, juce::jlimit (-12000, 8000, timecents) / 1200.0); }
+
+        double rounded (double value, double step) { return std::round (value / step) * step; }
+
+        // A name safe in a file name on every system, kept readable.
+        juce::String toFileName (const juce::String& name, const juce::String& fallback)
+        {
+            juce::String safe;
+
+            for (auto c : name)
+                safe += (juce::CharacterFunctions::isLetterOrDigit (c) && c < 128)
+                                || juce::String (" -_.()+&,").containsChar (c)
+                            ? c
+                            : (juce::juce_wchar) '_';
+
+            safe = safe.trim().trimCharactersAtStart (".").trimCharactersAtEnd (". ");
+            return safe.isEmpty() ? fallback : safe;
+        }
+
+        // A name not yet taken, by a count after it where it is.
+        juce::String makeUnique (const juce::String& name, std::set<juce::String>& taken)
+        {
+            auto unique = name;
+
+            for (int n = 2; ! taken.insert (unique.toLowerCase()).second; ++n)
+                unique = name + " (" + juce::String (n) + ")";
+
+            return unique;
+        }
+
+        juce::String describeLeftOut (const std::map<juce::String, int>& counts, int numModulators)
+        {
+            juce::StringArray names;
+            int total = 0;
+
+            for (auto& [name, count] : counts)
+            {
+                names.add (count == 1 ? name : name + " (" + juce::String (count) + ")");
+                total += count;
+            }
+
+            const auto modulators = juce::String (numModulators) + (numModulators == 1 ? " modulator" : " modulators");
+
+            if (total == 0)
+                return modulators + " not carried over";
+
+            return juce::String (total) + (total == 1 ? " generator" : " generators") + " not carried over: "
+                   + names.joinIntoString (", ") + (numModulators > 0 ? "; and " + modulators : juce::String());
+        }
+
+        void appendLittleEndian (juce::MemoryOutputStream& out, juce::uint32 value, int numBytes)
+        {
+            for (int i = 0; i < numBytes; ++i)
+                out.writeByte ((char) ((value >> (8 * i)) & 0xff));
+        }
+
+        // One zone as a sample line, and what of it Decent Sampler has no like of, counted.
+        InstrumentSample makeSample (const SoundFontRegion& region,
+                                     const SoundFontSample& sample,
+                                     std::map<juce::String, int>& leftOut)
+        {
+            const auto amount = [&region] (int generator) { return region.amounts[(size_t) generator]; };
+            const auto length = (juce::int64) sample.end - (juce::int64) sample.start;
+            InstrumentSample line;
+            auto& entry = line.entry;
+            entry.loNote = region.loKey;
+            entry.hiNote = region.hiKey;
+            entry.loVel = juce::jmax (1, region.loVel);
+            entry.hiVel = juce::jmax (1, region.hiVel);
+            const auto overriding = amount (sf2::overridingRootKey);
+            entry.rootNote = overriding >= 0 && overriding <= 127 ? overriding
+                             : sample.originalPitch <= 127        ? sample.originalPitch
+                                                                  : 60;
+            entry.tuningCents = 100 * amount (sf2::coarseTune) + amount (sf2::fineTune) + sample.pitchCorrection;
+
+            const auto start = (juce::int64) amount (sf2::startAddrsOffset)
+                               + 32768 * (juce::int64) amount (sf2::startAddrsCoarseOffset);
+            const auto end =
+                length - 1 + amount (sf2::endAddrsOffset) + 32768 * (juce::int64) amount (sf2::endAddrsCoarseOffset);
+
+            if (start > 0)
+                entry.start = juce::jmin (start, length - 1);
+
+            if (end < length - 1)
+                line.end = juce::jmax (entry.start.value_or (0), end);
+
+            // The format's loop end is the first frame after the loop; Decent Sampler's is its last.
+            const auto loopStart = (juce::int64) sample.startLoop - sample.start + amount (sf2::startloopAddrsOffset)
+                                   + 32768 * (juce::int64) amount (sf2::startloopAddrsCoarseOffset);
+            const auto loopEnd = (juce::int64) sample.endLoop - sample.start - 1 + amount (sf2::endloopAddrsOffset)
+                                 + 32768 * (juce::int64) amount (sf2::endloopAddrsCoarseOffset);
+            const auto mode = amount (sf2::sampleModes) & 3;
+
+            if ((mode == 1 || mode == 3) && loopStart >= 0 && loopStart < loopEnd && loopEnd < length)
+            {
+                entry.loop = SampleLoop { loopStart, loopEnd };
+
+                // Decent Sampler loops on through the release rather than playing on to the end.
+                if (mode == 3)
+                    ++leftOut["sampleModes=3 (looped through the release)"];
+            }
+            else
+            {
+                if (mode == 1 || mode == 3)
+                    ++leftOut["a loop outside its sample"];
+
+                entry.loopOff = getSampleLoop (sample).has_value();
+            }
+
+            if ((sample.sampleType & 4) != 0)
+                entry.pan = -100;
+            else if ((sample.sampleType & 2) != 0)
+                entry.pan = 100;
+            else
+                entry.pan = juce::jlimit (-100, 100, (int) std::lround (amount (sf2::pan) / 5.0));
+
+            // As FluidSynth and the hardware the format was made for: 0.4 dB for each 10 cB.
+            if (const auto attenuation = juce::jlimit (0, 1440, amount (sf2::initialAttenuation)); attenuation > 0)
+                entry.volumeDecibels = -0.04 * attenuation;
+
+            if (const auto exclusive = amount (sf2::exclusiveClass); exclusive != 0)
+                entry.tags = entry.silencedByTags = "exclusive" + juce::String (exclusive);
+
+            // The decay falls 96 dB in its time, so reaching the sustain level takes its share; the
+            // decay follows the key at the middle of the zone's range.
+            const auto sustainCb = juce::jlimit (0, 1440, amount (sf2::sustainVolEnv));
+            const auto middleKey = (region.loKey + region.hiKey) / 2;
+            const auto decay =
+                secondsOf (amount (sf2::decayVolEnv) + amount (sf2::keynumToVolEnvDecay) * (60 - middleKey));
+            line.settings.attack = rounded (secondsOf (amount (sf2::attackVolEnv)), 0.001);
+            line.settings.decay = rounded (decay * juce::jmin (960, sustainCb) / 960.0, 0.001);
+            line.settings.sustain = sustainCb >= 960 ? 0.0 : rounded (std::pow (10.0, -sustainCb / 200.0), 0.0001);
+            line.settings.release = rounded (secondsOf (amount (sf2::releaseVolEnv)), 0.001);
+
+            for (int g = 0; g < sf2::count; ++g)
+                if (region.set[(size_t) g] && ! isCarried (g) && amount (g) != sf2::getDefaultAmount (g))
+                    ++leftOut[sf2::getGeneratorName (g)];
+
+            return line;
+        }
+    } // namespace
+
+    std::optional<SampleLoop> getSampleLoop (const SoundFontSample& sample)
+    {
+        if (sample.startLoop < sample.start || sample.endLoop > sample.end || sample.startLoop + 1 >= sample.endLoop)
+            return {};
+
+        return SampleLoop { (juce::int64) (sample.startLoop - sample.start),
+                            (juce::int64) (sample.endLoop - sample.start) - 1 };
+    }
+
+    SoundFontPlan
+        planSoundFont (const SoundFont& font, const juce::File& folder, const std::vector<PresetNumber>& chosen)
+    {
+        SoundFontPlan plan;
+        std::map<int, juce::String> sampleNames;
+        std::set<juce::String> takenSamples, takenPresets;
+        const auto samplesFolder = getNamedChild (folder, "Samples");
+
+        for (auto& preset : font.presets)
+        {
+            if (! chosen.empty()
+                && std::none_of (chosen.begin(),
+                                 chosen.end(),
+                                 [&] (const PresetNumber& n)
+                                 { return n.bank == preset.bank && n.program == preset.program; }))
+                continue;
+
+            ImportedInstrument instrument;
+            InstrumentGroup group;
+            std::map<juce::String, int> leftOut;
+            std::set<int> used;
+
+            for (auto& region : preset.regions)
+                used.insert (region.sample);
+
+            const auto add = [&] (const SoundFontRegion& region)
+            {
+                const auto& sample = font.samples[(size_t) region.sample];
+                auto line = makeSample (region, sample, leftOut);
+                auto [at, isNew] = sampleNames.insert ({ region.sample, {} });
+
+                if (isNew)
+                {
+                    at->second =
+                        makeUnique (toFileName (sample.name, "sample " + juce::String (region.sample)), takenSamples)
+                        + ".wav";
+                    plan.samples.push_back ({ getNamedChild (samplesFolder, at->second), region.sample });
+                }
+
+                line.entry.fileName = "Samples/" + at->second;
+                instrument.samples.addIfNotAlreadyThere (getNamedChild (samplesFolder, at->second));
+                group.samples.push_back (line);
+            };
+
+            for (auto& region : preset.regions)
+            {
+                add (region);
+
+                // A side whose partner no zone plays brings it along, so that the pair sounds whole.
+                const auto& sample = font.samples[(size_t) region.sample];
+                const auto partner = sample.sampleLink;
+
+                if ((sample.sampleType & 6) != 0 && partner < (int) font.samples.size() && used.count (partner) == 0
+                    && (font.samples[(size_t) partner].sampleType & 6) != 0
+                    && font.samples[(size_t) partner].start < font.samples[(size_t) partner].end
+                    && font.samples[(size_t) partner].end <= font.numFrames)
+                {
+                    auto other = region;
+                    other.sample = partner;
+                    add (other);
+                }
+            }
+
+            const auto name = juce::String (preset.bank).paddedLeft ('0', 3) + "-"
+                              + juce::String (preset.program).paddedLeft ('0', 3) + " "
+                              + toFileName (preset.name, "preset");
+            instrument.presetFile = getNamedChild (folder, makeUnique (name, takenPresets) + ".dspreset");
+
+            if (! leftOut.empty() || preset.numModulators > 0)
+                instrument.notices.add (instrument.presetFile.getFileName() + ": "
+                                        + describeLeftOut (leftOut, preset.numModulators));
+
+            if (group.samples.empty())
+                instrument.problems.add (instrument.presetFile.getFileName() + ": no zone plays a sample");
+            else
+                instrument.groups.push_back (group);
+
+            plan.presets.push_back (instrument);
+        }
+
+        return plan;
+    }
+
+    juce::MemoryBlock
+        makeSampleWav (const SoundFont& font, const void* data, size_t size, const SoundFontSample& sample)
+    {
+        const auto frames = readSoundFontFrames (font, data, size, sample);
+        const auto bytesPerFrame = font.sm24Offset != 0 ? 3 : 2;
+        const auto loop = getSampleLoop (sample);
+        const auto dataSize = (juce::uint32) (frames.size() * (size_t) bytesPerFrame);
+        const auto smplSize = (juce::uint32) (36 + (loop.has_value() ? 24 : 0));
+        juce::MemoryOutputStream out (dataSize + 200);
+        out.write ("RIFF", 4);
+        appendLittleEndian (out, 4 + (8 + 16) + (8 + dataSize + (dataSize & 1)) + (8 + smplSize), 4);
+        out.write ("WAVEfmt ", 8);
+        appendLittleEndian (out, 16, 4);
+        appendLittleEndian (out, 1, 2);
+        appendLittleEndian (out, 1, 2);
+        appendLittleEndian (out, sample.sampleRate, 4);
+        appendLittleEndian (out, sample.sampleRate * (juce::uint32) bytesPerFrame, 4);
+        appendLittleEndian (out, (juce::uint32) bytesPerFrame, 2);
+        appendLittleEndian (out, (juce::uint32) (8 * bytesPerFrame), 2);
+        out.write ("data", 4);
+        appendLittleEndian (out, dataSize, 4);
+
+        // The frames go in one block: a byte at a time through the stream is most of the import's time.
+        juce::MemoryBlock audio (dataSize);
+        auto* byte = static_cast<juce::uint8*> (audio.getData());
+
+        for (auto frame : frames)
+            for (int b = 4 - bytesPerFrame; b < 4; ++b)
+                *byte++ = (juce::uint8) (((juce::uint32) frame >> (8 * b)) & 0xff);
+
+        out.write (audio.getData(), audio.getSize());
+
+        if ((dataSize & 1) != 0)
+            out.writeByte (0);
+
+        out.write ("smpl", 4);
+        appendLittleEndian (out, smplSize, 4);
+        appendLittleEndian (out, 0, 4); // manufacturer
+        appendLittleEndian (out, 0, 4); // product
+        appendLittleEndian (out, (juce::uint32) std::lround (1.0e9 / juce::jmax (1u, sample.sampleRate)), 4);
+        appendLittleEndian (out, (juce::uint32) (sample.originalPitch <= 127 ? sample.originalPitch : 60), 4);
+        appendLittleEndian (out, 0, 4); // pitch fraction: the preset carries the correction
+        appendLittleEndian (out, 0, 4); // SMPTE format
+        appendLittleEndian (out, 0, 4); // SMPTE offset
+        appendLittleEndian (out, loop.has_value() ? 1 : 0, 4);
+        appendLittleEndian (out, 0, 4); // sampler data
+
+        if (loop.has_value())
+        {
+            appendLittleEndian (out, 0, 4); // cue point id
+            appendLittleEndian (out, 0, 4); // forward
+            appendLittleEndian (out, (juce::uint32) loop->start, 4);
+            appendLittleEndian (out, (juce::uint32) loop->end, 4);
+            appendLittleEndian (out, 0, 4); // fraction
+            appendLittleEndian (out, 0, 4); // play count: for ever
+        }
+
+        return out.getMemoryBlock();
+    }
+} // namespace sorvane

@@ -1,0 +1,412 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SoundFonts laid out byte by byte here, imported by the real sorvane-batch: the zones combined as
+// the format has it, the samples written as they were in the font, the loops seamless and the
+// pitch what the font means; and fonts at fault refused.
+#include "BatchProcess.h"
+#include "SynthesisedSounds.h"
+#include "TestHelpers.h"
+
+#include "analysis/LoopSeam.h"
+#include "files/PresetFileWriter.h"
+#include "import/SoundFont.h"
+#include "preset/PresetTemplate.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace sorvane;
+
+namespace
+{
+    void put16 (std::string& out, int value)
+    {
+        out += (char) (value & 0xff);
+        out += (char) ((value >> 8) & 0xff);
+    }
+
+    void put32 (std::string& out, juce::uint32 value)
+    {
+        for (int i = 0; i < 4; ++i)
+            out += (char) ((value >> (8 * i)) & 0xff);
+    }
+
+    std::string chunk (const std::string& id, const std::string& body)
+    {
+        std::string out = id;
+        put32 (out, (juce::uint32) body.size());
+        return out + body + (body.size() % 2 != 0 ? std::string (1, '\0') : std::string());
+    }
+
+    std::string name20 (const std::string& name) { return (name + std::string (20, '\0')).substr (0, 20); }
+
+    // A generator and its amount; a range as its low and high bytes.
+    using Generators = std::vector<std::pair<int, int>>;
+
+    int range (int lo, int hi) { return lo | (hi << 8); }
+
+    struct TinySample
+    {
+        std::string name;
+        juce::uint32 start, end, startLoop, endLoop;
+        int pitch, correction, link, type;
+    };
+
+    constexpr int frameRate = 44100;
+    constexpr double period = 100.0; // 441 Hz
+
+    // Two samples (one a stereo pair of two halves), each a sine of a period of 100 frames, 46
+    // frames of silence after each as the format asks.
+    const TinySample tinySamples[] = {
+        { "Sine A", 0, 6000, 1000, 6000, 69, -4, 0, 1 }, // its loop ends on its last frame
+        { "Pair L", 6046, 8046, 6246, 7246, 67, 0, 2, 4 },
+        { "Pair R", 8092, 10092, 8392, 9392, 67, 0, 1, 2 },
+    };
+    constexpr juce::uint32 numFrames = 10138;
+
+    double frameValue (juce::uint32 frame)
+    {
+        for (auto& s : tinySamples)
+            if (frame >= s.start && frame < s.end)
+                return 0.5 * std::sin (2 * juce::MathConstants<double>::pi * (frame - s.start) / period);
+
+        return 0.0;
+    }
+
+    int sample16 (juce::uint32 frame) { return (int) std::lround (frameValue (frame) * 32767); }
+    int lowByte (juce::uint32 frame) { return (int) (frame * 37) & 0xff; }
+
+    // The font: preset 0:0 plays an instrument of two zones of Sine A (looped on the low keys, not
+    // on the high ones, an octave up and on a root of its own) under a global zone, the preset's
+    // own zones adding a fine tune and narrowing the keys; preset 0:1 plays the pair, looped until
+    // release, in an exclusive class, the velocities of both levels intersected.
+    std::string tinyFont (bool with24Bits)
+    {
+        std::string smpl, sm24;
+
+        for (juce::uint32 f = 0; f < numFrames; ++f)
+        {
+            put16 (smpl, sample16 (f));
+            sm24 += (char) lowByte (f);
+        }
+
+        const std::vector<std::vector<Generators>> instruments = {
+            { { { 34, -3986 }, { 38, 0 }, { 48, 60 }, { 8, 6000 } },
+              { { 43, range (0, 63) }, { 54, 1 }, { 53, 0 } },
+              { { 43, range (64, 127) }, { 51, 1 }, { 58, 57 }, { 54, 0 }, { 53, 0 } } },
+            { { { 57, 2 }, { 37, 120 }, { 36, -1200 } },
+              { { 44, range (1, 100) }, { 54, 3 }, { 53, 1 } },
+              { { 44, range (1, 100) }, { 54, 3 }, { 53, 2 } } },
+        };
+        const std::vector<std::vector<Generators>> presets = {
+            { { { 52, 10 } }, { { 43, range (40, 80) }, { 41, 0 } } },
+            { { { 44, range (50, 127) }, { 41, 1 } } },
+        };
+
+        std::string phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
+        const auto addZones = [] (const std::vector<Generators>& zones, std::string& bags, std::string& gens)
+        {
+            for (auto& zone : zones)
+            {
+                put16 (bags, (int) gens.size() / 4);
+                put16 (bags, 0);
+
+                for (auto& [oper, amount] : zone)
+                {
+                    put16 (gens, oper);
+                    put16 (gens, amount);
+                }
+            }
+        };
+
+        for (size_t p = 0; p < presets.size(); ++p)
+        {
+            phdr += name20 (p == 0 ? "Tiny Sine" : "Tiny Pair");
+            put16 (phdr, (int) p);
+            put16 (phdr, 0);
+            put16 (phdr, (int) pbag.size() / 4);
+            phdr += std::string (12, '\0');
+            addZones (presets[p], pbag, pgen);
+        }
+
+        phdr += name20 ("EOP");
+        put16 (phdr, 0);
+        put16 (phdr, 0);
+        put16 (phdr, (int) pbag.size() / 4);
+        phdr += std::string (12, '\0');
+
+        for (size_t i = 0; i < instruments.size(); ++i)
+        {
+            inst += name20 ("Instrument " + std::to_string (i));
+            put16 (inst, (int) ibag.size() / 4);
+            addZones (instruments[i], ibag, igen);
+        }
+
+        inst += name20 ("EOI");
+        put16 (inst, (int) ibag.size() / 4);
+
+        for (auto* bags : { &pbag, &ibag })
+        {
+            put16 (*bags, (int) (bags == &pbag ? pgen : igen).size() / 4);
+            put16 (*bags, 0);
+        }
+
+        for (auto* gens : { &pgen, &igen, &pmod, &imod })
+            *gens += std::string (gens == &pmod || gens == &imod ? 10 : 4, '\0');
+
+        for (auto& s : tinySamples)
+        {
+            shdr += name20 (s.name);
+            put32 (shdr, s.start);
+            put32 (shdr, s.end);
+            put32 (shdr, s.startLoop);
+            put32 (shdr, s.endLoop);
+            put32 (shdr, frameRate);
+            shdr += (char) s.pitch;
+            shdr += (char) s.correction;
+            put16 (shdr, s.link);
+            put16 (shdr, s.type);
+        }
+
+        shdr += name20 ("EOS") + std::string (26, '\0');
+
+        const auto info = chunk ("ifil", std::string ("\2\0\4\0", 4)) + chunk ("INAM", std::string ("Tiny\0", 5));
+        const auto sdta = chunk ("smpl", smpl) + (with24Bits ? chunk ("sm24", sm24) : std::string());
+        const auto pdta = chunk ("phdr", phdr) + chunk ("pbag", pbag) + chunk ("pmod", pmod) + chunk ("pgen", pgen)
+                          + chunk ("inst", inst) + chunk ("ibag", ibag) + chunk ("imod", imod) + chunk ("igen", igen)
+                          + chunk ("shdr", shdr);
+        return chunk ("RIFF",
+                      "sfbk" + chunk ("LIST", "INFO" + info) + chunk ("LIST", "sdta" + sdta)
+                          + chunk ("LIST", "pdta" + pdta));
+    }
+
+    void writeFile (const juce::File& file, const std::string& bytes)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    // The WAV file a sample of the tiny font should become, laid out here.
+    std::string expectedWav (const TinySample& s, bool with24Bits)
+    {
+        const auto bytesPerFrame = with24Bits ? 3 : 2;
+        std::string data;
+
+        for (auto f = s.start; f < s.end; ++f)
+        {
+            if (with24Bits)
+                data += (char) lowByte (f);
+
+            put16 (data, sample16 (f));
+        }
+
+        std::string fmt, smpl;
+        put16 (fmt, 1);
+        put16 (fmt, 1);
+        put32 (fmt, frameRate);
+        put32 (fmt, (juce::uint32) (frameRate * bytesPerFrame));
+        put16 (fmt, bytesPerFrame);
+        put16 (fmt, 8 * bytesPerFrame);
+
+        for (auto value : { 0u,
+                            0u,
+                            22676u,
+                            (juce::uint32) s.pitch,
+                            0u,
+                            0u,
+                            0u,
+                            1u,
+                            0u,
+                            0u,
+                            0u,
+                            s.startLoop - s.start,
+                            s.endLoop - s.start - 1,
+                            0u,
+                            0u })
+            put32 (smpl, value);
+
+        return chunk ("RIFF", "WAVE" + chunk ("fmt ", fmt) + chunk ("data", data) + chunk ("smpl", smpl));
+    }
+
+    std::string presetWithGroups (const std::string& groups)
+    {
+        const std::string body (presetTemplateText);
+        const auto at = body.find ("</groups>");
+        const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DecentSampler minVersion=\"1.0.0\">\n   "
+                          + body.substr (0, at) + groups + "\n" + body.substr (at) + "\n</DecentSampler>\n";
+        const auto bytes = toCrLfUtf8 (juce::String::fromUTF8 (text.data(), (int) text.size()));
+        return { (const char*) bytes.getData(), bytes.getSize() };
+    }
+
+    juce::AudioBuffer<float> readWav (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (file.createInputStream().release(), true));
+        juce::AudioBuffer<float> audio;
+
+        if (reader != nullptr)
+        {
+            audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+        }
+
+        return audio;
+    }
+} // namespace
+
+// The whole font imported: each preset's zones as the format combines them, and each sample as
+// it was in the font, 16-bit or, with the low bytes, 24-bit.
+TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
+{
+    for (const auto with24Bits : { false, true })
+    {
+        ScopedTempFolder folder;
+        const auto font = folder.get().getChildFile ("Tiny Font.sf2");
+        writeFile (font, tinyFont (with24Bits));
+        const auto run = runBatchProcess ({ "--import", path (font) }, folder.get());
+        ASSERT_EQ (run.status, 0) << run.err;
+
+        const auto out = folder.get().getChildFile ("Tiny Font");
+        EXPECT_EQ (run.out,
+                   path (out.getChildFile ("000-000 Tiny Sine.dspreset")) + ": 2 samples\n"
+                       + path (out.getChildFile ("000-001 Tiny Pair.dspreset")) + ": 2 samples\n"
+                       + "2 presets written, 0 failures\n");
+        EXPECT_EQ (run.err,
+                   "sorvane-batch: " + path (font)
+                       + ": 000-000 Tiny Sine.dspreset: 2 generators not carried over: initialFilterFc (2)\n"
+                       + "sorvane-batch: " + path (font)
+                       + ": 000-001 Tiny Pair.dspreset: 2 generators not carried over: sampleModes=3 (looped "
+                         "through the release) (2)\n");
+
+        EXPECT_EQ (readBytes (out.getChildFile ("000-000 Tiny Sine.dspreset")),
+                   presetWithGroups (
+                       "<group >\n"
+                       "   <sample loNote= \"40\" hiNote= \"63\" loVel= \"1\" hiVel= \"127\" rootNote= \"69\" path= "
+                       "\"Samples/Sine A.wav\" tuning= \"0.06\" volume= \"-2.4dB\" loopStart= \"1000\" loopEnd= "
+                       "\"5999\" loopEnabled= \"true\" attack= \"0.1\" decay= \"0\" sustain= \"1\" release= \"1\"  />\n"
+                       "<sample loNote= \"64\" hiNote= \"80\" loVel= \"1\" hiVel= \"127\" rootNote= \"57\" path= "
+                       "\"Samples/Sine A.wav\" tuning= \"1.06\" volume= \"-2.4dB\" loopEnabled= \"false\" attack= "
+                       "\"0.1\" decay= \"0\" sustain= \"1\" release= \"1\"  />\n"
+                       "</group>\n"));
+        EXPECT_EQ (readBytes (out.getChildFile ("000-001 Tiny Pair.dspreset")),
+                   presetWithGroups (
+                       "<group >\n"
+                       "   <sample loNote= \"0\" hiNote= \"127\" loVel= \"50\" hiVel= \"100\" rootNote= \"67\" path= "
+                       "\"Samples/Pair L.wav\" loopStart= \"200\" loopEnd= \"1199\" loopEnabled= \"true\" pan= "
+                       "\"-100\" tags= \"exclusive2\" silencedByTags= \"exclusive2\" silencingMode= \"fast\" attack= "
+                       "\"0.001\" decay= \"0.063\" sustain= \"0.251\" release= \"0.001\"  />\n"
+                       "<sample loNote= \"0\" hiNote= \"127\" loVel= \"50\" hiVel= \"100\" rootNote= \"67\" path= "
+                       "\"Samples/Pair R.wav\" loopStart= \"300\" loopEnd= \"1299\" loopEnabled= \"true\" pan= "
+                       "\"100\" tags= \"exclusive2\" silencedByTags= \"exclusive2\" silencingMode= \"fast\" attack= "
+                       "\"0.001\" decay= \"0.063\" sustain= \"0.251\" release= \"0.001\"  />\n"
+                       "</group>\n"));
+
+        const auto samples = out.getChildFile ("Samples");
+        EXPECT_EQ (samples.getNumberOfChildFiles (juce::File::findFiles), 3);
+
+        for (auto& s : tinySamples)
+            EXPECT_EQ (readBytes (samples.getChildFile (s.name + ".wav")), expectedWav (s, with24Bits)) << s.name;
+    }
+}
+
+// One note rendered from the imported preset sounds at the pitch the font means, and its loop,
+// whose end the format puts on the frame after the last, wraps without a seam (one frame later,
+// it would click).
+TEST (SoundFontImport, PlaysAtTheFontsPitchThroughASeamlessLoop)
+{
+    ScopedTempFolder folder;
+    const auto font = folder.get().getChildFile ("Tiny.sf2");
+    writeFile (font, tinyFont (false));
+    ASSERT_EQ (runBatchProcess ({ "--import", "--preset=0:0", path (font) }, folder.get()).status, 0);
+    const auto preset = folder.get().getChildFile ("Tiny/000-000 Tiny Sine.dspreset");
+    ASSERT_TRUE (preset.existsAsFile());
+    EXPECT_FALSE (folder.get().getChildFile ("Tiny/000-001 Tiny Pair.dspreset").exists());
+
+    const auto run = runBatchProcess (
+        { "--render=60:127:1", "--release=0", "--rate=44100", "--output=heard.wav", path (preset) }, folder.get());
+    ASSERT_EQ (run.status, 0) << run.err;
+    const auto heard = readWav (folder.get().getChildFile ("heard.wav"));
+    ASSERT_GE (heard.getNumSamples(), 40000);
+
+    // Note 60 on a root of 69, the preset's 10 cents and the sample's -4: a sine of 441 Hz played
+    // 9 semitones and 6 cents down, long after the 6000 frames of the sample.
+    const auto meant = 441.0 * std::pow (2.0, (-900.0 + 6.0) / 1200.0);
+    const auto hz = SynthesisedSounds::estimateFrequency (heard.getReadPointer (0) + 20000, 16384, 44100);
+    EXPECT_NEAR (1200.0 * std::log2 (hz / meant), 0.0, 1.0);
+    EXPECT_GT (heard.getRMSLevel (0, 30000, 4410), 0.05);
+
+    const auto sample = readWav (folder.get().getChildFile ("Tiny/Samples/Sine A.wav"));
+    const LoopAudio audio { { sample.getReadPointer (0) }, 0, sample.getNumSamples() };
+    const auto seam = measureSeam (audio, { 1000, 5999, 0 }, period);
+    ASSERT_TRUE (seam.has_value());
+    EXPECT_TRUE (seam->isClean()) << seam->step;
+
+    const auto offByOne = measureSeam (audio, { 1000, 5998, 0 }, period);
+    ASSERT_TRUE (offByOne.has_value());
+    EXPECT_TRUE (offByOne->clicks()) << offByOne->step;
+}
+
+// Fonts at fault are refused with a reason, never read past their bytes; a preset asked for that
+// the font does not have is named.
+TEST (SoundFontImport, RefusesFontsAtFault)
+{
+    const auto good = tinyFont (false);
+    auto badIndex = good;
+    // The first preset zone's instrument, past the instruments there.
+    badIndex[good.find ("pgen") + 8 + 4 + 2] = 99;
+
+    for (auto& bytes : { good.substr (0, 40), std::string ("RIFF\4\0\0\0sfbk"), good.substr (0, good.size() - 100) })
+    {
+        const auto font = readSoundFont (bytes.data(), bytes.size());
+        EXPECT_TRUE (font.error.isNotEmpty());
+    }
+
+    const auto read = readSoundFont (badIndex.data(), badIndex.size());
+    ASSERT_TRUE (read.error.isEmpty());
+    ASSERT_EQ (read.presets.size(), 2u);
+    EXPECT_TRUE (read.presets[0].regions.empty());
+
+    ScopedTempFolder folder;
+    const auto font = folder.get().getChildFile ("Cut.sf2");
+    writeFile (font, good.substr (0, good.size() / 2));
+    const auto cut = runBatchProcess ({ "--import", path (font) }, folder.get());
+    EXPECT_EQ (cut.status, 1);
+    EXPECT_EQ (cut.err,
+               "sorvane-batch: " + path (font) + ": not a SoundFont 2 file: its preset data is missing or cut short\n");
+
+    writeFile (font, good);
+    const auto missing = runBatchProcess ({ "--import", "--preset=0:5", path (font) }, folder.get());
+    EXPECT_EQ (missing.status, 1);
+    EXPECT_EQ (missing.err, "sorvane-batch: " + path (font) + ": no preset 0:5\n");
+    EXPECT_FALSE (folder.get().getChildFile ("Cut").exists());
+}
+
+// The rules folders follow: --dry-run writes nothing, --no-clobber keeps the presets and the
+// samples there as they are, and --output puts the font's folder in the folder it names.
+TEST (SoundFontImport, FollowsTheReplaceRules)
+{
+    ScopedTempFolder folder;
+    const auto font = folder.get().getChildFile ("Tiny.sf2");
+    writeFile (font, tinyFont (false));
+
+    const auto planned = runBatchProcess ({ "--import", "--dry-run", "--output=Out", path (font) }, folder.get());
+    EXPECT_EQ (planned.status, 0) << planned.err;
+    EXPECT_NE (planned.out.find ("  Samples/Pair R.wav\n"), std::string::npos) << planned.out;
+    EXPECT_FALSE (folder.get().getChildFile ("Out").exists());
+
+    ASSERT_EQ (runBatchProcess ({ "--import", "--output=Out", path (font) }, folder.get()).status, 0);
+    const auto preset = folder.get().getChildFile ("Out/Tiny/000-000 Tiny Sine.dspreset");
+    const auto sample = folder.get().getChildFile ("Out/Tiny/Samples/Sine A.wav");
+    ASSERT_TRUE (preset.existsAsFile() && sample.existsAsFile());
+    writeFile (preset, "mine");
+    writeFile (sample, "mine too");
+
+    const auto kept = runBatchProcess ({ "--import", "--no-clobber", "--output=Out", path (font) }, folder.get());
+    EXPECT_EQ (kept.status, 0) << kept.err;
+    EXPECT_EQ (kept.out.find (path (preset) + ": exists, left as it is (--no-clobber)\n"), 0u) << kept.out;
+    EXPECT_EQ (readBytes (preset), "mine");
+    EXPECT_EQ (readBytes (sample), "mine too");
+}
