@@ -37,6 +37,15 @@ add_test(NAME Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets
             "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones")
 set_tests_properties(Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
+# The presets sorvane-batch.exe writes, and what it says, from folders shaped beyond their names:
+# choices kept, a kit of layers and hats, silence trimmed, loops found and mended, and imports;
+# byte for byte as the Linux build's.
+add_test(NAME Windows.BatchShapesFoldersAsLinuxDoes
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/same-features.sh"
+            "${SORVANE_LINUX_BUILD_DIR}/sorvane-batch" "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones"
+            "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneBatch>)
+set_tests_properties(Windows.BatchShapesFoldersAsLinuxDoes PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
 # What sorvane-batch.exe renders from a folder of tones and from a preset: within -90 dB of what
 # the Linux build renders from the same tones, its largest difference against the peak.
 add_test(NAME Windows.BatchRendersWhatLinuxRenders
