@@ -24,12 +24,12 @@ for tool in "$linuxTool" "$toneWriter"; do
 done
 
 scriptName=same-features
+# shellcheck source=tests/helpers.sh
 . "$here/../helpers.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tones() { "$toneWriter" "$@" || fail "the tones could not be written"; }
 windowsPath() { "$here/wine.sh" "$prefix" winepath.exe -w "$1" 2> /dev/null | tr -d '\r'; }
-windowsWork=$(windowsPath "$work")
 
 # both <case> <preset or -> <option...> <folder or file>: both builds run on the last argument with
 # the options before it, and give the same exit status and say the same things, the Windows
@@ -66,7 +66,10 @@ same() {
     both "$what" "$preset" "$@"
     grep -qF -- "$part" "$work/linux.dspreset" || fail "$what: the Linux preset lacks $part: $(cat "$work/linux.dspreset")"
     [ -f "$preset" ] || fail "$what: the Windows build wrote no preset: $(cat "$work/windows.err")"
-    cmp "$work/linux.dspreset" "$preset" || fail "$what: the Windows build wrote other bytes than the Linux build"
+    if ! cmp "$work/linux.dspreset" "$preset"; then
+        diff <(tr -d '\r' < "$work/linux.dspreset") <(tr -d '\r' < "$preset") >&2 || true
+        fail "$what: the Windows build wrote other bytes than the Linux build"
+    fi
     log "$what: both builds wrote the same $(stat -c %s "$preset") bytes and said the same $(wc -l < "$work/linux.err") lines"
 }
 
