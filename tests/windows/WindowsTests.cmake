@@ -104,3 +104,13 @@ add_test(NAME Windows.MapWindowAClickOnAKeyIsHeard
             "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneMap> "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones"
             "${CMAKE_CURRENT_BINARY_DIR}/artefacts/map-audition")
 set_tests_properties(Windows.MapWindowAClickOnAKeyIsHeard PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK wine-display)
+
+# A sample left out in SorvaneMap.exe's window: the choices file its Create writes gives the same
+# preset bytes through sorvane-batch.exe and the Linux build's sorvane-batch, and through the
+# window opened on the folder again.
+add_test(NAME Windows.MapWindowChoicesGiveTheBatchBytes
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/map-choices.sh" ${mapWindowReady}
+            "${SORVANE_LINUX_BUILD_DIR}/sorvane-batch" "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones"
+            "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneMap> $<TARGET_FILE:SorvaneBatch>
+            "${CMAKE_CURRENT_BINARY_DIR}/artefacts/map-choices")
+set_tests_properties(Windows.MapWindowChoicesGiveTheBatchBytes PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK wine-display)
