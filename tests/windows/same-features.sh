@@ -34,7 +34,7 @@ windowsPath() { "$here/wine.sh" "$prefix" winepath.exe -w "$1" 2> /dev/null | tr
 # both <case> <preset or -> <option...> <folder or file>: both builds run on the last argument with
 # the options before it, and give the same exit status and say the same things, the Windows
 # build's paths read as the Linux build's. With a preset, the one the Linux build wrote is moved
-# aside for the Windows build's to be compared with.
+# aside for the Windows build's to be compared with; betweenRuns, where defined, runs then.
 both() {
     local what=$1 preset=$2
     shift 2
@@ -45,6 +45,8 @@ both() {
         [ -f "$preset" ] || fail "$what: the Linux build wrote no preset (status $linuxStatus): $(cat "$work/linux.err")"
         mv "$preset" "$work/linux.dspreset"
     fi
+    # What the Linux run made that the Windows run must make again.
+    if declare -F betweenRuns > /dev/null; then betweenRuns; fi
     "$here/wine.sh" "$prefix" "$windowsTool" "${options[@]}" "$(windowsPath "$source")" > "$work/windows.out" 2> "$work/windows.err" ||
         windowsStatus=$?
     [ "$windowsStatus" = "$linuxStatus" ] ||
@@ -158,6 +160,25 @@ cat > "$hydrogen/drumkit.xml" <<'KIT'
 KIT
 same "a Hydrogen kit imported" "$hydrogen/$(basename "$hydrogen").dspreset" 'path= "kick hard.wav" tuning= "1.50"' --import "$hydrogen"
 grep -q "not carried over: filterActive" "$work/linux.err" || fail "the kit's filter is not named: $(cat "$work/linux.err")"
+
+# The same kit packed as a .h2drumkit archive, unpacked beside itself by each build in turn; and
+# an archive with an entry that climbs out of its folder, refused by both.
+archives="$work/Archives"
+mkdir "$archives"
+tar -czf "$archives/kit.h2drumkit" -C "$work" --exclude='*.dspreset' "$(basename "$hydrogen")"
+unpacked="$archives/$(basename "$hydrogen")"
+betweenRuns() { rm -rf "$unpacked"; }
+same "a Hydrogen archive imported" "$unpacked/$(basename "$hydrogen").dspreset" 'path= "kick hard.wav" tuning= "1.50"' --import "$archives/kit.h2drumkit"
+unset -f betweenRuns
+grep -q "unpacked from" "$work/linux.out" || fail "the Linux build does not say it unpacked the archive: $(cat "$work/linux.out")"
+printf 'RIFF' > "$work/evil.wav"
+tar -czf "$archives/evil.h2drumkit" -P -C "$work" --transform 's|^evil|../evil|' evil.wav
+before=$(find "$work" | sort)
+both "an archive that climbs out of its folder" - --import "$archives/evil.h2drumkit"
+grep -q "cannot unpack the archive: ../evil.wav: outside the archive's folder" "$work/linux.err" ||
+    fail "the Linux build does not refuse the archive that climbs: $(cat "$work/linux.err")"
+[ "$(find "$work" | sort)" = "$before" ] || fail "a refused archive left something behind: $(find "$archives")"
+log "an archive that climbs out of its folder: both builds refused it in the same words"
 
 lead="$work/Lead $(printf '\xc3\xa9')"
 mkdir -p "$lead/Samples" "$lead/Programs"
