@@ -186,3 +186,11 @@ tones "$lead/Samples/Tone A4.wav" 69,seconds=1 "$lead/Samples/Tone C5.wav" 72,se
 printf '<control> default_path=..\\samples\\\r\n<global> ampeg_release=0.25\r\n<region> sample=tone a4.wav lokey=60 hikey=70 pitch_keycenter=a4 tune=-20\r\n<region> sample=Tone A4.wav key=81 transpose=-12 volume=-6 amplitude=50 pan=33.3\r\n<region> sample=TONE C5.WAV key=90 end=22049 fil_veltrack=10\r\n' \
     > "$lead/Programs/lead.sfz"
 same "an SFZ instrument imported" "$lead/lead.dspreset" 'path= "Samples/Tone A4.wav" tuning= "-0.20"' --import "$lead/Programs/lead.sfz"
+
+# --check on a preset that names a sample in another case than its folder and its file have, which
+# Windows plays and Linux does not: both builds name it, in the same words.
+sed -e 's|path= "Samples/Tone A4.wav" tuning= "-0.20"|path= "samples/tone a4.WAV" tuning= "-0.20" loopEnd= "99999"|' "$lead/lead.dspreset" > "$lead/cased.dspreset"
+both "a preset checked" - --check "$lead/cased.dspreset"
+grep -qF 'sample 1 (samples/tone a4.WAV): no such file; Samples/Tone A4.wav differs only in case, which Windows finds and Linux does not' "$work/linux.err" ||
+    fail "the Linux build does not name the sample's case: $(cat "$work/linux.err")"
+log "a preset checked: both builds named the sample's case in the same words"
