@@ -6,7 +6,7 @@
 # (a layer, a pan, a start and a sample left out, in a file with Notepad's line ends), a drum kit
 # of numbered layers rising in loudness and hats that choke, a sample after some silence, loops
 # found and mended, and a Hydrogen kit and an SFZ instrument imported, whose files' names differ
-# in case and separators from the files themselves.
+# in case and separators from the files themselves, as an archive too; and a preset checked.
 # Usage: same-features.sh <Linux sorvane-batch> <Linux tone writer> <Wine prefix> <sorvane-batch.exe>
 set -euo pipefail
 
@@ -76,15 +76,18 @@ same() {
 }
 
 # Choices kept beside the preset: a layer, a pan, a start and a sample left out, with CR LF line
-# ends; neither build writes the file.
+# ends, and one for a name that differs from its sample's in case, dropped by Windows as by Linux;
+# neither build writes the file.
 pads="$work/Pads $(printf '\xc3\xa9')"
 mkdir "$pads"
 tones "$pads/Pad C4.wav" 60 "$pads/Pad C4 soft.wav" 60 "$pads/Pad E4.wav" 64 "$pads/Pad G4.wav" 67 "$pads/Pad C5.wav" 72
-printf 'Sorvane choices 1\r\nmode names\r\n\r\nsample "Pad C4 soft.wav"\r\n  layer 1\r\n\r\nsample "Pad C4.wav"\r\n  layer 2\r\n\r\nsample "Pad E4.wav"\r\n  pan -40\r\n  start 1200\r\n\r\nsample "Pad G4.wav"\r\n  left-out\r\n' \
+printf 'Sorvane choices 1\r\nmode names\r\n\r\nsample "Pad C4 soft.wav"\r\n  layer 1\r\n\r\nsample "Pad C4.wav"\r\n  layer 2\r\n\r\nsample "Pad E4.wav"\r\n  pan -40\r\n  start 1200\r\n\r\nsample "Pad G4.wav"\r\n  left-out\r\n\r\nsample "pad c5.WAV"\r\n  pan 20\r\n' \
     > "$pads/Pads $(printf '\xc3\xa9').sorvane"
 cp "$pads/Pads $(printf '\xc3\xa9').sorvane" "$work/choices"
 same "the choices kept" "$pads/$(basename "$pads").dspreset" 'path= "Pad E4.wav" start= "1200" pan= "-40"' "$pads"
 grep -q "Pad G4" "$pads/$(basename "$pads").dspreset" && fail "the sample left out is in the preset"
+grep -q 'pad c5.WAV: a choice kept for a sample no longer in the folder, dropped' "$work/linux.err" ||
+    fail "a choice for a name in another case than its sample's is not dropped: $(cat "$work/linux.err")"
 cmp -s "$work/choices" "$pads/Pads $(printf '\xc3\xa9').sorvane" || fail "the choices file was changed"
 same "the choices left out" "$pads/$(basename "$pads").dspreset" 'path= "Pad G4.wav"' --no-choices --map=names --leave-out-problems "$pads"
 
