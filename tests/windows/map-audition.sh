@@ -56,7 +56,7 @@ geometry=$(xwininfo -id "$window")
 width=$(awk '/Width:/ { print $2 }' <<< "$geometry")
 height=$(awk '/Height:/ { print $2 }' <<< "$geometry")
 viewWidth=$((width - 194))
-viewHeight=$(((height - 126) * 48 / 100))
+viewHeight=$(((height - 126 - 104) * 52 / 100))
 [ $viewHeight -ge 200 ] || viewHeight=200
 xdo mousemove --window "$window" $((186 + viewWidth / 2)) $((118 + viewHeight - 11))
 import -window root "$artefacts/before-click.png" 2>/dev/null || true

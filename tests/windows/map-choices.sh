@@ -52,9 +52,8 @@ openWindow() {
         fail "$name: no window titled Sorvane Map"
     window=$(windowsOf sorvanemap.exe "Sorvane Map" | head -n 1)
     geometry=$(xwininfo -id "$window")
-    left=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$geometry")
-    top=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$geometry")
     width=$(awk '/Width:/ { print $2 }' <<< "$geometry")
+    height=$(awk '/Height:/ { print $2 }' <<< "$geometry")
     sleep 3 # the folder read and heard
 }
 
@@ -76,11 +75,16 @@ create() {
     sleep 1 # no second write follows
 }
 
-# A click on the map, in the first tenth of its keys and halfway up its velocities, selects the
-# zone there and gives the map the keyboard; Delete leaves that sample out.
+# A click on the map, a tenth of the way along its keys and halfway up its velocities, selects the
+# zone there and gives the map the keyboard; Delete leaves that sample out. The map's view starts
+# at (186, 118) and takes 52% of the height below the labels less the inspector's 104 pixels, its
+# keyboard its bottom 46 (as tests/map-audition.sh finds it).
 openWindow edited --map=names
 import -window "$window" "$artefacts/opened.png" 2>/dev/null || true
-xdotool mousemove $((left + 200 + (width - 200) / 10)) $((top + 250)) click 1
+viewHeight=$(((height - 126 - 104) * 52 / 100))
+[ $viewHeight -ge 200 ] || viewHeight=200
+xdo mousemove --window "$window" $((186 + (width - 194) / 10)) $((118 + (viewHeight - 46) / 2))
+xdo click 1
 sleep 0.5
 xdotool key Delete
 sleep 1
