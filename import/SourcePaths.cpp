@@ -10,12 +10,15 @@ namespace sorvane
             return file == folder || file.isAChildOf (folder);
         }
 
-        // The child named name, or the only one whose name differs from it in case alone.
+        // The child named name, or the only one whose name differs from it in case alone; by the
+        // name it has in its folder, where names are told apart without their case (Windows opens
+        // "Kick.WAV" as "kick.wav", which the preset must name as Linux does).
         juce::File findChild (const juce::File& folder, const juce::String& name)
         {
             const auto exact = getNamedChild (folder, name);
+            const auto exists = exact.exists();
 
-            if (exact.exists())
+            if (exists && juce::File::areFileNamesCaseSensitive())
                 return exact;
 
             juce::File found;
@@ -32,7 +35,7 @@ namespace sorvane
                 }
             }
 
-            return found;
+            return exists && found == juce::File() ? exact : found;
         }
     } // namespace
 

@@ -54,7 +54,8 @@ namespace sorvane
 
                 const auto exact = current.getChildFile (part);
 
-                if (exact.exists())
+                // Where the system matches any case itself, the folder's listing gives the name's own.
+                if (exact.exists() && juce::File::areFileNamesCaseSensitive())
                 {
                     current = exact;
                     continue;
@@ -71,6 +72,9 @@ namespace sorvane
                         break;
                     }
                 }
+
+                if (! match.has_value() && exact.exists())
+                    match = exact;
 
                 if (! match.has_value())
                     return {};
@@ -95,6 +99,20 @@ namespace sorvane
                        : std::nullopt;
         }
 
+        // Whether the file is there by the very name the preset gives, as Linux would find it: on
+        // Windows, which finds a name in any case, a name that differs in case is named as on Linux.
+        bool isFoundAsNamed (const PresetZone& zone, const juce::File& folder)
+        {
+            if (! zone.file.existsAsFile())
+                return false;
+
+            if (juce::File::areFileNamesCaseSensitive())
+                return true;
+
+            const auto real = findIgnoringCase (folder, zone.path.replaceCharacter ('\\', '/'));
+            return ! real.has_value() || real->getFullPathName() == zone.file.getFullPathName();
+        }
+
         void checkPath (const PresetZone& zone, const juce::File& folder, juce::StringArray& findings)
         {
             const auto name = describe (zone);
@@ -105,20 +123,21 @@ namespace sorvane
             if (zone.backslashes)
                 findings.add (name + ": the path separates its folders with \"\\\", which only Windows reads");
 
-            if (zone.file.existsAsFile())
+            if (isFoundAsNamed (zone, folder))
                 return;
 
             if (const auto other = findIgnoringCase (folder, zone.path.replaceCharacter ('\\', '/'));
                 other.has_value() && other->existsAsFile())
-                findings.add (name + ": no such file; " + other->getRelativePathFrom (folder)
+                findings.add (name + ": no such file; "
+                              + other->getRelativePathFrom (folder).replace (juce::File::getSeparatorString(), "/")
                               + " differs only in case, which Windows finds and Linux does not");
             else
                 findings.add (name + ": no such file");
         }
 
-        void checkFrames (const PresetZone& zone, juce::StringArray& findings)
+        void checkFrames (const PresetZone& zone, const juce::File& folder, juce::StringArray& findings)
         {
-            if (! zone.file.existsAsFile())
+            if (! isFoundAsNamed (zone, folder))
                 return;
 
             const auto name = describe (zone);
@@ -243,7 +262,7 @@ namespace sorvane
         for (auto& zone : reading.zones)
         {
             checkPath (zone, reading.folder, findings);
-            checkFrames (zone, findings);
+            checkFrames (zone, reading.folder, findings);
 
             if (zone.seqPosition.has_value() && ! zone.seqModeGiven)
                 findings.add (describe (zone) + ": seqPosition " + juce::String (*zone.seqPosition)

@@ -37,6 +37,15 @@ add_test(NAME Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets
             "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones")
 set_tests_properties(Windows.BatchWritesTheLinuxBytesAndKeepsReadOnlyPresets PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
+# The presets sorvane-batch.exe writes, and what it says, from folders shaped beyond their names:
+# choices kept, a kit of layers and hats, silence trimmed, loops found and mended, and imports;
+# byte for byte as the Linux build's.
+add_test(NAME Windows.BatchShapesFoldersAsLinuxDoes
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/same-features.sh"
+            "${SORVANE_LINUX_BUILD_DIR}/sorvane-batch" "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones"
+            "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneBatch>)
+set_tests_properties(Windows.BatchShapesFoldersAsLinuxDoes PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
 # What sorvane-batch.exe renders from a folder of tones and from a preset: within -90 dB of what
 # the Linux build renders from the same tones, its largest difference against the peak.
 add_test(NAME Windows.BatchRendersWhatLinuxRenders
@@ -95,3 +104,13 @@ add_test(NAME Windows.MapWindowAClickOnAKeyIsHeard
             "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneMap> "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones"
             "${CMAKE_CURRENT_BINARY_DIR}/artefacts/map-audition")
 set_tests_properties(Windows.MapWindowAClickOnAKeyIsHeard PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK wine-display)
+
+# A sample left out in SorvaneMap.exe's window: the choices file its Create writes gives the same
+# preset bytes through sorvane-batch.exe and the Linux build's sorvane-batch, and through the
+# window opened on the folder again.
+add_test(NAME Windows.MapWindowChoicesGiveTheBatchBytes
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/map-choices.sh" ${mapWindowReady}
+            "${SORVANE_LINUX_BUILD_DIR}/sorvane-batch" "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones"
+            "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneMap> $<TARGET_FILE:SorvaneBatch>
+            "${CMAKE_CURRENT_BINARY_DIR}/artefacts/map-choices")
+set_tests_properties(Windows.MapWindowChoicesGiveTheBatchBytes PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK wine-display)
