@@ -249,20 +249,26 @@ namespace sorvane
 
         for (auto& [file, choice] : folder.options.sampleChoices)
         {
-            const auto place = folder.lastPlaces.find (file);
-
-            if (! choice.leftOut || place == folder.lastPlaces.end() || inLines.count (file) > 0)
+            if (! choice.leftOut || inLines.count (file) > 0)
                 continue;
 
-            const auto& r = place->second;
+            // One left out before the folder was opened has no place here yet, but is listed all
+            // the same, so that it can be put back.
             MapLine line;
-            line.entry = { file, r.root, r.loKey, r.hiKey, r.loVel, r.hiVel };
+            line.entry.fileName = file;
             MapRow row;
             row.line = (int) lines.size();
             row.file = file;
             row.source = "left out";
-            row.keys = "(" + getNoteName (r.loKey, folder.options.middleC) + " to "
-                       + getNoteName (r.hiKey, folder.options.middleC) + ")";
+
+            if (const auto place = folder.lastPlaces.find (file); place != folder.lastPlaces.end())
+            {
+                const auto& r = place->second;
+                line.entry = { file, r.root, r.loKey, r.hiKey, r.loVel, r.hiVel };
+                row.keys = "(" + getNoteName (r.loKey, folder.options.middleC) + " to "
+                           + getNoteName (r.hiKey, folder.options.middleC) + ")";
+            }
+
             lines.push_back (line);
             rows.push_back (row);
             tableLeftOut.add (file);

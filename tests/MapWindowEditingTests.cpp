@@ -29,6 +29,7 @@ namespace sorvane
         static SampleInspector& getInspector (MapWindowComponent& window) { return window.inspector; }
         static WaveformView& getWaveform (MapWindowComponent& window) { return window.waveformView; }
         static juce::TableListBox& getTable (MapWindowComponent& window) { return window.lineTable.getTable(); }
+        static const juce::StringArray& getTableLeftOut (MapWindowComponent& window) { return window.tableLeftOut; }
         static juce::String getStatus (const MapWindowComponent& window) { return window.labelStatus.getText(); }
     };
 } // namespace sorvane
@@ -273,6 +274,8 @@ TEST (MapWindowEditing, ADragAndDeleteWriteWhatTheMappingWritesAndUndoGivesBackT
     flute.map->openFolders ({ flute.folder });
     ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*flute.map); }, 20000));
     EXPECT_TRUE (isLeftOut (Access::getFolder (*flute.map).options, "Flute G4.wav"));
+    EXPECT_TRUE (Access::getTableLeftOut (*flute.map).contains ("Flute G4.wav"))
+        << "the sample left out before is not listed, and so cannot be put back";
     EXPECT_EQ (flute.create(), edited);
 }
 
