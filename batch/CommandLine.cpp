@@ -212,11 +212,13 @@ namespace sorvane
 
                 case presetOption:
                 {
-                    const auto parts = juce::StringArray::fromTokens (argumentText (value), ":", "");
+                    // Split as bytes: the value may be any bytes, and need not be UTF-8.
+                    const auto colon = value.find (':');
                     int bank = -1, program = -1;
 
-                    if (parts.size() != 2 || ! parseStartNote (parts[0].toStdString(), bank)
-                        || ! parseStartNote (parts[1].toStdString(), program))
+                    if (colon == std::string::npos || value.find (':', colon + 1) != std::string::npos
+                        || ! parseStartNote (value.substr (0, colon), bank)
+                        || ! parseStartNote (value.substr (colon + 1), program))
                         return "invalid preset '" + showAsText (value)
                                + "': expected BANK:PROGRAM, each a whole number from 0 to 127";
 
