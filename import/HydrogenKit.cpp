@@ -4,6 +4,7 @@
 #include "files/Utf8.h"
 #include "mapping/DrumName.h"
 #include "player/PresetXml.h"
+#include "preset/NumberText.h"
 
 #include <cmath>
 #include <set>
@@ -28,8 +29,7 @@ namespace sorvane
             if (text.isEmpty() || ! text.containsOnly ("0123456789.-+eE"))
                 return {};
 
-            const auto value = text.getDoubleValue();
-            return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+            return readNumberText (text);
         }
 
         double gainInDecibels (double gain) { return gain > 0 ? juce::jmax (-144.0, 20 * std::log10 (gain)) : -144.0; }
@@ -273,7 +273,8 @@ namespace sorvane
                 entry.loVel = range.first;
                 entry.hiVel = range.second;
 
-                if (const auto layerGain = numberOf (layer, "gain").value_or (1) * layers[i].componentGain; layerGain != 1)
+                if (const auto layerGain = numberOf (layer, "gain").value_or (1) * layers[i].componentGain;
+                    layerGain != 1)
                     entry.volumeDecibels = gainInDecibels (layerGain);
 
                 entry.tuningCents = (int) std::lround (numberOf (layer, "pitch").value_or (0) * 100);

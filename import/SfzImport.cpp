@@ -2,6 +2,7 @@
 #include "SfzImport.h"
 
 #include "mapping/NoteNames.h"
+#include "preset/NumberText.h"
 
 #include <cmath>
 #include <set>
@@ -63,9 +64,10 @@ namespace sorvane
                 if (value == nullptr)
                     return {};
 
-                const auto number = value->getDoubleValue();
+                const auto read = readNumberText (*value);
+                const auto number = read.value_or (0.0);
 
-                if (! isNumber (*value) || ! std::isfinite (number) || number < lowest || number > highest)
+                if (! isNumber (*value) || ! read.has_value() || number < lowest || number > highest)
                 {
                     ++leftOut[juce::String (name) + "=" + *value];
                     return {};
@@ -86,7 +88,10 @@ namespace sorvane
                 std::optional<int> note;
 
                 if (isNumber (*value) && value->containsOnly ("0123456789-"))
-                    note = value->getIntValue();
+                {
+                    if (const auto read = readNumberText (*value); read.has_value() && std::abs (*read) < 1.0e6)
+                        note = (int) *read;
+                }
                 else
                     note = parseNoteName (value->trim(), MiddleC::c4);
 
@@ -150,7 +155,8 @@ namespace sorvane
 
         for (auto& opcodes : sfz.regions)
             if (auto found = opcodes.find ("lorand"); found != opcodes.end() && isNumber (found->second))
-                randomStarts.insert (found->second.getDoubleValue());
+                if (const auto read = readNumberText (found->second))
+                    randomStarts.insert (*read);
 
         for (auto& problem : sfz.problems)
             instrument.notices.add (problem);

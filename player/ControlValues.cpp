@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ControlValues.h"
 
+#include "preset/NumberText.h"
+
 #include <cmath>
 #include <map>
 
@@ -37,9 +39,7 @@ namespace sorvane
                 return {};
 
             const auto text = element.getStringAttribute (name).trim();
-            return text.containsOnly ("0123456789.-+eE") && text.isNotEmpty()
-                       ? std::optional<double> (text.getDoubleValue())
-                       : std::nullopt;
+            return text.containsOnly ("0123456789.-+eE") ? readNumberText (text) : std::nullopt;
         }
 
         // A table's "in,out;in,out" points, read between them and held past its ends.
@@ -54,7 +54,12 @@ namespace sorvane
                 if (parts.size() != 2)
                     return {};
 
-                points.emplace_back (parts[0].trim().getDoubleValue(), parts[1].trim().getDoubleValue());
+                const auto in = readNumberText (parts[0]), out = readNumberText (parts[1]);
+
+                if (! in.has_value() || ! out.has_value())
+                    return {};
+
+                points.emplace_back (*in, *out);
             }
 
             if (points.size() < 2)
