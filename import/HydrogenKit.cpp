@@ -260,11 +260,18 @@ namespace sorvane
                 // Round robins and random picks take turns among the layers of one range.
                 if (selection == "ROUND_ROBIN" || selection == "RANDOM")
                 {
-                    const auto lo = numberOf (layer, "min").value_or (0), hi = numberOf (layer, "max").value_or (1);
+                    // The kit's bounds are levels from 0 to 1, whatever a file says.
+                    const auto lo = juce::jlimit (0.0, 1.0, numberOf (layer, "min").value_or (0));
+                    const auto hi = juce::jlimit (0.0, 1.0, numberOf (layer, "max").value_or (1));
                     range = { juce::jmax (1, (int) std::lround (lo * 127)), (int) std::lround (hi * 127) };
-                    entry.seqPosition = ++takes[{ layers[i].component, range.first, range.second }];
+
+                    if (range.first <= range.second)
+                        entry.seqPosition = ++takes[{ layers[i].component, range.first, range.second }];
+                    else
+                        range = { 0, -1 };
                 }
-                else if (range.second < 0)
+
+                if (range.second < 0)
                 {
                     ++leftOut["a layer no velocity plays (" + path + ")"];
                     continue;
