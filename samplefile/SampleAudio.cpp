@@ -51,7 +51,8 @@ namespace sorvane
             putLittleEndian (bytes, format.floatingPoint ? 3 : 1, 2);
             putLittleEndian (bytes, (juce::uint32) format.numChannels, 2);
             putLittleEndian (bytes, (juce::uint32) format.sampleRate, 4);
-            putLittleEndian (bytes, (juce::uint32) (format.sampleRate * format.bytesPerFrame), 4);
+            // The byte rate in 64 bits: a file's own rate and frame size may say more than fits.
+            putLittleEndian (bytes, (juce::uint32) ((juce::int64) format.sampleRate * format.bytesPerFrame), 4);
             putLittleEndian (bytes, (juce::uint32) format.bytesPerFrame, 2);
             putLittleEndian (bytes, (juce::uint32) format.bitsPerSample, 2);
             bytes += "data";
