@@ -38,6 +38,7 @@ namespace sorvane
                 case sf2::fineTune:
                 case sf2::sampleID:
                 case sf2::sampleModes:
+                case sf2::scaleTuning:
                 case sf2::exclusiveClass:
                 case sf2::overridingRootKey:
                     return true;
@@ -120,7 +121,18 @@ namespace sorvane
             entry.rootNote = overriding >= 0 && overriding <= 127 ? overriding
                              : sample.originalPitch <= 127        ? sample.originalPitch
                                                                   : 60;
-            entry.tuningCents = 100 * amount (sf2::coarseTune) + amount (sf2::fineTune) + sample.pitchCorrection;
+
+            // The scale tuning is how far a key moves the pitch, Decent Sampler's pitchKeyTrack; the
+            // sample's correction belongs to its root, so it is scaled with the keys, as FluidSynth has it.
+            const auto scale = juce::jlimit (0, 100, amount (sf2::scaleTuning));
+            entry.tuningCents = 100 * amount (sf2::coarseTune) + amount (sf2::fineTune)
+                                + (int) std::lround (sample.pitchCorrection * scale / 100.0);
+
+            if (scale != 100)
+                line.settings.pitchKeyTrack = scale / 100.0;
+
+            if (amount (sf2::scaleTuning) > 100)
+                ++leftOut["scaleTuning above 100 (played at 100)"];
 
             const auto start = (juce::int64) amount (sf2::startAddrsOffset)
                                + 32768 * (juce::int64) amount (sf2::startAddrsCoarseOffset);

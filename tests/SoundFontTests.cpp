@@ -78,10 +78,11 @@ namespace
     int sample16 (juce::uint32 frame) { return (int) std::lround (frameValue (frame) * 32767); }
     int lowByte (juce::uint32 frame) { return (int) (frame * 37) & 0xff; }
 
-    // The font: preset 0:0 plays an instrument of two zones of Sine A (looped on the low keys, not
-    // on the high ones, an octave up and on a root of its own) under a global zone, the preset's
-    // own zones adding a fine tune and narrowing the keys; preset 0:1 plays the pair, looped until
-    // release, in an exclusive class, the velocities of both levels intersected.
+    // The font: preset 0:0 plays an instrument of two zones of Sine A (looped on the low keys at
+    // half a semitone a key, not on the high ones, an octave up and on a root of its own) under a
+    // global zone, the preset's own zones adding a fine tune and narrowing the keys; preset 0:1
+    // plays the pair, looped until release, in an exclusive class, the velocities of both levels
+    // intersected, at a scale tuning past Decent Sampler's.
     std::string tinyFont (bool with24Bits)
     {
         std::string smpl, sm24;
@@ -94,9 +95,9 @@ namespace
 
         const std::vector<std::vector<Generators>> instruments = {
             { { { 34, -3986 }, { 38, 0 }, { 48, 60 }, { 8, 6000 } },
-              { { 43, range (0, 63) }, { 54, 1 }, { 53, 0 } },
+              { { 43, range (0, 63) }, { 54, 1 }, { 56, 50 }, { 53, 0 } },
               { { 43, range (64, 127) }, { 51, 1 }, { 58, 57 }, { 54, 0 }, { 53, 0 } } },
-            { { { 57, 2 }, { 37, 120 }, { 36, -1200 } },
+            { { { 57, 2 }, { 37, 120 }, { 36, -1200 }, { 56, 200 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 53, 1 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 53, 2 } } },
         };
@@ -278,15 +279,16 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
                    "sorvane-batch: " + path (font)
                        + ": 000-000 Tiny Sine.dspreset: 2 generators not carried over: initialFilterFc (2)\n"
                        + "sorvane-batch: " + path (font)
-                       + ": 000-001 Tiny Pair.dspreset: 2 generators not carried over: sampleModes=3 (looped "
-                         "through the release) (2)\n");
+                       + ": 000-001 Tiny Pair.dspreset: 4 generators not carried over: sampleModes=3 (looped "
+                         "through the release) (2), scaleTuning above 100 (played at 100) (2)\n");
 
         EXPECT_EQ (readBytes (out.getChildFile ("000-000 Tiny Sine.dspreset")),
                    presetWithGroups (
                        "<group >\n"
                        "   <sample loNote= \"40\" hiNote= \"63\" loVel= \"1\" hiVel= \"127\" rootNote= \"69\" path= "
-                       "\"Samples/Sine A.wav\" tuning= \"0.06\" volume= \"-2.4dB\" loopStart= \"1000\" loopEnd= "
-                       "\"5999\" loopEnabled= \"true\" attack= \"0.1\" decay= \"0\" sustain= \"1\" release= \"1\"  />\n"
+                       "\"Samples/Sine A.wav\" tuning= \"0.08\" volume= \"-2.4dB\" loopStart= \"1000\" loopEnd= "
+                       "\"5999\" loopEnabled= \"true\" attack= \"0.1\" decay= \"0\" sustain= \"1\" release= \"1\" "
+                       "pitchKeyTrack= \"0.5\"  />\n"
                        "<sample loNote= \"64\" hiNote= \"80\" loVel= \"1\" hiVel= \"127\" rootNote= \"57\" path= "
                        "\"Samples/Sine A.wav\" tuning= \"1.06\" volume= \"-2.4dB\" loopEnabled= \"false\" attack= "
                        "\"0.1\" decay= \"0\" sustain= \"1\" release= \"1\"  />\n"
@@ -331,9 +333,10 @@ TEST (SoundFontImport, PlaysAtTheFontsPitchThroughASeamlessLoop)
     const auto heard = readWav (folder.get().getChildFile ("heard.wav"));
     ASSERT_GE (heard.getNumSamples(), 40000);
 
-    // Note 60 on a root of 69, the preset's 10 cents and the sample's -4: a sine of 441 Hz played
-    // 9 semitones and 6 cents down, long after the 6000 frames of the sample.
-    const auto meant = 441.0 * std::pow (2.0, (-900.0 + 6.0) / 1200.0);
+    // Note 60 on a root of 69 at half a semitone a key, the preset's 10 cents and the sample's -4
+    // scaled with the keys: a sine of 441 Hz played 4.5 semitones and 8 cents down, long after
+    // the 6000 frames of the sample.
+    const auto meant = 441.0 * std::pow (2.0, (-450.0 + 8.0) / 1200.0);
     const auto hz = SynthesisedSounds::estimateFrequency (heard.getReadPointer (0) + 20000, 16384, 44100);
     EXPECT_NEAR (1200.0 * std::log2 (hz / meant), 0.0, 1.0);
     EXPECT_GT (heard.getRMSLevel (0, 30000, 4410), 0.05);
