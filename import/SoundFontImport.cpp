@@ -168,12 +168,9 @@ namespace sorvane
                 entry.loopOff = getSampleLoop (sample).has_value();
             }
 
-            if ((sample.sampleType & 4) != 0)
-                entry.pan = -100;
-            else if ((sample.sampleType & 2) != 0)
-                entry.pan = 100;
-            else
-                entry.pan = juce::jlimit (-100, 100, (int) std::lround (amount (sf2::pan) / 5.0));
+            // A side of a stereo pair is panned as its zone says, as any sample is: a pair whose
+            // zones leave the pan at the middle sounds there, both sides in both channels.
+            entry.pan = juce::jlimit (-100, 100, (int) std::lround (amount (sf2::pan) / 5.0));
 
             // As FluidSynth and the hardware the format was made for: 0.4 dB for each 10 cB.
             if (const auto attenuation = juce::jlimit (0, 1440, amount (sf2::initialAttenuation)); attenuation > 0)
@@ -235,10 +232,14 @@ namespace sorvane
             for (auto& region : preset.regions)
                 used.insert (region.sample);
 
-            const auto add = [&] (const SoundFontRegion& region)
+            const auto add = [&] (const SoundFontRegion& region, bool partner)
             {
                 const auto& sample = font.samples[(size_t) region.sample];
                 auto line = makeSample (region, sample, leftOut);
+
+                // A side brought along for its partner mirrors its partner's pan.
+                if (partner)
+                    line.entry.pan = -line.entry.pan;
                 auto [at, isNew] = sampleNames.insert ({ region.sample, {} });
 
                 if (isNew)
@@ -256,7 +257,7 @@ namespace sorvane
 
             for (auto& region : preset.regions)
             {
-                add (region);
+                add (region, false);
 
                 // A side whose partner no zone plays brings it along, so that the pair sounds whole.
                 const auto& sample = font.samples[(size_t) region.sample];
@@ -269,7 +270,7 @@ namespace sorvane
                 {
                     auto other = region;
                     other.sample = partner;
-                    add (other);
+                    add (other, true);
                 }
             }
 

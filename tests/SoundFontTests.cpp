@@ -81,8 +81,9 @@ namespace
     // The font: preset 0:0 plays an instrument of two zones of Sine A (looped on the low keys at
     // half a semitone a key, not on the high ones, an octave up and on a root of its own) under a
     // global zone, the preset's own zones adding a fine tune and narrowing the keys; preset 0:1
-    // plays the pair, looped until release, in an exclusive class, the velocities of both levels
-    // intersected, at a scale tuning past Decent Sampler's.
+    // plays the pair (its left side panned left, its right left in the middle), looped until
+    // release, in an exclusive class, the velocities of both levels intersected, at a scale
+    // tuning past Decent Sampler's.
     std::string tinyFont (bool with24Bits)
     {
         std::string smpl, sm24;
@@ -98,12 +99,14 @@ namespace
               { { 43, range (0, 63) }, { 54, 1 }, { 56, 50 }, { 53, 0 } },
               { { 43, range (64, 127) }, { 51, 1 }, { 58, 57 }, { 54, 0 }, { 53, 0 } } },
             { { { 57, 2 }, { 37, 120 }, { 36, -1200 }, { 56, 200 } },
-              { { 44, range (1, 100) }, { 54, 3 }, { 53, 1 } },
+              { { 44, range (1, 100) }, { 54, 3 }, { 17, -500 }, { 53, 1 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 53, 2 } } },
+            { { { 17, 300 }, { 54, 1 }, { 53, 2 } } },
         };
         const std::vector<std::vector<Generators>> presets = {
             { { { 52, 10 } }, { { 43, range (40, 80) }, { 41, 0 } } },
             { { { 44, range (50, 127) }, { 41, 1 } } },
+            { { { 41, 2 } } },
         };
 
         std::string phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
@@ -124,7 +127,7 @@ namespace
 
         for (size_t p = 0; p < presets.size(); ++p)
         {
-            phdr += name20 (p == 0 ? "Tiny Sine" : "Tiny Pair");
+            phdr += name20 (p == 0 ? "Tiny Sine" : p == 1 ? "Tiny Pair" : "Tiny Side");
             put16 (phdr, (int) p);
             put16 (phdr, 0);
             put16 (phdr, (int) pbag.size() / 4);
@@ -274,7 +277,8 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
         EXPECT_EQ (run.out,
                    path (out.getChildFile ("000-000 Tiny Sine.dspreset")) + ": 2 samples\n"
                        + path (out.getChildFile ("000-001 Tiny Pair.dspreset")) + ": 2 samples\n"
-                       + "2 presets written, 0 failures\n");
+                       + path (out.getChildFile ("000-002 Tiny Side.dspreset")) + ": 2 samples\n"
+                       + "3 presets written, 0 failures\n");
         EXPECT_EQ (run.err,
                    "sorvane-batch: " + path (font)
                        + ": 000-000 Tiny Sine.dspreset: 2 generators not carried over: initialFilterFc (2)\n"
@@ -301,9 +305,21 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
                        "\"-100\" tags= \"exclusive2\" silencedByTags= \"exclusive2\" silencingMode= \"fast\" attack= "
                        "\"0.001\" decay= \"0.063\" sustain= \"0.251\" release= \"0.001\"  />\n"
                        "<sample loNote= \"0\" hiNote= \"127\" loVel= \"50\" hiVel= \"100\" rootNote= \"67\" path= "
-                       "\"Samples/Pair R.wav\" loopStart= \"300\" loopEnd= \"1299\" loopEnabled= \"true\" pan= "
-                       "\"100\" tags= \"exclusive2\" silencedByTags= \"exclusive2\" silencingMode= \"fast\" attack= "
-                       "\"0.001\" decay= \"0.063\" sustain= \"0.251\" release= \"0.001\"  />\n"
+                       "\"Samples/Pair R.wav\" loopStart= \"300\" loopEnd= \"1299\" loopEnabled= \"true\" tags= "
+                       "\"exclusive2\" silencedByTags= \"exclusive2\" silencingMode= \"fast\" attack= \"0.001\" decay= "
+                       "\"0.063\" sustain= \"0.251\" release= \"0.001\"  />\n"
+                       "</group>\n"));
+
+        // The right side alone, its left brought along and panned as its mirror.
+        EXPECT_EQ (readBytes (out.getChildFile ("000-002 Tiny Side.dspreset")),
+                   presetWithGroups (
+                       "<group >\n"
+                       "   <sample loNote= \"0\" hiNote= \"127\" loVel= \"1\" hiVel= \"127\" rootNote= \"67\" path= "
+                       "\"Samples/Pair R.wav\" loopStart= \"300\" loopEnd= \"1299\" loopEnabled= \"true\" pan= \"60\" "
+                       "attack= \"0.001\" decay= \"0\" sustain= \"1\" release= \"0.001\"  />\n"
+                       "<sample loNote= \"0\" hiNote= \"127\" loVel= \"1\" hiVel= \"127\" rootNote= \"67\" path= "
+                       "\"Samples/Pair L.wav\" loopStart= \"200\" loopEnd= \"1199\" loopEnabled= \"true\" pan= \"-60\" "
+                       "attack= \"0.001\" decay= \"0\" sustain= \"1\" release= \"0.001\"  />\n"
                        "</group>\n"));
 
         const auto samples = out.getChildFile ("Samples");
@@ -369,7 +385,7 @@ TEST (SoundFontImport, RefusesFontsAtFault)
 
     const auto read = readSoundFont (badIndex.data(), badIndex.size());
     ASSERT_TRUE (read.error.isEmpty());
-    ASSERT_EQ (read.presets.size(), 2u);
+    ASSERT_EQ (read.presets.size(), 3u);
     EXPECT_TRUE (read.presets[0].regions.empty());
 
     ScopedTempFolder folder;
