@@ -7,8 +7,8 @@ soundfont-import.sh to tell which notes the imported preset can be compared on.
 
 FIGURES has a line a note: "program note velocity ..." (bank 0). Each line is printed again with
 the reasons, comma-separated ("-" for none), that the reference's rendering of it is not one the
-imported preset can match on pitch or level, and then the generators its zones set, for reading
-an outlier. A zone's generators are combined as the format has them: the instrument's global zone
+imported preset can match on pitch or level, then the preset's name and the generators its zones
+set, for reading an outlier. A zone's generators are combined as the format has them: the instrument's global zone
 as defaults, the preset's global and local generators added.
 
 The reasons, each a thing that Decent Sampler's format or the player has no like of:
@@ -104,16 +104,17 @@ def load(path):
                     lambda h: struct.unpack("<H", h[24:26])[0])
     instruments = zones(inst, records(parts["ibag"], 4), records(parts["igen"], 4), records(parts["imod"], 10),
                         lambda h: struct.unpack("<H", h[20:22])[0])
-    byNumber = {}
+    byNumber, names = {}, {}
     for p in range(len(phdr) - 1):
         program, bank = struct.unpack("<HH", phdr[p][20:24])
         byNumber.setdefault((bank, program), presets[p])
-    return byNumber, instruments, shdr
+        names.setdefault((bank, program), phdr[p][:20].split(b"\0")[0].decode("latin1"))
+    return byNumber, instruments, shdr, names
 
 
 def playing(font, program, note, velocity):
     """The combined zones that sound: (generators by number, modulator count, sample header)."""
-    byNumber, instruments, shdr = font
+    byNumber, instruments, shdr, names = font
     presetZones = byNumber.get((0, program), [])
     presetGlobal, presetMods = [], 0
     if presetZones and not any(o == 41 for o, a in presetZones[0][0]):
@@ -184,7 +185,8 @@ def main():
         fields = line.split()
         program, note, velocity = int(fields[0]), int(fields[1]), int(fields[2])
         found = playing(font, program, note, velocity)
-        print(line.rstrip("\n"), ",".join(reasons(found, velocity)) or "-", describe(found))
+        print(line.rstrip("\n"), ",".join(reasons(found, velocity)) or "-",
+              f"{font[3].get((0, program), '?')!r}:", describe(found))
 
 
 if __name__ == "__main__":

@@ -129,7 +129,10 @@ for velocity in sorted({r[2] for r in rows} - {"127"}, key=int, reverse=True):
               f" {statistics.median(d[0] for d in drops):.2f} dB, the preset's {statistics.median(d[1] for d in drops):.2f} dB;"
               f" {sum(abs(d[0] - d[1]) <= 1 for d in drops)} within 1 dB of the reference's drop")
 for r in rows:
-    mark = " *" if (r[3] != "-" and r[4] != "-" and abs(cents(r)) > 1) or (float(r[5]) > -90 and abs(level(r)) > 1) else ""
+    # A miss marked with its zones: the pitch at any velocity, the level at 127 (below it, every
+    # note misses by the velocity's curve).
+    mark = (" *" if (r[3] != "-" and r[4] != "-" and abs(cents(r)) > 1)
+            or (r[2] == "127" and float(r[5]) > -90 and float(r[6]) > -90 and abs(level(r)) > 1) else "")
     print("  program %s note %s velocity %s: cents %s / %s, dB %s / %s: %s%s" % (*r[:8], mark))
     if mark:
         print("    " + r[8].rstrip())
