@@ -107,6 +107,7 @@ namespace sorvane
         // One zone as a sample line, and what of it Decent Sampler has no like of, counted.
         InstrumentSample makeSample (const SoundFontRegion& region,
                                      const SoundFontSample& sample,
+                                     int key,
                                      std::map<juce::String, int>& leftOut)
         {
             const auto amount = [&region] (int generator) { return region.amounts[(size_t) generator]; };
@@ -180,11 +181,9 @@ namespace sorvane
                 entry.tags = entry.silencedByTags = "exclusive" + juce::String (exclusive);
 
             // The decay falls 96 dB in its time, so reaching the sustain level takes its share; the
-            // decay follows the key at the middle of the zone's range.
+            // decay follows the key the line plays (a zone whose decay follows the key is a line a key).
             const auto sustainCb = juce::jlimit (0, 1440, amount (sf2::sustainVolEnv));
-            const auto middleKey = (region.loKey + region.hiKey) / 2;
-            const auto decay =
-                secondsOf (amount (sf2::decayVolEnv) + amount (sf2::keynumToVolEnvDecay) * (60 - middleKey));
+            const auto decay = secondsOf (amount (sf2::decayVolEnv) + amount (sf2::keynumToVolEnvDecay) * (60 - key));
             line.settings.attack = rounded (secondsOf (amount (sf2::attackVolEnv)), 0.001);
             line.settings.decay = rounded (decay * juce::jmin (960, sustainCb) / 960.0, 0.001);
             line.settings.sustain = sustainCb >= 960 ? 0.0 : rounded (std::pow (10.0, -sustainCb / 200.0), 0.0001);
@@ -235,11 +234,6 @@ namespace sorvane
             const auto add = [&] (const SoundFontRegion& region, bool partner)
             {
                 const auto& sample = font.samples[(size_t) region.sample];
-                auto line = makeSample (region, sample, leftOut);
-
-                // A side brought along for its partner mirrors its partner's pan.
-                if (partner)
-                    line.entry.pan = -line.entry.pan;
                 auto [at, isNew] = sampleNames.insert ({ region.sample, {} });
 
                 if (isNew)
@@ -250,9 +244,34 @@ namespace sorvane
                     plan.samples.push_back ({ getNamedChild (samplesFolder, at->second), region.sample });
                 }
 
-                line.entry.fileName = "Samples/" + at->second;
                 instrument.samples.addIfNotAlreadyThere (getNamedChild (samplesFolder, at->second));
-                group.samples.push_back (line);
+
+                // A zone whose decay follows the key becomes a line a key, each with its own decay;
+                // what it leaves out is counted once.
+                const auto byKey = region.amounts[(size_t) sf2::keynumToVolEnvDecay] != 0
+                                   && region.amounts[(size_t) sf2::sustainVolEnv] > 0;
+                std::map<juce::String, int> countedOnce;
+
+                for (int key = region.loKey;; ++key)
+                {
+                    auto line = makeSample (region,
+                                            sample,
+                                            byKey ? key : (region.loKey + region.hiKey) / 2,
+                                            key == region.loKey ? leftOut : countedOnce);
+
+                    if (byKey)
+                        line.entry.loNote = line.entry.hiNote = key;
+
+                    // A side brought along for its partner mirrors its partner's pan.
+                    if (partner)
+                        line.entry.pan = -line.entry.pan;
+
+                    line.entry.fileName = "Samples/" + at->second;
+                    group.samples.push_back (line);
+
+                    if (! byKey || key >= region.hiKey)
+                        break;
+                }
             };
 
             for (auto& region : preset.regions)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 using namespace sorvane;
 
@@ -83,7 +84,8 @@ namespace
     // global zone, the preset's own zones adding a fine tune and narrowing the keys; preset 0:1
     // plays the pair (its left side panned left, its right left in the middle), looped until
     // release, in an exclusive class, the velocities of both levels intersected, at a scale
-    // tuning past Decent Sampler's.
+    // tuning past Decent Sampler's; preset 0:2 plays the right side alone on three keys, panned,
+    // its decay following the key.
     std::string tinyFont (bool with24Bits)
     {
         std::string smpl, sm24;
@@ -101,7 +103,7 @@ namespace
             { { { 57, 2 }, { 37, 120 }, { 36, -1200 }, { 56, 200 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 17, -500 }, { 53, 1 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 53, 2 } } },
-            { { { 17, 300 }, { 54, 1 }, { 53, 2 } } },
+            { { { 43, range (60, 62) }, { 17, 300 }, { 54, 1 }, { 36, 0 }, { 37, 480 }, { 40, 100 }, { 53, 2 } } },
         };
         const std::vector<std::vector<Generators>> presets = {
             { { { 52, 10 } }, { { 43, range (40, 80) }, { 41, 0 } } },
@@ -277,7 +279,7 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
         EXPECT_EQ (run.out,
                    path (out.getChildFile ("000-000 Tiny Sine.dspreset")) + ": 2 samples\n"
                        + path (out.getChildFile ("000-001 Tiny Pair.dspreset")) + ": 2 samples\n"
-                       + path (out.getChildFile ("000-002 Tiny Side.dspreset")) + ": 2 samples\n"
+                       + path (out.getChildFile ("000-002 Tiny Side.dspreset")) + ": 6 samples\n"
                        + "3 presets written, 0 failures\n");
         EXPECT_EQ (run.err,
                    "sorvane-batch: " + path (font)
@@ -310,17 +312,25 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
                        "\"0.063\" sustain= \"0.251\" release= \"0.001\"  />\n"
                        "</group>\n"));
 
-        // The right side alone, its left brought along and panned as its mirror.
+        // The right side alone, its left brought along and panned as its mirror; its decay follows
+        // the key, a line a key.
+        std::string sideLines;
+
+        const std::tuple<const char*, const char*, const char*, const char*> sides[] = {
+            { "R", "300", "1299", "60" }, { "L", "200", "1199", "-60" }
+        };
+        const std::pair<const char*, const char*> decays[] = { { "60", "0.5" }, { "61", "0.472" }, { "62", "0.445" } };
+
+        for (auto& [side, loopStart, loopEnd, pan] : sides)
+            for (auto& [key, decay] : decays)
+                sideLines += std::string (sideLines.empty() ? "   " : "") + "<sample loNote= \"" + key + "\" hiNote= \""
+                             + key + "\" loVel= \"1\" hiVel= \"127\" rootNote= \"67\" path= \"Samples/Pair " + side
+                             + ".wav\" loopStart= \"" + loopStart + "\" loopEnd= \"" + loopEnd
+                             + "\" loopEnabled= \"true\" pan= \"" + pan + "\" attack= \"0.001\" decay= \"" + decay
+                             + "\" sustain= \"0.004\" release= \"0.001\"  />\n";
+
         EXPECT_EQ (readBytes (out.getChildFile ("000-002 Tiny Side.dspreset")),
-                   presetWithGroups (
-                       "<group >\n"
-                       "   <sample loNote= \"0\" hiNote= \"127\" loVel= \"1\" hiVel= \"127\" rootNote= \"67\" path= "
-                       "\"Samples/Pair R.wav\" loopStart= \"300\" loopEnd= \"1299\" loopEnabled= \"true\" pan= \"60\" "
-                       "attack= \"0.001\" decay= \"0\" sustain= \"1\" release= \"0.001\"  />\n"
-                       "<sample loNote= \"0\" hiNote= \"127\" loVel= \"1\" hiVel= \"127\" rootNote= \"67\" path= "
-                       "\"Samples/Pair L.wav\" loopStart= \"200\" loopEnd= \"1199\" loopEnabled= \"true\" pan= \"-60\" "
-                       "attack= \"0.001\" decay= \"0\" sustain= \"1\" release= \"0.001\"  />\n"
-                       "</group>\n"));
+                   presetWithGroups ("<group >\n" + sideLines + "</group>\n"));
 
         const auto samples = out.getChildFile ("Samples");
         EXPECT_EQ (samples.getNumberOfChildFiles (juce::File::findFiles), 3);
