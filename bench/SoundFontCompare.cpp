@@ -7,7 +7,8 @@
 //        SECONDS: where the note starts in REFERENCE.wav (0 unless given)
 //        SorvaneSoundFontCompare --loops FOLDER
 // The second form measures the seam of every loop the presets in FOLDER give (analysis/LoopSeam,
-// at the period of each line's root) and prints the loops, those that click and the worst.
+// at the period of each line's root) and prints the loops, those that click and the worst, by
+// line and with each loop (a sample's, from a start to an end) counted once.
 // Prints: reference-cents ours-cents reference-dB ours-dB ("-" for a pitch not found).
 #include "analysis/LoopSeam.h"
 #include "analysis/PitchDetection.h"
@@ -16,6 +17,8 @@
 
 #include <cmath>
 #include <iostream>
+#include <set>
+#include <tuple>
 
 namespace
 {
@@ -98,6 +101,8 @@ namespace
         std::map<juce::String, double> rates;
         juce::WavAudioFormat wav;
         int loops = 0, clicking = 0, clickingOneLater = 0;
+        std::set<std::tuple<juce::String, juce::int64, juce::int64>> distinct;
+        int distinctClicking = 0, distinctClickingOneLater = 0;
         double worst = 0;
 
         for (auto& preset : folder.findChildFiles (juce::File::findFiles, false, "*.dspreset"))
@@ -134,22 +139,30 @@ namespace
                                                attribute (line, "loopEnd").getLargeIntValue(),
                                                0 };
 
+                // Each loop counted once as well: a zone split a line a key repeats its loop.
+                const auto isNew = distinct.insert ({ path, span.start, span.end }).second;
+
                 if (const auto seam = sorvane::measureSeam (loopAudio, span, period))
                 {
                     ++loops;
                     clicking += seam->clicks() ? 1 : 0;
+                    distinctClicking += isNew && seam->clicks() ? 1 : 0;
                     worst = juce::jmax (worst, seam->getClickScore());
                 }
 
                 // The end the format's own loop end would give, read as Decent Sampler's.
                 if (const auto later = sorvane::measureSeam (loopAudio, { span.start, span.end + 1, 0 }, period))
+                {
                     clickingOneLater += later->clicks() ? 1 : 0;
+                    distinctClickingOneLater += isNew && later->clicks() ? 1 : 0;
+                }
             }
         }
 
         std::cout << loops << " loops measured, " << clicking << " clicking, worst click score "
                   << juce::String (worst, 2) << "; with each end one frame later, " << clickingOneLater
-                  << " clicking\n";
+                  << " clicking; of the " << distinct.size() << " loops told apart by sample, start and end, "
+                  << distinctClicking << " clicking, " << distinctClickingOneLater << " one frame later\n";
         return 0;
     }
 } // namespace
