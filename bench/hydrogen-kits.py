@@ -30,8 +30,10 @@ import xml.etree.ElementTree as ET
 KITS = "/usr/share/hydrogen/data/drumkits"
 
 # The General MIDI keys an instrument's name gives, by its words: this script's own reading,
-# independent of the program's, and deliberately plain.
+# independent of the program's, and deliberately plain; the first that matches gives them.
 KINDS = [
+    # A half-open hat has no key of its own: it is not graded.
+    (r"(semi|half).*(open|hat|hh)", None),
     (r"open.*(hat|hh)|(hat|hh).*open|\bohh?\b", {46}),
     (r"pedal.*(hat|hh)|(hat|hh).*(pedal|foot)|\bphh?\b", {44}),
     (r"hat|\bhh|chh", {42, 44, 46}),
@@ -39,7 +41,7 @@ KINDS = [
     (r"stick|rim", {37}),
     (r"snare|\bsd\b|\bsn\b", {38, 40}),
     (r"clap", {39}),
-    (r"tom", {41, 43, 45, 47, 48, 50}),
+    (r"\btom", {41, 43, 45, 47, 48, 50}),
     (r"crash", {49, 57}),
     (r"ride.*bell|bell.*ride", {53}),
     (r"ride", {51, 59}),
@@ -77,17 +79,25 @@ def read_kit(folder):
 
 
 def read_preset(path):
+    """Each sample line's attributes by its file's name, over its group's (an import chokes by groups)."""
     lines = {}
     text = open(path, encoding="utf-8").read()
-    for m in re.finditer(r"<sample ([^>]*)/>", text):
-        attrs = dict(re.findall(r'(\w+)= ?"([^"]*)"', m.group(1)))
-        lines[os.path.basename(attrs["path"])] = attrs
+    for group in re.finditer(r"<group ([^>]*)>(.*?)</group>", text, re.S):
+        shared = dict(re.findall(r'(\w+)= ?"([^"]*)"', group.group(1)))
+        for m in re.finditer(r"<sample ([^>]*)/>", group.group(2)):
+            attrs = dict(shared)
+            attrs.update(re.findall(r'(\w+)= ?"([^"]*)"', m.group(1)))
+            lines[os.path.basename(attrs["path"])] = attrs
     return lines
 
 
-def run(batch, mode, top):
+def run(batch, mode, top, kits):
     started = time.monotonic()
-    result = subprocess.run([batch, "--map=" + mode, "--recursive", top], capture_output=True, text=True)
+    if mode == "import":
+        command = [batch, "--import"] + [os.path.join(top, kit) for kit in kits]
+    else:
+        command = [batch, "--map=" + mode, "--recursive", top]
+    result = subprocess.run(command, capture_output=True, text=True)
     return result, time.monotonic() - started
 
 
@@ -97,15 +107,16 @@ def measure(batch, mode):
         kits = sorted(d for d in os.listdir(KITS) if os.path.isfile(os.path.join(KITS, d, "drumkit.xml")))
         for kit in kits:
             shutil.copytree(os.path.join(KITS, kit), os.path.join(work, kit))
-        result, seconds = run(batch, mode, work)
+        result, seconds = run(batch, mode, work, kits)
         totals = dict(kits=len(kits), mapped=0, layered=0, inOrder=0, lines=0, onKeys=0, hats=0, choked=0)
-        print(f"--map={mode} --recursive: exit status {result.returncode}, {seconds:.1f} s")
+        what = "--import" if mode == "import" else f"--map={mode} --recursive"
+        print(f"{what}: exit status {result.returncode}, {seconds:.1f} s")
         for kit in kits:
             folder = os.path.join(work, kit)
             preset = os.path.join(folder, kit + ".dspreset")
             instruments = read_kit(folder)
             if not os.path.isfile(preset):
-                reasons = [l for l in result.stderr.splitlines() if f"/{kit}/" in l or l.endswith(f"/{kit}")]
+                reasons = [l for l in result.stderr.splitlines() if f"/{kit}/" in l or f"/{kit}: " in l or l.endswith(f"/{kit}")]
                 print(f"  {kit}: no preset ({len(reasons)} lines, first: {reasons[0][:150] if reasons else ''})")
                 continue
             totals["mapped"] += 1
@@ -151,7 +162,7 @@ def main():
     batch = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(here), "build", "sorvane-batch")
     if not os.path.isdir(KITS):
         sys.exit(f"hydrogen-kits.py: no {KITS}: apt-get install hydrogen-drumkits")
-    for mode in ("drums", "auto"):
+    for mode in ("drums", "auto", "import"):
         measure(batch, mode)
 
 
