@@ -27,8 +27,9 @@ namespace sorvane
             std::optional<double> loudness {}; ///< in dB, where it was measured
         };
 
-        // The toms from the lowest on the six tom keys, as far apart as their number allows.
-        std::map<juce::String, int> placeToms (const std::vector<Hit>& hits)
+        // The toms from the lowest on the six tom keys, as far apart as their number allows, but
+        // for those a name's note has taken.
+        std::map<juce::String, int> placeToms (const std::vector<Hit>& hits, const std::set<int>& used)
         {
             std::vector<std::pair<double, juce::String>> toms;
 
@@ -41,23 +42,29 @@ namespace sorvane
             std::stable_sort (
                 toms.begin(), toms.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
-            static constexpr int keys[] = { 41, 43, 45, 47, 48, 50 };
+            std::vector<int> keys;
+
+            for (auto key : { 41, 43, 45, 47, 48, 50 })
+                if (used.count (key) == 0)
+                    keys.push_back (key);
+
             std::map<juce::String, int> placed;
             const auto count = (int) toms.size();
+            const auto numKeys = (int) keys.size();
 
-            if (count == 1)
+            if (count == 1 && numKeys > 0)
             {
                 const auto height = toms.front().first;
-                placed[toms.front().second] = height < 0.5    ? 41
-                                              : height < 1.75 ? 45
-                                              : height < 2.5  ? 47
-                                              : height < 3.5  ? 50
-                                                              : 45;
+                const auto wanted = height < 0.5 ? 41 : height < 1.75 ? 45 : height < 2.5 ? 47 : height < 3.5 ? 50 : 45;
+                placed[toms.front().second] = *std::min_element (
+                    keys.begin(),
+                    keys.end(),
+                    [wanted] (int a, int b) { return std::abs (a - wanted) < std::abs (b - wanted); });
             }
-            else if (count <= 6)
+            else if (count > 1 && count <= numKeys)
             {
                 for (int i = 0; i < count; ++i)
-                    placed[toms[(size_t) i].second] = keys[(int) std::lround (i * 5.0 / (count - 1))];
+                    placed[toms[(size_t) i].second] = keys[(size_t) std::lround (i * (numKeys - 1.0) / (count - 1))];
             }
 
             return placed;
@@ -167,7 +174,7 @@ namespace sorvane
                 if (hit.key.has_value())
                     keys.used.insert (*hit.key);
 
-            for (auto& [identity, key] : placeToms (hits))
+            for (auto& [identity, key] : placeToms (hits, keys.used))
             {
                 keys.keyOf[identity] = key;
                 keys.used.insert (key);

@@ -397,13 +397,32 @@ namespace sorvane
                                                                             : 1.5;
         }
 
-        // Drums and percussion General MIDI has no key for, and the words kits of hits are
-        // named with: a kit's all the same, on free keys.
-        bool namesOtherPercussion (const std::vector<Word>& words)
+        // Drums General MIDI has no key for, whose bells and heads are their own, not a kit's.
+        bool namesOtherDrum (const std::vector<Word>& words)
         {
-            return has (words, { "dunun",    "dundun",  "dununba", "doundounba", "sangban", "kenkeni", "cajon",
-                                 "darbuka",  "doumbek", "tabla",   "taiko",      "udu",     "surdo",   "repinique",
-                                 "pandeiro", "bodhran", "perc",    "percussion", "beat",    "beats" });
+            return has (words,
+                        { "dunun",
+                          "dundun",
+                          "dununba",
+                          "doundounba",
+                          "sangban",
+                          "kenkeni",
+                          "cajon",
+                          "darbuka",
+                          "doumbek",
+                          "tabla",
+                          "taiko",
+                          "udu",
+                          "surdo",
+                          "repinique",
+                          "pandeiro",
+                          "bodhran" });
+        }
+
+        // The words kits of hits are named with, that name no drum of their own.
+        bool namesAKitsHit (const std::vector<Word>& words)
+        {
+            return has (words, { "perc", "percussion", "beat", "beats" });
         }
 
         // Where several drums are named ("crash16 ride"), the last word names the drum.
@@ -484,10 +503,14 @@ namespace sorvane
             drum.isTom = true;
             drum.tomHeight = findTomHeight (kept, which);
         }
+        else if (namesOtherDrum (kept))
+        {
+            drum.isOtherPercussion = true;
+        }
         else
         {
             findKeys (kept, drum);
-            drum.isOtherPercussion = ! drum.key.has_value() && namesOtherPercussion (kept);
+            drum.isOtherPercussion = ! drum.key.has_value() && namesAKitsHit (kept);
         }
 
         return drum;

@@ -78,6 +78,7 @@ TEST (DrumName, ReadsTheDrumFromTheWordsKitsAreNamedWith)
         { "Djembe1 Slap.wav", 62, "djembe 1 slap" },
         { "Djembe2 Bass.wav", 64, "djembe 2 bass" },
         { "Sangban1 Head Hit.wav", -1, "sangban 1 head hit" },
+        { "Sangban1 Bell Hit.wav", -1, "sangban 1 bell hit" },
         { "beats_01-10.flac", -1, "beats 01", 10 },
     };
 
@@ -226,8 +227,8 @@ TEST (DrumMap, AHydrogenKitNamedWithAbbreviationsMapsOntoItsKeys)
 }
 
 // Where drums claim one key, the one its words name most closely takes it, whatever the names'
-// order; a hat's lone "p" is its pedal only where no other sample of the kit is marked by
-// dynamics and none is the pedal hat.
+// order, and toms keep off a key a name's note takes; a hat's lone "p" is its pedal only where
+// no other sample of the kit is marked by dynamics and none is the pedal hat.
 TEST (DrumMap, TheClosestDrumTakesItsKeyAndALonePOnAHatIsItsPedal)
 {
     const MapOptions options { MapMode::drums, MiddleC::c4, true };
@@ -252,6 +253,13 @@ TEST (DrumMap, TheClosestDrumTakesItsKeyAndALonePOnAHatIsItsPedal)
             "42 42-42 v64-127 hh_f.wav" } },
         { { "hh.wav", "hh_p.wav", "sn_f.wav" },
           { "38 38-38 v1-127 sn_f.wav", "42 42-42 v1-63 hh_p.wav", "42 42-42 v64-127 hh.wav" } },
+        { { "Tom 1.wav", "Tom 2.wav", "Tom 3.wav", "Tom 4.wav", "Tom 5.wav", "Tuned C3.wav" },
+          { "41 41-41 v1-127 Tom 5.wav",
+            "43 43-43 v1-127 Tom 4.wav",
+            "45 45-45 v1-127 Tom 3.wav",
+            "47 47-47 v1-127 Tom 2.wav",
+            "48 48-48 v1-127 Tuned C3.wav",
+            "50 50-50 v1-127 Tom 1.wav" } },
         { { "Hat Pedal.wav", "hh_p.wav", "hh.wav" },
           { "42 42-42 v1-63 hh_p.wav", "42 42-42 v64-127 hh.wav", "44 44-44 v1-127 Hat Pedal.wav" } },
     };
