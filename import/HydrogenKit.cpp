@@ -173,9 +173,14 @@ namespace sorvane
         // times are the sample's frames at its rate, sped up by its pitch. What the template's
         // groups already say (no attack or decay, full sustain) is left to them; the release,
         // which is not the template's, is always given.
-        VoiceSettings timeEnvelope (const Envelope& envelope, int sampleRate, double semitones)
+        // A kit's wildest pitches make no time to write: nothing then.
+        std::optional<VoiceSettings> timeEnvelope (const Envelope& envelope, int sampleRate, double semitones)
         {
             const auto framesPerSecond = sampleRate * std::pow (2.0, semitones / 12.0);
+
+            if (! std::isfinite (framesPerSecond) || framesPerSecond < 1)
+                return {};
+
             const auto seconds = [framesPerSecond] (double frames)
             { return std::round (frames / framesPerSecond * 1000.0) / 1000.0; };
             VoiceSettings settings;
@@ -362,11 +367,11 @@ namespace sorvane
 
                 if (hasEnvelope)
                 {
-                    if (const auto rate = readSampleRate (found.file); rate > 0)
-                        sample.settings =
-                            timeEnvelope (envelope, rate, instrumentPitch + numberOf (layer, "pitch").value_or (0));
-                    else
-                        envelopeTimed = false;
+                    const auto timed = timeEnvelope (envelope,
+                                                     readSampleRate (found.file),
+                                                     instrumentPitch + numberOf (layer, "pitch").value_or (0));
+                    envelopeTimed = envelopeTimed && timed.has_value();
+                    sample.settings = timed.value_or (VoiceSettings {});
                 }
 
                 group.samples.push_back (sample);
@@ -374,10 +379,10 @@ namespace sorvane
             }
 
             // One envelope for the group where its layers' agree (as they do at one rate and pitch),
-            // else each layer's own; none where a sample's rate is not known.
+            // else each layer's own; none where a sample's rate is not known or its pitch too wild.
             if (hasEnvelope && ! envelopeTimed)
             {
-                ++leftOut["envelope (a sample's rate not known)"];
+                ++leftOut["envelope (no time for a sample's rate and pitch)"];
 
                 for (auto& sample : group.samples)
                     sample.settings = {};

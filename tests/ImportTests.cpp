@@ -374,8 +374,9 @@ TEST (HydrogenImport, TheClosestInstrumentTakesAKeyWhateverTheKitsOrder)
 {
     juce::String instruments;
 
+    // The files are not there, so an envelope has no sample's rate to be timed by.
     for (auto* name : { "Hat Semi-Open", "Hat Open", "Snare Rimshot", "Side Stick", "Hat Swish", "Hat Closed" })
-        instruments << "<instrument><name>" << name << "</name><layer><filename>" << name
+        instruments << "<instrument><name>" << name << "</name><Release>5000</Release><layer><filename>" << name
                     << ".wav</filename></layer></instrument>";
 
     const auto xml =
@@ -401,6 +402,9 @@ TEST (HydrogenImport, TheClosestInstrumentTakesAKeyWhateverTheKitsOrder)
                                     "37 Side Stick",
                                     "62 Hat Swish",
                                     "42 Hat Closed" }));
+    EXPECT_EQ (kit.notices,
+               juce::StringArray ({ "not carried over: envelope (no time for a sample's rate and pitch) (6)" }));
+    EXPECT_FALSE (kit.groups.front().settings.release.has_value());
 }
 
 // Hydrogen's envelope, in frames of the sample as it plays it, in seconds: one for the group
