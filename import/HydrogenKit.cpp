@@ -5,7 +5,9 @@
 #include "mapping/DrumName.h"
 #include "player/PresetXml.h"
 #include "preset/NumberText.h"
+#include "samplefile/SampleFileFacts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -74,9 +76,10 @@ namespace sorvane
             int key = -1;
         };
 
-        // Each instrument on the key its name gives, a second of a kind on that kind's second key,
-        // toms from the lowest over the six tom keys, and the rest on the key the kit sends for
-        // them, else on the first free key from 60 up.
+        // Each instrument on the key its name gives, the closest of those that claim one key first
+        // and then in the kit's order, a second of a kind on that kind's second key, toms from the
+        // lowest over the six tom keys, and the rest on the key the kit sends for them, else on the
+        // first free key from 60 up.
         void placeInstruments (std::vector<Instrument>& instruments)
         {
             std::set<int> taken;
@@ -90,9 +93,18 @@ namespace sorvane
                 return true;
             };
 
+            std::vector<Instrument*> byCloseness;
+
             for (auto& instrument : instruments)
-                if (! take (instrument, instrument.drum.key))
-                    take (instrument, instrument.drum.secondKey);
+                byCloseness.push_back (&instrument);
+
+            std::stable_sort (byCloseness.begin(),
+                              byCloseness.end(),
+                              [] (auto* a, auto* b) { return a->drum.looseness < b->drum.looseness; });
+
+            for (auto* instrument : byCloseness)
+                if (! take (*instrument, instrument->drum.key))
+                    take (*instrument, instrument->drum.secondKey);
 
             std::vector<Instrument*> toms;
 
@@ -122,6 +134,73 @@ namespace sorvane
                     {
                     }
             }
+        }
+
+        /** Hydrogen's envelope: its times in frames of the sample as it plays them, its sustain a
+            level from 0 to 1.
+        */
+        struct Envelope
+        {
+            double attack = 0, decay = 0, sustain = 1, release = 1000;
+
+            bool isHydrogensDefault() const { return attack == 0 && decay == 0 && sustain == 1 && release == 1000; }
+        };
+
+        // Each value held where Hydrogen holds it: its release takes 256 frames at least.
+        Envelope readEnvelope (const juce::XmlElement& instrument)
+        {
+            Envelope envelope;
+            envelope.attack = juce::jlimit (0.0, 100000.0, numberOf (instrument, "Attack").value_or (0));
+            envelope.decay = juce::jlimit (0.0, 100000.0, numberOf (instrument, "Decay").value_or (0));
+            envelope.sustain = juce::jlimit (0.0, 1.0, numberOf (instrument, "Sustain").value_or (1));
+            envelope.release = juce::jlimit (256.0, 100256.0, numberOf (instrument, "Release").value_or (1000));
+            return envelope;
+        }
+
+        // The sample's own rate, or 0 where its format cannot be read.
+        int readSampleRate (const juce::File& file)
+        {
+            juce::FileInputStream stream (file);
+
+            if (! stream.openedOk())
+                return 0;
+
+            const auto facts = readSampleFileFacts (stream);
+            return facts.format.has_value() ? facts.format->sampleRate : 0;
+        }
+
+        // Hydrogen steps its envelope by the sample's frames each frame of output plays, so its
+        // times are the sample's frames at its rate, sped up by its pitch. What the template's
+        // groups already say (no attack or decay, full sustain) is left to them; the release,
+        // which is not the template's, is always given.
+        // A kit's wildest pitches make no time to write: nothing then.
+        std::optional<VoiceSettings> timeEnvelope (const Envelope& envelope, int sampleRate, double semitones)
+        {
+            const auto framesPerSecond = sampleRate * std::pow (2.0, semitones / 12.0);
+
+            if (! std::isfinite (framesPerSecond) || framesPerSecond < 1)
+                return {};
+
+            const auto seconds = [framesPerSecond] (double frames)
+            { return std::round (frames / framesPerSecond * 1000.0) / 1000.0; };
+            VoiceSettings settings;
+
+            if (envelope.attack > 0)
+                settings.attack = seconds (envelope.attack);
+
+            if (envelope.decay > 0)
+                settings.decay = seconds (envelope.decay);
+
+            if (envelope.sustain < 1)
+                settings.sustain = envelope.sustain;
+
+            settings.release = seconds (envelope.release);
+            return settings;
+        }
+
+        bool sameEnvelope (const VoiceSettings& a, const VoiceSettings& b)
+        {
+            return a.attack == b.attack && a.decay == b.decay && a.sustain == b.sustain && a.release == b.release;
         }
 
         // Hydrogen plays the first layer of each component whose range holds the velocity, so each
@@ -224,11 +303,11 @@ namespace sorvane
             if (textOf (element, "filterActive") == "true")
                 ++leftOut["filterActive"];
 
-            // Hydrogen's own envelope, in frames, where it is not the one every kit starts with.
-            if (numberOf (element, "Attack").value_or (0) != 0 || numberOf (element, "Decay").value_or (0) != 0
-                || numberOf (element, "Sustain").value_or (1) != 1
-                || numberOf (element, "Release").value_or (1000) != 1000)
-                ++leftOut["envelope"];
+            // Hydrogen's own envelope where it is not the one every kit starts with.
+            const auto envelope = readEnvelope (element);
+            const auto hasEnvelope = ! envelope.isHydrogensDefault();
+            const auto instrumentPitch = numberOf (element, "pitchOffset").value_or (0);
+            bool envelopeTimed = true;
 
             if (textOf (element, "isStopNote") == "true")
                 ++leftOut["isStopNote"];
@@ -285,8 +364,43 @@ namespace sorvane
                     entry.volumeDecibels = gainInDecibels (layerGain);
 
                 entry.tuningCents = (int) std::lround (numberOf (layer, "pitch").value_or (0) * 100);
+
+                if (hasEnvelope)
+                {
+                    const auto timed = timeEnvelope (envelope,
+                                                     readSampleRate (found.file),
+                                                     instrumentPitch + numberOf (layer, "pitch").value_or (0));
+                    envelopeTimed = envelopeTimed && timed.has_value();
+                    sample.settings = timed.value_or (VoiceSettings {});
+                }
+
                 group.samples.push_back (sample);
                 files.push_back (found.file);
+            }
+
+            // One envelope for the group where its layers' agree (as they do at one rate and pitch),
+            // else each layer's own; none where a sample's rate is not known or its pitch too wild.
+            if (hasEnvelope && ! envelopeTimed)
+            {
+                ++leftOut["envelope (no time for a sample's rate and pitch)"];
+
+                for (auto& sample : group.samples)
+                    sample.settings = {};
+            }
+            else if (hasEnvelope && ! group.samples.empty()
+                     && std::all_of (group.samples.begin(),
+                                     group.samples.end(),
+                                     [&group] (const InstrumentSample& sample)
+                                     { return sameEnvelope (sample.settings, group.samples.front().settings); }))
+            {
+                const auto shared = group.samples.front().settings;
+                group.settings.attack = shared.attack;
+                group.settings.decay = shared.decay;
+                group.settings.sustain = shared.sustain;
+                group.settings.release = shared.release;
+
+                for (auto& sample : group.samples)
+                    sample.settings = {};
             }
 
             if (! takes.empty())

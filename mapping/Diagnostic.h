@@ -92,7 +92,7 @@ namespace sorvane
             pitchCheckRefusals, ///< number: how many roots the audio refutes
             drumNotKnown, ///< token: the drum's words; place.note: the free key it takes; number: 1 for a kind whose keys are taken
             noFreeKey,
-            soundsLikeKit, ///< number: 1 where it was mapped as one; otherNumber: 1 where its names, not its sound, said so
+            soundsLikeKit, ///< number: 1 where it was mapped as one; otherNumber: 1 where its names, not its sound, said so; token: the one file whose name has a note
             middleCFound, ///< fittingMiddleC: the convention the names were read in; number: the roots its audio bears out (0: no clear pitch)
             folderCutShort, ///< reason: the system's, why the folder could not be read to its end
             volumeTop, ///< the folder is the top of a drive, which has no name to give a preset

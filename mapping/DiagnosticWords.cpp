@@ -378,9 +378,9 @@ namespace sorvane
                     return "no free key left for it";
                 case Kind::soundsLikeKit:
                     if (d.otherNumber > 0)
-                        return "the names here name the drums of a kit, and no notes: mapped as a drum kit, each on its "
-                               "General MIDI key ("
-                               + options.drumsMode + ")";
+                        return "the names here name the drums of a kit, and no notes"
+                               + (d.token.isEmpty() ? juce::String() : " but " + d.token + "'s")
+                               + ": mapped as a drum kit, each on its General MIDI key (" + options.drumsMode + ")";
 
                     return d.number > 0 ? "no sample here has a clear pitch: mapped as a drum kit, each on its General "
                                           "MIDI key ("

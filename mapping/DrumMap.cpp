@@ -27,8 +27,9 @@ namespace sorvane
             std::optional<double> loudness {}; ///< in dB, where it was measured
         };
 
-        // The toms from the lowest on the six tom keys, as far apart as their number allows.
-        std::map<juce::String, int> placeToms (const std::vector<Hit>& hits)
+        // The toms from the lowest on the six tom keys, as far apart as their number allows, but
+        // for those a name's note has taken.
+        std::map<juce::String, int> placeToms (const std::vector<Hit>& hits, const std::set<int>& used)
         {
             std::vector<std::pair<double, juce::String>> toms;
 
@@ -41,23 +42,29 @@ namespace sorvane
             std::stable_sort (
                 toms.begin(), toms.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
-            static constexpr int keys[] = { 41, 43, 45, 47, 48, 50 };
+            std::vector<int> keys;
+
+            for (auto key : { 41, 43, 45, 47, 48, 50 })
+                if (used.count (key) == 0)
+                    keys.push_back (key);
+
             std::map<juce::String, int> placed;
             const auto count = (int) toms.size();
+            const auto numKeys = (int) keys.size();
 
-            if (count == 1)
+            if (count == 1 && numKeys > 0)
             {
                 const auto height = toms.front().first;
-                placed[toms.front().second] = height < 0.5    ? 41
-                                              : height < 1.75 ? 45
-                                              : height < 2.5  ? 47
-                                              : height < 3.5  ? 50
-                                                              : 45;
+                const auto wanted = height < 0.5 ? 41 : height < 1.75 ? 45 : height < 2.5 ? 47 : height < 3.5 ? 50 : 45;
+                placed[toms.front().second] = *std::min_element (
+                    keys.begin(),
+                    keys.end(),
+                    [wanted] (int a, int b) { return std::abs (a - wanted) < std::abs (b - wanted); });
             }
-            else if (count <= 6)
+            else if (count > 1 && count <= numKeys)
             {
                 for (int i = 0; i < count; ++i)
-                    placed[toms[(size_t) i].second] = keys[(int) std::lround (i * 5.0 / (count - 1))];
+                    placed[toms[(size_t) i].second] = keys[(size_t) std::lround (i * (numKeys - 1.0) / (count - 1))];
             }
 
             return placed;
@@ -100,7 +107,7 @@ namespace sorvane
 
             if (file.loudness.has_value())
                 hit.loudness = file.loudness->rmsDecibels;
-            const auto knownDrum = hit.drum.key.has_value() || hit.drum.isTom;
+            const auto knownDrum = hit.drum.namesADrum();
 
             // A note name keeps its note; a MIDI number only where the name has no other words, as
             // a number beside a drum's words tells its takes apart.
@@ -124,6 +131,31 @@ namespace sorvane
             return hit;
         }
 
+        // A hat's lone "p" ("hh_p") is its pedal, as a drummer reads it, where no other sample of
+        // the kit has a dynamic marking (as a kit of "p" and "f" layers has) and none is the pedal.
+        void readPedalHats (std::vector<Hit>& hits)
+        {
+            const auto isPedalMark = [] (const Hit& hit)
+            {
+                return hit.drum.key == 42 && hit.drum.looseness > 0 && ! hit.key.has_value()
+                       && hit.name.layer.kind == VelocityLayer::Kind::marking
+                       && hit.name.layer.token.equalsIgnoreCase ("p");
+            };
+
+            for (auto& hit : hits)
+                if ((! isPedalMark (hit) && hit.name.layer.kind == VelocityLayer::Kind::marking) || hit.drum.key == 44)
+                    return;
+
+            for (auto& hit : hits)
+                if (isPedalMark (hit))
+                {
+                    hit.drum.key = 44;
+                    hit.drum.looseness = 0;
+                    hit.drum.identity = (hit.drum.identity + " pedal").trim();
+                    hit.name.layer = {};
+                }
+        }
+
         /** The keys of a kit taken so far, and each drum's key by its identity. */
         struct KitKeys
         {
@@ -131,7 +163,8 @@ namespace sorvane
             std::map<juce::String, int> keyOf;
         };
 
-        // The keys the names and the words give; the second of a kind on its second key.
+        // The keys the names and the words give, the closest of the drums that claim one key first
+        // and then in name order; the second of a kind on its second key.
         KitKeys findKnownKeys (const std::vector<Hit>& hits)
         {
             KitKeys keys;
@@ -141,14 +174,24 @@ namespace sorvane
                 if (hit.key.has_value())
                     keys.used.insert (*hit.key);
 
-            for (auto& [identity, key] : placeToms (hits))
+            for (auto& [identity, key] : placeToms (hits, keys.used))
             {
                 keys.keyOf[identity] = key;
                 keys.used.insert (key);
             }
 
+            std::vector<const Hit*> byCloseness;
+
             for (auto& hit : hits)
+                byCloseness.push_back (&hit);
+
+            std::stable_sort (byCloseness.begin(),
+                              byCloseness.end(),
+                              [] (const Hit* a, const Hit* b) { return a->drum.looseness < b->drum.looseness; });
+
+            for (const auto* closest : byCloseness)
             {
+                const auto& hit = *closest;
                 const auto& drum = hit.drum;
 
                 if (hit.key.has_value() || ! drum.key.has_value() || keys.keyOf.count (drum.identity) > 0)
@@ -346,9 +389,12 @@ namespace sorvane
         }
     } // namespace
 
-    bool namesReadAsKit (const std::vector<SampleReading>& readings, const MapOptions& options)
+    bool namesReadAsKit (const std::vector<SampleReading>& readings,
+                         const MapOptions& options,
+                         juce::String* noteNamedFile)
     {
         int numSamples = 0, numDrums = 0;
+        juce::StringArray noteNamed;
         const ChoiceLookup choices (readings, options);
 
         for (auto& reading : readings)
@@ -359,16 +405,22 @@ namespace sorvane
                 continue;
 
             const auto name = readSampleName (reading.fileName, options.middleC);
+            ++numSamples;
 
             if (name.note.has_value() && ! name.noteIsNumber)
-                return false;
-
-            const auto drum = readDrumName (reading.fileName);
-            ++numSamples;
-            numDrums += drum.key.has_value() || drum.isTom ? 1 : 0;
+                noteNamed.add (reading.fileName);
+            else if (readDrumName (reading.fileName).namesADrum())
+                ++numDrums;
         }
 
-        return numSamples > 0 && numDrums * 2 > numSamples;
+        // A note in one name among many drums' is a tuned hit of the kit, not an instrument's.
+        const auto kit = numSamples > 0 && numDrums * 2 > numSamples
+                         && (noteNamed.isEmpty() || (noteNamed.size() == 1 && numSamples >= 8));
+
+        if (kit && noteNamedFile != nullptr)
+            *noteNamedFile = noteNamed.isEmpty() ? juce::String() : noteNamed[0];
+
+        return kit;
     }
 
     SampleMap mapDrumKit (const std::vector<SampleReading>& readings, const MapOptions& options)
@@ -382,6 +434,8 @@ namespace sorvane
                 && ! leavesOutByChoice (choices.find (reading), reading.fileName, placement))
                 if (auto hit = readHit (reading, options, choices.find (reading), placement))
                     hits.push_back (std::move (*hit));
+
+        readPedalHats (hits);
 
         // The rest on the free keys from 60 upwards, each drum once, in name order.
         auto keys = findKnownKeys (hits);

@@ -7,11 +7,14 @@
 
 namespace sorvane
 {
-    /** True where most of the samples' names name a drum of a kit and none of them a note (a
-        number alone, as takes are numbered, is no note): a folder the automatic mode maps as a
-        kit. Companion files and samples left out by choice do not count.
+    /** True where most of the samples' names name a drum or percussion of a kit and none of them
+        a note (a number alone, as takes are numbered, is no note), or one alone of eight or more:
+        a folder the automatic mode maps as a kit, the file whose name has that note in
+        noteNamedFile. Companion files and samples left out by choice do not count.
     */
-    bool namesReadAsKit (const std::vector<SampleReading>& readings, const MapOptions& options);
+    bool namesReadAsKit (const std::vector<SampleReading>& readings,
+                         const MapOptions& options,
+                         juce::String* noteNamedFile = nullptr);
 
     /** Puts each sample on the key its drum's words give (see readDrumName), a note or MIDI number
         its name gives kept: toms from the kit's lowest on 41, 43, 45, 47, 48 and 50, spread over

@@ -39,7 +39,8 @@ namespace sorvane
             static const std::set<juce::String> whole { "chh",      "ohh",        "hhc",       "hho",       "hhp",
                                                         "cowbell",  "tambourine", "sidestick", "rimshot",   "handclap",
                                                         "bassdrum", "kickdrum",   "floortom",  "hitom",     "lotom",
-                                                        "midtom",   "racktom",    "ridebell",  "woodblock", "hihat" };
+                                                        "midtom",   "racktom",    "ridebell",  "woodblock", "hihat",
+                                                        "hit",      "hits" };
 
             if (whole.count (word) > 0)
                 return { word };
@@ -223,6 +224,10 @@ namespace sorvane
             if (has (words, { "conga", "congas", "cga", "tumba" }))
                 return has (words, { "mute", "muted", "slap" }) ? 62 : has (words, { "low", "lo", "tumba" }) ? 64 : 63;
 
+            // A djembe's slap, tone and bass are nearest a conga's mute, open and low strokes.
+            if (has (words, { "djembe", "djembes", "jembe" }))
+                return has (words, { "slap", "mute", "muted" }) ? 62 : has (words, { "bass", "low", "lo" }) ? 64 : 63;
+
             if (has (words, { "hc" }))
                 return 63;
 
@@ -260,7 +265,8 @@ namespace sorvane
         std::optional<int> findHat (const std::vector<Word>& words)
         {
             const auto hat =
-                has (words, { "hh", "hihat", "hat", "hats", "chh", "ch", "ohh", "oh", "ho", "ph", "hhc", "hho", "hhp" })
+                has (words,
+                     { "hh", "hihat", "hat", "hats", "chh", "ch", "ohh", "oh", "ho", "ph", "phh", "hhc", "hho", "hhp" })
                 || hasPair (words, "hi", "hat");
 
             if (! hat)
@@ -269,10 +275,22 @@ namespace sorvane
             if (has (words, { "open", "op", "ohh", "oh", "ho", "hho", "opened", "half", "semi" }))
                 return 46;
 
-            if (has (words, { "pedal", "ph", "foot", "hhp", "pdl", "pedl" }))
+            if (has (words, { "pedal", "ph", "phh", "foot", "hhp", "pdl", "pedl", "ped", "pd" }))
                 return 44;
 
             return 42;
+        }
+
+        // A half-open hat sits on the open one's key and a hat named neither way on the closed
+        // one's only for want of keys of their own.
+        bool namesTheHatLoosely (const std::vector<Word>& words)
+        {
+            if (has (words, { "half", "semi" }))
+                return true;
+
+            return ! has (words, { "open",   "op",    "ohh",  "oh",  "ho",  "hho",  "opened", "pedal",
+                                   "ph",     "phh",   "foot", "hhp", "pdl", "pedl", "ped",    "pd",
+                                   "closed", "close", "chh",  "ch",  "hhc", "cl",   "tight" });
         }
 
         // A tom's number, written on or after it ("Tom1", "tom 2"), is which tom; a number written
@@ -280,8 +298,10 @@ namespace sorvane
         bool namesWhichOne (const std::vector<Word>& words, size_t i)
         {
             static const std::set<juce::String> drumWords {
-                "hh",    "hat", "hihat", "sn", "sd",     "snare", "bd",   "kick",  "cb",    "rd",  "ride",
-                "crash", "cc",  "cr",    "cy", "splash", "china", "clap", "conga", "bongo", "tamb"
+                "hh",      "hat",     "hihat",   "sn",    "sd",    "snare",  "bd",    "kick",
+                "cb",      "rd",      "ride",    "crash", "cc",    "cr",     "cy",    "splash",
+                "china",   "clap",    "conga",   "bongo", "tamb",  "djembe", "dunun", "dundun",
+                "dununba", "sangban", "kenkeni", "cajon", "tabla", "taiko",  "surdo", "darbuka"
             };
             const auto& word = words[i];
             const auto previous = i > 0 ? words[i - 1].text : juce::String();
@@ -377,6 +397,34 @@ namespace sorvane
                                                                             : 1.5;
         }
 
+        // Drums General MIDI has no key for, whose bells and heads are their own, not a kit's.
+        bool namesOtherDrum (const std::vector<Word>& words)
+        {
+            return has (words,
+                        { "dunun",
+                          "dundun",
+                          "dununba",
+                          "doundounba",
+                          "sangban",
+                          "kenkeni",
+                          "cajon",
+                          "darbuka",
+                          "doumbek",
+                          "tabla",
+                          "taiko",
+                          "udu",
+                          "surdo",
+                          "repinique",
+                          "pandeiro",
+                          "bodhran" });
+        }
+
+        // The words kits of hits are named with, that name no drum of their own.
+        bool namesAKitsHit (const std::vector<Word>& words)
+        {
+            return has (words, { "perc", "percussion", "beat", "beats" });
+        }
+
         // Where several drums are named ("crash16 ride"), the last word names the drum.
         const Kind* findLastNamedKind (const std::vector<Word>& words)
         {
@@ -410,11 +458,14 @@ namespace sorvane
             else if (auto hat = findHat (words))
             {
                 drum.key = hat;
+                drum.looseness = namesTheHatLoosely (words) ? 1 : 0;
             }
             else if (has (words, { "rim", "rimshot", "sidestick", "rs", "sr", "xstick" })
                      || hasPair (words, "side", "stick") || hasPair (words, "rim", "shot"))
             {
+                // General MIDI's key is the side stick's; a rim shot is its neighbour.
                 drum.key = 37;
+                drum.looseness = has (words, { "sidestick", "xstick", "stick" }) ? 0 : 1;
             }
             else if (hasPair (words, "bass", "drum"))
             {
@@ -452,9 +503,14 @@ namespace sorvane
             drum.isTom = true;
             drum.tomHeight = findTomHeight (kept, which);
         }
+        else if (namesOtherDrum (kept))
+        {
+            drum.isOtherPercussion = true;
+        }
         else
         {
             findKeys (kept, drum);
+            drum.isOtherPercussion = ! drum.key.has_value() && namesAKitsHit (kept);
         }
 
         return drum;

@@ -100,13 +100,14 @@ namespace sorvane
             return numHeard > 0;
         }
 
-        Diagnostic kitNotice (bool mappedAsKit, bool byNames = false)
+        Diagnostic kitNotice (bool mappedAsKit, bool byNames = false, const juce::String& noteNamedFile = {})
         {
             Diagnostic notice;
             notice.kind = Diagnostic::Kind::soundsLikeKit;
             notice.severity = Diagnostic::Severity::notice;
             notice.number = mappedAsKit ? 1 : 0;
             notice.otherNumber = byNames ? 1 : 0;
+            notice.token = noteNamedFile;
             return notice;
         }
 
@@ -727,12 +728,14 @@ namespace sorvane
             // one, the others say so.
             // So is one whose names name drums and no notes.
             const auto kit = soundsLikeAKit (readings, options);
-            const auto namedAsKit = ! kit && options.mode == MapMode::automatic && namesReadAsKit (readings, options);
+            juce::String noteNamedFile;
+            const auto namedAsKit =
+                ! kit && options.mode == MapMode::automatic && namesReadAsKit (readings, options, &noteNamedFile);
 
             if ((kit || namedAsKit) && options.mode == MapMode::automatic)
             {
                 auto map = mapDrumKit (readings, options);
-                map.diagnostics.insert (map.diagnostics.begin(), kitNotice (true, namedAsKit));
+                map.diagnostics.insert (map.diagnostics.begin(), kitNotice (true, namedAsKit, noteNamedFile));
                 return map;
             }
 

@@ -187,7 +187,7 @@ namespace sorvane
                 ++numSamples;
                 const auto drum = readDrumName (reading.fileName);
 
-                if (drum.key.has_value() || drum.isTom)
+                if (drum.namesADrum())
                     ++numDrums;
             }
 

@@ -73,12 +73,20 @@ TEST (DrumName, ReadsTheDrumFromTheWordsKitsAreNamedWith)
         { "floor_tom_02.wav", 0, "floor tom", 2 },
         { "Zap.wav", -1, "zap" },
         { "Kick v2 rr3 L.wav", 36, "kick" },
+        { "hh_ped.wav", 44, "hh ped" },
+        { "VariBreaks Hat 1 Pd.wav", 44, "vari breaks hat pd", 1 },
+        { "Djembe1 Slap.wav", 62, "djembe 1 slap" },
+        { "Djembe2 Bass.wav", 64, "djembe 2 bass" },
+        { "Sangban1 Head Hit.wav", -1, "sangban 1 head hit" },
+        { "Sangban1 Bell Hit.wav", -1, "sangban 1 bell hit" },
+        { "beats_01-10.flac", -1, "beats 01", 10 },
     };
 
     for (auto& c : cases)
     {
         const auto drum = readDrumName (c.name);
         EXPECT_EQ (drum.isTom ? 0 : drum.key.value_or (-1), c.key) << c.name;
+        EXPECT_TRUE (drum.namesADrum() || juce::String (c.name).startsWith ("Zap")) << c.name;
         EXPECT_EQ (drum.identity, c.identity) << c.name;
         EXPECT_EQ (drum.take.value_or (-1), c.take) << c.name;
     }
@@ -192,8 +200,8 @@ TEST (DrumMap, AHydrogenKitNamedWithAbbreviationsMapsOntoItsKeys)
     // The file names of one of Debian's Hydrogen kits (Millo_MultiLayered3), as they are.
     const auto map = mapDrumKit (
         kit ({ "bd_01.flac", "bd_02.flac", "bd_03.flac", "cc_01.flac", "cc_02.flac", "ft_01.flac", "ft_02.flac",
-               "hh_01.flac", "hh_02.flac", "ho_01.flac", "ho_02.flac", "mc_cb.flac", "rc_01.flac", "rs_01.flac",
-               "rs_02.flac", "sd_01.flac", "sd_02.flac", "t1_01.flac", "t1_02.flac", "t2_01.flac" }),
+               "hh_01.flac", "hh_02.flac", "hh_p.flac",  "ho_01.flac", "ho_02.flac", "mc_cb.flac", "rc_01.flac",
+               "rs_01.flac", "rs_02.flac", "sd_01.flac", "sd_02.flac", "t1_01.flac", "t1_02.flac", "t2_01.flac" }),
         { MapMode::drums, MiddleC::c4, true });
     juce::StringArray keys;
 
@@ -201,10 +209,65 @@ TEST (DrumMap, AHydrogenKitNamedWithAbbreviationsMapsOntoItsKeys)
         keys.addIfNotAlreadyThere (juce::String (line.entry.rootNote) + " "
                                    + line.entry.fileName.upToFirstOccurrenceOf ("_", false, false));
 
-    EXPECT_EQ (
-        keys,
-        juce::StringArray (
-            { "36 bd", "37 rs", "38 sd", "41 ft", "42 hh", "46 ho", "47 t2", "49 cc", "50 t1", "51 rc", "56 mc" }));
+    EXPECT_EQ (keys,
+               juce::StringArray ({ "36 bd",
+                                    "37 rs",
+                                    "38 sd",
+                                    "41 ft",
+                                    "42 hh",
+                                    "44 hh",
+                                    "46 ho",
+                                    "47 t2",
+                                    "49 cc",
+                                    "50 t1",
+                                    "51 rc",
+                                    "56 mc" }));
     EXPECT_FALSE (hasProblems (map.diagnostics));
     EXPECT_TRUE (linesOf (map.diagnostics, Diagnostic::Severity::notice).isEmpty());
+}
+
+// Where drums claim one key, the one its words name most closely takes it, whatever the names'
+// order, and toms keep off a key a name's note takes; a hat's lone "p" is its pedal only where
+// no other sample of the kit is marked by dynamics and none is the pedal hat.
+TEST (DrumMap, TheClosestDrumTakesItsKeyAndALonePOnAHatIsItsPedal)
+{
+    const MapOptions options { MapMode::drums, MiddleC::c4, true };
+    const struct
+    {
+        std::initializer_list<const char*> names;
+        std::initializer_list<const char*> lines;
+    } cases[] = {
+        { { "Hat Half Open.wav", "Hat Open.wav", "Hat Closed.wav" },
+          { "42 42-42 v1-127 Hat Closed.wav", "46 46-46 v1-127 Hat Open.wav", "60 60-60 v1-127 Hat Half Open.wav" } },
+        { { "Rim Shot.wav", "Side Stick.wav", "Hat Choke.wav", "Hat Closed.wav" },
+          { "37 37-37 v1-127 Side Stick.wav",
+            "42 42-42 v1-127 Hat Closed.wav",
+            "60 60-60 v1-127 Rim Shot.wav",
+            "61 61-61 v1-127 Hat Choke.wav" } },
+        { { "hh_01.wav", "hh_02.wav", "hh_p.wav" },
+          { "42 42-42 v1-127 rr1/2 hh_01.wav", "42 42-42 v1-127 rr2/2 hh_02.wav", "44 44-44 v1-127 hh_p.wav" } },
+        { { "hh_f.wav", "hh_p.wav", "sn_f.wav", "sn_p.wav" },
+          { "38 38-38 v1-63 sn_p.wav",
+            "38 38-38 v64-127 sn_f.wav",
+            "42 42-42 v1-63 hh_p.wav",
+            "42 42-42 v64-127 hh_f.wav" } },
+        { { "hh.wav", "hh_p.wav", "sn_f.wav" },
+          { "38 38-38 v1-127 sn_f.wav", "42 42-42 v1-63 hh_p.wav", "42 42-42 v64-127 hh.wav" } },
+        { { "Tom 1.wav", "Tom 2.wav", "Tom 3.wav", "Tom 4.wav", "Tom 5.wav", "Tuned C3.wav" },
+          { "41 41-41 v1-127 Tom 5.wav",
+            "43 43-43 v1-127 Tom 4.wav",
+            "45 45-45 v1-127 Tom 3.wav",
+            "47 47-47 v1-127 Tom 2.wav",
+            "48 48-48 v1-127 Tuned C3.wav",
+            "50 50-50 v1-127 Tom 1.wav" } },
+        { { "Hat Pedal.wav", "hh_p.wav", "hh.wav" },
+          { "42 42-42 v1-63 hh_p.wav", "42 42-42 v64-127 hh.wav", "44 44-44 v1-127 Hat Pedal.wav" } },
+    };
+
+    for (auto& c : cases)
+    {
+        auto map = mapDrumKit (kit (c.names), options);
+        EXPECT_EQ (describe (map), juce::StringArray (c.lines)) << *c.names.begin();
+        EXPECT_FALSE (hasProblems (map.diagnostics)) << *c.names.begin();
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "batch/BatchRun.h"
 #include "files/PresetFileWriter.h"
+#include "import/HydrogenKit.h"
 #include "import/SfzImport.h"
 #include "preset/PresetTemplate.h"
 
@@ -365,6 +366,126 @@ TEST (HydrogenImport, PutsEachInstrumentOnItsKeyWithItsLayersAsTheKitPlaysThem)
                path (preset) + ": 6 samples (backup: " + path (kit.getChildFile ("Test Kit.dspreset~")) + ")\n");
     const auto kept = runBatchProcess ({ "--import", "--no-clobber", "Test Kit" }, temp.get());
     EXPECT_EQ (kept.out, path (preset) + ": exists, left as it is (--no-clobber)\n");
+}
+
+// Where several instruments claim one key, the one whose name is closest to the key's drum takes
+// it, whatever the kit's order; the others go to free keys.
+TEST (HydrogenImport, TheClosestInstrumentTakesAKeyWhateverTheKitsOrder)
+{
+    juce::String instruments;
+
+    // The files are not there, so an envelope has no sample's rate to be timed by.
+    for (auto* name : { "Hat Semi-Open", "Hat Open", "Snare Rimshot", "Side Stick", "Hat Swish", "Hat Closed" })
+        instruments << "<instrument><name>" << name << "</name><Release>5000</Release><layer><filename>" << name
+                    << ".wav</filename></layer></instrument>";
+
+    const auto xml =
+        juce::parseXML ("<drumkit_info><instrumentList>" + instruments + "</instrumentList></drumkit_info>");
+    ASSERT_NE (xml, nullptr);
+    std::vector<std::vector<juce::File>> files;
+    const auto kit = convertHydrogenKit (
+        *xml,
+        [] (const juce::String& sample) {
+            return SourcePath { juce::File ("/k").getChildFile (sample), {} };
+        },
+        files);
+    juce::StringArray keys;
+
+    for (size_t g = 0; g < kit.groups.size(); ++g)
+        keys.add (juce::String (kit.groups[g].samples.front().entry.rootNote) + " "
+                  + files[g].front().getFileNameWithoutExtension());
+
+    EXPECT_EQ (keys,
+               juce::StringArray ({ "60 Hat Semi-Open",
+                                    "46 Hat Open",
+                                    "61 Snare Rimshot",
+                                    "37 Side Stick",
+                                    "62 Hat Swish",
+                                    "42 Hat Closed" }));
+    EXPECT_EQ (kit.notices,
+               juce::StringArray ({ "not carried over: envelope (no time for a sample's rate and pitch) (6)" }));
+    EXPECT_FALSE (kit.groups.front().settings.release.has_value());
+}
+
+// Hydrogen's envelope, in frames of the sample as it plays it, in seconds: one for the group
+// where its layers agree, each layer's own where their pitches differ; and heard, the sustain at
+// its level and the release over its time.
+TEST (HydrogenImport, CarriesTheKitsEnvelopeOverAndItIsHeardAsSet)
+{
+    ScopedTempFolder temp;
+    const auto kit = temp.makeFolder ("Env");
+    writeFile (kit.getChildFile ("drumkit.xml"), R"(<?xml version="1.0" encoding="UTF-8"?>
+<drumkit_info xmlns="http://www.hydrogen-music.org/drumkit">
+ <name>Env</name>
+ <instrumentList>
+  <instrument>
+   <name>Crash</name><Attack>441</Attack><Decay>4410</Decay><Sustain>0.5</Sustain><Release>22050</Release>
+   <layer><filename>tone.wav</filename><min>0</min><max>1</max></layer>
+  </instrument>
+  <instrument>
+   <name>Ride</name><Attack>0</Attack><Decay>0</Decay><Sustain>1</Sustain><Release>44100</Release>
+   <randomPitchFactor>0.2</randomPitchFactor><filterActive>true</filterActive>
+   <layer><filename>tone.wav</filename><min>0</min><max>0.5</max><pitch>0</pitch></layer>
+   <layer><filename>tone.wav</filename><min>0.5</min><max>1</max><pitch>12</pitch></layer>
+  </instrument>
+  <instrument>
+   <name>Cowbell</name><Release>1000</Release>
+   <layer><filename>tone.wav</filename><min>0</min><max>1</max></layer>
+  </instrument>
+ </instrumentList>
+</drumkit_info>
+)");
+    writeFile (kit.getChildFile ("tone.wav"), tone (69, 2));
+    const auto run = runBatchProcess ({ "--import", "Env" }, temp.get());
+    ASSERT_EQ (run.status, 0) << run.err;
+    EXPECT_EQ (run.err, "sorvane-batch: " + path (kit) + ": not carried over: filterActive, randomPitchFactor\n");
+    const auto preset = kit.getChildFile ("Env.dspreset");
+    EXPECT_EQ (
+        readBytes (preset),
+        presetWithGroups (
+            "<group attack= \"0.01\"   decay= \"0.1\"   sustain= \"0.5\"   release= \"0.5\" >\n"
+            "   <sample loNote= \"49\" hiNote= \"49\" loVel= \"1\" hiVel= \"127\" rootNote= \"49\" path= \"tone.wav\"  />\n"
+            "</group>\n\n"
+            "<group >\n"
+            "   <sample loNote= \"51\" hiNote= \"51\" loVel= \"1\" hiVel= \"63\" rootNote= \"51\" path= \"tone.wav\" release= \"1\"  />\n"
+            "<sample loNote= \"51\" hiNote= \"51\" loVel= \"64\" hiVel= \"127\" rootNote= \"51\" path= \"tone.wav\" tuning= \"12.00\" release= \"0.5\"  />\n"
+            "</group>\n\n"
+            "<group >\n"
+            "   <sample loNote= \"56\" hiNote= \"56\" loVel= \"1\" hiVel= \"127\" rootNote= \"56\" path= \"tone.wav\"  />\n"
+            "</group>\n"));
+
+    // Held half a second and let go: the sustain at half the level of the tone the cowbell plays
+    // as it is, and the release falling over half a second from it.
+    const auto heard = [&] (const char* note)
+    {
+        const auto rendered = runBatchProcess (
+            { std::string ("--render=") + note, "--release=1", "--rate=44100", "--output=heard.wav", path (preset) },
+            temp.get());
+        EXPECT_EQ (rendered.status, 0) << rendered.err;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (temp.get().getChildFile ("heard.wav").createInputStream().release(), true));
+        juce::AudioBuffer<float> audio;
+
+        if (reader != nullptr)
+        {
+            audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+        }
+
+        return audio;
+    };
+    const auto plain = heard ("56:127:0.5");
+    const auto shaped = heard ("49:127:0.5");
+    const auto window = 2205;
+    const auto held = rmsOf (shaped, 13230, window);
+    ASSERT_GT (rmsOf (plain, 13230, window), 0.01);
+    EXPECT_NEAR (held / rmsOf (plain, 13230, window), 0.5, 0.03);
+
+    for (const auto& [after, level] : { std::pair { 0.1, 0.8 }, { 0.25, 0.5 }, { 0.4, 0.2 } })
+        EXPECT_NEAR (rmsOf (shaped, (int) ((0.5 + after) * 44100) - window / 2, window) / held, level, 0.06) << after;
+
+    EXPECT_LT (rmsOf (shaped, (int) (1.05 * 44100), window), held * 0.01) << "silent once its release is over";
 }
 
 // With --output, the preset goes there and its samples are copied below it; a sample of the

@@ -158,17 +158,75 @@ TEST (KitLoudness, AutoMapsAKitByItsNamesAndLeavesOutWhatCannotBePlaced)
                "the names here name the drums of a kit, and no notes: mapped as a drum kit, each on its General MIDI "
                "key (--map=drums)");
 
-    // A note in a name, or drums in too few of them, and it is not.
-    for (auto names : { std::vector<const char*> { "bd_01.wav", "sd C3.wav" },
-                        std::vector<const char*> { "bd_01.wav", "Pad 1.wav", "Pad 2.wav" } })
+    // A note in a name, or drums in too few of them, and it is not; a note in one name alone of
+    // eight or more is a tuned hit of a kit, and percussion General MIDI has no key for is a kit's.
+    const struct
+    {
+        std::vector<const char*> names;
+        bool isKit;
+    } folders[] = {
+        { { "bd_01.wav", "sd C3.wav" }, false },
+        { { "bd_01.wav", "Pad 1.wav", "Pad 2.wav" }, false },
+        { { "Kick.wav",
+            "Snare.wav",
+            "Hat Closed.wav",
+            "Hat Open.wav",
+            "Crash.wav",
+            "Tom 1.wav",
+            "Tom 2.wav",
+            "trimo-c3.wav" },
+          true },
+        { { "Kick.wav",
+            "Snare.wav",
+            "Hat Closed.wav",
+            "Hat Open.wav",
+            "Crash.wav",
+            "Tom 1.wav",
+            "Bell C5.wav",
+            "trimo-c3.wav",
+            "Ride.wav" },
+          false },
+        { { "Tom C2.wav",
+            "Tom D2.wav",
+            "Tom E2.wav",
+            "Tom F2.wav",
+            "Tom G2.wav",
+            "Tom A2.wav",
+            "Tom B2.wav",
+            "Tom C3.wav" },
+          false },
+        { { "Djembe1 Slap.wav", "Djembe1 Tone.wav", "Dununba1 Head Hit.wav", "Kenkeni1 Bell Mute.wav" }, true },
+        { { "beats_01-10.flac", "beats_01-11.flac", "beats_02-10.flac" }, true },
+    };
+
+    for (auto& folder : folders)
     {
         std::vector<SampleReading> readings;
 
-        for (auto* name : names)
+        for (auto* name : folder.names)
             readings.push_back (hit (name, {}));
 
-        EXPECT_FALSE (namesReadAsKit (readings, options)) << names.back();
+        EXPECT_EQ (namesReadAsKit (readings, options), folder.isKit) << folder.names.back();
     }
+
+    // The lone note is named, and its hit keeps its key.
+    const auto tuned = mapSamples ({ hit ("Kick.wav", {}),
+                                     hit ("Snare.wav", {}),
+                                     hit ("Hat Closed.wav", {}),
+                                     hit ("Hat Open.wav", {}),
+                                     hit ("Crash.wav", {}),
+                                     hit ("Tom 1.wav", {}),
+                                     hit ("Tom 2.wav", {}),
+                                     hit ("trimo-c3.wav", {}) },
+                                   options);
+    EXPECT_EQ (linesOf (tuned.diagnostics, Diagnostic::Severity::notice)[0],
+               "the names here name the drums of a kit, and no notes but trimo-c3.wav's: mapped as a drum kit, each on "
+               "its General MIDI key (--map=drums)");
+    EXPECT_EQ (describe (tuned).joinIntoString ("; "),
+               "36 v1-127 Kick.wav; 38 v1-127 Snare.wav; 41 v1-127 Tom 2.wav; 42 v1-127 tags closed-hat Hat "
+               "Closed.wav; 46 v1-127 silenced by closed-hat Hat Open.wav; 48 v1-127 trimo-c3.wav; 49 v1-127 "
+               "Crash.wav; 50 v1-127 Tom 1.wav");
+    EXPECT_FALSE (hasProblems (tuned.diagnostics));
 
     // Left out for its problem, named with it, and the rest mapped.
     options.mode = MapMode::names;
