@@ -69,6 +69,7 @@ namespace sorvane
         friend struct MapWindowReadableTestAccess;
         friend struct MapWindowEditingTestAccess;
         friend struct MapWindowWaveformTestAccess;
+        friend struct MapWindowImportTestAccess;
 
         /** The window's own shortcuts reach its top-level window when no control of it has the
             keyboard, as after a box or a control that had it has gone: this hands them on.

@@ -124,7 +124,7 @@ namespace sorvane
 
     bool MapWindowComponent::takeImports()
     {
-        bool changed = false;
+        bool changed = false, writesDone = false;
 
         for (size_t i = 0; i < folders.size(); ++i)
         {
@@ -183,8 +183,7 @@ namespace sorvane
                         folder.writtenSamples.add (line.entry.fileName);
                 }
 
-                changed = true;
-                finishCreateAll();
+                changed = writesDone = true;
 
                 if (&folder == getSelected())
                     showSelected();
@@ -269,26 +268,37 @@ namespace sorvane
             i += outcomes.size() - 1;
         }
 
+        // The side list shows what was written before the summary of a Create all is shown.
+        if (writesDone)
+        {
+            updateFolderList();
+            finishCreateAll();
+        }
+
         return changed;
     }
 
     void MapWindowComponent::showImport (MapFolder& folder)
     {
         const auto& imported = *folder.imported;
-        const auto state = describeState (folder.getState());
         const auto& presetFile = imported.outcome.presetFile;
+        // A font's samples are there to be heard once Create has written them.
+        const auto heard = ! isFontPreset (folder) || folder.written;
         labelFolder.setText (
             imported.source.getFullPathName()
                 + (isFontPreset (folder) ? ": " + presetFile.getFileNameWithoutExtension() : juce::String()) + "   ("
-                + plural ((int) folder.plan.lines.size(), "sample", "samples") + ", " + state
-                + (presetFile != juce::File() ? ", to " + presetFile.getFullPathName() : "") + ")",
+                + plural ((int) folder.plan.lines.size(), "sample", "samples") + ", "
+                + describeState (folder.getState())
+                + (presetFile != juce::File() ? ", to " + presetFile.getFullPathName() : "")
+                + (heard ? "" : ", heard once written") + ")",
             juce::dontSendNotification);
         labelFolder.setTooltip (labelFolder.getText());
         labelFolder.setColour (juce::Label::textColourId,
                                folder.model.hasProblems ? MapColours::problem.brighter (0.3f) : MapColours::text);
 
         // What plays is the preset as the import writes it, its groups' settings and all.
-        audition.setPreset (folder.getSampleFolder(), imported.outcome.instrument.groups);
+        audition.setPreset (folder.getSampleFolder(),
+                            heard ? imported.outcome.instrument.groups : std::vector<InstrumentGroup>());
     }
 
     void MapWindowComponent::showEditable (bool editable)
