@@ -317,6 +317,7 @@ namespace sorvane
         waveforms.cancelAll();
         pool.removeAllJobs (true, 10000);
         planner.removeAllJobs (true, 10000);
+        importWriter.removeAllJobs (true, 10000);
     }
 
     //==============================================================================

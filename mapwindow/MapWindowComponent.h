@@ -241,6 +241,9 @@ namespace sorvane
         // The pool and the cache outlive the folders whose readings use them. The planner maps
         // what was read while a folder is read, so that the message thread only shows it.
         juce::ThreadPool pool, planner;
+        // Imports are written one at a time, so that two presets of a font never write the
+        // samples they share at once.
+        juce::ThreadPool importWriter { 1, 0, juce::Thread::Priority::low };
         SampleReadingCache cache;
         std::vector<std::unique_ptr<MapFolder>> folders;
         int selected = -1;

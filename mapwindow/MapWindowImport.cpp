@@ -124,6 +124,10 @@ namespace sorvane
 
     bool MapWindowComponent::takeImports()
     {
+        // While a box is open the entries stay as they are: what came meanwhile is taken after.
+        if (inBox)
+            return false;
+
         bool changed = false, writesDone = false;
 
         for (size_t i = 0; i < folders.size(); ++i)
@@ -248,9 +252,26 @@ namespace sorvane
                     ++selected;
             }
 
-            // A Create all waiting for the font waits for each of its presets instead.
+            // A Create all waiting for the font waits for each of its presets instead, written
+            // together as Create all writes a font read already.
             if (createAllRun != nullptr && createAllRun->isExpecting (folder.folder))
                 createAllRun->replace (folder.folder, identities);
+
+            if (many && folder.createWhenRead && ! inBox)
+            {
+                std::vector<MapFolder*> ready;
+
+                for (size_t p = i; p < i + outcomes.size(); ++p)
+                {
+                    folders[p]->createWhenRead = false;
+
+                    if (prepareImport (*folders[p]))
+                        ready.push_back (folders[p].get());
+                }
+
+                writeImports (ready);
+                writesDone = true;
+            }
 
             if (&folder == getSelected())
                 showSelected();
@@ -385,8 +406,8 @@ namespace sorvane
                 chosen.push_back ({ bank, program });
 
         // The box has asked: what is there is replaced, as sorvane-batch replaces it.
-        const auto writing =
-            std::make_shared<BackgroundImport> (source, WritingPolicy (Writing::write), std::move (chosen), pool);
+        const auto writing = std::make_shared<BackgroundImport> (
+            source, WritingPolicy (Writing::write), std::move (chosen), importWriter);
 
         for (auto* entry : entries)
         {
