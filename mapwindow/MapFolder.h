@@ -45,7 +45,6 @@ namespace sorvane
         bool read = false; ///< its outcome below is the reading's
         ImportOutcome outcome; ///< what it plans (or wrote last)
         juce::String name; ///< what the side list calls it
-        bool inCreateAll = false; ///< its write is one of the Create all under way
     };
 
     struct MapFolder

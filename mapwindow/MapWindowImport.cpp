@@ -167,7 +167,7 @@ namespace sorvane
 
                 // A kit unpacked from its archive is shown as it was read once written.
                 if (written || outcome.kind == ImportOutcome::Kind::keptExisting)
-                    takeOutcome (folder, outcome, isFontPreset (folder));
+                    takeOutcome (folder, outcome, imported.name != imported.source.getFileName());
 
                 juce::String notices;
 
@@ -175,7 +175,6 @@ namespace sorvane
                     notices = " (" + plural (outcome.instrument.notices.size(), "notice", "notices") + ")";
 
                 tellCreated (folder, words + notices, state, written);
-                imported.inCreateAll = false;
 
                 if (written)
                 {
@@ -343,7 +342,7 @@ namespace sorvane
         auto& imported = *folder.imported;
 
         if (imported.writing != nullptr)
-            return setStatus (imported.name + ": its preset is being written", MapState::fine), false;
+            return tellCreated (folder, imported.name + ": its preset is being written already", MapState::fine), false;
 
         if (! folder.snapshot.finished)
         {
@@ -410,10 +409,7 @@ namespace sorvane
             source, WritingPolicy (Writing::write), std::move (chosen), importWriter);
 
         for (auto* entry : entries)
-        {
             entry->imported->writing = writing;
-            entry->imported->inCreateAll = createAllRun != nullptr && createAllRun->isExpecting (entry->getIdentity());
-        }
 
         setStatus ("Writing "
                        + (entries.size() == 1
