@@ -9,6 +9,7 @@
 #include "preset/InstrumentDocument.h"
 
 #include <functional>
+#include <utility>
 
 namespace sorvane
 {
@@ -19,6 +20,7 @@ namespace sorvane
         juce::Array<juce::File> samples; ///< each file the lines name, once, in the order first named
         juce::StringArray notices; ///< what was not carried over, a line each
         juce::StringArray problems; ///< what keeps the preset from being written, a line each
+        std::pair<int, int> fontPreset { -1, -1 }; ///< a SoundFont preset's bank and program; -1 for other sources
     };
 
     /** Finds a path the instrument names, as findSourcePath does. */

@@ -224,6 +224,7 @@ namespace sorvane
                 continue;
 
             ImportedInstrument instrument;
+            instrument.fontPreset = { preset.bank, preset.program };
             InstrumentGroup group;
             std::map<juce::String, int> leftOut;
             std::set<int> used;

@@ -113,6 +113,17 @@ namespace sorvane
     {
         planFolder = folder;
         planEntries = getEntries (lines);
+        planGroups.reset();
+        waiting = true;
+        askedAt = juce::Time::getMillisecondCounter();
+        startTimer (30);
+    }
+
+    void Audition::setPreset (const juce::File& folder, const std::vector<InstrumentGroup>& groups)
+    {
+        planFolder = folder;
+        planEntries.clear();
+        planGroups = groups;
         waiting = true;
         askedAt = juce::Time::getMillisecondCounter();
         startTimer (30);
@@ -147,6 +158,7 @@ namespace sorvane
         auto job = std::make_shared<Building>();
         job->folder = planFolder;
         job->entries = planEntries;
+        job->groups = planGroups;
         job->rate = outputRate.load();
         building = job;
         const auto sameRate = job->rate == builtRate;
@@ -156,7 +168,8 @@ namespace sorvane
         builders.addJob (
             [job, sameRate, previousText, sharedHeads = heads]
             {
-                job->text = buildPresetDocument (job->entries, presetTemplateText).text;
+                job->text = job->groups.has_value() ? buildInstrumentDocument (*job->groups, presetTemplateText).text
+                                                    : buildPresetDocument (job->entries, presetTemplateText).text;
 
                 if (! sameRate || job->text != previousText)
                 {

@@ -11,6 +11,7 @@
 
 #include "mapping/MapLine.h"
 #include "player/PresetPlayer.h"
+#include "preset/InstrumentDocument.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -44,6 +45,9 @@ namespace sorvane
             Built a moment later off the message thread, unless it is what plays already.
         */
         void setPlan (const juce::File& folder, const std::vector<MapLine>& lines);
+
+        /** The same for an instrument of groups with settings of their own, as an import writes it. */
+        void setPreset (const juce::File& folder, const std::vector<InstrumentGroup>& groups);
 
         void noteOn (int note, int velocity);
         void noteOff (int note);
@@ -79,6 +83,7 @@ namespace sorvane
         {
             juce::File folder;
             std::vector<SampleEntry> entries;
+            std::optional<std::vector<InstrumentGroup>> groups;
             double rate = 0;
             juce::String text;
             juce::String problem; ///< what the player built leaves out, as a sentence
@@ -101,6 +106,7 @@ namespace sorvane
         // plays (or was handed over last).
         juce::File planFolder;
         std::vector<SampleEntry> planEntries;
+        std::optional<std::vector<InstrumentGroup>> planGroups; ///< set where the plan is an instrument's
         bool waiting = false;
         juce::uint32 askedAt = 0;
         std::shared_ptr<Building> building;

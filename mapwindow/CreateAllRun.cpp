@@ -20,6 +20,18 @@ namespace sorvane
                             [&] (const Outcome& outcome) { return outcome.folder == folder && ! outcome.told; });
     }
 
+    void CreateAllRun::replace (const juce::File& folder, const std::vector<juce::File>& by)
+    {
+        outcomes.erase (std::remove_if (outcomes.begin(),
+                                        outcomes.end(),
+                                        [&] (const Outcome& outcome)
+                                        { return outcome.folder == folder && ! outcome.told; }),
+                        outcomes.end());
+
+        for (auto& file : by)
+            expect (file);
+    }
+
     void CreateAllRun::tell (const juce::File& folder, const juce::String& words, bool written)
     {
         for (auto& outcome : outcomes)

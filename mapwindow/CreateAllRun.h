@@ -26,6 +26,11 @@ namespace sorvane
         void expect (const juce::File& folder);
         bool isExpecting (const juce::File& folder) const;
 
+        /** The run waits for these in place of folder, which it has not been told of (a SoundFont
+            read since gives a preset each).
+        */
+        void replace (const juce::File& folder, const std::vector<juce::File>& by);
+
         /** A folder's outcome in the status line's words: written, or not (kept, a problem, ...). */
         void tell (const juce::File& folder, const juce::String& words, bool written);
 

@@ -192,7 +192,7 @@ namespace sorvane
         selectedFiles.add (hit.file);
         tellSelection();
 
-        if (hit.part == Part::body || hit.line < 0)
+        if (hit.part == Part::body || hit.line < 0 || readOnly)
             return hit.line < 0;
 
         drag.part = hit.part;
@@ -324,7 +324,7 @@ namespace sorvane
 
     void KeyMapView::mouseMove (const juce::MouseEvent& event)
     {
-        const auto part = findHit (event.position).part;
+        const auto part = readOnly ? Part::none : findHit (event.position).part;
         setMouseCursor (part == Part::loKey || part == Part::hiKey || part == Part::root
                             ? juce::MouseCursor::LeftRightResizeCursor
                         : part == Part::loVel || part == Part::hiVel ? juce::MouseCursor::UpDownResizeCursor
@@ -352,7 +352,7 @@ namespace sorvane
 
         if ((key == juce::KeyPress::deleteKey || key == juce::KeyPress::backspaceKey) && ! mods.isAnyModifierKeyDown())
         {
-            if (! selectedFiles.isEmpty() && onLeaveOut != nullptr)
+            if (! selectedFiles.isEmpty() && onLeaveOut != nullptr && ! readOnly)
                 onLeaveOut (selectedFiles);
 
             return true;

@@ -24,6 +24,9 @@ namespace sorvane
                        MiddleC newMiddleC,
                        bool zoomToKeysInUse);
 
+        /** Zones not dragged nor left out, as for an instrument mapped by its source; false as it opens. */
+        void setReadOnly (bool shouldBeReadOnly) noexcept { readOnly = shouldBeReadOnly; }
+
         /** The line selected last (the one the table and the waveform follow), or -1. */
         int getSelectedLine() const noexcept { return selectedLine; }
 
@@ -99,6 +102,7 @@ namespace sorvane
         juce::String getTooltip() override;
 
     private:
+        bool readOnly = false;
         juce::Rectangle<float> getGridArea() const;
         juce::Rectangle<float> getKeyboardArea() const;
         float getKeyX (int key) const;

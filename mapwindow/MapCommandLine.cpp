@@ -20,7 +20,8 @@ namespace sorvane
     }
 
     const char* const mapHelpText = "Usage: sorvane-map [OPTION]... [FOLDER]...\n"
-                                    "Shows each folder's key and velocity map before its preset is written.\n\n"
+                                    "Shows each folder's key and velocity map before its preset is written.\n"
+                                    "A Hydrogen kit, an .sfz file or a SoundFont given is shown as it imports.\n\n"
                                     "  --map=MODE        auto (the default), names, files, pitch or drums\n"
                                     "  --middle-c=NOTE   C3, C4 (the default) or C5\n"
                                     "  --no-spread       each sample on its root key alone\n"

@@ -11,6 +11,7 @@
 #include "engine/FolderReading.h"
 #include "engine/ListingStamp.h"
 #include "engine/MappedFolderJob.h"
+#include "import/BackgroundImport.h"
 
 #include <atomic>
 #include <map>
@@ -31,6 +32,19 @@ namespace sorvane
         FolderOutcome plan;
         MapModel model;
         std::atomic<bool> done { false };
+    };
+
+    /** An instrument of another format open in the window, in place of a folder of samples: its
+        source, its reading (which a SoundFont's presets share, one entry each) and the preset it
+        plans, written as sorvane-batch --import writes it.
+    */
+    struct MapImport
+    {
+        juce::File source;
+        std::shared_ptr<BackgroundImport> reading, writing;
+        bool read = false; ///< its outcome below is the reading's
+        ImportOutcome outcome; ///< what it plans (or wrote last)
+        juce::String name; ///< what the side list calls it
     };
 
     struct MapFolder
@@ -66,6 +80,23 @@ namespace sorvane
         juce::StringArray writtenSamples; ///< the samples its lines name
         EditHistory history; ///< its edits and settles, to undo and redo
         std::map<juce::String, MapRectangle> lastPlaces; ///< each sample's rectangle when last shown, for one left out
+        std::unique_ptr<MapImport> imported; ///< set for an instrument of another format, none for a folder
+
+        /** What Create all knows it by: the folder or the source, or a SoundFont preset's file. */
+        juce::File getIdentity() const
+        {
+            return imported != nullptr && imported->outcome.instrument.fontPreset.first >= 0
+                       ? imported->outcome.presetFile
+                       : folder;
+        }
+
+        /** The folder its lines name their samples below. */
+        juce::File getSampleFolder() const
+        {
+            return imported != nullptr && imported->outcome.presetFile != juce::File()
+                       ? imported->outcome.presetFile.getParentDirectory()
+                       : folder;
+        }
 
         State getState() const
         {

@@ -11,6 +11,7 @@
 #include "desktop/FolderPanel.h"
 #include "desktop/MessageBoxes.h"
 #include "engine/MappedFolderJob.h"
+#include "import/ImportJob.h"
 #include "library/LibraryJob.h"
 #include "options/Plural.h"
 #include "preset/PresetTemplate.h"
@@ -106,7 +107,9 @@ namespace sorvane
     void MapWindowComponent::setUpButtons()
     {
         const std::initializer_list<std::pair<juce::Button*, const char*>> buttons {
-            { &btnBrowse, "Open a folder of samples (Ctrl+O)" },
+            { &btnBrowse, "Open a folder of samples, or a Hydrogen kit's folder (Ctrl+O)" },
+            { &btnImport,
+              "Open an instrument to bring over: an .sfz file, a SoundFont (.sf2) or a .h2drumkit (Ctrl+I)" },
             { &btnCreate, "Write the selected folder's preset (Ctrl+S)" },
             { &btnCreateAll, "Write the preset of every folder that is ready (Ctrl+Shift+S)" },
             { &btnLibrary, "Pack the presets written into a Decent Sampler library (Ctrl+L)" },
@@ -131,6 +134,7 @@ namespace sorvane
             toggle->setColour (juce::ToggleButton::textColourId, MapColours::text);
 
         btnBrowse.onClick = [this] { browse(); };
+        btnImport.onClick = [this] { browseForInstrument(); };
         btnCreate.onClick = [this] { createSelected(); };
         btnCreateAll.onClick = [this] { createAll(); };
         btnLibrary.onClick = [this] { makeLibrary(); };
@@ -248,6 +252,7 @@ namespace sorvane
         int order = 0;
 
         for (auto* control : std::initializer_list<juce::Component*> { &btnBrowse,
+                                                                       &btnImport,
                                                                        &btnCreate,
                                                                        &btnCreateAll,
                                                                        &btnLibrary,
@@ -268,6 +273,7 @@ namespace sorvane
             control->setExplicitFocusOrder (++order);
 
         for (auto* button : std::initializer_list<juce::Button*> { &btnBrowse,
+                                                                   &btnImport,
                                                                    &btnCreate,
                                                                    &btnCreateAll,
                                                                    &btnLibrary,
@@ -304,12 +310,14 @@ namespace sorvane
 
         // The choices changed since they were kept are kept as the window goes.
         for (auto& folder : folders)
-            saveChoices (folder->folder, folder->options, folder->contents, folder->choices);
+            if (folder->imported == nullptr)
+                saveChoices (folder->folder, folder->options, folder->contents, folder->choices);
 
         folders.clear();
         waveforms.cancelAll();
         pool.removeAllJobs (true, 10000);
         planner.removeAllJobs (true, 10000);
+        importWriter.removeAllJobs (true, 10000);
     }
 
     //==============================================================================
@@ -337,7 +345,7 @@ namespace sorvane
 
         auto top = area.removeFromTop (26);
 
-        for (auto* button : { &btnBrowse, &btnCreate, &btnCreateAll, &btnLibrary, &btnCancel })
+        for (auto* button : { &btnBrowse, &btnImport, &btnCreate, &btnCreateAll, &btnLibrary, &btnCancel })
         {
             button->setBounds (top.removeFromLeft (button == &btnLibrary ? 110 : 92));
             top.removeFromLeft (8);
@@ -470,6 +478,9 @@ namespace sorvane
             if (letter == 'O' && ! mods.isShiftDown())
                 return browse(), true;
 
+            if (letter == 'I' && ! mods.isShiftDown())
+                return browseForInstrument(), true;
+
             if (letter == 'S')
                 return (mods.isShiftDown() ? createAll() : createSelected()), true;
 
@@ -498,6 +509,13 @@ namespace sorvane
 
         for (auto& path : files)
         {
+            // An instrument of another format's file is opened as its folder would be.
+            if (const juce::File file (path); file.existsAsFile() && getSourceKind (file) != SourceKind::unknown)
+            {
+                tops.add (file);
+                continue;
+            }
+
             const auto dropped = resolveDroppedPath (path);
 
             if (dropped.kind == DroppedFolder::Kind::folder)
@@ -505,7 +523,7 @@ namespace sorvane
         }
 
         if (tops.isEmpty())
-            setStatus ("Only folders can be dropped here.", MapState::notice);
+            setStatus ("Only folders and instruments (.sfz, .sf2, .h2drumkit) can be dropped here.", MapState::notice);
         else
             openFolders (tops);
     }
@@ -540,8 +558,22 @@ namespace sorvane
         }
     }
 
-    void MapWindowComponent::openFolders (const juce::Array<juce::File>& tops)
+    void MapWindowComponent::openFolders (const juce::Array<juce::File>& given)
     {
+        // A Hydrogen kit, an SFZ file or a SoundFont is imported; the rest are folders of samples.
+        juce::Array<juce::File> tops;
+
+        for (auto& top : given)
+        {
+            if (getSourceKind (top) != SourceKind::unknown)
+                openImport (top);
+            else
+                tops.add (top);
+        }
+
+        if (tops.isEmpty())
+            return;
+
         // What a folder found is read with, as a new folder takes the options the controls show.
         const auto listening = getListening (getOptionsFromControls());
         const auto recursive = toggleRecursive.getToggleState();
@@ -911,6 +943,8 @@ namespace sorvane
         if (folder == nullptr)
             return;
 
+        showEditable (folder->imported == nullptr);
+
         // The view opens on the keys in use as soon as there are any, and again once every file's
         // chunks are read.
         const auto hasNotes = ! folder->model.rectangles.empty()
@@ -933,6 +967,9 @@ namespace sorvane
             state << ", " << snapshot.numRead << " of " << snapshot.numFiles << " read"
                   << (snapshot.listening ? ", " + juce::String (snapshot.numHeard) + " heard" : juce::String());
 
+        if (folder->imported != nullptr)
+            return showImport (*folder), showSelection();
+
         labelFolder.setText (folder->folder.getFullPathName() + "   ("
                                  + plural ((int) folder->plan.lines.size(), "sample", "samples") + ", " + state + ")",
                              juce::dontSendNotification);
@@ -950,7 +987,12 @@ namespace sorvane
         std::vector<FolderList::Row> rows;
 
         for (auto& folder : folders)
-            rows.push_back ({ folder->folder.getFileName(), folder->folder.getFullPathName(), folder->getState() });
+            rows.push_back ({ folder->imported != nullptr ? folder->imported->name : folder->folder.getFileName(),
+                              folder->imported != nullptr && folder->imported->outcome.presetFile != juce::File()
+                                  ? folder->folder.getFullPathName() + " to "
+                                        + folder->imported->outcome.presetFile.getFullPathName()
+                                  : folder->folder.getFullPathName(),
+                              folder->getState() });
 
         folderList.setRows (rows);
     }
@@ -959,12 +1001,23 @@ namespace sorvane
 
     void MapWindowComponent::takeReadings (bool onTick)
     {
-        bool changed = false, shown = false;
+        bool changed = takeImports(), shown = false;
         int done = 0, all = 0;
         bool anyReading = false;
 
         for (auto& folder : folders)
         {
+            // An import counts as one file, read or written whole.
+            if (folder->imported != nullptr)
+            {
+                const auto busy =
+                    folder->imported->writing != nullptr || ! (folder->snapshot.finished || folder->snapshot.cancelled);
+                done += busy ? 0 : 1;
+                ++all;
+                anyReading = anyReading || (busy && folder->imported->writing == nullptr);
+                continue;
+            }
+
             if (folder->reading == nullptr)
                 continue;
 
@@ -1185,9 +1238,11 @@ namespace sorvane
 
         for (auto& folder : folders)
         {
-            run->expect (folder->folder);
+            run->expect (folder->getIdentity());
 
-            if (const auto preset = getPresetFileFor (folder->folder); preset.existsAsFile())
+            if (const auto preset = folder->imported != nullptr ? folder->imported->outcome.presetFile
+                                                                : getPresetFileFor (folder->folder);
+                preset.existsAsFile())
                 existing.add (preset);
         }
 
@@ -1200,10 +1255,30 @@ namespace sorvane
 
         createAllRun = std::move (run);
 
+        // A source's presets ready to write are written together, each sample once, as
+        // sorvane-batch --import writes a font.
+        std::vector<std::vector<MapFolder*>> imports;
+
         // By index: a folder listed while a box is open joins the end of the list.
         for (size_t i = 0; i < folders.size() && createAllRun != nullptr; ++i)
         {
             auto& folder = *folders[i];
+
+            if (folder.imported != nullptr)
+            {
+                if (! prepareImport (folder))
+                    continue;
+
+                const auto sameSource = [&] (const std::vector<MapFolder*>& entries)
+                { return entries.front()->imported->source == folder.imported->source; };
+
+                if (auto found = std::find_if (imports.begin(), imports.end(), sameSource); found != imports.end())
+                    found->push_back (&folder);
+                else
+                    imports.push_back ({ &folder });
+
+                continue;
+            }
 
             if (! folder.snapshot.finished && folder.snapshot.cancelled)
                 tellCreated (folder,
@@ -1217,6 +1292,9 @@ namespace sorvane
                 create (folder);
         }
 
+        for (auto& entries : imports)
+            writeImports (entries);
+
         finishCreateAll();
     }
 
@@ -1225,7 +1303,7 @@ namespace sorvane
         setStatus (words, state);
 
         if (createAllRun != nullptr)
-            createAllRun->tell (folder.folder, words, written);
+            createAllRun->tell (folder.getIdentity(), words, written);
     }
 
     void MapWindowComponent::finishCreateAll()
@@ -1249,6 +1327,14 @@ namespace sorvane
     {
         if (inBox)
             return;
+
+        if (folder.imported != nullptr)
+        {
+            if (prepareImport (folder))
+                writeImports ({ &folder });
+
+            return;
+        }
 
         // A folder whose files changed is read again; in a Create all, it is written once read.
         const auto readAgainIfItChanged = [this, &folder]
@@ -1351,7 +1437,7 @@ namespace sorvane
         {
             // A Create all under way counts those it waited for as not written.
             if (folder->createWhenRead && createAllRun != nullptr)
-                createAllRun->tell (folder->folder,
+                createAllRun->tell (folder->getIdentity(),
                                     folder->folder.getFullPathName()
                                         + ": its reading was cancelled, so nothing was written",
                                     false);
@@ -1360,6 +1446,9 @@ namespace sorvane
 
             if (folder->reading != nullptr && ! folder->snapshot.finished)
                 folder->reading->cancel();
+
+            if (folder->imported != nullptr && folder->imported->reading != nullptr)
+                folder->imported->reading->cancel();
         }
 
         setStatus ("Cancelled: what was read so far is kept.", MapState::notice);
@@ -1377,7 +1466,9 @@ namespace sorvane
             const auto preset = getPresetFileFor (folder->folder);
 
             if (folder->writtenPreset != juce::File() && folder->writtenPreset.existsAsFile())
-                offered.push_back ({ folder->folder, folder->writtenPreset, folder->writtenSamples });
+                offered.push_back ({ folder->getSampleFolder(), folder->writtenPreset, folder->writtenSamples });
+            else if (folder->imported != nullptr)
+                continue;
             else if (const auto existing = findExistingPreset (preset); existing && ! existing->samplePaths.isEmpty())
                 offered.push_back ({ folder->folder, preset, existing->samplePaths });
         }

@@ -69,6 +69,7 @@ namespace sorvane
         friend struct MapWindowReadableTestAccess;
         friend struct MapWindowEditingTestAccess;
         friend struct MapWindowWaveformTestAccess;
+        friend struct MapWindowImportTestAccess;
 
         /** The window's own shortcuts reach its top-level window when no control of it has the
             keyboard, as after a box or a control that had it has gone: this hands them on.
@@ -88,6 +89,7 @@ namespace sorvane
         bool handleShortcut (const juce::KeyPress& key);
 
         void browse();
+        void browseForInstrument();
         // The constructor's parts: the buttons, the options' controls, the views of the selected
         // folder and the order the keyboard takes through them.
         void setUpButtons();
@@ -213,6 +215,20 @@ namespace sorvane
         void showAudioSettings();
         void sayWhereNothingSounds();
 
+        // Instruments of other formats, in MapWindowImport.cpp: each source read on the pool, a
+        // SoundFont's presets an entry each once read, shown read-only, and written by the import
+        // job as sorvane-batch --import writes them.
+        void openImport (const juce::File& source);
+        bool takeImports();
+        void showImport (MapFolder& folder);
+        void showEditable (bool editable);
+
+        /** Says, where Create cannot write the import now, why; true where it is to be written. */
+        bool prepareImport (MapFolder& folder);
+
+        /** Writes the entries given, which share one source, in one import job. */
+        void writeImports (const std::vector<MapFolder*>& entries);
+
         void startPlanning (MapFolder& folder, FolderReading::Snapshot snapshot);
         bool takePlan (MapFolder& folder);
 
@@ -225,6 +241,9 @@ namespace sorvane
         // The pool and the cache outlive the folders whose readings use them. The planner maps
         // what was read while a folder is read, so that the message thread only shows it.
         juce::ThreadPool pool, planner;
+        // Imports are written one at a time, so that two presets of a font never write the
+        // samples they share at once.
+        juce::ThreadPool importWriter { 1, 0, juce::Thread::Priority::low };
         SampleReadingCache cache;
         std::vector<std::unique_ptr<MapFolder>> folders;
         int selected = -1;
@@ -234,13 +253,13 @@ namespace sorvane
         bool plansNotShown = false; ///< plans were taken between the ticks, to be shown on the next
         bool inBox = false;
         std::unique_ptr<CreateAllRun> createAllRun; ///< the Create all under way, until each folder's outcome is in
-        juce::File lastChosenFolder;
+        juce::File lastChosenFolder, lastChosenInstrument;
         juce::Component::SafePointer<juce::Component> focusBeforeBox;
         ShortcutsFromWindow shortcutsFromWindow { *this };
         juce::Component::SafePointer<juce::Component> shortcutWindow;
 
-        juce::TextButton btnBrowse { "Browse" }, btnCreate { "Create" }, btnCreateAll { "Create all" },
-            btnLibrary { "Make library" }, btnCancel { "Cancel" };
+        juce::TextButton btnBrowse { "Browse" }, btnImport { "Import" }, btnCreate { "Create" },
+            btnCreateAll { "Create all" }, btnLibrary { "Make library" }, btnCancel { "Cancel" };
         juce::Label labelMode { {}, "Map by" }, labelMiddleC { {}, "Middle C" }, labelLoops { {}, "Loops" };
         juce::ComboBox comboMode, comboMiddleC, comboLoops;
         juce::ToggleButton toggleSpread { "Spread keys" }, togglePitchCheck { "Pitch check" },

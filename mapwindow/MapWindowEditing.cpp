@@ -4,6 +4,7 @@
 // and Ctrl+Shift+Z (or Ctrl+Y) give back exactly the options, and so the plan, before or after it.
 #include "MapWindowComponent.h"
 
+#include "ImportModel.h"
 #include "MapColours.h"
 
 #include "options/Plural.h"
@@ -69,6 +70,9 @@ namespace sorvane
 
         if (folder == nullptr)
             return;
+
+        if (folder->imported != nullptr)
+            return setStatus (importReadOnlyWords, MapState::notice);
 
         changeOptions (after, name);
         setStatus (name + " (Ctrl+Z undoes it)", MapState::fine);
@@ -150,7 +154,7 @@ namespace sorvane
         {
             auto context = shown;
 
-            if (const auto waveform = waveforms.find (folder->folder.getChildFile (file)))
+            if (const auto waveform = waveforms.find (folder->getSampleFolder().getChildFile (file)))
             {
                 context.sampleRate = waveform->sampleRate;
                 context.numFrames = waveform->numFrames;
@@ -308,7 +312,7 @@ namespace sorvane
         FieldContext context;
         context.middleC = folder.options.middleC;
 
-        if (const auto waveform = waveforms.get (folder.folder.getChildFile (file)))
+        if (const auto waveform = waveforms.get (folder.getSampleFolder().getChildFile (file)))
         {
             context.sampleRate = waveform->sampleRate;
             context.numFrames = waveform->numFrames;
@@ -352,7 +356,7 @@ namespace sorvane
                 {
                     sample.context = shown;
 
-                    if (const auto waveform = waveforms.find (folder->folder.getChildFile (sample.file)))
+                    if (const auto waveform = waveforms.find (folder->getSampleFolder().getChildFile (sample.file)))
                     {
                         sample.context.sampleRate = waveform->sampleRate;
                         sample.context.numFrames = waveform->numFrames;
@@ -371,7 +375,7 @@ namespace sorvane
         }
 
         const auto& last = samples.back();
-        const auto waveform = waveforms.get (folder->folder.getChildFile (last.file));
+        const auto waveform = waveforms.get (folder->getSampleFolder().getChildFile (last.file));
         waveformView.setWaveform (waveform,
                                   waveform != nullptr ? juce::String() : juce::String ("Reading " + last.file + "..."));
 

@@ -18,7 +18,7 @@ namespace sorvane
             if (folder == nullptr || line == nullptr)
                 return std::nullopt;
 
-            const auto audio = loopAudio.get (folder->folder.getChildFile (line->entry.fileName), other);
+            const auto audio = loopAudio.get (folder->getSampleFolder().getChildFile (line->entry.fileName), other);
 
             if (audio == nullptr)
                 return std::nullopt;
@@ -83,14 +83,14 @@ namespace sorvane
         const auto shown = folder != nullptr && line != nullptr && waveform != nullptr && ! waveform->isEmpty();
 
         // Another sample shown ends the loop played of the one before.
-        if (! shown || folder->folder.getChildFile (line->entry.fileName) != loopFile)
+        if (! shown || folder->getSampleFolder().getChildFile (line->entry.fileName) != loopFile)
             waveformView.setCanPlayLoop (false);
 
         waveformView.setCanPlayLoop (shown);
 
         // Its audio read whole where it has a loop to drag, heard from the loop's start.
         if (shown && line->entry.loop.has_value())
-            loopAudio.get (folder->folder.getChildFile (line->entry.fileName), line->entry.loop->start);
+            loopAudio.get (folder->getSampleFolder().getChildFile (line->entry.fileName), line->entry.loop->start);
     }
 
     void MapWindowComponent::playLoop (bool on)

@@ -316,7 +316,8 @@ namespace sorvane
 
     juce::String ProblemList::getHeading() const
     {
-        return numProblems > 0   ? "Problems (" + juce::String (numProblems) + "): no preset until they are settled"
+        return numProblems > 0 ? "Problems (" + juce::String (numProblems) + "): no preset until they are settled"
+                                     + (settledHere ? "" : " in the source")
                : entries.empty() ? juce::String ("No problems")
                                  : juce::String ("Notices");
     }

@@ -25,6 +25,13 @@ namespace sorvane
 
         void setProblems (const std::vector<MapProblem>& problems);
 
+        /** Whether the problems are settled here, or (as an imported instrument's) in their source. */
+        void setSettledHere (bool settledHereNow)
+        {
+            settledHere = settledHereNow;
+            repaint();
+        }
+
         /** Called when an action's button is pressed. */
         std::function<void (const ProblemAction&)> onAction;
 
@@ -41,6 +48,7 @@ namespace sorvane
         void paint (juce::Graphics& g) override;
 
     private:
+        bool settledHere = true;
         struct Entry
         {
             MapProblem problem;

@@ -79,7 +79,7 @@ namespace sorvane
         juce::String heading;
 
         if (samples.empty())
-            heading = "Select a zone on the map to edit it";
+            heading = readOnlyWords.isEmpty() ? "Select a zone on the map to edit it" : "Select a zone on the map";
         else if (samples.size() == 1)
             heading = samples.front().file;
         else
@@ -90,7 +90,7 @@ namespace sorvane
                                             : ", " + juce::String ((int) leftOut) + " left out");
 
         labelHeading.setText (heading, juce::dontSendNotification);
-        btnPutBack.setVisible (leftOut > 0);
+        btnPutBack.setVisible (leftOut > 0 && readOnlyWords.isEmpty());
 
         for (size_t i = 0; i < fields.size(); ++i)
         {
@@ -133,6 +133,7 @@ namespace sorvane
 
             field.editor.setTextToShowWhenEmpty (! same ? "mixed" : "", MapColours::dimText);
             field.editor.setEnabled (planned > 0);
+            field.editor.setReadOnly (readOnlyWords.isNotEmpty());
             field.beside.setText (frames, juce::dontSendNotification);
 
             if (! field.editor.hasKeyboardFocus (true) || field.editor.getText() == field.shown)
@@ -141,8 +142,18 @@ namespace sorvane
             field.shown = text;
         }
 
-        labelMessage.setText ({}, juce::dontSendNotification);
+        labelMessage.setText (readOnlyWords, juce::dontSendNotification);
+        labelMessage.setTooltip (readOnlyWords);
         showing = false;
+    }
+
+    void SampleInspector::setReadOnly (const juce::String& why)
+    {
+        readOnlyWords = why;
+
+        // Not a refusal: a word on what the fields are.
+        labelMessage.setColour (juce::Label::textColourId,
+                                why.isEmpty() ? MapColours::problem.brighter (0.3f) : MapColours::dimText);
     }
 
     void SampleInspector::refuse (const juce::String& words)
@@ -154,7 +165,7 @@ namespace sorvane
     {
         auto& f = fields[(size_t) field];
 
-        if (showing || f.editor.getText() == f.shown)
+        if (showing || readOnlyWords.isNotEmpty() || f.editor.getText() == f.shown)
             return;
 
         labelMessage.setText ({}, juce::dontSendNotification);

@@ -34,6 +34,9 @@ namespace sorvane
         /** Shows the selection; a field being typed in keeps its text. */
         void show (const std::vector<Sample>& samples);
 
+        /** Shows the fields without taking edits, with why (none for editable, as it opens). */
+        void setReadOnly (const juce::String& why);
+
         /** Says why the text typed was not taken. */
         void refuse (const juce::String& words);
 
@@ -67,6 +70,7 @@ namespace sorvane
         juce::Label labelHeading, labelMessage;
         juce::TextButton btnPutBack { "Put back" };
         bool showing = false;
+        juce::String readOnlyWords;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleInspector)
     };

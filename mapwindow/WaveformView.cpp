@@ -137,15 +137,15 @@ namespace sorvane
 
     void WaveformView::mouseMove (const juce::MouseEvent& e)
     {
-        setMouseCursor (getMarkAt (e.position.x).has_value() ? juce::MouseCursor::LeftRightResizeCursor
-                                                             : juce::MouseCursor::NormalCursor);
+        setMouseCursor (! readOnly && getMarkAt (e.position.x).has_value() ? juce::MouseCursor::LeftRightResizeCursor
+                                                                           : juce::MouseCursor::NormalCursor);
     }
 
     void WaveformView::mouseDown (const juce::MouseEvent& e)
     {
         grabKeyboardFocus();
 
-        if (const auto mark = getMarkAt (e.position.x))
+        if (const auto mark = readOnly ? std::nullopt : getMarkAt (e.position.x))
             drag = Drag { *mark, getFrameOf (*mark), false, false };
     }
 

@@ -60,6 +60,9 @@ namespace sorvane
         /** Called as Play loop is pressed (true) and pressed again (false). */
         std::function<void (bool)> onPlayLoop;
 
+        /** Marks not dragged, as for an instrument mapped by its source; false as it opens. */
+        void setReadOnly (bool shouldBeReadOnly) noexcept { readOnly = shouldBeReadOnly; }
+
         /** Play loop offered (a sample shown), or not, which also stops it. */
         void setCanPlayLoop (bool can);
         juce::Button& getPlayLoopButton() noexcept { return playLoopButton; }
@@ -73,6 +76,7 @@ namespace sorvane
         bool keyPressed (const juce::KeyPress& key) override;
 
     private:
+        bool readOnly = false;
         std::shared_ptr<const SampleWaveform> waveform;
         juce::String words;
         Marks marks;

@@ -30,6 +30,16 @@ namespace sorvane
         static juce::Button& getPlayKeys (MapWindowComponent& window) { return window.togglePlayKeys; }
         static juce::String getStatus (const MapWindowComponent& window) { return window.labelStatus.getText(); }
     };
+
+    struct MapWindowImportTestAccess
+    {
+        /** The folder selected, where it is an instrument of another format; none otherwise. */
+        static const MapFolder* getSelectedImport (const MapWindowComponent& window)
+        {
+            const auto* folder = window.getSelected();
+            return folder != nullptr && folder->imported != nullptr ? folder : nullptr;
+        }
+    };
 } // namespace sorvane
 
 namespace
@@ -401,4 +411,47 @@ TEST (MapWindowAudition, ASampleTheAuditionCannotOpenIsNamedInTheStatusLine)
     const auto heard = pull (sine.audition(), 0.3);
     EXPECT_NEAR (1200.0 * std::log2 (estimateFrequency (heard) / 440.0), 0.0, 2.0);
     sine.audition().noteOff (69);
+}
+
+// An imported instrument plays as its preset is written, its groups' settings and all: an SFZ
+// file's two groups of one sine, one of them deaf to velocity, heard at their keycentres at the
+// sine's pitch, the one deaf to velocity as loud at a soft touch as at a hard one.
+TEST (MapWindowAudition, AnImportedInstrumentPlaysAsItsPresetIsWritten)
+{
+    SineWindow sine;
+    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*sine.map); }, 20000));
+    const auto sfz = sine.temp.get().getChildFile ("Sine.sfz");
+    ASSERT_TRUE (sfz.replaceWithText ("<group> amp_veltrack=0\n"
+                                      "<region> sample=Sine/Sine A4.wav lokey=40 hikey=59 pitch_keycenter=57\n"
+                                      "<group>\n"
+                                      "<region> sample=Sine/Sine A4.wav lokey=60 hikey=80 pitch_keycenter=69\n"));
+    sine.map->openFolders ({ sfz });
+    auto& audition = sine.audition();
+    const auto isShown = [&]
+    {
+        auto* selected = MapWindowImportTestAccess::getSelectedImport (*sine.map);
+        return selected != nullptr && selected->snapshot.finished && ! audition.isBuilding();
+    };
+    ASSERT_TRUE (pumpUntil (isShown, 20000)) << Access::getStatus (*sine.map);
+
+    const auto play = [&] (int note, int velocity)
+    {
+        audition.noteOn (note, velocity);
+        auto heard = pull (audition, 0.5);
+        audition.noteOff (note);
+        pull (audition, 0.5);
+        return heard;
+    };
+
+    for (const auto velocity : { 20, 127 })
+    {
+        const auto deaf = play (57, velocity), keen = play (69, velocity);
+        EXPECT_NEAR (estimateFrequency (deaf), 440.0, 2.0) << velocity;
+        EXPECT_NEAR (estimateFrequency (keen), 440.0, 2.0) << velocity;
+
+        if (velocity == 127)
+            EXPECT_NEAR (peak (deaf) / peak (keen), 1.0, 0.05);
+        else
+            EXPECT_NEAR (peak (deaf) / peak (keen), 127.0 / 20.0, 0.3);
+    }
 }

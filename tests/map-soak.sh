@@ -62,7 +62,7 @@ findWindow
 # spread toggle, after the Loops control in the keyboard's order.
 folders=(Broken Cello Drums Harp Piano Strings)
 rowY() { echo $((96 + 34 * $1 + 17)); }
-createX=154 createY=21 spreadX=541 spreadY=54
+createX=254 createY=21 spreadX=541 spreadY=54
 declare -A spread loops
 for f in "${folders[@]}"; do spread[$f]=1; loops[$f]=1; done
 
