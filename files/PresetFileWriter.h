@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <vector>
 
 namespace sorvane
 {
@@ -42,6 +43,32 @@ namespace sorvane
     system's reason, and then target keeps what it had.
 */
     juce::Result replaceFileWithCopyOf (const juce::File& target, const juce::File& source);
+
+    /** One file of many to write: where it goes and what it holds. */
+    struct FileToWrite
+    {
+        juce::File target;
+        ContentWriter writeContent;
+    };
+
+    /** What became of many files written together. */
+    struct FilesWritten
+    {
+        juce::Result result = juce::Result::ok(); ///< the first failure, in the words replaceFileWith gives
+        size_t numInPlace = 0; ///< how many of the files, from the first, hold their new bytes
+    };
+
+    /** Replaces each target, as replaceFileWith does, but many at a time: every file is written
+    to its own temporary file first, then all of them are synced together, and only then renamed
+    over their targets in the order given, and each folder synced once, so that a target holds its
+    old content or the whole new one, and no target takes its new name before its bytes are on the
+    disk. A failure stops the rest, leaves no temporary file behind (or names it) and says which
+    file it came from; the files before it in the list may already be in place, which numInPlace
+    says. Folders must exist. On Linux the files are synced by one sync of each volume's file
+    system after every write is issued (far quicker for many small files than a sync each); on
+    Windows each is written and flushed as replaceFileWith does.
+*/
+    FilesWritten replaceFilesWith (const std::vector<FileToWrite>& files);
 
     /** Whether anything has a file's name, as the system's look-up says. */
     struct FileLookUp

@@ -11,8 +11,12 @@
 
 #include "PresetFileWriterShared.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -267,6 +271,184 @@ namespace sorvane
         // nothing left to lose when it is closed.
         ::close (in);
         return result;
+    }
+
+    namespace
+    {
+        /** A folder that files of a batch go into, opened before any of them is written, so that its
+        file system's sync reports every failure to write back since (syncfs reports the errors seen
+        after the descriptor was opened).
+    */
+        struct BatchFolder
+        {
+            juce::String path;
+            int fd = -1;
+        };
+
+        /** A file of a batch: its temporary file, once made, and how writing it went. */
+        struct PendingFile
+        {
+            juce::String tempPath, targetPath;
+            juce::String failure; ///< the file's path and the reason, where it failed
+        };
+
+        // Writes a file's bytes to a new temporary file beside its target and closes it, unsynced.
+        // Names are drawn under the lock, as the system's random generator is not to be shared.
+        void writeTemporaryFile (const FileToWrite& file, PendingFile& pending, std::mutex& naming)
+        {
+            const auto& target = file.target;
+            pending.targetPath = target.getFullPathName();
+            const auto failed = [&pending] (const juce::String& reason)
+            { pending.failure = pending.targetPath + ": " + reason; };
+
+            if (target.isDirectory())
+                return failed (describeErrno (EISDIR));
+
+            int fd = -1;
+
+            for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+            {
+                juce::String tempPath;
+
+                {
+                    const std::lock_guard<std::mutex> lock (naming);
+                    tempPath =
+                        target.getSiblingFile (temporaryStemFor (target) + target.getFileExtension()).getFullPathName();
+                }
+
+                fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+                if (fd < 0 && errno != EEXIST)
+                    return failed (describeErrno (errno));
+
+                if (fd >= 0)
+                    pending.tempPath = tempPath;
+            }
+
+            if (fd < 0)
+                return failed (describeErrno (EEXIST));
+
+            DescriptorOutputStream out (fd);
+            auto written = file.writeContent (out);
+            out.flush();
+
+            if (out.getError() != 0)
+                written = failWithErrorCode (out.getError());
+
+            if (::close (fd) != 0 && written.wasOk())
+                written = failWithErrorCode (errno);
+
+            if (written.failed())
+                failed (written.getErrorMessage());
+        }
+    } // namespace
+
+    FilesWritten replaceFilesWith (const std::vector<FileToWrite>& files)
+    {
+        std::vector<BatchFolder> folders;
+        std::vector<PendingFile> pending (files.size());
+        FilesWritten outcome;
+
+        // Closes the folders and removes every temporary file not yet renamed; a failure names the
+        // file it came from, and any temporary file that will not go.
+        const auto finish = [&] (juce::String message)
+        {
+            if (message.isNotEmpty())
+            {
+                for (size_t i = outcome.numInPlace; i < pending.size(); ++i)
+                    if (pending[i].tempPath.isNotEmpty() && ::unlink (pending[i].tempPath.toRawUTF8()) != 0
+                        && errno != ENOENT)
+                        message << "; the temporary file " << juce::File (pending[i].tempPath).getFileName()
+                                << " could not be removed (" << describeErrno (errno) << ") and is left in the folder";
+
+                outcome.result = juce::Result::fail (message);
+            }
+
+            for (auto& folder : folders)
+                ::close (folder.fd);
+
+            return outcome;
+        };
+
+        for (auto& file : files)
+        {
+            const auto folderPath = file.target.getParentDirectory().getFullPathName();
+
+            if (std::none_of (
+                    folders.begin(), folders.end(), [&] (const BatchFolder& f) { return f.path == folderPath; }))
+            {
+                const auto fd = ::open (folderPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+                if (fd < 0)
+                    return finish (folderPath + ": " + describeErrno (errno));
+
+                folders.push_back ({ folderPath, fd });
+            }
+        }
+
+        // Many files are written by a few threads, as making each and turning its content into
+        // bytes takes as long as the disk; a few files are written here, in their order.
+        std::atomic<size_t> next { 0 };
+        std::atomic<bool> anyFailed { false };
+        std::mutex naming;
+
+        const auto writeSome = [&]
+        {
+            for (auto i = next++; i < files.size() && ! anyFailed; i = next++)
+            {
+                writeTemporaryFile (files[i], pending[i], naming);
+
+                if (pending[i].failure.isNotEmpty())
+                    anyFailed = true;
+            }
+        };
+
+        const auto numThreads = files.size() < 32 ? 1u : juce::jlimit (1u, 4u, std::thread::hardware_concurrency());
+        std::vector<std::thread> threads;
+
+        for (unsigned t = 1; t < numThreads; ++t)
+            threads.emplace_back (writeSome);
+
+        writeSome();
+
+        for (auto& thread : threads)
+            thread.join();
+
+        for (auto& file : pending)
+            if (file.failure.isNotEmpty())
+                return finish (file.failure);
+
+        // One sync of each file system writes every file out in one pass, where a sync of each file
+        // would wait for the disk once a file. It reports any failure to write back since its
+        // folder was opened, before any file was written.
+        for (auto& folder : folders)
+            if (::syncfs (folder.fd) != 0)
+                return finish (folder.path + ": " + describeErrno (errno) + " when syncing the new files");
+
+        for (auto& file : pending)
+        {
+            if (::rename (file.tempPath.toRawUTF8(), file.targetPath.toRawUTF8()) != 0)
+            {
+                const auto error = errno;
+
+                // The files already in place are kept there for good, as far as the folders let them.
+                for (auto& folder : folders)
+                    ::fsync (folder.fd);
+
+                return finish (file.targetPath + ": " + describeErrno (error));
+            }
+
+            ++outcome.numInPlace;
+        }
+
+        // As for one file: a file system that cannot sync a folder says so with EINVAL.
+        for (auto& folder : folders)
+            if (::fsync (folder.fd) != 0 && errno != EINVAL)
+                return finish (
+                    folder.path + ": " + describeErrno (errno)
+                    + " when syncing the folder: the new files are in place, but a power cut could still undo it");
+
+        return finish ({});
     }
 
     FileLookUp lookUpFile (const juce::File& file)

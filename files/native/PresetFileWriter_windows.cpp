@@ -184,6 +184,26 @@ namespace sorvane
                                 });
     }
 
+    // Windows has no sync of a whole volume that a program without rights over it may ask for, and a
+    // rename written through is already the move on the disk: each file is written as one is.
+    FilesWritten replaceFilesWith (const std::vector<FileToWrite>& files)
+    {
+        FilesWritten outcome;
+
+        for (auto& file : files)
+        {
+            if (const auto written = replaceFileWith (file.target, file.writeContent); written.failed())
+            {
+                outcome.result = juce::Result::fail (file.target.getFullPathName() + ": " + written.getErrorMessage());
+                break;
+            }
+
+            ++outcome.numInPlace;
+        }
+
+        return outcome;
+    }
+
     FileLookUp lookUpFile (const juce::File& file)
     {
         if (GetFileAttributesW (file.getFullPathName().toWideCharPointer()) != INVALID_FILE_ATTRIBUTES)
