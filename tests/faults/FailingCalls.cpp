@@ -45,7 +45,8 @@ namespace
         numCalls
     };
 
-    // fdatasync counts as fsync and openat as open: each is the same promise asked another way.
+    // fdatasync and syncfs count as fsync and openat as open: each is the same promise asked another
+    // way.
     const char* const callNames[numCalls] = { "open",   "read", "write",   "fsync",   "close",   "rename",
                                               "unlink", "stat", "opendir", "readdir", "closedir" };
 
@@ -374,6 +375,16 @@ extern "C"
                 return failWith (fault->error != 0 ? fault->error : EIO);
 
         return real<int (*) (int)> ("fdatasync") (fd);
+    }
+
+    // A sync of the whole file system through a descriptor opened in the folder.
+    int syncfs (int fd)
+    {
+        if (isTracked (fd))
+            if (auto* fault = countAndFind (fsyncCall); fault != nullptr)
+                return failWith (fault->error != 0 ? fault->error : EIO);
+
+        return real<int (*) (int)> ("syncfs") (fd);
     }
 
     int close (int fd)
