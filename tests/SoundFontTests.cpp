@@ -5,6 +5,7 @@
 #include "BatchProcess.h"
 #include "SynthesisedSounds.h"
 #include "TestHelpers.h"
+#include "ZipEntries.h"
 
 #include "analysis/LoopSeam.h"
 #include "files/PresetFileWriter.h"
@@ -552,4 +553,32 @@ TEST (FaultSweep, EveryCallOfAFontsImportFailsInTurnAndNoFileIsLeftHalfWritten)
     }
 
     std::cout << "fault sweep of a font's import: " << runs << " runs\n";
+}
+
+// A font's presets and the samples written for them go into one library, under the font's
+// folder, each sample once.
+TEST (SoundFontImport, PacksEveryPresetAndItsSamplesIntoOneLibrary)
+{
+    ScopedTempFolder folder;
+    writeFile (folder.get().getChildFile ("Tiny.sf2"), tinyFont (false));
+    const auto run = runBatchProcess ({ "--import", "--library=Tiny.dslibrary", "Tiny.sf2" }, folder.get());
+    ASSERT_EQ (run.status, 0) << run.err;
+    EXPECT_NE (run.out.find (path (folder.get().getChildFile ("Tiny.dslibrary")) + ": library of 2 presets, 6 files\n"),
+               std::string::npos)
+        << run.out;
+
+    std::vector<std::pair<std::string, std::string>> expected {
+        { "DSLibraryInfo.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<DecentSamplerLibraryInfo name=\"Tiny\" "
+          "version=\"1.0.0\"/>\r\n" }
+    };
+
+    for (auto* name : { "Tiny/000-000 Tiny Sine.dspreset",
+                        "Tiny/Samples/Sine A.wav",
+                        "Tiny/000-001 Tiny Pair.dspreset",
+                        "Tiny/Samples/Pair L.wav",
+                        "Tiny/Samples/Pair R.wav" })
+        expected.push_back ({ name, readBytes (folder.get().getChildFile (name)) });
+
+    EXPECT_EQ (readZipEntries (folder.get().getChildFile ("Tiny.dslibrary")), expected);
 }
