@@ -258,7 +258,6 @@ namespace sorvane
             sampleProblem = replaceFilesWith (sampleFiles).result.getErrorMessage();
 
         std::vector<ImportOutcome*> toWrite;
-        std::vector<std::string> presetTexts;
         std::vector<FileToWrite> presetFiles;
 
         for (size_t i = firstPreset; i < outcomes.size(); ++i)
@@ -277,19 +276,16 @@ namespace sorvane
             toWrite.push_back (&outcome);
         }
 
+        // Each preset's document is made as it is written, on the writer's threads.
         for (auto* outcome : toWrite)
-        {
-            const auto text =
-                toCrLfUtf8 (buildInstrumentDocument (outcome->instrument.groups, presetTemplateText).text);
-            presetTexts.push_back ({ (const char*) text.getData(), text.getSize() });
-        }
-
-        for (size_t i = 0; i < toWrite.size(); ++i)
-            presetFiles.push_back ({ toWrite[i]->presetFile,
-                                     [&bytes = presetTexts[i]] (juce::OutputStream& out)
+            presetFiles.push_back ({ outcome->presetFile,
+                                     [&groups = outcome->instrument.groups] (juce::OutputStream& out)
                                      {
+                                         const auto text =
+                                             toCrLfUtf8 (buildInstrumentDocument (groups, presetTemplateText).text);
+
                                          // A failed write is the stream's to report.
-                                         out.write (bytes.data(), bytes.size());
+                                         out.write (text.getData(), text.getSize());
                                          return juce::Result::ok();
                                      } });
 

@@ -335,6 +335,12 @@ namespace sorvane
             if (out.getError() != 0)
                 written = failWithErrorCode (out.getError());
 
+            // The disk starts on the bytes while the other files are written, so that the one sync
+            // after them has little left to wait for. It is only a start: the sync is what is
+            // relied on, and reports what this would, so a failure here is left to it.
+            if (written.wasOk())
+                ::sync_file_range (fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+
             if (::close (fd) != 0 && written.wasOk())
                 written = failWithErrorCode (errno);
 
@@ -418,9 +424,9 @@ namespace sorvane
             if (file.failure.isNotEmpty())
                 return finish (file.failure);
 
-        // One sync of each file system writes every file out in one pass, where a sync of each file
+        // One sync of each file system waits for every file in one pass, where a sync of each file
         // would wait for the disk once a file. It reports any failure to write back since its
-        // folder was opened, before any file was written.
+        // folder was opened, before any file was written (on Linux 5.8 and later).
         for (auto& folder : folders)
             if (::syncfs (folder.fd) != 0)
                 return finish (folder.path + ": " + describeErrno (errno) + " when syncing the new files");
