@@ -54,7 +54,8 @@ namespace sorvane
     /** What became of many files written together. */
     struct FilesWritten
     {
-        juce::Result result = juce::Result::ok(); ///< the first failure, in the words replaceFileWith gives
+        juce::Result result =
+            juce::Result::ok(); ///< the first failure: the file or folder it came from, and the system's words
         size_t numInPlace = 0; ///< how many of the files, from the first, hold their new bytes
     };
 
@@ -64,9 +65,12 @@ namespace sorvane
     old content or the whole new one, and no target takes its new name before its bytes are on the
     disk. A failure stops the rest, leaves no temporary file behind (or names it) and says which
     file it came from; the files before it in the list may already be in place, which numInPlace
-    says. Folders must exist. On Linux the files are synced by one sync of each volume's file
-    system after every write is issued (far quicker for many small files than a sync each); on
-    Windows each is written and flushed as replaceFileWith does.
+    says (all of them where only a folder's sync failed, as replaceFileWith says then). Folders
+    must exist. On Linux many files are written by a few threads, so each
+    writeContent may be called on any thread, several at once, and each file's bytes are started
+    on their way to the disk as it is closed, then synced by one sync of each folder's file system
+    (far quicker for many files than a sync each); on Windows each is written and flushed in turn
+    as replaceFileWith does.
 */
     FilesWritten replaceFilesWith (const std::vector<FileToWrite>& files);
 

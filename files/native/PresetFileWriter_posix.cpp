@@ -3,9 +3,11 @@
 // written, synced and renamed over the target, and then the folder is synced too. The framework's
 // TemporaryFile and FileOutputStream (juce_TemporaryFile.cpp, juce_posix_SharedCode.h) sync the
 // file but not the folder after the rename, append to a file that has taken the temporary name,
-// and add calls around each step that on a small folder cost as much as the rest of the work. On
-// a framework upgrade, check whether File::moveInternal has started to sync the folder after its
-// rename.
+// and add calls around each step that on a small folder cost as much as the rest of the work.
+// Many files are written the same way by a few threads, each file's writing started at once with
+// sync_file_range, then all of them synced by one syncfs (Linux's own calls; syncfs reports
+// write-back failures since Linux 5.8) before any is renamed. On a framework upgrade, check
+// whether File::moveInternal has started to sync the folder after its rename.
 #include "files/PresetFileWriter.h"
 #include "files/SystemError.h"
 
