@@ -44,6 +44,12 @@ namespace sorvane
 */
     juce::Result replaceFileWithCopyOf (const juce::File& target, const juce::File& source);
 
+    /** Writes the bytes of source, as they are when it is read, to out: the content of a copy. A
+    source that cannot be opened or read fails with the system's reason, as replaceFileWithCopyOf
+    does.
+*/
+    juce::Result writeCopyOf (const juce::File& source, juce::OutputStream& out);
+
     /** One file of many to write: where it goes and what it holds. */
     struct FileToWrite
     {

@@ -131,9 +131,11 @@ namespace sorvane
             return outcome;
         }
 
-        // The samples go first, so that a preset is never written without them.
+        // The samples go first, all together, so that a preset is never written without them.
         if (outputFolder != juce::File())
         {
+            std::vector<FileToWrite> copies;
+
             for (auto& sample : instrument.samples)
             {
                 auto copy = outputFolder;
@@ -147,9 +149,11 @@ namespace sorvane
                 if (const auto made = copy.getParentDirectory().createDirectory(); made.failed())
                     return fail (outcome, copy.getParentDirectory().getFullPathName() + ": " + made.getErrorMessage());
 
-                if (const auto copied = replaceFileWithCopyOf (copy, sample); copied.failed())
-                    return fail (outcome, copy.getFullPathName() + ": " + copied.getErrorMessage());
+                copies.push_back ({ copy, [sample] (juce::OutputStream& out) { return writeCopyOf (sample, out); } });
             }
+
+            if (const auto copied = replaceFilesWith (copies); copied.result.failed())
+                return fail (outcome, copied.result.getErrorMessage());
         }
 
         if (const auto written = replaceFileWithText (outcome.presetFile, document.text); written.failed())

@@ -459,6 +459,36 @@ namespace sorvane
         return finish ({});
     }
 
+    juce::Result writeCopyOf (const juce::File& source, juce::OutputStream& out)
+    {
+        const auto in = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+        if (in < 0)
+            return failWithErrorCode (errno);
+
+        juce::HeapBlock<char> buffer (1 << 16);
+        auto result = juce::Result::ok();
+
+        for (;;)
+        {
+            const auto got = ::read (in, buffer, 1 << 16);
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got < 0)
+                result = failWithErrorCode (errno);
+
+            // A failed write is the stream's to report.
+            if (got <= 0 || ! out.write (buffer, (size_t) got))
+                break;
+        }
+
+        // A descriptor only read from has nothing left to lose when it is closed.
+        ::close (in);
+        return result;
+    }
+
     FileLookUp lookUpFile (const juce::File& file)
     {
         struct stat info;

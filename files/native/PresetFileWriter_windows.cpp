@@ -204,6 +204,28 @@ namespace sorvane
         return outcome;
     }
 
+    juce::Result writeCopyOf (const juce::File& source, juce::OutputStream& out)
+    {
+        juce::FileInputStream in (source);
+
+        if (in.failedToOpen())
+            return oneLine (in.getStatus());
+
+        juce::HeapBlock<char> buffer (1 << 16);
+
+        for (;;)
+        {
+            const auto got = in.read (buffer, 1 << 16);
+
+            if (in.getStatus().failed())
+                return oneLine (in.getStatus());
+
+            // A failed write is the stream's to report.
+            if (got <= 0 || ! out.write (buffer, (size_t) got))
+                return juce::Result::ok();
+        }
+    }
+
     FileLookUp lookUpFile (const juce::File& file)
     {
         if (GetFileAttributesW (file.getFullPathName().toWideCharPointer()) != INVALID_FILE_ATTRIBUTES)
