@@ -12,6 +12,7 @@
 #include "files/SampleListing.h"
 #include "files/Utf8.h"
 #include "library/LibraryJob.h"
+#include "library/PresetShare.h"
 #include "options/Plural.h"
 #include "preset/PresetTemplate.h"
 
@@ -328,24 +329,12 @@ namespace sorvane
                 if (options.library.empty())
                     return;
 
-                const auto existing = findExistingPreset (presetFile);
-                LibraryFolder packed { folder, presetFile, {} };
+                auto kept = shareKeptPreset (folder, presetFile);
 
-                if (! existing.has_value() || existing->samplePaths.isEmpty())
-                    return keptOut.push_back ({ folder.getFullPathName(), "names no sample that could be read" });
+                if (! kept.share.has_value())
+                    return keptOut.push_back ({ folder.getFullPathName(), kept.refusal });
 
-                for (auto& samplePath : existing->samplePaths)
-                {
-                    const auto sample = folder.getChildFile (samplePath);
-
-                    if (! sample.existsAsFile() || ! sample.isAChildOf (folder))
-                        return keptOut.push_back ({ folder.getFullPathName(),
-                                                    "names " + samplePath + ", which is not a file in its folder" });
-
-                    packed.sampleFileNames.add (samplePath);
-                }
-
-                libraryFolders.push_back (std::move (packed));
+                libraryFolders.push_back (std::move (*kept.share));
             }
 
             // The presets made, with the samples they name, go into one library, which is written

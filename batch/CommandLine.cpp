@@ -289,11 +289,8 @@ namespace sorvane
             if (renderGiven || options.release.has_value() || options.rate.has_value())
                 return notWith (renderGiven ? "render" : options.release.has_value() ? "release" : "rate");
 
-            if (options.check || ! options.library.empty() || options.recursive || ! options.useChoices)
-                return notWith (options.check               ? "check"
-                                : ! options.library.empty() ? "library"
-                                : options.recursive         ? "recursive"
-                                                            : "no-choices");
+            if (options.check || options.recursive || ! options.useChoices)
+                return notWith (options.check ? "check" : options.recursive ? "recursive" : "no-choices");
 
             if (options.mapGiven || startNoteGiven || ! firstMappedModeOption.empty())
                 return notWith (options.mapGiven ? juce::String ("map")
@@ -302,6 +299,9 @@ namespace sorvane
 
             if (options.noClobber && options.backup)
                 return "options --backup and --no-clobber are mutually exclusive";
+
+            if (! options.libraryName.empty() && options.library.empty())
+                return "option '--library-name' needs --library";
 
             if (renderOptionGiven && options.output.empty())
                 return "invalid output '': expected a folder";

@@ -40,14 +40,20 @@ for font in /usr/share/sounds/sf2/FluidR3_GM.sf2 /usr/share/sounds/sf2/TimGM6mb.
     [ -f "$font" ] || { echo "  (skipped: $font is missing)"; continue; }
     name="$(basename "$font" .sf2)"
     rm -rf "$work/out" "$work/copy" && mkdir -p "$work/out"
-    cat "$font" > /dev/null # both timings start from a font in the page cache
+    # Both timings start from a font in the page cache and nothing else waiting to be written, and
+    # end with their bytes on the disk: the import syncs what it writes, so the copy is synced too.
+    cat "$font" > /dev/null
+    sync
     start=$(date +%s.%N)
     "$batch" --import --quiet --output="$work/out" "$font" 2> "$work/notices.txt"
     imported=$(echo "$(date +%s.%N) - $start" | bc)
+    sync
     start=$(date +%s.%N)
     cp "$font" "$work/copy"
+    sync "$work/copy"
     copied=$(echo "$(date +%s.%N) - $start" | bc)
-    echo "$name: import $(printf %.2f "$imported") s, copy $(printf %.2f "$copied") s," \
+    echo "$name: import $(printf %.2f "$imported") s, copy and sync $(printf %.2f "$copied") s" \
+        "($(echo "$imported / $copied" | bc -l | xargs printf %.1f) times)," \
         "$(ls "$work/out/$name"/*.dspreset | wc -l) presets, $(ls "$work/out/$name/Samples" | wc -l) samples"
     echo "$name: $("$compare" --loops "$work/out/$name")"
 

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <vector>
 
 namespace sorvane
 {
@@ -42,6 +43,42 @@ namespace sorvane
     system's reason, and then target keeps what it had.
 */
     juce::Result replaceFileWithCopyOf (const juce::File& target, const juce::File& source);
+
+    /** Writes the bytes of source, as they are when it is read, to out: the content of a copy. A
+    source that cannot be opened or read fails with the system's reason, as replaceFileWithCopyOf
+    does.
+*/
+    juce::Result writeCopyOf (const juce::File& source, juce::OutputStream& out);
+
+    /** One file of many to write: where it goes and what it holds. */
+    struct FileToWrite
+    {
+        juce::File target;
+        ContentWriter writeContent;
+    };
+
+    /** What became of many files written together. */
+    struct FilesWritten
+    {
+        juce::Result result =
+            juce::Result::ok(); ///< the first failure: the file or folder it came from, and the system's words
+        size_t numInPlace = 0; ///< how many of the files, from the first, hold their new bytes
+    };
+
+    /** Replaces each target, as replaceFileWith does, but many at a time: every file is written
+    to its own temporary file first, then all of them are synced together, and only then renamed
+    over their targets in the order given, and each folder synced once, so that a target holds its
+    old content or the whole new one, and no target takes its new name before its bytes are on the
+    disk. A failure stops the rest, leaves no temporary file behind (or names it) and says which
+    file it came from; the files before it in the list may already be in place, which numInPlace
+    says (all of them where only a folder's sync failed, as replaceFileWith says then). Folders
+    must exist. On Linux many files are written by a few threads, so each
+    writeContent may be called on any thread, several at once, and each file's bytes are started
+    on their way to the disk as it is closed, then synced by one sync of each folder's file system
+    (far quicker for many files than a sync each); on Windows each is written and flushed in turn
+    as replaceFileWith does.
+*/
+    FilesWritten replaceFilesWith (const std::vector<FileToWrite>& files);
 
     /** Whether anything has a file's name, as the system's look-up says. */
     struct FileLookUp

@@ -131,9 +131,11 @@ namespace sorvane
             return outcome;
         }
 
-        // The samples go first, so that a preset is never written without them.
+        // The samples go first, all together, so that a preset is never written without them.
         if (outputFolder != juce::File())
         {
+            std::vector<FileToWrite> copies;
+
             for (auto& sample : instrument.samples)
             {
                 auto copy = outputFolder;
@@ -147,9 +149,11 @@ namespace sorvane
                 if (const auto made = copy.getParentDirectory().createDirectory(); made.failed())
                     return fail (outcome, copy.getParentDirectory().getFullPathName() + ": " + made.getErrorMessage());
 
-                if (const auto copied = replaceFileWithCopyOf (copy, sample); copied.failed())
-                    return fail (outcome, copy.getFullPathName() + ": " + copied.getErrorMessage());
+                copies.push_back ({ copy, [sample] (juce::OutputStream& out) { return writeCopyOf (sample, out); } });
             }
+
+            if (const auto copied = replaceFilesWith (copies); copied.result.failed())
+                return fail (outcome, copied.result.getErrorMessage());
         }
 
         if (const auto written = replaceFileWithText (outcome.presetFile, document.text); written.failed())
@@ -227,8 +231,9 @@ namespace sorvane
         if (planOnly)
             return outcomes;
 
-        // The samples go first, so that a preset is never written without them; a sample kept
-        // with --no-clobber is left as it is.
+        // The samples go first, all together, so that a preset is never written without them; a
+        // sample kept with --no-clobber is left as it is.
+        std::vector<FileToWrite> sampleFiles;
         juce::String sampleProblem;
 
         for (auto& [file, index] : plan.samples)
@@ -237,21 +242,27 @@ namespace sorvane
                 continue;
 
             if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
+            {
                 sampleProblem = file.getParentDirectory().getFullPathName() + ": " + made.getErrorMessage();
-            else if (const auto written = replaceFileWith (
-                         file,
-                         [&, index = index] (juce::OutputStream& out)
-                         {
-                             const auto wav = makeSampleWav (font, data, size, font.samples[(size_t) index]);
-                             return out.write (wav.getData(), wav.getSize()) ? juce::Result::ok()
-                                                                             : juce::Result::fail ("cannot write");
-                         });
-                     written.failed())
-                sampleProblem = file.getFullPathName() + ": " + written.getErrorMessage();
-
-            if (sampleProblem.isNotEmpty())
                 break;
+            }
+
+            sampleFiles.push_back ({ file,
+                                     [&, index = index] (juce::OutputStream& out)
+                                     {
+                                         const auto wav =
+                                             makeSampleWav (font, data, size, font.samples[(size_t) index]);
+                                         return out.write (wav.getData(), wav.getSize())
+                                                    ? juce::Result::ok()
+                                                    : juce::Result::fail ("cannot write");
+                                     } });
         }
+
+        if (sampleProblem.isEmpty())
+            sampleProblem = replaceFilesWith (sampleFiles).result.getErrorMessage();
+
+        std::vector<ImportOutcome*> toWrite;
+        std::vector<FileToWrite> presetFiles;
 
         for (size_t i = firstPreset; i < outcomes.size(); ++i)
         {
@@ -266,12 +277,33 @@ namespace sorvane
                 continue;
             }
 
-            const auto document = buildInstrumentDocument (outcome.instrument.groups, presetTemplateText);
+            toWrite.push_back (&outcome);
+        }
 
-            if (const auto written = replaceFileWithText (outcome.presetFile, document.text); written.failed())
-                outcome = fail (outcome, "cannot write the preset: " + written.getErrorMessage());
+        // Each preset's document is made as it is written, on the writer's threads.
+        for (auto* outcome : toWrite)
+            presetFiles.push_back ({ outcome->presetFile,
+                                     [&groups = outcome->instrument.groups] (juce::OutputStream& out)
+                                     {
+                                         const auto text =
+                                             toCrLfUtf8 (buildInstrumentDocument (groups, presetTemplateText).text);
+
+                                         // A failed write is the stream's to report.
+                                         out.write (text.getData(), text.getSize());
+                                         return juce::Result::ok();
+                                     } });
+
+        // A failure after every preset is in place (the folder's sync) fails them all, as it fails
+        // one preset written alone.
+        const auto presetsWritten = replaceFilesWith (presetFiles);
+
+        for (size_t i = 0; i < toWrite.size(); ++i)
+        {
+            if (presetsWritten.result.wasOk()
+                || (i < presetsWritten.numInPlace && presetsWritten.numInPlace < toWrite.size()))
+                toWrite[i]->kind = ImportOutcome::Kind::written;
             else
-                outcome.kind = ImportOutcome::Kind::written;
+                *toWrite[i] = fail (*toWrite[i], "cannot write the preset: " + presetsWritten.result.getErrorMessage());
         }
 
         return outcomes;

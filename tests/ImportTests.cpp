@@ -5,6 +5,7 @@
 #include "BatchProcess.h"
 #include "SynthesisedSounds.h"
 #include "TestHelpers.h"
+#include "ZipEntries.h"
 
 #include "batch/BatchRun.h"
 #include "files/PresetFileWriter.h"
@@ -613,6 +614,142 @@ TEST (HydrogenImport, UnpacksAnArchiveBesideItselfAndRefusesOneThatLeavesItsFold
     EXPECT_EQ (readBytes (kit.getChildFile ("Test Kit.dspreset")), presetWithGroups (kitGroups));
 }
 
+namespace
+{
+    // DSLibraryInfo.xml as a library named so, at the version every library has, holds it.
+    std::string libraryInfo (const std::string& name)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<DecentSamplerLibraryInfo name=\"" + name
+               + "\" version=\"1.0.0\"/>\r\n";
+    }
+
+    // The entries a library should hold: each name with the bytes of the file below top that it
+    // names, after the library's information.
+    std::vector<std::pair<std::string, std::string>>
+        entriesOf (const std::string& info, const juce::File& top, const std::vector<std::string>& names)
+    {
+        std::vector<std::pair<std::string, std::string>> entries { { "DSLibraryInfo.xml", info } };
+
+        for (auto& name : names)
+            entries.push_back ({ name, readBytes (top.getChildFile (name)) });
+
+        return entries;
+    }
+
+    // An SFZ instrument with its program in a folder of its own: the preset goes above both, with
+    // one sample it names and one it does not.
+    void layOutLead (const juce::File& lead)
+    {
+        writeFile (lead.getChildFile ("Samples/Tone A4.wav"), tone (69, 0.2));
+        writeFile (lead.getChildFile ("Samples/Unused.wav"), tone (70, 0.2));
+        writeFile (lead.getChildFile ("Programs/lead.sfz"), "<region> sample=../Samples/Tone A4.wav key=69\n");
+    }
+} // namespace
+
+// A library of imported presets holds each preset with exactly the samples its lines name, each
+// once, under its path from where the presets' folders meet, wherever --output put them, and
+// nothing else of the sources' folders; a dry run lists it and writes nothing.
+TEST (ImportLibrary, PacksAnSfzAndAKitWithTheSamplesTheirPresetsName)
+{
+    ScopedTempFolder temp;
+    layOutLead (temp.get().getChildFile ("Lead"));
+    layOutKit (temp.get().getChildFile ("Test Kit"));
+    const auto library = temp.get().getChildFile ("Both.dslibrary");
+    const std::vector<std::string> names { "Lead/lead.dspreset",         "Lead/Samples/Tone A4.wav",
+                                           "Test Kit/Test Kit.dspreset", "Test Kit/kick soft.wav",
+                                           "Test Kit/kick hard.wav",     "Test Kit/hat.wav",
+                                           "Test Kit/zap1.wav",          "Test Kit/zap2.wav" };
+
+    const auto before = snapshot (temp.get());
+    const auto planned = runBatchProcess (
+        { "--import", "--dry-run", "--library=Both.dslibrary", "Lead/Programs/lead.sfz", "Test Kit" }, temp.get());
+    EXPECT_EQ (planned.status, 0) << planned.err;
+    std::string listed = path (library) + ": library of 2 presets, 9 files\n  DSLibraryInfo.xml\n";
+
+    for (auto& name : names)
+        listed += "  " + name + "\n";
+
+    EXPECT_NE (planned.out.find (listed + "2 presets to write, 0 failures\n"), std::string::npos) << planned.out;
+    EXPECT_EQ (snapshot (temp.get()), before) << "a dry run writes nothing";
+
+    const auto run =
+        runBatchProcess ({ "--import", "--library=Both.dslibrary", "Lead/Programs/lead.sfz", "Test Kit" }, temp.get());
+    ASSERT_EQ (run.status, 0) << run.err;
+    EXPECT_NE (run.out.find (path (library) + ": library of 2 presets, 9 files\n"), std::string::npos) << run.out;
+    EXPECT_EQ (readZipEntries (library), entriesOf (libraryInfo ("Both"), temp.get(), names));
+
+    // With --output the presets and the copies of their samples are in one folder, which the
+    // library keeps as it is.
+    const auto named = runBatchProcess ({ "--import",
+                                          "--output=Out",
+                                          "--library=Out.dslibrary",
+                                          "--library-name=Lead & Drums",
+                                          "Lead/Programs/lead.sfz",
+                                          "Test Kit" },
+                                        temp.get());
+    ASSERT_EQ (named.status, 0) << named.err;
+    EXPECT_EQ (readZipEntries (temp.get().getChildFile ("Out.dslibrary")),
+               entriesOf (libraryInfo ("Lead &amp; Drums"),
+                          temp.get(),
+                          { "Out/lead.dspreset",
+                            "Out/Samples/Tone A4.wav",
+                            "Out/Test Kit.dspreset",
+                            "Out/kick soft.wav",
+                            "Out/kick hard.wav",
+                            "Out/hat.wav",
+                            "Out/zap1.wav",
+                            "Out/zap2.wav" }));
+}
+
+// What cannot go in is left out and named, and the run fails: a source that got no preset, and a
+// preset left as it is that names a sample outside its folder; a kept preset that names its own
+// samples goes in whole; with nothing to pack no library is written.
+TEST (ImportLibrary, LeavesOutWhatItMayNotPackAndSaysWhy)
+{
+    ScopedTempFolder temp;
+    const auto lead = temp.get().getChildFile ("Lead");
+    layOutLead (lead);
+    layOutKit (temp.get().getChildFile ("Test Kit"));
+    writeFile (temp.get().getChildFile ("Broken/broken.sfz"), "<region> sample=missing.wav key=60\n");
+    writeFile (temp.get().getChildFile ("secret.wav"), tone (60, 0.1));
+    const auto broken = path (temp.get().getChildFile ("Broken/broken.sfz"));
+    const auto library = temp.get().getChildFile ("L.dslibrary");
+
+    const auto failing =
+        runBatchProcess ({ "--import", "--library=L.dslibrary", "Broken/broken.sfz", "Test Kit" }, temp.get());
+    EXPECT_EQ (failing.status, 1);
+    EXPECT_NE (failing.err.find ("sorvane-batch: " + broken + ": left out of L.dslibrary, as it got no preset\n"),
+               std::string::npos)
+        << failing.err;
+    const auto entries = readZipEntries (library);
+    ASSERT_EQ (entries.size(), 7u);
+    EXPECT_EQ (entries[1].first, "Test Kit/Test Kit.dspreset");
+
+    // Kept with --no-clobber: the kit's preset as it is now, the lead's naming a sample above it.
+    const auto kitPreset = temp.get().getChildFile ("Test Kit/Test Kit.dspreset");
+    writeFile (kitPreset, presetWithGroups ("<group><sample rootNote=\"60\" path=\"hat.wav\"/></group>"));
+    writeFile (lead.getChildFile ("lead.dspreset"),
+               presetWithGroups ("<group><sample rootNote=\"60\" path=\"../secret.wav\"/></group>"));
+    const auto kept = runBatchProcess (
+        { "--import", "--no-clobber", "--library=K.dslibrary", "Lead/Programs/lead.sfz", "Test Kit" }, temp.get());
+    EXPECT_EQ (kept.status, 1);
+    EXPECT_NE (kept.err.find ("sorvane-batch: " + path (lead.getChildFile ("lead.dspreset"))
+                              + ": left out of K.dslibrary, as its preset, left as it is, names ../secret.wav, which "
+                                "is not a file in its folder\n"),
+               std::string::npos)
+        << kept.err;
+    EXPECT_EQ (readZipEntries (temp.get().getChildFile ("K.dslibrary")),
+               entriesOf (libraryInfo ("K"), temp.get(), { "Test Kit/Test Kit.dspreset", "Test Kit/hat.wav" }));
+
+    const auto none = runBatchProcess ({ "--import", "--library=N.dslibrary", "Broken/broken.sfz" }, temp.get());
+    EXPECT_EQ (none.status, 1);
+    EXPECT_NE (none.err.find (path (temp.get().getChildFile ("N.dslibrary"))
+                              + ": no preset was imported, so the library was not written\n"),
+               std::string::npos)
+        << none.err;
+    EXPECT_FALSE (temp.get().getChildFile ("N.dslibrary").exists());
+}
+
 TEST (ImportCommandLine, RefusesWhatDoesNotGoWithAnImport)
 {
     const struct
@@ -623,7 +760,7 @@ TEST (ImportCommandLine, RefusesWhatDoesNotGoWithAnImport)
         { { "--import" }, "missing source operand" },
         { { "--import", "--render=60", "--output=x.wav", "k" }, "option '--render' does not go with --import" },
         { { "--import", "--map=drums", "k" }, "option '--map' does not go with --import" },
-        { { "--import", "--library=k.dslibrary", "k" }, "option '--library' does not go with --import" },
+        { { "--import", "--library-name=K", "k" }, "option '--library-name' needs --library" },
         { { "--import", "--backup", "--no-clobber", "k" }, "options --backup and --no-clobber are mutually exclusive" },
         { { "--output=Out", "folder" }, "invalid output 'Out': expected a file name ending in .wav" },
     };

@@ -139,3 +139,84 @@ TEST (PresetFileWriter, LongNamesStillGetATemporaryFile)
         EXPECT_TRUE (listFolder (folder.get()).isEmpty());
     }
 }
+
+namespace
+{
+    // Many files, enough to be written by several threads, each with bytes of its own; the
+    // first few have older files under their names.
+    std::vector<FileToWrite> manyFiles (const juce::File& folder, int numFiles, size_t numBytes)
+    {
+        std::vector<FileToWrite> files;
+
+        for (int i = 0; i < numFiles; ++i)
+        {
+            const auto target = folder.getChildFile ("sample " + juce::String (i) + ".wav");
+
+            if (i < 3)
+            {
+                EXPECT_TRUE (target.replaceWithText ("old " + juce::String (i)));
+            }
+
+            files.push_back ({ target,
+                               [i, numBytes] (juce::OutputStream& out)
+                               {
+                                   const std::string bytes (numBytes, (char) ('a' + i % 26));
+                                   out.write (bytes.data(), bytes.size());
+                                   return juce::Result::ok();
+                               } });
+        }
+
+        return files;
+    }
+} // namespace
+
+// Many files written together: each holds its whole bytes under its name and nothing else is
+// left in the folder; the same files again replace the older ones.
+TEST (PresetFileWriter, ManyFilesTogetherEachHoldTheirBytesAndLeaveNothingElse)
+{
+    ScopedTempFolder folder;
+    const auto files = manyFiles (folder.get(), 60, 5000);
+    const auto written = replaceFilesWith (files);
+    ASSERT_TRUE (written.result) << written.result.getErrorMessage();
+    EXPECT_EQ (written.numInPlace, files.size());
+    EXPECT_EQ (listFolder (folder.get()).size(), 60);
+
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ (readBytes (files[(size_t) i].target), std::string (5000, (char) ('a' + i % 26))) << i;
+
+    EXPECT_TRUE (replaceFilesWith (files).result);
+    EXPECT_EQ (listFolder (folder.get()).size(), 60);
+}
+
+#if JUCE_LINUX
+// A volume that fills up part way through writes none of the files, keeps the older ones and
+// leaves no temporary file, whichever thread met the full disk; a folder that cannot be synced
+// afterwards leaves the new files in place and says so.
+TEST (PresetFileWriter, ManyFilesOnAFullVolumeReplaceNoneAndLeaveNoTemporary)
+{
+    ScopedSmallVolume volume (256);
+
+    if (! volume.isMounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+
+    const auto files = manyFiles (volume.get(), 60, 8192);
+    const auto written = replaceFilesWith (files);
+    EXPECT_NE (written.result.getErrorMessage().indexOf (": No space left on device"), -1)
+        << written.result.getErrorMessage();
+    EXPECT_EQ (written.numInPlace, 0u);
+    EXPECT_EQ (listFolder (volume.get()), juce::StringArray ({ "sample 0.wav", "sample 1.wav", "sample 2.wav" }));
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (readBytes (files[(size_t) i].target), "old " + std::to_string (i));
+
+    ScopedTempFolder folder;
+    const auto synced = manyFiles (folder.get(), 40, 100);
+    const ScopedFailingFolderSync failing (EIO);
+    const auto unsynced = replaceFilesWith (synced);
+    EXPECT_TRUE (unsynced.result.getErrorMessage().endsWith (
+        "Input/output error when syncing the folder: the new files are in place, but a power cut could still undo it"))
+        << unsynced.result.getErrorMessage();
+    EXPECT_EQ (unsynced.numInPlace, synced.size());
+    EXPECT_EQ (readBytes (synced.back().target), std::string (100, (char) ('a' + 39 % 26)));
+}
+#endif

@@ -5,6 +5,7 @@
 #include "BatchProcess.h"
 #include "SynthesisedSounds.h"
 #include "TestHelpers.h"
+#include "ZipEntries.h"
 
 #include "analysis/LoopSeam.h"
 #include "files/PresetFileWriter.h"
@@ -438,4 +439,175 @@ TEST (SoundFontImport, FollowsTheReplaceRules)
     EXPECT_EQ (kept.out.find (path (preset) + ": exists, left as it is (--no-clobber)\n"), 0u) << kept.out;
     EXPECT_EQ (readBytes (preset), "mine");
     EXPECT_EQ (readBytes (sample), "mine too");
+}
+
+namespace
+{
+    // What a run of the import left in its output folder against a clean run's files and the
+    // files there before: every file under its own name holds the clean run's bytes or the ones
+    // it had, a preset is there only with every sample, and a temporary file only where the
+    // message names it. Returns what broke the promise, or nothing.
+    std::string checkImportPromise (const ProcessResult& run,
+                                    const juce::File& out,
+                                    const std::map<std::string, std::string>& clean,
+                                    const std::map<std::string, std::string>& before)
+    {
+        if (run.status != 0 && run.status != 1)
+            return "exit status " + std::to_string (run.status);
+
+        const auto now = snapshot (out);
+
+        if (run.status == 0)
+            return now == clean ? std::string() : "exit 0, and the files are not the clean run's";
+
+        // A failed look-up misleads the framework's folder checks into the words of the call after it.
+        const char* const reasons[] = {
+            "Input/output error", "No space left on device", "Interrupted system call", "File exists", "Not a directory"
+        };
+
+        if (std::none_of (std::begin (reasons),
+                          std::end (reasons),
+                          [&] (const char* reason) { return run.err.find (reason) != std::string::npos; }))
+            return "exit 1 without the system's reason";
+
+        bool anyNewPreset = false, everySampleNew = true;
+
+        for (auto& [name, bytes] : clean)
+        {
+            const auto there = now.find (name);
+            const auto old = before.find (name);
+            const auto isNew = there != now.end() && there->second == bytes;
+
+            if (there != now.end() && ! isNew && (old == before.end() || there->second != old->second))
+                return name + " holds neither its new bytes nor its old ones";
+
+            if (there == now.end() && old != before.end())
+                return name + " is gone";
+
+            if (juce::String (name).endsWith (".dspreset"))
+                anyNewPreset = anyNewPreset || isNew;
+            else if (name.find ("/Samples/") != std::string::npos)
+                everySampleNew = everySampleNew && isNew;
+        }
+
+        for (auto& [name, bytes] : now)
+            if (clean.count (name) == 0)
+                return name + " was left, which a clean run does not write";
+
+        if (anyNewPreset && ! everySampleNew)
+            return "a new preset is there without all of its new samples";
+
+        for (const auto& entry : juce::RangedDirectoryIterator (out, true, ".*", juce::File::findFiles))
+            if (run.err.find (entry.getFile().getFileName().toStdString()) == std::string::npos)
+                return path (entry.getFile()) + " is left and not named";
+
+        return {};
+    }
+} // namespace
+
+// Every call that importing a font makes in its output folder fails in turn, and then every call
+// of the error path after each fault that was handled, with the font's files not there yet and
+// with older ones there to be replaced; the promise is checked after every run.
+TEST (FaultSweep, EveryCallOfAFontsImportFailsInTurnAndNoFileIsLeftHalfWritten)
+{
+    ScopedTempFolder folder;
+    const auto font = folder.get().getChildFile ("Tiny.sf2");
+    writeFile (font, tinyFont (true));
+    const auto out = folder.get().getChildFile ("Out");
+    const auto fontFolder = out.getChildFile ("Tiny");
+    const std::vector<std::string> arguments { "--import", "--quiet", "--output=Out", path (font) };
+    int runs = 0;
+
+    for (const bool withOldFiles : { false, true })
+    {
+        ASSERT_TRUE (fontFolder.deleteRecursively() && out.createDirectory());
+        FaultLog cleanLog;
+        const auto cleanRun = runWithFaults (arguments, folder.get(), out, "", &cleanLog);
+        ASSERT_EQ (cleanRun.status, 0) << cleanRun.err;
+        const auto clean = snapshot (out);
+        ASSERT_GT (cleanLog.counts["fsync"], 0) << "the fault library did not see the syncs";
+
+        // Older files under every name the import writes, for the runs that replace them.
+        std::map<std::string, std::string> before;
+
+        const auto restore = [&]
+        {
+            fontFolder.deleteRecursively();
+
+            for (auto& [name, bytes] : clean)
+                if (withOldFiles && bytes != "<folder>")
+                    writeFile (juce::File (name), "old " + name);
+
+            before = snapshot (out);
+        };
+
+        const auto runAndCheck = [&] (const std::string& faults, FaultLog& log)
+        {
+            restore();
+            const auto run = runWithFaults (arguments, folder.get(), out, faults, &log);
+            ++runs;
+            EXPECT_EQ (checkImportPromise (run, out, clean, before), "")
+                << (withOldFiles ? "old files" : "no files") << ", faults " << faults
+                << "\nstandard error: " << run.err;
+            return run.status;
+        };
+
+        for (auto& call : cleanLog.calls)
+        {
+            const auto kind = call.substr (0, call.find (':'));
+            std::vector<std::string> faults { "EIO", "ENOSPC" };
+
+            if (kind == "read" || kind == "write")
+                faults.insert (faults.end(), { "EINTR", "short" });
+
+            for (auto& fault : faults)
+            {
+                const auto first = call + ":" + fault;
+                FaultLog log;
+
+                if (runAndCheck (first, log) != 1 || log.injected != std::vector<std::string> { first })
+                    continue;
+
+                const auto injectedAt = std::find (log.calls.begin(), log.calls.end(), call);
+
+                for (auto next = injectedAt == log.calls.end() ? injectedAt : std::next (injectedAt);
+                     next != log.calls.end();
+                     ++next)
+                {
+                    FaultLog second;
+                    runAndCheck (first + "," + *next + ":EIO", second);
+                }
+            }
+        }
+    }
+
+    std::cout << "fault sweep of a font's import: " << runs << " runs\n";
+}
+
+// A font's presets and the samples written for them go into one library, under the font's
+// folder, each sample once.
+TEST (SoundFontImport, PacksEveryPresetAndItsSamplesIntoOneLibrary)
+{
+    ScopedTempFolder folder;
+    writeFile (folder.get().getChildFile ("Tiny.sf2"), tinyFont (false));
+    const auto run = runBatchProcess ({ "--import", "--library=Tiny.dslibrary", "Tiny.sf2" }, folder.get());
+    ASSERT_EQ (run.status, 0) << run.err;
+    EXPECT_NE (run.out.find (path (folder.get().getChildFile ("Tiny.dslibrary")) + ": library of 2 presets, 6 files\n"),
+               std::string::npos)
+        << run.out;
+
+    std::vector<std::pair<std::string, std::string>> expected {
+        { "DSLibraryInfo.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<DecentSamplerLibraryInfo name=\"Tiny\" "
+          "version=\"1.0.0\"/>\r\n" }
+    };
+
+    for (auto* name : { "Tiny/000-000 Tiny Sine.dspreset",
+                        "Tiny/Samples/Sine A.wav",
+                        "Tiny/000-001 Tiny Pair.dspreset",
+                        "Tiny/Samples/Pair L.wav",
+                        "Tiny/Samples/Pair R.wav" })
+        expected.push_back ({ name, readBytes (folder.get().getChildFile (name)) });
+
+    EXPECT_EQ (readZipEntries (folder.get().getChildFile ("Tiny.dslibrary")), expected);
 }

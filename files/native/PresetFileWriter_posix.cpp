@@ -3,16 +3,22 @@
 // written, synced and renamed over the target, and then the folder is synced too. The framework's
 // TemporaryFile and FileOutputStream (juce_TemporaryFile.cpp, juce_posix_SharedCode.h) sync the
 // file but not the folder after the rename, append to a file that has taken the temporary name,
-// and add calls around each step that on a small folder cost as much as the rest of the work. On
-// a framework upgrade, check whether File::moveInternal has started to sync the folder after its
-// rename.
+// and add calls around each step that on a small folder cost as much as the rest of the work.
+// Many files are written the same way by a few threads, each file's writing started at once with
+// sync_file_range, then all of them synced by one syncfs (Linux's own calls; syncfs reports
+// write-back failures since Linux 5.8) before any is renamed. On a framework upgrade, check
+// whether File::moveInternal has started to sync the folder after its rename.
 #include "files/PresetFileWriter.h"
 #include "files/SystemError.h"
 
 #include "PresetFileWriterShared.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -265,6 +271,220 @@ namespace sorvane
 
         // Every byte has been read by now or the copy has failed: a descriptor only read from has
         // nothing left to lose when it is closed.
+        ::close (in);
+        return result;
+    }
+
+    namespace
+    {
+        /** A folder that files of a batch go into, opened before any of them is written, so that its
+        file system's sync reports every failure to write back since (syncfs reports the errors seen
+        after the descriptor was opened).
+    */
+        struct BatchFolder
+        {
+            juce::String path;
+            int fd = -1;
+        };
+
+        /** A file of a batch: its temporary file, once made, and how writing it went. */
+        struct PendingFile
+        {
+            juce::String tempPath, targetPath;
+            juce::String failure; ///< the file's path and the reason, where it failed
+        };
+
+        // Writes a file's bytes to a new temporary file beside its target and closes it, unsynced.
+        // Names are drawn under the lock, as the system's random generator is not to be shared.
+        void writeTemporaryFile (const FileToWrite& file, PendingFile& pending, std::mutex& naming)
+        {
+            const auto& target = file.target;
+            pending.targetPath = target.getFullPathName();
+            const auto failed = [&pending] (const juce::String& reason)
+            { pending.failure = pending.targetPath + ": " + reason; };
+
+            if (target.isDirectory())
+                return failed (describeErrno (EISDIR));
+
+            int fd = -1;
+
+            for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+            {
+                juce::String tempPath;
+
+                {
+                    const std::lock_guard<std::mutex> lock (naming);
+                    tempPath =
+                        target.getSiblingFile (temporaryStemFor (target) + target.getFileExtension()).getFullPathName();
+                }
+
+                fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+                if (fd < 0 && errno != EEXIST)
+                    return failed (describeErrno (errno));
+
+                if (fd >= 0)
+                    pending.tempPath = tempPath;
+            }
+
+            if (fd < 0)
+                return failed (describeErrno (EEXIST));
+
+            DescriptorOutputStream out (fd);
+            auto written = file.writeContent (out);
+            out.flush();
+
+            if (out.getError() != 0)
+                written = failWithErrorCode (out.getError());
+
+            // The disk starts on the bytes while the other files are written, so that the one sync
+            // after them has little left to wait for. It is only a start: the sync is what is
+            // relied on, and reports what this would, so a failure here is left to it.
+            if (written.wasOk())
+                ::sync_file_range (fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+
+            if (::close (fd) != 0 && written.wasOk())
+                written = failWithErrorCode (errno);
+
+            if (written.failed())
+                failed (written.getErrorMessage());
+        }
+    } // namespace
+
+    FilesWritten replaceFilesWith (const std::vector<FileToWrite>& files)
+    {
+        std::vector<BatchFolder> folders;
+        std::vector<PendingFile> pending (files.size());
+        FilesWritten outcome;
+
+        // Closes the folders and removes every temporary file not yet renamed; a failure names the
+        // file it came from, and any temporary file that will not go.
+        const auto finish = [&] (juce::String message)
+        {
+            if (message.isNotEmpty())
+            {
+                for (size_t i = outcome.numInPlace; i < pending.size(); ++i)
+                    if (pending[i].tempPath.isNotEmpty() && ::unlink (pending[i].tempPath.toRawUTF8()) != 0
+                        && errno != ENOENT)
+                        message << "; the temporary file " << juce::File (pending[i].tempPath).getFileName()
+                                << " could not be removed (" << describeErrno (errno) << ") and is left in the folder";
+
+                outcome.result = juce::Result::fail (message);
+            }
+
+            for (auto& folder : folders)
+                ::close (folder.fd);
+
+            return outcome;
+        };
+
+        for (auto& file : files)
+        {
+            const auto folderPath = file.target.getParentDirectory().getFullPathName();
+
+            if (std::none_of (
+                    folders.begin(), folders.end(), [&] (const BatchFolder& f) { return f.path == folderPath; }))
+            {
+                const auto fd = ::open (folderPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+                if (fd < 0)
+                    return finish (folderPath + ": " + describeErrno (errno));
+
+                folders.push_back ({ folderPath, fd });
+            }
+        }
+
+        // Many files are written by a few threads, as making each and turning its content into
+        // bytes takes as long as the disk; a few files are written here, in their order.
+        std::atomic<size_t> next { 0 };
+        std::atomic<bool> anyFailed { false };
+        std::mutex naming;
+
+        const auto writeSome = [&]
+        {
+            for (auto i = next++; i < files.size() && ! anyFailed; i = next++)
+            {
+                writeTemporaryFile (files[i], pending[i], naming);
+
+                if (pending[i].failure.isNotEmpty())
+                    anyFailed = true;
+            }
+        };
+
+        const auto numThreads = files.size() < 32 ? 1u : juce::jlimit (1u, 4u, std::thread::hardware_concurrency());
+        std::vector<std::thread> threads;
+
+        for (unsigned t = 1; t < numThreads; ++t)
+            threads.emplace_back (writeSome);
+
+        writeSome();
+
+        for (auto& thread : threads)
+            thread.join();
+
+        for (auto& file : pending)
+            if (file.failure.isNotEmpty())
+                return finish (file.failure);
+
+        // One sync of each file system waits for every file in one pass, where a sync of each file
+        // would wait for the disk once a file. It reports any failure to write back since its
+        // folder was opened, before any file was written (on Linux 5.8 and later).
+        for (auto& folder : folders)
+            if (::syncfs (folder.fd) != 0)
+                return finish (folder.path + ": " + describeErrno (errno) + " when syncing the new files");
+
+        for (auto& file : pending)
+        {
+            if (::rename (file.tempPath.toRawUTF8(), file.targetPath.toRawUTF8()) != 0)
+            {
+                const auto error = errno;
+
+                // The files already in place are kept there for good, as far as the folders let them.
+                for (auto& folder : folders)
+                    ::fsync (folder.fd);
+
+                return finish (file.targetPath + ": " + describeErrno (error));
+            }
+
+            ++outcome.numInPlace;
+        }
+
+        // As for one file: a file system that cannot sync a folder says so with EINVAL.
+        for (auto& folder : folders)
+            if (::fsync (folder.fd) != 0 && errno != EINVAL)
+                return finish (
+                    folder.path + ": " + describeErrno (errno)
+                    + " when syncing the folder: the new files are in place, but a power cut could still undo it");
+
+        return finish ({});
+    }
+
+    juce::Result writeCopyOf (const juce::File& source, juce::OutputStream& out)
+    {
+        const auto in = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+        if (in < 0)
+            return failWithErrorCode (errno);
+
+        juce::HeapBlock<char> buffer (1 << 16);
+        auto result = juce::Result::ok();
+
+        for (;;)
+        {
+            const auto got = ::read (in, buffer, 1 << 16);
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got < 0)
+                result = failWithErrorCode (errno);
+
+            // A failed write is the stream's to report.
+            if (got <= 0 || ! out.write (buffer, (size_t) got))
+                break;
+        }
+
+        // A descriptor only read from has nothing left to lose when it is closed.
         ::close (in);
         return result;
     }

@@ -184,6 +184,48 @@ namespace sorvane
                                 });
     }
 
+    // Windows has no sync of a whole volume that a program without rights over it may ask for, and a
+    // rename written through is already the move on the disk: each file is written as one is.
+    FilesWritten replaceFilesWith (const std::vector<FileToWrite>& files)
+    {
+        FilesWritten outcome;
+
+        for (auto& file : files)
+        {
+            if (const auto written = replaceFileWith (file.target, file.writeContent); written.failed())
+            {
+                outcome.result = juce::Result::fail (file.target.getFullPathName() + ": " + written.getErrorMessage());
+                break;
+            }
+
+            ++outcome.numInPlace;
+        }
+
+        return outcome;
+    }
+
+    juce::Result writeCopyOf (const juce::File& source, juce::OutputStream& out)
+    {
+        juce::FileInputStream in (source);
+
+        if (in.failedToOpen())
+            return oneLine (in.getStatus());
+
+        juce::HeapBlock<char> buffer (1 << 16);
+
+        for (;;)
+        {
+            const auto got = in.read (buffer, 1 << 16);
+
+            if (in.getStatus().failed())
+                return oneLine (in.getStatus());
+
+            // A failed write is the stream's to report.
+            if (got <= 0 || ! out.write (buffer, (size_t) got))
+                return juce::Result::ok();
+        }
+    }
+
     FileLookUp lookUpFile (const juce::File& file)
     {
         if (GetFileAttributesW (file.getFullPathName().toWideCharPointer()) != INVALID_FILE_ATTRIBUTES)

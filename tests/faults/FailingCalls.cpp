@@ -42,12 +42,14 @@ namespace
         opendirCall,
         readdirCall,
         closedirCall,
+        syncFileRangeCall,
         numCalls
     };
 
-    // fdatasync counts as fsync and openat as open: each is the same promise asked another way.
-    const char* const callNames[numCalls] = { "open",   "read", "write",   "fsync",   "close",   "rename",
-                                              "unlink", "stat", "opendir", "readdir", "closedir" };
+    // fdatasync and syncfs count as fsync and openat as open: each is the same promise asked another
+    // way.
+    const char* const callNames[numCalls] = { "open",   "read", "write",   "fsync",   "close",    "rename",
+                                              "unlink", "stat", "opendir", "readdir", "closedir", "sync_file_range" };
 
     struct Fault
     {
@@ -374,6 +376,26 @@ extern "C"
                 return failWith (fault->error != 0 ? fault->error : EIO);
 
         return real<int (*) (int)> ("fdatasync") (fd);
+    }
+
+    // A start of the writing of a file's bytes, which a program may leave to its later sync.
+    int sync_file_range (int fd, off64_t offset, off64_t numBytes, unsigned int flags)
+    {
+        if (isTracked (fd))
+            if (auto* fault = countAndFind (syncFileRangeCall); fault != nullptr)
+                return failWith (fault->error != 0 ? fault->error : EIO);
+
+        return real<int (*) (int, off64_t, off64_t, unsigned int)> ("sync_file_range") (fd, offset, numBytes, flags);
+    }
+
+    // A sync of the whole file system through a descriptor opened in the folder.
+    int syncfs (int fd)
+    {
+        if (isTracked (fd))
+            if (auto* fault = countAndFind (fsyncCall); fault != nullptr)
+                return failWith (fault->error != 0 ? fault->error : EIO);
+
+        return real<int (*) (int)> ("syncfs") (fd);
     }
 
     int close (int fd)

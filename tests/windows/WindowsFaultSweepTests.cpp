@@ -7,6 +7,7 @@
 #include "FailingCalls.h"
 
 #include "engine/FolderJob.h"
+#include "files/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
 #include <gtest/gtest.h>
@@ -194,4 +195,101 @@ TEST (FaultSweep, EveryWin32CallOfTheWriterAndTheListingFailsInTurnAndThePromise
               << " faults injected in " << numRuns << " runs"
               << (::testing::Test::HasFailure() ? ", and some broke the promise\n"
                                                 : ", and every one held the promise\n");
+}
+
+// Many files written together: every Win32 call fails in turn, and every call of the error path
+// after it; the files before the failure hold their new bytes, the rest what they had, and no
+// temporary file is left unnamed.
+TEST (FaultSweep, EveryWin32CallOfManyFilesWrittenTogetherFailsInTurnAndThePromiseHolds)
+{
+    ASSERT_TRUE (FailingCalls::install());
+    ScopedTempFolder temp;
+    const auto folder = temp.get().getChildFile ("Samples");
+    const std::vector<std::pair<std::string, const char*>> files { { "a.wav", "old a" },
+                                                                   { "b.wav", nullptr },
+                                                                   { "c.dspreset", "old c" } };
+    std::vector<FileToWrite> toWrite;
+
+    for (auto& [name, old] : files)
+        toWrite.push_back ({ folder.getChildFile (name),
+                             [name = name] (juce::OutputStream& out)
+                             {
+                                 const auto bytes = "new " + name;
+                                 out.write (bytes.data(), bytes.size());
+                                 return juce::Result::ok();
+                             } });
+
+    const auto restore = [&]
+    {
+        FailingCalls::watch ({});
+        folder.deleteRecursively();
+        folder.createDirectory();
+
+        for (auto& [name, old] : files)
+            if (old != nullptr)
+                folder.getChildFile (name).replaceWithText (old);
+    };
+
+    const auto run = [&] (const std::vector<Fault>& faults)
+    {
+        restore();
+        FailingCalls::watch (folder);
+        FailingCalls::inject (faults);
+        const auto written = replaceFilesWith (toWrite);
+        const auto calls = FailingCalls::getLog();
+        const auto injected = FailingCalls::getInjected();
+        FailingCalls::watch ({});
+        const auto reason = written.result.getErrorMessage().toStdString();
+        std::string broken;
+
+        for (size_t i = 0; i < files.size() && broken.empty(); ++i)
+        {
+            const auto file = folder.getChildFile (files[i].first);
+            const auto bytes = file.existsAsFile() ? readBytes (file) : std::string ("<none>");
+            const auto expected = written.result.wasOk() || i < written.numInPlace
+                                      ? "new " + files[i].first
+                                      : std::string (files[i].second != nullptr ? files[i].second : "<none>");
+
+            if (bytes != expected)
+                broken = files[i].first + " holds " + bytes;
+        }
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*", juce::File::findFiles))
+            if (broken.empty() && reason.find (entry.getFile().getFileName().toStdString()) == std::string::npos)
+                broken = entry.getFile().getFileName().toStdString() + " is left and not named";
+
+        if (broken.empty() && written.result.failed()
+            && (reason.empty() || reason.find_first_of ("\r\n") != std::string::npos))
+            broken = "failed without a reason of one line: " + reason;
+
+        EXPECT_EQ (broken, "") << "faults " << faults.size() << ", first "
+                               << FailingCalls::getName (faults.front().call) << ":" << faults.front().number
+                               << "\nreason: " << reason;
+        return std::make_pair (written.result.failed() && ! injected.empty(), calls);
+    };
+
+    restore();
+    FailingCalls::watch (folder);
+    ASSERT_TRUE (replaceFilesWith (toWrite).result.wasOk());
+    const auto cleanCalls = FailingCalls::getLog();
+    FailingCalls::watch ({});
+    ASSERT_GE (cleanCalls.size(), 9u) << "the wrappers did not see the folder's calls";
+
+    for (auto& logged : cleanCalls)
+    {
+        const Fault first { callNamed (logged), numberOf (logged), ERROR_DISK_FULL };
+        const auto [handled, calls] = run ({ first });
+
+        if (! handled)
+            continue;
+
+        const auto at = std::find (calls.begin(), calls.end(), logged);
+
+        for (auto next = at == calls.end() ? at : std::next (at); next != calls.end(); ++next)
+            run ({ first,
+                   { callNamed (*next),
+                     numberOf (*next),
+                     ERROR_ACCESS_DENIED,
+                     callNamed (*next) == Call::deleteFile } });
+    }
 }
