@@ -22,6 +22,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -94,6 +95,7 @@ namespace sorvane
         void setUpOptionControls (bool recursive);
         void setUpViews();
         void setUpKeyboard();
+        void layOutOptions (juce::Rectangle<int>& area);
 
         // Editing, in MapWindowEditing.cpp: the map's and the inspector's edits as new options,
         // undone and redone per folder, the selection shown in the inspector and the waveform, and
@@ -198,6 +200,7 @@ namespace sorvane
         void tellCreated (MapFolder& folder, const juce::String& words, MapState state, bool written = false);
         void finishCreateAll();
         void makeLibrary();
+        void offerLibrary (std::vector<LibraryFolder> offered);
         std::pair<juce::String, MapState> writeLibrary (const LibraryRequest& request,
                                                         const std::vector<LibraryFolder>& offered);
         void cancelReading();
@@ -234,6 +237,17 @@ namespace sorvane
         bool plansNotShown = false; ///< plans were taken between the ticks, to be shown on the next
         bool inBox = false;
         std::unique_ptr<CreateAllRun> createAllRun; ///< the Create all under way, until each folder's outcome is in
+
+        /** The presets on disk that Make library offers, looked for on the pool until the window
+            takes them on a tick with no box open.
+        */
+        struct LibraryLook
+        {
+            std::atomic<bool> done { false };
+            std::vector<LibraryFolder> offered;
+        };
+
+        std::shared_ptr<LibraryLook> libraryLook;
         juce::File lastChosenFolder;
         juce::Component::SafePointer<juce::Component> focusBeforeBox;
         ShortcutsFromWindow shortcutsFromWindow { *this };
@@ -241,10 +255,11 @@ namespace sorvane
 
         juce::TextButton btnBrowse { "Browse" }, btnCreate { "Create" }, btnCreateAll { "Create all" },
             btnLibrary { "Make library" }, btnCancel { "Cancel" };
-        juce::Label labelMode { {}, "Map by" }, labelMiddleC { {}, "Middle C" }, labelLoops { {}, "Loops" };
-        juce::ComboBox comboMode, comboMiddleC, comboLoops;
+        juce::Label labelMode { {}, "Map by" }, labelMiddleC { {}, "Middle C" }, labelLoops { {}, "Loops" },
+            labelLayers { {}, "Layers" };
+        juce::ComboBox comboMode, comboMiddleC, comboLoops, comboLayers;
         juce::ToggleButton toggleSpread { "Spread keys" }, togglePitchCheck { "Pitch check" },
-            toggleTrim { "Trim silence" }, toggleRecursive { "Folders below" };
+            toggleTrim { "Trim silence" }, toggleChoke { "Choke hats" }, toggleRecursive { "Folders below" };
         double progressValue = 0.0;
         juce::ProgressBar progress { progressValue };
         juce::Label labelStatus, labelFolder;

@@ -221,9 +221,9 @@ shot hint-offered
 press ctrl+s
 sleep 1
 [ ! -e "$(presetOf "$work/window/Harp")" ] || fail "hint: the folder got a preset before the hint was taken"
-# The hint's button comes after the controls, the folders, the map and the table: the 14th Tab
+# The hint's button comes after the controls, the folders, the map and the table: the 16th Tab
 # from Browse, where the focus starts (the Cancel button is disabled once the folder is heard).
-press $(printf 'Tab %.0s' $(seq 14)) Return
+press $(printf 'Tab %.0s' $(seq 16)) Return
 sleep 1
 shot hint-taken
 press ctrl+s
