@@ -393,7 +393,7 @@ namespace sorvane
                                { nullptr, 0, &toggleSpread, getToggleWidth (toggleSpread), 14 },
                                { nullptr, 0, &togglePitchCheck, getToggleWidth (togglePitchCheck), 4 },
                                { nullptr, 0, &toggleTrim, getToggleWidth (toggleTrim), 4 },
-                               { &labelLayers, 48, &comboLayers, 86, 12 },
+                               { &labelLayers, 48, &comboLayers, 96, 12 },
                                { nullptr, 0, &toggleChoke, getToggleWidth (toggleChoke), 12 } };
 
         auto row = area.removeFromTop (24);
@@ -436,6 +436,10 @@ namespace sorvane
         else
             scrollIntoView (*focusedComponent);
 
+        // Where the keyboard was last inside the window, for keys sent to it after it has gone.
+        if (focusedComponent != nullptr && isParentOf (focusedComponent))
+            lastEditingFocus = isEditingControl (*focusedComponent) ? focusedComponent : nullptr;
+
         repaint();
     }
 
@@ -463,7 +467,32 @@ namespace sorvane
     bool MapWindowComponent::ShortcutsFromWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
     {
         // With a control of the window focused, the key has been offered to the window already.
-        return ! owner.hasKeyboardFocus (true) && (owner.handleShortcut (key) || owner.playComputerKey (key));
+        return ! owner.hasKeyboardFocus (true)
+               && (owner.handleShortcut (key) || owner.handEditingKey (key) || owner.playComputerKey (key));
+    }
+
+    bool MapWindowComponent::isEditingControl (juce::Component& component) const
+    {
+        for (auto* view : std::initializer_list<const juce::Component*> { &mapView, &lineTable, &waveformView })
+            if (&component == view || view->isParentOf (&component))
+                return true;
+
+        return dynamic_cast<juce::TextEditor*> (&component) != nullptr && inspector.isParentOf (&component);
+    }
+
+    bool MapWindowComponent::handEditingKey (const juce::KeyPress& key)
+    {
+        auto* control = lastEditingFocus.getComponent();
+
+        if (control == nullptr || inBox || ! control->isShowing() || ! control->isEnabled())
+            return false;
+
+        // As the framework offers a key: to the control, then to each component it lies in.
+        for (; control != nullptr && control != this; control = control->getParentComponent())
+            if (control->keyPressed (key))
+                return true;
+
+        return false;
     }
 
     bool MapWindowComponent::ShortcutsFromWindow::keyStateChanged (bool isKeyDown, juce::Component*)

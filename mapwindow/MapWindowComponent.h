@@ -88,6 +88,14 @@ namespace sorvane
         void timerCallback() override;
         bool handleShortcut (const juce::KeyPress& key);
 
+        /** A key that reached the window with none of its controls focused (another program's
+            window has the keyboard, and the key was sent to this one) goes to the map, the table,
+            the waveform or the inspector's field that last had the keyboard, as it would have
+            gone had the window been active.
+        */
+        bool handEditingKey (const juce::KeyPress& key);
+        bool isEditingControl (juce::Component& component) const;
+
         void browse();
         // The constructor's parts: the buttons, the options' controls, the views of the selected
         // folder and the order the keyboard takes through them.
@@ -252,6 +260,7 @@ namespace sorvane
         juce::Component::SafePointer<juce::Component> focusBeforeBox;
         ShortcutsFromWindow shortcutsFromWindow { *this };
         juce::Component::SafePointer<juce::Component> shortcutWindow;
+        juce::Component::SafePointer<juce::Component> lastEditingFocus; ///< see handEditingKey
 
         juce::TextButton btnBrowse { "Browse" }, btnCreate { "Create" }, btnCreateAll { "Create all" },
             btnLibrary { "Make library" }, btnCancel { "Cancel" };
