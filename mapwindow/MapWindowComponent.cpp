@@ -396,11 +396,21 @@ namespace sorvane
                                { &labelLayers, 48, &comboLayers, 96, 12 },
                                { nullptr, 0, &toggleChoke, getToggleWidth (toggleChoke), 12 } };
 
+        // Where the row is only a little short (a wider typeface), the gaps close up first.
+        int needed = 0, neededTight = 0;
+
+        for (auto& item : items)
+        {
+            needed += item.gapBefore + item.labelWidth + item.width;
+            neededTight += juce::jmin (item.gapBefore, 4) + item.labelWidth + item.width;
+        }
+
+        const auto tight = needed > area.getWidth() && neededTight <= area.getWidth();
         auto row = area.removeFromTop (24);
 
         for (auto& item : items)
         {
-            const auto gap = row.getX() > area.getX() ? item.gapBefore : 0;
+            const auto gap = row.getX() > area.getX() ? (tight ? juce::jmin (item.gapBefore, 4) : item.gapBefore) : 0;
 
             if (gap + item.labelWidth + item.width > row.getWidth() && row.getX() > area.getX())
             {
