@@ -351,6 +351,8 @@ namespace sorvane
         given.checkPitch = ! options.checkPitch;
         given.tuneByAudio = ! options.tuneByAudio;
         given.trimSilence = ! options.trimSilence;
+        given.layersByLoudness = options.layersGiven;
+        given.choke = ! options.choke;
         return given;
     }
 

@@ -8,7 +8,8 @@ namespace sorvane
         static const OptionWords words { "--middle-c=",          "",
                                          "--map=drums",          "--no-pitch-check",
                                          "--no-pitch-tuning",    "--mend-loops",
-                                         "--leave-out-problems", "--no-trim" };
+                                         "--leave-out-problems", "--no-trim",
+                                         "--layers=loudness",    "--no-choke" };
         return words;
     }
 } // namespace sorvane

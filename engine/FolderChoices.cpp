@@ -18,7 +18,8 @@ namespace sorvane
         const auto noSampleChoice = std::all_of (
             sampleChoices.begin(), sampleChoices.end(), [] (const auto& choice) { return choice.second.isEmpty(); });
         return ! mode && ! middleC && ! findMiddleC && ! spread && ! loops && ! findLoops && ! mendLoops && ! checkPitch
-               && ! tuneByAudio && ! trimSilence && rootChoices.empty() && noSampleChoice;
+               && ! tuneByAudio && ! trimSilence && ! layersByLoudness && ! choke && rootChoices.empty()
+               && noSampleChoice;
     }
 
     namespace
@@ -190,7 +191,7 @@ namespace sorvane
 
                 nextLine(); // an empty file has one empty line
 
-                if (const auto version = readVersion (line); version != choicesVersion)
+                if (const auto version = readVersion (line); version.value_or (0) < 1 || version > choicesVersion)
                 {
                     ChoicesRefusal refusal;
                     refusal.kind =
@@ -357,6 +358,16 @@ namespace sorvane
                     return readSwitch (value, choices.tuneByAudio);
                 if (key == "trim")
                     return readSwitch (value, choices.trimSilence);
+                if (key == "choke")
+                    return readSwitch (value, choices.choke);
+                if (key == "layers")
+                {
+                    if (value != "names" && value != "loudness")
+                        return "names or loudness expected";
+
+                    choices.layersByLoudness = value == "loudness";
+                    return nullptr;
+                }
 
                 return "an unknown word";
             }
@@ -452,8 +463,10 @@ namespace sorvane
 
     juce::String formatFolderChoices (const FolderChoices& choices)
     {
+        // A file that needs nothing of version 2 stays as version 1 wrote it.
+        const auto version = choices.layersByLoudness.has_value() || choices.choke.has_value() ? choicesVersion : 1;
         juce::String text;
-        text << choicesMagic << " " << choicesVersion << "\n";
+        text << choicesMagic << " " << version << "\n";
 
         if (choices.mode.has_value())
             text << "mode " << wordOf (modeWords, *choices.mode) << "\n";
@@ -475,6 +488,10 @@ namespace sorvane
             text << "pitch-tuning " << onOff (*choices.tuneByAudio) << "\n";
         if (choices.trimSilence.has_value())
             text << "trim " << onOff (*choices.trimSilence) << "\n";
+        if (choices.layersByLoudness.has_value())
+            text << "layers " << (*choices.layersByLoudness ? "loudness" : "names") << "\n";
+        if (choices.choke.has_value())
+            text << "choke " << onOff (*choices.choke) << "\n";
 
         // Every sample with a choice of either kind, in file name order.
         std::map<juce::String, SampleChoice> samples;
@@ -620,6 +637,8 @@ namespace sorvane
         take (given.checkPitch, choices.checkPitch, options.checkPitch);
         take (given.tuneByAudio, choices.tuneByAudio, options.tuneByAudio);
         take (given.trimSilence, choices.trimSilence, options.trimSilence);
+        take (given.layersByLoudness, choices.layersByLoudness, options.layersByLoudness);
+        take (given.choke, choices.choke, options.choke);
 
         for (auto& [name, root] : choices.rootChoices)
             options.rootChoices[name] = root;
@@ -675,6 +694,8 @@ namespace sorvane
         choices.checkPitch = differing (options.checkPitch, defaults.checkPitch);
         choices.tuneByAudio = differing (options.tuneByAudio, defaults.tuneByAudio);
         choices.trimSilence = differing (options.trimSilence, defaults.trimSilence);
+        choices.layersByLoudness = differing (options.layersByLoudness, defaults.layersByLoudness);
+        choices.choke = differing (options.choke, defaults.choke);
         choices.rootChoices = options.rootChoices;
 
         for (auto& [name, choice] : options.sampleChoices)

@@ -6,8 +6,9 @@
 // writes the same preset from them.
 //
 // The file is UTF-8, one thing a line: its first line is "Sorvane choices 1" (the format's name
-// and version), then the folder's options, then a block for each sample chosen for, opened by
-// its quoted file name:
+// and version; 2 where it sets how layers are placed or whether a kit's hats choke, which a
+// reader of version 1 does not know), then the folder's options, then a block for each sample
+// chosen for, opened by its quoted file name:
 //
 //     Sorvane choices 1
 //     mode names
@@ -40,6 +41,7 @@ namespace sorvane
         std::optional<MapMode> mode; ///< never the order mode, which maps nothing
         std::optional<MiddleC> middleC;
         std::optional<bool> findMiddleC, spread, loops, findLoops, mendLoops, checkPitch, tuneByAudio, trimSilence;
+        std::optional<bool> layersByLoudness, choke; ///< "layers loudness|names" and "choke on|off", of version 2
         std::map<juce::String, RootChoice> rootChoices;
         std::map<juce::String, SampleChoice> sampleChoices;
 
@@ -69,9 +71,12 @@ namespace sorvane
         std::optional<ChoicesRefusal> refusal;
     };
 
-    /** The first line of the format this program writes and reads. */
+    /** The first line of the format this program writes and reads: version 1 for a file that
+        sets none of the options version 2 added, so that the earlier program still reads what it
+        could always read, and refuses by its version a file whose options it would not know.
+    */
     constexpr const char* choicesMagic = "Sorvane choices";
-    constexpr int choicesVersion = 1;
+    constexpr int choicesVersion = 2;
 
     /** "<folder name>.sorvane" in the folder, beside its preset. */
     juce::File getChoicesFile (const juce::File& folder);
@@ -100,7 +105,7 @@ namespace sorvane
     struct GivenOptions
     {
         bool mode = false, middleC = false, spread = false, loops = false, findLoops = false, mendLoops = false,
-             checkPitch = false, tuneByAudio = false, trimSilence = false;
+             checkPitch = false, tuneByAudio = false, trimSilence = false, layersByLoudness = false, choke = false;
     };
 
     /** The options with the choices file's: its folder options where none was given, and its

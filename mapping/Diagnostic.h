@@ -77,7 +77,7 @@ namespace sorvane
             tunedByAudio, ///< number: the tuning in cents its audio gives it
             loopFound, ///< number: the loop's start frame; otherNumber: its end frame
             noLoopFound, ///< number: why (LoopSearch::Outcome: 1 silent, 2 it decays, 3 its sustain is too short)
-            loudnessDecides, ///< place.note; number: 1 for velocity layers, 0 for takes; causes: each sample in its name's order, number its loudness in tenths of a dB
+            loudnessDecides, ///< place.note; number: 1 for velocity layers, 0 for takes; otherNumber: 1 where the layers' velocities are placed by it; causes: each sample in its name's order, number its loudness in tenths of a dB
             silenceTrimmed, ///< number: the frame it plays from, where its sound starts; otherNumber: its frames a second
             // Its place among the others.
             tooManyLayers, ///< place.note; number: the layers
@@ -87,6 +87,7 @@ namespace sorvane
             samePlace, ///< place; otherFile and otherPlace: the sample that has it
             missingStereoHalf, ///< place
             refusedStereoHalf, ///< place; otherFile: the other half, refused; causes: why
+            hatChoked, ///< place.note: the open hat's key; a detail
             // The folder.
             octaveShift, ///< number: how many roots; otherNumber: by how many semitones; fittingMiddleC
             pitchCheckRefusals, ///< number: how many roots the audio refutes
@@ -151,6 +152,9 @@ namespace sorvane
         juce::String mendLoops = {}; ///< the mending of loops that click; empty where there is no such option
         juce::String leaveOutProblems = {}; ///< samples with problems left out; empty where there is no such option
         juce::String noTrim = {}; ///< every sample played from its first frame; empty where there is no such option
+        juce::String
+            layersByLoudness = {}; ///< layers' velocities placed by their loudness; empty where there is no such option
+        juce::String noChoke = {}; ///< a kit's open hat left ringing; empty where there is no such option
     };
 
     /** The words that a front end shows for a diagnostic (without its file name), with the notes

@@ -267,7 +267,10 @@ namespace sorvane
                                                + ", softest first, as their loudness follows their numbers: "
                                          : "round-robin takes on " + describeNote (d.place.note, middleC)
                                                + ", as their loudness does not follow their numbers: ")
-                           + levels.joinIntoString (", ");
+                           + levels.joinIntoString (", ")
+                           + (d.number > 0 && d.otherNumber == 0 && options.layersByLoudness.isNotEmpty()
+                                  ? " (" + options.layersByLoudness + " places their velocities by it)"
+                                  : juce::String());
                 }
                 case Kind::rootOctavesFromHeard:
                     return "its root " + describeNote (d.place.note, middleC) + ", from its chunk, sounds "
@@ -355,6 +358,10 @@ namespace sorvane
                            + ", is refused"
                            + (d.causes.empty() ? juce::String()
                                                : ": " + describeDiagnostic (d.causes.front(), middleC, options));
+                case Kind::hatChoked:
+                    return "the open hat on " + describeNote (d.place.note, middleC)
+                           + " is silenced by the closed and pedal hats, as a hi-hat is"
+                           + (options.noChoke.isEmpty() ? juce::String() : " (" + options.noChoke + " lets it ring)");
                 default:
                     break;
             }
@@ -525,6 +532,7 @@ namespace sorvane
             case Kind::samePlace:
             case Kind::missingStereoHalf:
             case Kind::refusedStereoHalf:
+            case Kind::hatChoked:
                 return describePlaceWords (d, middleC, options);
             // The folder, and what is left out.
             case Kind::octaveShift:

@@ -279,7 +279,7 @@ namespace sorvane
         // One drum's samples, where their names tell them apart by numbers (or one by none at
         // all): velocity layers, softest first, where their loudness follows their numbers, its
         // takes otherwise; said so, with each one's loudness, where every one was measured.
-        void layerByLoudness (std::vector<Placed*>& onKey, Placement& placement)
+        void layerByLoudness (std::vector<Placed*>& onKey, Placement& placement, bool velocitiesByLoudness)
         {
             if (onKey.size() < 2 || ! std::all_of (onKey.begin(), onKey.end(), takeIsOnlyANumber))
                 return;
@@ -312,6 +312,7 @@ namespace sorvane
             said.fileName = onKey.front()->sample.fileName;
             said.place.note = onKey.front()->sample.rootNote;
             said.number = layers ? 1 : 0;
+            said.otherNumber = layers && velocitiesByLoudness ? 1 : 0;
 
             for (size_t i = 0; i < onKey.size(); ++i)
             {
@@ -365,7 +366,7 @@ namespace sorvane
         }
 
         // The open hat is silenced by the closed and the pedal hats, as a hi-hat is.
-        void chokeHats (std::vector<MapLine>& lines)
+        void chokeHats (std::vector<MapLine>& lines, Placement& placement)
         {
             const auto onKeys = [&lines] (std::initializer_list<int> keys)
             {
@@ -386,6 +387,16 @@ namespace sorvane
                 else if (line.entry.rootNote == 46)
                     line.entry.silencedByTags = "closed-hat";
             }
+
+            // Said once, of the first open hat, where a plan is listed.
+            const auto open = std::find_if (
+                lines.begin(), lines.end(), [] (const MapLine& line) { return line.entry.rootNote == 46; });
+            Diagnostic said;
+            said.kind = Diagnostic::Kind::hatChoked;
+            said.severity = Diagnostic::Severity::detail;
+            said.fileName = open->entry.fileName;
+            said.place.note = 46;
+            placement.notices.push_back (std::move (said));
         }
     } // namespace
 
@@ -456,7 +467,7 @@ namespace sorvane
         for (auto& [key, onKey] : byKey)
         {
             layerTheUnnamed (onKey);
-            layerByLoudness (onKey, placement);
+            layerByLoudness (onKey, placement, options.layersByLoudness);
         }
 
         for (auto& p : placed)
@@ -465,7 +476,7 @@ namespace sorvane
         auto layout = placement.layOut (false, options.layersByLoudness);
 
         if (options.choke)
-            chokeHats (layout.lines);
+            chokeHats (layout.lines, placement);
 
         return placement.makeMap (std::move (layout), {}, options.middleC);
     }

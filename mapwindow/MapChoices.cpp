@@ -59,11 +59,12 @@ namespace sorvane
                 chosen.rootChoices[name] = root;
 
         const auto& was = kept.openedWith;
-        const auto sameFolderOptions = options.mode == was.mode && options.middleC == was.middleC
-                                       && options.findMiddleC == was.findMiddleC && options.spread == was.spread
-                                       && options.loops == was.loops && options.findLoops == was.findLoops
-                                       && options.mendLoops == was.mendLoops && options.checkPitch == was.checkPitch
-                                       && options.tuneByAudio == was.tuneByAudio;
+        const auto sameFolderOptions =
+            options.mode == was.mode && options.middleC == was.middleC && options.findMiddleC == was.findMiddleC
+            && options.spread == was.spread && options.loops == was.loops && options.findLoops == was.findLoops
+            && options.mendLoops == was.mendLoops && options.checkPitch == was.checkPitch
+            && options.tuneByAudio == was.tuneByAudio && options.trimSilence == was.trimSilence
+            && options.layersByLoudness == was.layersByLoudness && options.choke == was.choke;
 
         if (chosen.sampleChoices.empty() && chosen.rootChoices.empty() && sameFolderOptions)
             return {};

@@ -39,7 +39,8 @@ namespace sorvane
 
         return sameChoices && a.mode == b.mode && a.middleC == b.middleC && a.spread == b.spread && a.loops == b.loops
                && a.findLoops == b.findLoops && a.mendLoops == b.mendLoops && a.checkPitch == b.checkPitch
-               && a.findMiddleC == b.findMiddleC && a.tuneByAudio == b.tuneByAudio && a.rootChoices == b.rootChoices;
+               && a.findMiddleC == b.findMiddleC && a.tuneByAudio == b.tuneByAudio && a.trimSilence == b.trimSilence
+               && a.layersByLoudness == b.layersByLoudness && a.choke == b.choke && a.rootChoices == b.rootChoices;
     }
 
     MapOptions editChoices (MapOptions options,
@@ -85,6 +86,11 @@ namespace sorvane
             changes.add (! after.loops ? "Loops none" : after.findLoops ? "Loops found" : "Loops the file's");
 
         toggle (before.checkPitch, after.checkPitch, "Pitch check");
+        toggle (before.trimSilence, after.trimSilence, "Trim silence");
+        if (before.layersByLoudness != after.layersByLoudness)
+            changes.add (after.layersByLoudness ? "Layers by loudness" : "Layers by names");
+
+        toggle (before.choke, after.choke, "Choke hats");
         return changes.isEmpty() ? juce::String ("the options changed") : changes.joinIntoString (", ");
     }
 

@@ -119,6 +119,7 @@ namespace sorvane
             case Kind::samePlace:
             case Kind::missingStereoHalf:
             case Kind::refusedStereoHalf:
+            case Kind::hatChoked:
                 return d.place.note;
             default:
                 break;
@@ -208,10 +209,16 @@ namespace sorvane
 
     const OptionWords& getControlWords()
     {
-        static const OptionWords words {
-            "choose ", " under Middle C",         "Map by drums", "turning Pitch check off", "", "",
-            "",        "turning Trim silence off"
-        };
+        static const OptionWords words { "choose ",
+                                         " under Middle C",
+                                         "Map by drums",
+                                         "turning Pitch check off",
+                                         "",
+                                         "",
+                                         "",
+                                         "turning Trim silence off",
+                                         "choosing loudness under Layers",
+                                         "turning Choke hats off" };
         return words;
     }
 
@@ -243,7 +250,8 @@ namespace sorvane
             {
                 // How a line was tuned shows in its row and where it is pointed at, not in the list;
                 // how a note's samples were told apart by their loudness concerns them all.
-                if (d.severity == Diagnostic::Severity::detail && d.kind != Diagnostic::Kind::loudnessDecides)
+                if (d.severity == Diagnostic::Severity::detail && d.kind != Diagnostic::Kind::loudnessDecides
+                    && d.kind != Diagnostic::Kind::hatChoked)
                     continue;
 
                 if (d.severity == Diagnostic::Severity::notice && d.fileName.isNotEmpty())

@@ -17,7 +17,9 @@
 #include "preset/PresetTemplate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <utility>
 
 namespace sorvane
 {
@@ -76,6 +78,12 @@ namespace sorvane
         return {};
     }
 
+    // A toggle as wide as its tick and its words, as the framework draws them at the row's height.
+    static int getToggleWidth (const juce::ToggleButton& toggle)
+    {
+        return 32 + (int) std::ceil (juce::Font (15.0f).getStringWidthFloat (toggle.getButtonText()));
+    }
+
     static void styleLabel (juce::Label& label, float size = 14.0f)
     {
         label.setFont (juce::Font (size));
@@ -117,6 +125,8 @@ namespace sorvane
             { &toggleSpread, "Share the keys between the roots out among them" },
             { &togglePitchCheck, "Check every note against the pitch the audio sounds" },
             { &toggleTrim, "Play each sample from just before its sound, past the silence recorded before it" },
+            { &toggleChoke,
+              "In a drum kit, let the closed and pedal hi-hats silence the open one, as a real hi-hat does" },
             { &toggleRecursive, "List the folders of samples below a folder opened" },
             { &togglePlayKeys,
               "Play the map from the computer keyboard: A to L the white keys from C, W E T Y U O P the "
@@ -130,7 +140,8 @@ namespace sorvane
             addAndMakeVisible (*button);
         }
 
-        for (auto* toggle : { &toggleSpread, &togglePitchCheck, &toggleTrim, &toggleRecursive, &togglePlayKeys })
+        for (auto* toggle :
+             { &toggleSpread, &togglePitchCheck, &toggleTrim, &toggleChoke, &toggleRecursive, &togglePlayKeys })
             toggle->setColour (juce::ToggleButton::textColourId, MapColours::text);
 
         btnBrowse.onClick = [this] { browse(); };
@@ -167,13 +178,18 @@ namespace sorvane
         comboLoops.setTooltip ("The files' own loops; found: and where a sustained sample has none, one found in "
                                "its sustain (crossfaded where no seam is clean); none: no loops");
 
-        for (auto* combo : { &comboMode, &comboMiddleC, &comboLoops })
+        comboLayers.addItemList ({ "names", "loudness" }, 1);
+        comboLayers.setTitle ("Layers");
+        comboLayers.setTooltip ("How velocity layers named by words or numbers share the velocities: evenly in the "
+                                "order of their names, or placed by how loud each one sounds");
+
+        for (auto* combo : { &comboMode, &comboMiddleC, &comboLoops, &comboLayers })
         {
             addAndMakeVisible (*combo);
             combo->onChange = [this] { changeOptions (getOptionsFromControls()); };
         }
 
-        for (auto* toggle : { &toggleSpread, &togglePitchCheck, &toggleTrim })
+        for (auto* toggle : { &toggleSpread, &togglePitchCheck, &toggleTrim, &toggleChoke })
             toggle->onClick = [this] { changeOptions (getOptionsFromControls()); };
 
         toggleRecursive.setToggleState (recursive, juce::dontSendNotification);
@@ -181,7 +197,7 @@ namespace sorvane
 
     void MapWindowComponent::setUpViews()
     {
-        for (auto* label : { &labelMode, &labelMiddleC, &labelLoops, &labelStatus, &labelFolder })
+        for (auto* label : { &labelMode, &labelMiddleC, &labelLoops, &labelLayers, &labelStatus, &labelFolder })
         {
             styleLabel (*label);
             addAndMakeVisible (*label);
@@ -251,25 +267,11 @@ namespace sorvane
         // the lines and the problems' buttons.
         int order = 0;
 
-        for (auto* control : std::initializer_list<juce::Component*> { &btnBrowse,
-                                                                       &btnImport,
-                                                                       &btnCreate,
-                                                                       &btnCreateAll,
-                                                                       &btnLibrary,
-                                                                       &btnCancel,
-                                                                       &comboMode,
-                                                                       &comboMiddleC,
-                                                                       &comboLoops,
-                                                                       &toggleSpread,
-                                                                       &togglePitchCheck,
-                                                                       &toggleTrim,
-                                                                       &toggleRecursive,
-                                                                       &folderList,
-                                                                       &mapView,
-                                                                       &lineTable,
-                                                                       &problemList,
-                                                                       &togglePlayKeys,
-                                                                       &btnAudio })
+        for (auto* control : std::initializer_list<juce::Component*> {
+                 &btnBrowse,        &btnImport, &btnCreate,  &btnCreateAll, &btnLibrary,     &btnCancel,
+                 &toggleRecursive,  &comboMode,  &comboMiddleC, &comboLoops,     &toggleSpread,
+                 &togglePitchCheck, &toggleTrim, &comboLayers,  &toggleChoke,    &folderList,
+                 &mapView,          &lineTable,  &problemList,  &togglePlayKeys, &btnAudio })
             control->setExplicitFocusOrder (++order);
 
         for (auto* button : std::initializer_list<juce::Button*> { &btnBrowse,
@@ -281,6 +283,7 @@ namespace sorvane
                                                                    &toggleSpread,
                                                                    &togglePitchCheck,
                                                                    &toggleTrim,
+                                                                   &toggleChoke,
                                                                    &toggleRecursive,
                                                                    &togglePlayKeys,
                                                                    &btnAudio })
@@ -351,29 +354,17 @@ namespace sorvane
             top.removeFromLeft (8);
         }
 
+        // What Browse opens beside it, and the map's audition beside its output.
+        toggleRecursive.setBounds (top.removeFromLeft (getToggleWidth (toggleRecursive)).reduced (0, 1));
+        top.removeFromLeft (8);
         btnAudio.setBounds (top.removeFromRight (80));
+        top.removeFromRight (6);
+        togglePlayKeys.setBounds (top.removeFromRight (getToggleWidth (togglePlayKeys)).reduced (0, 1));
         top.removeFromRight (8);
         progress.setBounds (top.reduced (0, 2));
         area.removeFromTop (8);
 
-        auto options = area.removeFromTop (24);
-        labelMode.setBounds (options.removeFromLeft (56));
-        comboMode.setBounds (options.removeFromLeft (110));
-        options.removeFromLeft (14);
-        labelMiddleC.setBounds (options.removeFromLeft (62));
-        comboMiddleC.setBounds (options.removeFromLeft (64));
-        options.removeFromLeft (14);
-        labelLoops.setBounds (options.removeFromLeft (50));
-        comboLoops.setBounds (options.removeFromLeft (96));
-        options.removeFromLeft (14);
-
-        for (auto* toggle : { &toggleSpread, &togglePitchCheck, &toggleTrim, &toggleRecursive })
-        {
-            toggle->setBounds (options.removeFromLeft (118));
-            options.removeFromLeft (6);
-        }
-
-        togglePlayKeys.setBounds (options.removeFromLeft (96));
+        layOutOptions (area);
 
         area.removeFromTop (4);
         labelStatus.setBounds (area.removeFromTop (22));
@@ -389,6 +380,60 @@ namespace sorvane
         problemList.setBounds (area.removeFromRight (juce::jmax (240, area.getWidth() * 27 / 100)));
         area.removeFromRight (8);
         lineTable.setBounds (area);
+    }
+
+    void MapWindowComponent::layOutOptions (juce::Rectangle<int>& area)
+    {
+        // Each control with what stands before it; a row that has no room for one goes on in a
+        // second row, so that a narrow window shows every option whole.
+        struct Item
+        {
+            juce::Component* label;
+            int labelWidth;
+            juce::Component* control;
+            int width, gapBefore;
+        };
+
+        const Item items[] = { { &labelMode, 56, &comboMode, 110, 0 },
+                               { &labelMiddleC, 62, &comboMiddleC, 64, 14 },
+                               { &labelLoops, 50, &comboLoops, 96, 14 },
+                               { nullptr, 0, &toggleSpread, getToggleWidth (toggleSpread), 14 },
+                               { nullptr, 0, &togglePitchCheck, getToggleWidth (togglePitchCheck), 4 },
+                               { nullptr, 0, &toggleTrim, getToggleWidth (toggleTrim), 4 },
+                               { &labelLayers, 48, &comboLayers, 96, 12 },
+                               { nullptr, 0, &toggleChoke, getToggleWidth (toggleChoke), 12 } };
+
+        // Where the row is only a little short (a wider typeface), the gaps close up first.
+        int needed = 0, neededTight = 0;
+
+        for (auto& item : items)
+        {
+            needed += item.gapBefore + item.labelWidth + item.width;
+            neededTight += juce::jmin (item.gapBefore, 4) + item.labelWidth + item.width;
+        }
+
+        const auto tight = needed > area.getWidth() && neededTight <= area.getWidth();
+        auto row = area.removeFromTop (24);
+
+        for (auto& item : items)
+        {
+            const auto gap = row.getX() > area.getX() ? (tight ? juce::jmin (item.gapBefore, 4) : item.gapBefore) : 0;
+
+            if (gap + item.labelWidth + item.width > row.getWidth() && row.getX() > area.getX())
+            {
+                area.removeFromTop (4);
+                row = area.removeFromTop (24);
+            }
+            else
+            {
+                row.removeFromLeft (gap);
+            }
+
+            if (item.label != nullptr)
+                item.label->setBounds (row.removeFromLeft (item.labelWidth));
+
+            item.control->setBounds (row.removeFromLeft (item.width));
+        }
     }
 
     juce::Component* MapWindowComponent::getFocusedControl() const
@@ -407,6 +452,10 @@ namespace sorvane
             releaseComputerKeys (true);
         else
             scrollIntoView (*focusedComponent);
+
+        // Where the keyboard was last inside the window, for keys sent to it after it has gone.
+        if (focusedComponent != nullptr && isParentOf (focusedComponent))
+            lastEditingFocus = isEditingControl (*focusedComponent) ? focusedComponent : nullptr;
 
         repaint();
     }
@@ -435,7 +484,8 @@ namespace sorvane
     bool MapWindowComponent::ShortcutsFromWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
     {
         // With a control of the window focused, the key has been offered to the window already.
-        return ! owner.hasKeyboardFocus (true) && (owner.handleShortcut (key) || owner.playComputerKey (key));
+        return ! owner.hasKeyboardFocus (true)
+               && (owner.handleShortcut (key) || owner.handEditingKey (key) || owner.playComputerKey (key));
     }
 
     bool MapWindowComponent::ShortcutsFromWindow::keyStateChanged (bool isKeyDown, juce::Component*)
@@ -997,7 +1047,14 @@ namespace sorvane
         folderList.setRows (rows);
     }
 
-    void MapWindowComponent::timerCallback() { takeReadings (true); }
+    void MapWindowComponent::timerCallback()
+    {
+        takeReadings (true);
+
+        // The presets Make library looked for, offered once no other box is open.
+        if (libraryLook != nullptr && libraryLook->done && ! inBox)
+            offerLibrary (std::move (std::exchange (libraryLook, nullptr)->offered));
+    }
 
     void MapWindowComponent::takeReadings (bool onTick)
     {
@@ -1119,6 +1176,8 @@ namespace sorvane
         options.findLoops = comboLoops.getSelectedItemIndex() == 1;
         options.checkPitch = togglePitchCheck.getToggleState();
         options.trimSilence = toggleTrim.getToggleState();
+        options.layersByLoudness = comboLayers.getSelectedItemIndex() == 1;
+        options.choke = toggleChoke.getToggleState();
         return options;
     }
 
@@ -1143,6 +1202,8 @@ namespace sorvane
         togglePitchCheck.setToggleState (options.checkPitch, juce::dontSendNotification);
         togglePitchCheck.setEnabled (options.mode != MapMode::pitch && options.mode != MapMode::drums);
         toggleTrim.setToggleState (options.trimSilence, juce::dontSendNotification);
+        comboLayers.setSelectedItemIndex (options.layersByLoudness ? 1 : 0, juce::dontSendNotification);
+        toggleChoke.setToggleState (options.choke, juce::dontSendNotification);
     }
 
     void MapWindowComponent::changeOptions (const MapOptions& options, const juce::String& editName, bool record)
@@ -1457,22 +1518,46 @@ namespace sorvane
 
     void MapWindowComponent::makeLibrary()
     {
+        // One look at a time: a press while the presets are looked for is the same press.
+        if (libraryLook != nullptr)
+            return;
+
         // The presets of the folders open that are on disk: written here, or before. One written
-        // before packs the samples it names.
-        std::vector<LibraryFolder> offered;
+        // before packs the samples it names, read on the pool, as a slow drive would hold the
+        // window up.
+        std::vector<LibraryFolder> candidates;
 
         for (auto& folder : folders)
         {
-            const auto preset = getPresetFileFor (folder->folder);
-
-            if (folder->writtenPreset != juce::File() && folder->writtenPreset.existsAsFile())
-                offered.push_back ({ folder->getSampleFolder(), folder->writtenPreset, folder->writtenSamples });
-            else if (folder->imported != nullptr)
-                continue;
-            else if (const auto existing = findExistingPreset (preset); existing && ! existing->samplePaths.isEmpty())
-                offered.push_back ({ folder->folder, preset, existing->samplePaths });
+            // An imported instrument has no preset of its folder's name to look for: only the one
+            // written here.
+            if (folder->imported == nullptr)
+                candidates.push_back ({ folder->folder, folder->writtenPreset, folder->writtenSamples });
+            else if (folder->writtenPreset != juce::File())
+                candidates.push_back ({ folder->getSampleFolder(), folder->writtenPreset, folder->writtenSamples });
         }
 
+        libraryLook = std::make_shared<LibraryLook>();
+        pool.addJob (
+            [look = libraryLook, candidates]
+            {
+                for (auto& candidate : candidates)
+                {
+                    const auto preset = getPresetFileFor (candidate.folder);
+
+                    if (candidate.presetFile != juce::File() && candidate.presetFile.existsAsFile())
+                        look->offered.push_back (candidate);
+                    else if (const auto existing = findExistingPreset (preset);
+                             existing && ! existing->samplePaths.isEmpty())
+                        look->offered.push_back ({ candidate.folder, preset, existing->samplePaths });
+                }
+
+                look->done = true;
+            });
+    }
+
+    void MapWindowComponent::offerLibrary (std::vector<LibraryFolder> offered)
+    {
         if (offered.empty())
             return setStatus ("A library holds the presets written here: Create one first.", MapState::notice);
 

@@ -22,6 +22,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -88,6 +89,14 @@ namespace sorvane
         void timerCallback() override;
         bool handleShortcut (const juce::KeyPress& key);
 
+        /** A key that reached the window with none of its controls focused (another program's
+            window has the keyboard, and the key was sent to this one) goes to the map, the table,
+            the waveform or the inspector's field that last had the keyboard, as it would have
+            gone had the window been active.
+        */
+        bool handEditingKey (const juce::KeyPress& key);
+        bool isEditingControl (juce::Component& component) const;
+
         void browse();
         void browseForInstrument();
         // The constructor's parts: the buttons, the options' controls, the views of the selected
@@ -96,6 +105,7 @@ namespace sorvane
         void setUpOptionControls (bool recursive);
         void setUpViews();
         void setUpKeyboard();
+        void layOutOptions (juce::Rectangle<int>& area);
 
         // Editing, in MapWindowEditing.cpp: the map's and the inspector's edits as new options,
         // undone and redone per folder, the selection shown in the inspector and the waveform, and
@@ -200,6 +210,7 @@ namespace sorvane
         void tellCreated (MapFolder& folder, const juce::String& words, MapState state, bool written = false);
         void finishCreateAll();
         void makeLibrary();
+        void offerLibrary (std::vector<LibraryFolder> offered);
         std::pair<juce::String, MapState> writeLibrary (const LibraryRequest& request,
                                                         const std::vector<LibraryFolder>& offered);
         void cancelReading();
@@ -253,17 +264,30 @@ namespace sorvane
         bool plansNotShown = false; ///< plans were taken between the ticks, to be shown on the next
         bool inBox = false;
         std::unique_ptr<CreateAllRun> createAllRun; ///< the Create all under way, until each folder's outcome is in
+
+        /** The presets on disk that Make library offers, looked for on the pool until the window
+            takes them on a tick with no box open.
+        */
+        struct LibraryLook
+        {
+            std::atomic<bool> done { false };
+            std::vector<LibraryFolder> offered;
+        };
+
+        std::shared_ptr<LibraryLook> libraryLook;
         juce::File lastChosenFolder, lastChosenInstrument;
         juce::Component::SafePointer<juce::Component> focusBeforeBox;
         ShortcutsFromWindow shortcutsFromWindow { *this };
         juce::Component::SafePointer<juce::Component> shortcutWindow;
+        juce::Component::SafePointer<juce::Component> lastEditingFocus; ///< see handEditingKey
 
         juce::TextButton btnBrowse { "Browse" }, btnImport { "Import" }, btnCreate { "Create" },
             btnCreateAll { "Create all" }, btnLibrary { "Make library" }, btnCancel { "Cancel" };
-        juce::Label labelMode { {}, "Map by" }, labelMiddleC { {}, "Middle C" }, labelLoops { {}, "Loops" };
-        juce::ComboBox comboMode, comboMiddleC, comboLoops;
+        juce::Label labelMode { {}, "Map by" }, labelMiddleC { {}, "Middle C" }, labelLoops { {}, "Loops" },
+            labelLayers { {}, "Layers" };
+        juce::ComboBox comboMode, comboMiddleC, comboLoops, comboLayers;
         juce::ToggleButton toggleSpread { "Spread keys" }, togglePitchCheck { "Pitch check" },
-            toggleTrim { "Trim silence" }, toggleRecursive { "Folders below" };
+            toggleTrim { "Trim silence" }, toggleChoke { "Choke hats" }, toggleRecursive { "Folders below" };
         double progressValue = 0.0;
         juce::ProgressBar progress { progressValue };
         juce::Label labelStatus, labelFolder;

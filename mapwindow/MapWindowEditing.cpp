@@ -397,4 +397,28 @@ namespace sorvane
         waveformView.setMarks (marks);
         showWaveformEditing();
     }
+
+    bool MapWindowComponent::isEditingControl (juce::Component& component) const
+    {
+        for (auto* view : std::initializer_list<const juce::Component*> { &mapView, &lineTable, &waveformView })
+            if (&component == view || view->isParentOf (&component))
+                return true;
+
+        return dynamic_cast<juce::TextEditor*> (&component) != nullptr && inspector.isParentOf (&component);
+    }
+
+    bool MapWindowComponent::handEditingKey (const juce::KeyPress& key)
+    {
+        auto* control = lastEditingFocus.getComponent();
+
+        if (control == nullptr || inBox || ! control->isShowing() || ! control->isEnabled())
+            return false;
+
+        // As the framework offers a key: to the control, then to each component it lies in.
+        for (; control != nullptr && control != this; control = control->getParentComponent())
+            if (control->keyPressed (key))
+                return true;
+
+        return false;
+    }
 } // namespace sorvane

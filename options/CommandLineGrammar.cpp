@@ -209,6 +209,7 @@ namespace sorvane
                         return "invalid layers '" + argumentText (value) + "': expected names or loudness";
 
                     mapping.layersByLoudness = value == "loudness";
+                    mapping.layersGiven = true;
                     break;
 
                 case noChokeOption:

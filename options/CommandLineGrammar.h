@@ -41,7 +41,8 @@ namespace sorvane
         bool choke = true; ///< false for --no-choke: a kit's open hat rings on under the closed one
         bool leaveOutProblems = false; ///< a program's own option may ask for it: samples with problems left out
         bool trimSilence = true; ///< where heard: a sample that starts after some silence plays from its sound
-        bool mapGiven = false, middleCGiven = false; ///< --map and --middle-c were given outright
+        bool mapGiven = false, middleCGiven = false,
+             layersGiven = false; ///< --map, --middle-c and --layers were given outright
         bool recursive = false;
         std::vector<std::string> folders; ///< as given, in UTF-8
     };

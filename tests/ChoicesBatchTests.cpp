@@ -149,3 +149,44 @@ TEST (BatchChoices, ARefusedChoicesFileIsNamedLeftAsItIsAndNotUsed)
         }
     }
 }
+
+// A kit shaped in Sorvane Map with Layers by loudness and Choke hats off: sorvane-batch writes
+// from its choices file what those options write, and an option given outright wins over the file.
+TEST (BatchChoices, AKitsLayersAndChokeComeFromItsChoicesFileUnlessGivenOutright)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.makeFolder ("Kit");
+    const std::pair<const char*, double> hits[] = { { "SN_01.wav", 0.05 },
+                                                    { "SN_02.wav", 0.1 },
+                                                    { "SN_03.wav", 0.4 },
+                                                    { "HH Closed.wav", 0.3 },
+                                                    { "HH Open.wav", 0.3 } };
+
+    for (auto& [name, level] : hits)
+        writeFile (folder.getChildFile (name),
+                   SynthesisedSounds::toWavFile (SynthesisedSounds::noise (0.3, level, 0.15, 7)));
+
+    const auto presetFile = folder.getChildFile ("Kit.dspreset");
+    const auto presetWith = [&] (std::vector<std::string> arguments)
+    {
+        arguments.push_back ("Kit");
+        const auto run = runBatchProcess (arguments, temp.get());
+        EXPECT_EQ (run.status, 0) << run.err;
+        return readBytes (presetFile);
+    };
+
+    const auto shaped = presetWith ({ "--no-choices", "--map=drums", "--layers=loudness", "--no-choke" });
+    const auto byNames = presetWith ({ "--no-choices", "--map=drums", "--no-choke" });
+    const auto plain = presetWith ({ "--no-choices", "--map=drums" });
+    ASSERT_NE (shaped, byNames);
+    ASSERT_NE (byNames, plain);
+
+    writeFile (folder.getChildFile ("Kit.sorvane"), "Sorvane choices 2\nmode drums\nlayers loudness\nchoke off\n");
+    EXPECT_EQ (presetWith ({}), shaped);
+    EXPECT_EQ (presetWith ({ "--map=drums" }), shaped);
+    EXPECT_EQ (presetWith ({ "--map=drums", "--layers=names" }), byNames);
+
+    // A file that says nothing of them maps as before it could.
+    writeFile (folder.getChildFile ("Kit.sorvane"), "Sorvane choices 1\nmode drums\n");
+    EXPECT_EQ (presetWith ({}), plain);
+}

@@ -98,7 +98,7 @@ TEST (FolderChoices, AnUnknownVersionOrACorruptFileIsRefusedNamingWhere)
     };
 
     const Case cases[] = {
-        { "Sorvane choices 2\nmode names\n", Kind::unknownVersion, 1, "" },
+        { "Sorvane choices 3\nmode names\n", Kind::unknownVersion, 1, "" },
         { "Sorvane choices 12\n", Kind::unknownVersion, 1, "" },
         { "Sorvane choices\n", Kind::corrupt, 1, "not a Sorvane choices file" },
         { "<?xml version=\"1.0\"?>\n", Kind::corrupt, 1, "not a Sorvane choices file" },
@@ -140,6 +140,73 @@ TEST (FolderChoices, AnUnknownVersionOrACorruptFileIsRefusedNamingWhere)
     }
 }
 
+// How layers are placed and whether a kit's hats choke came with version 2: a file that sets
+// neither is written as version 1 wrote it, so that the earlier program still reads it, and one
+// that sets either says version 2, which that program refuses by its version.
+TEST (FolderChoices, LayersAndChokeAreReadAndWrittenUnderVersionTwoAndOlderFilesReadAsBefore)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<bool> layersByLoudness, choke;
+        const char* refusal; ///< why the file is refused; nothing where it is read
+    };
+
+    const Case cases[] = {
+        { "Sorvane choices 1\nmode drums\ntrim off\n", {}, {}, nullptr },
+        { "Sorvane choices 2\nmode drums\nlayers loudness\nchoke off\n", true, false, nullptr },
+        { "Sorvane choices 2\nlayers names\nchoke on\n", false, true, nullptr },
+        { "Sorvane choices 2\nchoke off\n", {}, false, nullptr },
+        { "Sorvane choices 1\nlayers loudness\n", true, {}, nullptr }, // written by hand, and meant so
+        { "Sorvane choices 2\nlayers soft\n", {}, {}, "names or loudness expected" },
+        { "Sorvane choices 2\nlayers\n", {}, {}, "names or loudness expected" },
+        { "Sorvane choices 2\nchoke maybe\n", {}, {}, "on or off expected" },
+        { "Sorvane choices 2\nsample \"a.wav\"\n  choke off\n", {}, {}, "an unknown word" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto reading = parse (c.text);
+        SCOPED_TRACE (c.text);
+
+        if (c.refusal != nullptr)
+        {
+            ASSERT_TRUE (reading.refusal.has_value());
+            EXPECT_EQ (reading.refusal->reason, c.refusal);
+            continue;
+        }
+
+        ASSERT_FALSE (reading.refusal.has_value()) << reading.refusal->reason;
+        EXPECT_EQ (reading.choices.layersByLoudness, c.layersByLoudness);
+        EXPECT_EQ (reading.choices.choke, c.choke);
+
+        // Written back, it says the version its lines need.
+        const auto text = formatFolderChoices (reading.choices);
+        const auto needsTwo = c.layersByLoudness.has_value() || c.choke.has_value();
+        EXPECT_TRUE (text.startsWith (needsTwo ? "Sorvane choices 2\n" : "Sorvane choices 1\n")) << text;
+        EXPECT_EQ (formatFolderChoices (parse (text.toStdString()).choices), text);
+    }
+
+    // A window's options against its defaults, and taken over a command line's where it gives none.
+    MapOptions window;
+    window.mode = MapMode::drums;
+    window.layersByLoudness = true;
+    window.choke = false;
+    EXPECT_EQ (formatFolderChoices (getFolderChoices (window, MapOptions {})),
+               "Sorvane choices 2\nmode drums\nlayers loudness\nchoke off\n");
+
+    const auto fromFile = parse ("Sorvane choices 2\nlayers loudness\nchoke off\n").choices;
+    const auto taken = withFolderChoices (MapOptions {}, fromFile);
+    EXPECT_TRUE (taken.layersByLoudness);
+    EXPECT_FALSE (taken.choke);
+
+    GivenOptions given;
+    given.layersByLoudness = given.choke = true;
+    const auto kept = withFolderChoices (MapOptions {}, fromFile, given);
+    EXPECT_FALSE (kept.layersByLoudness);
+    EXPECT_TRUE (kept.choke);
+}
+
 TEST (FolderChoices, TheFileBesideThePresetIsWrittenSafelyAndARefusedOneIsNeverReplacedUnasked)
 {
     ScopedTempFolder temp;
@@ -162,7 +229,7 @@ TEST (FolderChoices, TheFileBesideThePresetIsWrittenSafelyAndARefusedOneIsNeverR
     EXPECT_FALSE (file.exists());
 
     // A file of a later version stays as it is, byte for byte, until the caller says otherwise.
-    const std::string later = "Sorvane choices 2\nsomething new\n";
+    const std::string later = "Sorvane choices 3\nsomething new\n";
     ASSERT_TRUE (file.replaceWithData (later.data(), later.size()));
     const auto refused = readFolderChoices (folder);
     ASSERT_TRUE (refused.refusal.has_value());

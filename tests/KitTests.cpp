@@ -115,10 +115,13 @@ TEST (KitLoudness, ADrumMapTellsLayersFromTakesAndChokesTheHat)
                                     "56 v1-127 rr3 Cowbell_03.wav" }));
     EXPECT_EQ (linesOf (map.diagnostics, Diagnostic::Severity::detail),
                juce::StringArray ({ "SN_01.wav: velocity layers on D2 (38), softest first, as their loudness follows "
-                                    "their numbers: SN_01.wav -32.0 dB, SN_02.wav -26.0 dB, SN_03.wav -21.0 dB",
+                                    "their numbers: SN_01.wav -32.0 dB, SN_02.wav -26.0 dB, SN_03.wav -21.0 dB "
+                                    "(--layers=loudness places their velocities by it)",
                                     "Cowbell_01.wav: round-robin takes on G#3 (56), as their loudness does not follow "
                                     "their numbers: Cowbell_01.wav -20.1 dB, Cowbell_02.wav -20.4 dB, Cowbell_03.wav "
-                                    "-19.9 dB" }));
+                                    "-19.9 dB",
+                                    "HH Open.wav: the open hat on A#2 (46) is silenced by the closed and pedal hats, "
+                                    "as a hi-hat is (--no-choke lets it ring)" }));
     EXPECT_FALSE (hasProblems (map.diagnostics));
 
     // Not measured, numbers stay takes, and nothing is said of their loudness.
@@ -142,6 +145,12 @@ TEST (KitLoudness, ADrumMapTellsLayersFromTakesAndChokesTheHat)
                                     "56 v1-127 rr1 Cowbell_01.wav",
                                     "56 v1-127 rr2 Cowbell_02.wav",
                                     "56 v1-127 rr3 Cowbell_03.wav" }));
+
+    // Said as it was done: the velocities by the loudness heard, and no hat silenced.
+    const auto details = linesOf (byLoudness.diagnostics, Diagnostic::Severity::detail);
+    ASSERT_EQ (details.size(), 2);
+    EXPECT_FALSE (details[0].contains ("--layers")) << details[0];
+    EXPECT_FALSE (details.joinIntoString ("\n").contains ("open hat"));
 }
 
 TEST (KitLoudness, AutoMapsAKitByItsNamesAndLeavesOutWhatCannotBePlaced)

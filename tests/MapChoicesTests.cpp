@@ -114,3 +114,33 @@ TEST (MapChoices, AFileTheWindowCannotReadIsShownAndNeverOverwritten)
                "Bank.sorvane: the choices file is of a version this Sorvane does not know (Sorvane choices 3): it is "
                "left as it is, and the folder is mapped without it");
 }
+
+// Trim silence, Layers and Choke hats, changed alone, are the folder's choices as the other
+// options are, each kept under the version that knows it.
+TEST (MapChoices, TrimLayersAndChokeChangedAloneAreKept)
+{
+    const std::pair<bool MapOptions::*, const char*> changes[] = {
+        { &MapOptions::trimSilence, "Sorvane choices 1\nmode auto\ntrim off\n" },
+        { &MapOptions::layersByLoudness, "Sorvane choices 2\nmode auto\nlayers loudness\n" },
+        { &MapOptions::choke, "Sorvane choices 2\nmode auto\nchoke off\n" },
+    };
+
+    for (auto& [change, text] : changes)
+    {
+        ScopedTempFolder temp;
+        const auto folder = temp.makeFolder ("Kit");
+        const auto contents = listing (folder, { "Kick.wav" });
+
+        MapOptions controls;
+        controls.mode = MapMode::automatic;
+        KeptChoices kept;
+        auto options = openWithChoices (folder, controls, readFolderChoices (folder), kept);
+        options.*change = ! (options.*change);
+        EXPECT_EQ (saveChoices (folder, options, contents, kept), "");
+        EXPECT_EQ (readBytes (folder.getChildFile ("Kit.sorvane")), text);
+
+        // Opened again, as it was left.
+        KeptChoices again;
+        EXPECT_EQ (openWithChoices (folder, controls, readFolderChoices (folder), again).*change, options.*change);
+    }
+}

@@ -172,6 +172,23 @@ TEST (MapEdits, AChangeOfTheOptionsIsNamedByItsControls)
     after.loops = false;
     EXPECT_EQ (describeOptionsChange (before, after), "Map by pitch, Middle C as C3, Loops none");
     EXPECT_EQ (describeOptionsChange (before, before), "the options changed");
+
+    // The kit's controls are edits too, kept in the history like any other.
+    auto kit = before;
+    kit.trimSilence = false;
+    kit.layersByLoudness = true;
+    kit.choke = false;
+    EXPECT_EQ (describeOptionsChange (before, kit), "Trim silence off, Layers by loudness, Choke hats off");
+
+    for (auto change : { &MapOptions::trimSilence, &MapOptions::layersByLoudness, &MapOptions::choke })
+    {
+        auto changed = before;
+        changed.*change = ! (before.*change);
+        EXPECT_FALSE (haveSameOptions (before, changed));
+        EditHistory history;
+        EXPECT_TRUE (history.record (before, changed, describeOptionsChange (before, changed)));
+        EXPECT_TRUE (haveSameOptions (*history.undo(), before));
+    }
 }
 
 // A choice set back to nothing is no choice, so that an edit undone by hand maps as it did.

@@ -384,6 +384,8 @@ TEST (MapModel, TheWindowNamesItsControlsWhereSorvaneBatchNamesItsFlags)
         { make (Diagnostic::Kind::soundsLikeKit, 1), "--map=drums", "Map by drums" },
         { make (Diagnostic::Kind::tunedByAudio, 6), "--no-pitch-tuning", nullptr },
         { make (Diagnostic::Kind::silenceTrimmed, 13100, 44100), "--no-trim", "turning Trim silence off" },
+        { make (Diagnostic::Kind::loudnessDecides, 1), "--layers=loudness", "choosing loudness under Layers" },
+        { make (Diagnostic::Kind::hatChoked, 0), "--no-choke", "turning Choke hats off" },
     };
 
     for (auto& c : cases)

@@ -258,7 +258,7 @@ TEST (MapWindowAudition, PlayKeysPlaysTheComputerKeyboardAsAPianoAndLeavesTheSho
     }
 
     peer->handleKeyPress (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0));
-    EXPECT_TRUE (Access::getStatus (*map).contains ("Create one first"))
+    EXPECT_TRUE (pumpUntil ([&map] { return Access::getStatus (*map).contains ("Create one first"); }, 5000))
         << "Ctrl+L with Play keys on: " << Access::getStatus (*map);
 }
 

@@ -100,7 +100,8 @@ TEST (MapWindowKeyboard, ShortcutsAnswerWithNoControlFocusedAndTheKeyboardComesB
     if (juce::Component::getCurrentlyFocusedComponent() != nullptr)
     {
         peer->handleKeyPress (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0));
-        EXPECT_TRUE (MapWindowComponentTestAccess::getStatus (*map).contains ("Create one first"))
+        EXPECT_TRUE (pumpUntil (
+            [&map] { return MapWindowComponentTestAccess::getStatus (*map).contains ("Create one first"); }, 5000))
             << "Ctrl+L from " << describeFocus() << ": " << MapWindowComponentTestAccess::getStatus (*map);
         EXPECT_EQ (watcher.getBoxes().size(), 1u);
     }

@@ -628,6 +628,8 @@ TEST (MapWindowReadable, TheLibraryBoxOffersThePresetsOnDiskAndKeepsWhatWasTyped
     ASSERT_NE (peer, nullptr);
     peer->handleKeyPress (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0));
 
+    // The presets on disk are looked for off the message thread: the box comes once they are found.
+    ASSERT_TRUE (pumpUntil ([&messages] { return messages.size() >= 2; }, 5000));
     ASSERT_EQ (messages.size(), 2u) << "the window says: " << Access::getStatus (*window.map);
     EXPECT_TRUE (messages[1].contains ("The library was not written")) << messages[1];
     ASSERT_TRUE (library.existsAsFile()) << "the window says: " << Access::getStatus (*window.map);

@@ -8,9 +8,11 @@
 # as well; Make library writes sorvane-batch's library of the presets written; the octave
 # hint's button fixes a folder named with middle C as C5; Create all writes every folder that is
 # ready and ends with a summary of what it wrote; a sample renamed on disk after the folder was
-# read is read again before anything is written. A screenshot of
-# each state goes into the artefacts.
-# Usage: map-window.sh <path to sorvane-map> <path to sorvane-batch> <path to SorvaneMapFixtures> <folder for artefacts> <path to the XDND drop tool>
+# read is read again before anything is written; the map's editing keys sent to the window while
+# another program has the keyboard edit the map; Layers and Choke hats set from the keyboard write
+# sorvane-batch's bytes for --layers=loudness --no-choke, and the choices file kept gives
+# sorvane-batch those bytes. A screenshot of each state goes into the artefacts.
+# Usage: map-window.sh <path to sorvane-map> <path to sorvane-batch> <path to SorvaneMapFixtures> <folder for artefacts> <path to the XDND drop tool> <path to SorvaneWriteTones>
 set -euo pipefail
 
 program=$1
@@ -18,6 +20,7 @@ batch=$2
 fixtures=$3
 artefacts=$4
 dropTool=$5
+tones=$6
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 scriptName=map-window
 . "$here/helpers.sh"
@@ -180,6 +183,33 @@ kill "$otherPid" 2> /dev/null || true
 finish sent
 log "sent: Ctrl+S sent to the window while another program had the keyboard wrote sorvane-batch's bytes"
 
+#### The map's editing keys sent to the window as other programs send them, while another
+#### program's window has the keyboard: they edit the map where the keyboard last was in it.
+rm -f "$work/window/Cello/Cello.sorvane"
+start editing --map=names "$work/window/Cello"
+sleep 2
+# The lowest zone, Cello C2.wav, clicked on the map: the map has the keyboard.
+xdo windowactivate --sync "$window"
+xdo mousemove --window "$window" 400 200 click 1
+sleep 0.5
+xmessage -title "another program" "another program" &
+otherPid=$!
+pids+=($otherPid)
+waitFor 10 findOther || fail "editing: xmessage showed no window"
+xdo windowactivate --sync "$other"
+[ "$(xdotool getwindowfocus)" != "$window" ] || fail "editing: the map window still has the keyboard"
+send() { for key in "$@"; do xdotool key --window "$window" "$key"; sleep 0.3; done; }
+# The next zone out, undone and redone both ways; every zone out, and that undone.
+send Right Delete ctrl+z ctrl+shift+z ctrl+z ctrl+y ctrl+a Delete ctrl+z
+shot editing-keys-sent
+kill "$otherPid" 2> /dev/null || true
+finish editing
+expected=$'Sorvane choices 1\nmode names\n\nsample "Cello D#2 v1.wav"\n  left-out'
+[ "$(cat "$work/window/Cello/Cello.sorvane" 2> /dev/null)" = "$expected" ] \
+    || fail "editing: the keys sent left the choices $(cat "$work/window/Cello/Cello.sorvane" 2> /dev/null || echo none), not Cello D#2 v1.wav left out"
+rm -f "$work/window/Cello/Cello.sorvane"
+log "editing: Right, Delete, Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y and Ctrl+A sent to the window edited the map"
+
 #### The replace box: Escape keeps the old preset byte for byte, Return replaces it.
 printf 'an old preset\r\n' > "$(presetOf "$work/window/Cello")"
 cp "$(presetOf "$work/window/Cello")" "$work/old-preset"
@@ -221,9 +251,9 @@ shot hint-offered
 press ctrl+s
 sleep 1
 [ ! -e "$(presetOf "$work/window/Harp")" ] || fail "hint: the folder got a preset before the hint was taken"
-# The hint's button comes after the controls, the folders, the map and the table: the 15th Tab
+# The hint's button comes after the controls, the folders, the map and the table: the 17th Tab
 # from Browse, where the focus starts (the Cancel button is disabled once the folder is heard).
-press $(printf 'Tab %.0s' $(seq 15)) Return
+press $(printf 'Tab %.0s' $(seq 17)) Return
 sleep 1
 shot hint-taken
 press ctrl+s
@@ -232,6 +262,38 @@ sameAsBatch Harp || fail "hint: the preset differs from sorvane-batch --middle-c
 finish hint
 # The hint taken is the folder's choice, kept beside its preset for the next time it is opened.
 grep -qx 'middle-c C5' "$work/window/Harp/Harp.sorvane" || fail "hint: the folder's choices file does not keep middle C as C5"
+
+#### Layers by loudness and Choke hats off, set from the keyboard in a kit of numbered snares
+#### and two hats: sorvane-batch's bytes for --layers=loudness --no-choke, kept in the choices
+#### file, from which sorvane-batch writes the same bytes again.
+for side in window batch; do
+    kit="$work/kits-$side/Kit"
+    mkdir -p "$kit"
+    "$tones" "$kit/SN_01.wav" hit,level=0.05,seed=7 "$kit/SN_02.wav" hit,level=0.1,seed=7 \
+        "$kit/SN_03.wav" hit,level=0.4,seed=7 "$kit/HH Closed.wav" hit,seconds=0.2,decay=0.05,seed=2 \
+        "$kit/HH Open.wav" hit,seconds=1.5,decay=2,seed=3 || fail "kit: the tones could not be written"
+done
+kit="$work/kits-window/Kit"
+"$batch" --quiet --map=auto --layers=loudness --no-choke "$work/kits-batch/Kit" || fail "kit: sorvane-batch failed"
+start kit "$kit"
+sleep 3
+# Layers is the 11th Tab from Browse (past the disabled Cancel), Choke hats the 12th.
+press $(printf 'Tab %.0s' $(seq 11)) Down Tab space
+sleep 1
+shot kit-options
+press ctrl+s
+waitFor 20 test -e "$(presetOf "$kit")" || fail "kit: Ctrl+S wrote no preset"
+cmp -s "$(presetOf "$kit")" "$(presetOf "$work/kits-batch/Kit")" \
+    || fail "kit: the preset differs from sorvane-batch --layers=loudness --no-choke's: $(diff "$(presetOf "$kit")" "$(presetOf "$work/kits-batch/Kit")" | head -n 20)"
+finish kit
+[ "$(cat "$kit/Kit.sorvane")" = $'Sorvane choices 2\nmode auto\nlayers loudness\nchoke off' ] \
+    || fail "kit: the choices file holds $(cat "$kit/Kit.sorvane")"
+cp "$kit/Kit.sorvane" "$work/kits-batch/Kit/"
+rm "$(presetOf "$work/kits-batch/Kit")"
+"$batch" --quiet "$work/kits-batch/Kit" || fail "kit: sorvane-batch failed on the choices file"
+cmp -s "$(presetOf "$kit")" "$(presetOf "$work/kits-batch/Kit")" \
+    || fail "kit: sorvane-batch did not write the window's bytes from its choices file"
+log "kit: Layers and Choke hats wrote sorvane-batch's bytes, and its choices file gives them to sorvane-batch"
 
 #### Create all (Ctrl+Shift+S) writes every folder that is ready, and none with problems.
 rm -f "$work"/window/*/*.dspreset "$work"/window/*/*.sorvane "$work"/batch/*/*.dspreset
