@@ -25,6 +25,8 @@ namespace sorvane
         constexpr double minLoudestStretchGain = 1.4;
         constexpr int maxOctavesBorneOut = 8, minPartialsOfAnOctaveBelow = 3;
         constexpr double minShareOfAnOctaveAbove = 0.4, minShareOfOctavesAbove = 0.3;
+        constexpr int minEvenOfASixteenFoot = 6, maxOctavesOfAFrame = 2;
+        constexpr double maxHighOddOfASixteenFoot = 0.1, minUpperOfASixteenFoot = 1.15, minHeldShare = 0.25;
 
         // aubio's objects, released however the detection ends.
         struct PitchObject
@@ -471,13 +473,49 @@ namespace sorvane
             }
         }
 
+        // An organ's 16-foot stop drawn under the 8-foot and its higher stops: the frames hear the
+        // 16-foot's fundamental, and its even partials, the series of the 8-foot, outweigh its
+        // first, while its odd ones above the third (no stop sounds them; a quint sounds the third)
+        // are all but silent. Where the first partial is heard, the 8-foot's own series must be
+        // rich (its partials from the 4-foot's on outweigh its first) and the tone held, as a
+        // struck bar or a plucked string whose partials happen to lie so dies away.
+        bool soundsAnOctaveAboveItsFirst (const std::vector<std::pair<int, Partial>>& partials, bool held)
+        {
+            double first = 0, second = 0, even = 0, highOdd = 0, upperEven = 0;
+            int highestEven = 0;
+
+            for (auto& [k, partial] : partials)
+            {
+                if (k == 1)
+                    first = partial.amplitude;
+                else if (k == 2)
+                    second = partial.amplitude;
+
+                if (k % 2 == 0)
+                {
+                    even += partial.amplitude;
+                    upperEven += k >= 4 ? partial.amplitude : 0.0;
+                    highestEven = k;
+                }
+                else if (k >= 5)
+                {
+                    highOdd += partial.amplitude;
+                }
+            }
+
+            if (second < first || highestEven < minEvenOfASixteenFoot || highOdd >= maxHighOddOfASixteenFoot * even)
+                return false;
+
+            return first <= 0 || (held && upperEven >= minUpperOfASixteenFoot * second);
+        }
+
         // The pitch that the frames agree on, checked against the spectrum of the whole window.
         // Where nothing lies at the odd multiples of that pitch but its even ones are there, the tone
         // is an octave higher: a high note without its fundamental leads the frames an octave low.
         // Then the fundamental comes from the partials, which the frames read sharp where the partials
         // are stretched, and noise pulls about. Kept as the frames have it where the spectrum shows no
         // partials, or would move it by a semitone or more.
-        Refined refineWithPartials (const float* samples, int numSamples, double sampleRate, double midi)
+        Refined refineWithPartials (const float* samples, int numSamples, double sampleRate, double midi, bool held)
         {
             const PowerSpectrum spectrum (samples, numSamples, sampleRate);
 
@@ -488,7 +526,8 @@ namespace sorvane
             const auto numPartialsOf = [&] (double f) { return juce::jlimit (1, 16, (int) (sampleRate * 0.45 / f)); };
 
             if (const auto partials = findPartials (spectrum, hz, numPartialsOf (hz));
-                sumAmplitudes (partials, 0) > 0 && getOddShare (partials) < maxOddShareOfAnOctaveUp)
+                sumAmplitudes (partials, 0) > 0
+                && (getOddShare (partials) < maxOddShareOfAnOctaveUp || soundsAnOctaveAboveItsFirst (partials, held)))
                 hz *= 2;
 
             const auto partials = findPartials (spectrum, hz, numPartialsOf (hz));
@@ -557,6 +596,22 @@ namespace sorvane
             std::vector<Frame> frames;
             int numSounding = 0;
         };
+
+        // Whether the pitched frames' last third holds at least a quarter of the energy of their first
+        // (6 dB down at most): a held tone rather than one struck or plucked and left to die away.
+        bool isHeld (const std::vector<Frame>& frames)
+        {
+            const auto third = frames.size() / 3;
+            double first = 0, last = 0;
+
+            for (size_t i = 0; i < third; ++i)
+            {
+                first += frames[i].energy;
+                last += frames[frames.size() - 1 - i].energy;
+            }
+
+            return third > 0 && last >= minHeldShare * first;
+        }
 
         std::optional<Track>
             trackPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings)
@@ -636,14 +691,22 @@ namespace sorvane
 
         std::vector<Frame> agreeing;
 
+        // A frame whole octaves from the median agrees with it, taken into the median's octave:
+        // the frames of a tone whose first two partials stand near level, as an organ's 16-foot
+        // and 8-foot stops, leap between them; the spectrum then says which octave it sounds.
         for (auto& frame : frames)
-            if (std::abs (frame.midi - median) <= 0.5)
-                agreeing.push_back (frame);
+        {
+            const auto octaves = std::round ((frame.midi - median) / 12.0);
+
+            if (std::abs (octaves) <= maxOctavesOfAFrame && std::abs (frame.midi - 12.0 * octaves - median) <= 0.5)
+                agreeing.push_back ({ frame.midi - 12.0 * octaves, frame.energy });
+        }
 
         if ((double) agreeing.size() < settings.minAgreement * (double) pitched.size())
             return {};
 
-        const auto refined = refineWithPartials (samples, numSamples, sampleRate, getLoudnessWeightedMean (agreeing));
+        const auto refined = refineWithPartials (
+            samples, numSamples, sampleRate, getLoudnessWeightedMean (agreeing), isHeld (track->frames));
 
         const auto mean = refined.midi;
         const auto note = (int) std::floor (mean + 0.5);
