@@ -312,3 +312,72 @@ TEST (PitchDetection, FindsAnEnsemblesCentre)
         EXPECT_NEAR (heard->note + heard->cents / 100.0, c.midi, 0.05) << c.what << ": " << describe (heard);
     }
 }
+
+namespace
+{
+    // An organ's stops as sines on the series of the lowest one's pitch: {harmonic, level} pairs,
+    // held, or dying away in decaySeconds to 60 dB down, as a struck bar's partials do.
+    std::vector<float>
+        drawStops (double lowestMidi, const std::vector<std::pair<int, double>>& stops, double decaySeconds = 0)
+    {
+        const auto numFrames = (int) (2.5 * sampleRate);
+        const auto hz = 440.0 * std::pow (2.0, (lowestMidi - 69.0) / 12.0);
+        std::vector<float> sound ((size_t) numFrames, 0.0f);
+        double total = 0;
+
+        for (auto& [harmonic, level] : stops)
+            total += level;
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto t = i / sampleRate;
+            const auto envelope = decaySeconds > 0 ? std::pow (10.0, -3.0 * t / decaySeconds) : 1.0;
+            double x = 0;
+
+            for (auto& [harmonic, level] : stops)
+                x += level * std::sin (2.0 * juce::MathConstants<double>::pi * harmonic * hz * t + harmonic);
+
+            sound[(size_t) i] = (float) (0.5 * envelope * x / total);
+        }
+
+        return sound;
+    }
+} // namespace
+
+// An organ's 16-foot stop sounds an octave under the key, which the 8-foot and the stops above it
+// name; the same partials struck and dying away are heard from the lowest, and a tone that lacks
+// only its fundamental keeps the pitch its odd partials give it.
+TEST (PitchDetection, HearsAnOrgansSixteenFootStopAtItsEightFoot)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> sound;
+        double midi;
+    };
+
+    // 16', 8', 5 1/3', 4', 2 2/3' and 2' drawn, on the series of C2.
+    const std::vector<std::pair<int, double>> drawbars = { { 1, 0.7 },  { 2, 1.0 },   { 3, 0.5 },
+                                                           { 4, 0.5 },  { 6, 0.5 },   { 8, 0.85 },
+                                                           { 10, 0.3 }, { 12, 0.35 }, { 16, 0.37 } };
+    Tone withoutFundamental;
+    withoutFundamental.midi = 48;
+    withoutFundamental.fundamental = 0;
+
+    const Case cases[] = {
+        { "a tonewheel organ's drawbars with the 16-foot", drawStops (36, drawbars), 48.0 },
+        { "a pipe organ's mixture without the 16-foot's own pipe",
+          drawStops (45, { { 2, 1.0 }, { 3, 0.4 }, { 4, 0.6 }, { 6, 0.4 }, { 8, 0.5 } }),
+          57.0 },
+        { "the 8-foot and 4-foot alone", drawStops (48, { { 1, 1.0 }, { 2, 0.8 } }), 48.0 },
+        { "the drawbars' partials struck and dying away", drawStops (36, drawbars, 1.0), 36.0 },
+        { "a plain tone without its fundamental", synthesise (withoutFundamental), 48.0 },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto heard = listenToStart (c.sound, sampleRate).pitch;
+        ASSERT_TRUE (heard.has_value()) << c.what;
+        EXPECT_NEAR (heard->note + heard->cents / 100.0, c.midi, 0.05) << c.what << ": " << describe (heard);
+    }
+}
