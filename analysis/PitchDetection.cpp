@@ -25,6 +25,13 @@ namespace sorvane
         constexpr double minLoudestStretchGain = 1.4;
         constexpr int maxOctavesBorneOut = 8, minPartialsOfAnOctaveBelow = 3;
         constexpr double minShareOfAnOctaveAbove = 0.4, minShareOfOctavesAbove = 0.3;
+        constexpr int minEvenOfASixteenFoot = 6, maxOctavesOfAFrame = 2;
+        // A pluck's body lasts until it falls this far under its loudest (25 dB).
+        constexpr double bodyDecibels = 25.0;
+        // A partial this far off the series the others give (nearly the 43 cents either side it
+        // is looked for in) is not the tone's.
+        constexpr double maxCentsOffTheSeries = 40.0;
+        constexpr double maxHighOddOfASixteenFoot = 0.1, minUpperOfASixteenFoot = 1.15, minHeldShare = 0.25;
 
         // aubio's objects, released however the detection ends.
         struct PitchObject
@@ -243,10 +250,12 @@ namespace sorvane
 
         // The power spectrum of a window of the audio, one long transform: its bins are a fraction of
         // a hertz apart, so each partial stands alone, and noise spreads thin across them.
+        // The transform is taken over the sound's body (bodyLength frames, at most the transform's
+        // size), Hann-windowed and padded with silence, where the sound dies away sooner.
         class PowerSpectrum
         {
         public:
-            PowerSpectrum (const float* samples, int numSamples, double sampleRate) : rate (sampleRate)
+            PowerSpectrum (const float* samples, int numSamples, double sampleRate, int bodyLength) : rate (sampleRate)
             {
                 uint_t size = 4096;
 
@@ -261,10 +270,24 @@ namespace sorvane
                 else
                     return;
 
-                const auto offset = findLoudestStretch (samples, numSamples, (int) size);
+                const auto length = juce::jlimit (4096, (int) size, bodyLength);
+                const auto offset = findLoudestStretch (samples, numSamples, length);
 
-                for (uint_t i = 0; i < size; ++i)
-                    transform->input->data[i] = samples[offset + (int) i] * transform->window[i];
+                if (length == (int) size)
+                {
+                    for (uint_t i = 0; i < size; ++i)
+                        transform->input->data[i] = samples[offset + (int) i] * transform->window[i];
+                }
+                else
+                {
+                    for (int i = 0; i < length; ++i)
+                        transform->input->data[i] =
+                            samples[offset + i]
+                            * (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / length));
+
+                    for (auto i = (uint_t) length; i < size; ++i)
+                        transform->input->data[i] = 0.0f;
+                }
 
                 // The real and imaginary parts, then their norm: the phases are not wanted.
                 aubio_fft_do_complex (transform->fft, transform->input, transform->complex);
@@ -379,8 +402,9 @@ namespace sorvane
         // partial's power, times k, as a higher partial pins f0 down closer, but spreads wider where
         // the voices of an ensemble or a vibrato spread it (weighed by k^2, a choir's upper partials
         // pulled its centre off by 5 to 10 cents). Harmonic partials give B = 0; a fit that would
-        // make B negative, or that has too few partials to fit, takes the weighted mean of f_k / k.
-        std::optional<double> fitFundamental (const std::vector<std::pair<int, Partial>>& partials)
+        // make B negative, or that has too few partials to fit, takes the weighted mean of f_k / k
+        // and gives no stretch.
+        std::optional<std::pair<double, double>> fitSeries (const std::vector<std::pair<int, Partial>>& partials)
         {
             double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, mean = 0;
 
@@ -407,10 +431,53 @@ namespace sorvane
                 const auto a = (sy - b * sx) / sw;
 
                 if (b > 0 && a > 0)
-                    return std::sqrt (a);
+                    return std::make_pair (std::sqrt (a), b / a);
             }
 
-            return mean / sw;
+            return std::make_pair (mean / sw, 0.0);
+        }
+
+        std::optional<double> fitFundamental (std::vector<std::pair<int, Partial>> partials)
+        {
+            // A partial far off the series that the others give is another voice's or a sideband's,
+            // not this tone's (a pad's detuned layer drew its centre 6 cents flat): the one
+            // furthest off is left out and the rest fitted again, while more than three remain.
+            for (;;)
+            {
+                const auto fit = fitSeries (partials);
+
+                if (! fit.has_value() || partials.size() <= 3)
+                    return fit.has_value() ? std::optional<double> (fit->first) : std::nullopt;
+
+                auto worst = partials.end();
+                double worstCents = maxCentsOffTheSeries;
+
+                for (auto it = partials.begin(); it != partials.end(); ++it)
+                {
+                    auto others = partials;
+                    others.erase (others.begin() + (it - partials.begin()));
+                    const auto series = fitSeries (others);
+
+                    if (! series.has_value())
+                        continue;
+
+                    const auto [f0, stretch] = *series;
+                    const auto k = (double) it->first;
+                    const auto cents =
+                        std::abs (1200.0 * std::log2 (it->second.hz / (k * f0 * std::sqrt (1.0 + stretch * k * k))));
+
+                    if (cents > worstCents)
+                    {
+                        worstCents = cents;
+                        worst = it;
+                    }
+                }
+
+                if (worst == partials.end())
+                    return fit->first;
+
+                partials.erase (worst);
+            }
         }
 
         double sumAmplitudes (const std::vector<std::pair<int, Partial>>& partials, int parity)
@@ -471,15 +538,83 @@ namespace sorvane
             }
         }
 
+        // How long the sound lasts before it has died away to its tail: up to the end of the last
+        // 10 ms block within some decibels of the loudest. A pluck's pitch drifts as it decays, and
+        // its body, not its tail, is the note it plays.
+        int findBodyLength (const float* samples, int numSamples, double sampleRate)
+        {
+            const auto block = juce::jmax (1, (int) (sampleRate * 0.01));
+            std::vector<double> levels;
+
+            for (int start = 0; start + block <= numSamples; start += block)
+            {
+                double sum = 0;
+
+                for (int i = start; i < start + block; ++i)
+                    sum += (double) samples[i] * samples[i];
+
+                levels.push_back (sum);
+            }
+
+            if (levels.empty())
+                return numSamples;
+
+            const auto loudest = *std::max_element (levels.begin(), levels.end());
+            const auto floor = loudest * std::pow (10.0, -bodyDecibels / 10.0);
+            auto last = levels.size();
+
+            while (last > 1 && levels[last - 1] < floor)
+                --last;
+
+            return (int) last * block;
+        }
+
+        // An organ's 16-foot stop drawn under the 8-foot and its higher stops: the frames hear the
+        // 16-foot's fundamental, and its even partials, the series of the 8-foot, outweigh its
+        // first, while its odd ones above the third (no stop sounds them; a quint sounds the third)
+        // are all but silent. Where the first partial is heard, the 8-foot's own series must be
+        // rich (its partials from the 4-foot's on outweigh its first) and the tone held, as a
+        // struck bar or a plucked string whose partials happen to lie so dies away.
+        bool soundsAnOctaveAboveItsFirst (const std::vector<std::pair<int, Partial>>& partials, bool held)
+        {
+            double first = 0, second = 0, even = 0, highOdd = 0, upperEven = 0;
+            int highestEven = 0;
+
+            for (auto& [k, partial] : partials)
+            {
+                if (k == 1)
+                    first = partial.amplitude;
+                else if (k == 2)
+                    second = partial.amplitude;
+
+                if (k % 2 == 0)
+                {
+                    even += partial.amplitude;
+                    upperEven += k >= 4 ? partial.amplitude : 0.0;
+                    highestEven = k;
+                }
+                else if (k >= 5)
+                {
+                    highOdd += partial.amplitude;
+                }
+            }
+
+            if (second < first || highestEven < minEvenOfASixteenFoot || highOdd >= maxHighOddOfASixteenFoot * even)
+                return false;
+
+            return first <= 0 || (held && upperEven >= minUpperOfASixteenFoot * second);
+        }
+
         // The pitch that the frames agree on, checked against the spectrum of the whole window.
         // Where nothing lies at the odd multiples of that pitch but its even ones are there, the tone
         // is an octave higher: a high note without its fundamental leads the frames an octave low.
         // Then the fundamental comes from the partials, which the frames read sharp where the partials
         // are stretched, and noise pulls about. Kept as the frames have it where the spectrum shows no
         // partials, or would move it by a semitone or more.
-        Refined refineWithPartials (const float* samples, int numSamples, double sampleRate, double midi)
+        Refined refineWithPartials (const float* samples, int numSamples, double sampleRate, double midi, bool held)
         {
-            const PowerSpectrum spectrum (samples, numSamples, sampleRate);
+            const PowerSpectrum spectrum (
+                samples, numSamples, sampleRate, findBodyLength (samples, numSamples, sampleRate));
 
             if (! spectrum.isValid())
                 return { midi };
@@ -488,7 +623,8 @@ namespace sorvane
             const auto numPartialsOf = [&] (double f) { return juce::jlimit (1, 16, (int) (sampleRate * 0.45 / f)); };
 
             if (const auto partials = findPartials (spectrum, hz, numPartialsOf (hz));
-                sumAmplitudes (partials, 0) > 0 && getOddShare (partials) < maxOddShareOfAnOctaveUp)
+                sumAmplitudes (partials, 0) > 0
+                && (getOddShare (partials) < maxOddShareOfAnOctaveUp || soundsAnOctaveAboveItsFirst (partials, held)))
                 hz *= 2;
 
             const auto partials = findPartials (spectrum, hz, numPartialsOf (hz));
@@ -557,6 +693,22 @@ namespace sorvane
             std::vector<Frame> frames;
             int numSounding = 0;
         };
+
+        // Whether the pitched frames' last third holds at least a quarter of the energy of their first
+        // (6 dB down at most): a held tone rather than one struck or plucked and left to die away.
+        bool isHeld (const std::vector<Frame>& frames)
+        {
+            const auto third = frames.size() / 3;
+            double first = 0, last = 0;
+
+            for (size_t i = 0; i < third; ++i)
+            {
+                first += frames[i].energy;
+                last += frames[frames.size() - 1 - i].energy;
+            }
+
+            return third > 0 && last >= minHeldShare * first;
+        }
 
         std::optional<Track>
             trackPitch (const float* samples, int numSamples, double sampleRate, const PitchDetectionSettings& settings)
@@ -636,14 +788,22 @@ namespace sorvane
 
         std::vector<Frame> agreeing;
 
+        // A frame whole octaves from the median agrees with it, taken into the median's octave:
+        // the frames of a tone whose first two partials stand near level, as an organ's 16-foot
+        // and 8-foot stops, leap between them; the spectrum then says which octave it sounds.
         for (auto& frame : frames)
-            if (std::abs (frame.midi - median) <= 0.5)
-                agreeing.push_back (frame);
+        {
+            const auto octaves = std::round ((frame.midi - median) / 12.0);
+
+            if (std::abs (octaves) <= maxOctavesOfAFrame && std::abs (frame.midi - 12.0 * octaves - median) <= 0.5)
+                agreeing.push_back ({ frame.midi - 12.0 * octaves, frame.energy });
+        }
 
         if ((double) agreeing.size() < settings.minAgreement * (double) pitched.size())
             return {};
 
-        const auto refined = refineWithPartials (samples, numSamples, sampleRate, getLoudnessWeightedMean (agreeing));
+        const auto refined = refineWithPartials (
+            samples, numSamples, sampleRate, getLoudnessWeightedMean (agreeing), isHeld (track->frames));
 
         const auto mean = refined.midi;
         const auto note = (int) std::floor (mean + 0.5);

@@ -312,3 +312,159 @@ TEST (PitchDetection, FindsAnEnsemblesCentre)
         EXPECT_NEAR (heard->note + heard->cents / 100.0, c.midi, 0.05) << c.what << ": " << describe (heard);
     }
 }
+
+namespace
+{
+    // An organ's stops as sines on the series of the lowest one's pitch: {harmonic, level} pairs,
+    // held, or dying away in decaySeconds to 60 dB down, as a struck bar's partials do.
+    std::vector<float>
+        drawStops (double lowestMidi, const std::vector<std::pair<int, double>>& stops, double decaySeconds = 0)
+    {
+        const auto numFrames = (int) (2.5 * sampleRate);
+        const auto hz = 440.0 * std::pow (2.0, (lowestMidi - 69.0) / 12.0);
+        std::vector<float> sound ((size_t) numFrames, 0.0f);
+        double total = 0;
+
+        for (auto& [harmonic, level] : stops)
+            total += level;
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto t = i / sampleRate;
+            const auto envelope = decaySeconds > 0 ? std::pow (10.0, -3.0 * t / decaySeconds) : 1.0;
+            double x = 0;
+
+            for (auto& [harmonic, level] : stops)
+                x += level * std::sin (2.0 * juce::MathConstants<double>::pi * harmonic * hz * t + harmonic);
+
+            sound[(size_t) i] = (float) (0.5 * envelope * x / total);
+        }
+
+        return sound;
+    }
+} // namespace
+
+// An organ's 16-foot stop sounds an octave under the key, which the 8-foot and the stops above it
+// name; the same partials struck and dying away are heard from the lowest, and a tone that lacks
+// only its fundamental keeps the pitch its odd partials give it.
+TEST (PitchDetection, HearsAnOrgansSixteenFootStopAtItsEightFoot)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> sound;
+        double midi;
+    };
+
+    // 16', 8', 5 1/3', 4', 2 2/3' and 2' drawn, on the series of C2.
+    const std::vector<std::pair<int, double>> drawbars = { { 1, 0.7 },  { 2, 1.0 },   { 3, 0.5 },
+                                                           { 4, 0.5 },  { 6, 0.5 },   { 8, 0.85 },
+                                                           { 10, 0.3 }, { 12, 0.35 }, { 16, 0.37 } };
+    Tone withoutFundamental;
+    withoutFundamental.midi = 48;
+    withoutFundamental.fundamental = 0;
+
+    const Case cases[] = {
+        { "a tonewheel organ's drawbars with the 16-foot", drawStops (36, drawbars), 48.0 },
+        { "a pipe organ's mixture without the 16-foot's own pipe",
+          drawStops (45, { { 2, 1.0 }, { 3, 0.4 }, { 4, 0.6 }, { 6, 0.4 }, { 8, 0.5 } }),
+          57.0 },
+        { "the 8-foot and 4-foot alone", drawStops (48, { { 1, 1.0 }, { 2, 0.8 } }), 48.0 },
+        { "the drawbars' partials struck and dying away", drawStops (36, drawbars, 1.0), 36.0 },
+        { "a plain tone without its fundamental", synthesise (withoutFundamental), 48.0 },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto heard = listenToStart (c.sound, sampleRate).pitch;
+        ASSERT_TRUE (heard.has_value()) << c.what;
+        EXPECT_NEAR (heard->note + heard->cents / 100.0, c.midi, 0.05) << c.what << ": " << describe (heard);
+    }
+}
+
+namespace
+{
+    // A tone of six partials falling 60 dB in decaySeconds (0 holds it), whose pitch glides
+    // glideCents sharp from glideFrom seconds on, as a pizzicato's tail drifts, and with a stray
+    // partial at strayHarmonic times its pitch, strayCents off, as a pad's detuned layer adds one.
+    struct Pluck
+    {
+        double midi = 69, decaySeconds = 0, glideCents = 0, glideFrom = 0;
+        int strayHarmonic = 0;
+        double strayCents = 0, strayLevel = 0;
+    };
+
+    std::vector<float> pluck (const Pluck& p)
+    {
+        const auto numFrames = (int) (1.6 * sampleRate);
+        const auto hz = 440.0 * std::pow (2.0, (p.midi - 69.0) / 12.0);
+        std::vector<float> sound ((size_t) numFrames, 0.0f);
+        double phase = 0;
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto t = i / sampleRate;
+            const auto glide = t > p.glideFrom ? p.glideCents * juce::jmin (1.0, (t - p.glideFrom) / 0.4) : 0.0;
+            phase += 2.0 * juce::MathConstants<double>::pi * hz * std::pow (2.0, glide / 1200.0) / sampleRate;
+            double x = 0;
+
+            for (int k = 1; k <= 6; ++k)
+                x += std::sin (k * phase) / k;
+
+            if (p.strayHarmonic > 0)
+                x += p.strayLevel
+                     * std::sin (2.0 * juce::MathConstants<double>::pi * p.strayHarmonic * hz
+                                 * std::pow (2.0, p.strayCents / 1200.0) * t);
+
+            const auto envelope = p.decaySeconds > 0 ? std::pow (10.0, -3.0 * t / p.decaySeconds) : 1.0;
+            sound[(size_t) i] = (float) (0.3 * envelope * x);
+        }
+
+        return sound;
+    }
+} // namespace
+
+// A pluck's note is its body's, however its tail drifts; a partial far off the series is left out.
+TEST (PitchDetection, HearsAPlucksBodyAndLeavesOutAPartialOffTheSeries)
+{
+    struct Case
+    {
+        const char* what;
+        Pluck pluck;
+    };
+
+    const auto with = [] (auto change)
+    {
+        Pluck p;
+        change (p);
+        return p;
+    };
+
+    const Case cases[] = {
+        { "a pizzicato whose tail drifts 30 cents sharp",
+          with (
+              [] (Pluck& p)
+              {
+                  p.midi = 78;
+                  p.decaySeconds = 1.0;
+                  p.glideCents = 30;
+                  p.glideFrom = 0.35;
+              }) },
+        { "a held tone with a stray partial 44 cents flat of its 11th",
+          with (
+              [] (Pluck& p)
+              {
+                  p.midi = 76;
+                  p.strayHarmonic = 11;
+                  p.strayCents = -44;
+                  p.strayLevel = 0.3;
+              }) },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto heard = listenToStart (pluck (c.pluck), sampleRate).pitch;
+        ASSERT_TRUE (heard.has_value()) << c.what;
+        EXPECT_NEAR (heard->note + heard->cents / 100.0, c.pluck.midi, 0.02) << c.what << ": " << describe (heard);
+    }
+}
