@@ -348,10 +348,25 @@ namespace sorvane
 
         auto top = area.removeFromTop (26);
 
-        for (auto* button : { &btnBrowse, &btnImport, &btnCreate, &btnCreateAll, &btnLibrary, &btnCancel })
+        // The buttons keep their widths unless the row is short of room for the progress bar and
+        // the toggles beside them; then each narrows towards its text, and their gaps close up.
+        const std::initializer_list<juce::TextButton*> buttons { &btnBrowse,    &btnImport,  &btnCreate,
+                                                                 &btnCreateAll, &btnLibrary, &btnCancel };
+        const auto besideButtons = getToggleWidth (toggleRecursive) + 8 + 80 + 6 + getToggleWidth (togglePlayKeys) + 8;
+        const auto roomForButtons = top.getWidth() - besideButtons - 180;
+        const auto naturalWidth = 5 * 92 + 110 + 6 * 8;
+        const auto narrow = roomForButtons < naturalWidth;
+        const auto shrink = narrow ? juce::jmax (0.0, (double) (roomForButtons - 6 * 4) / (naturalWidth - 6 * 8)) : 1.0;
+
+        for (auto* button : buttons)
         {
-            button->setBounds (top.removeFromLeft (button == &btnLibrary ? 110 : 92));
-            top.removeFromLeft (8);
+            const auto natural = button == &btnLibrary ? 110 : 92;
+            const auto width = narrow ? juce::jmin (natural,
+                                                    juce::jmax (button->getBestWidthForHeight (26),
+                                                                juce::roundToInt (natural * shrink)))
+                                      : natural;
+            button->setBounds (top.removeFromLeft (width));
+            top.removeFromLeft (narrow ? 4 : 8);
         }
 
         // What Browse opens beside it, and the map's audition beside its output.
@@ -361,13 +376,26 @@ namespace sorvane
         top.removeFromRight (6);
         togglePlayKeys.setBounds (top.removeFromRight (getToggleWidth (togglePlayKeys)).reduced (0, 1));
         top.removeFromRight (8);
-        progress.setBounds (top.reduced (0, 2));
+        // A row too short for the progress bar's words gives it the status line's end instead.
+        const auto progressInTop = top.getWidth() >= 180;
+
+        if (progressInTop)
+            progress.setBounds (top.reduced (0, 2));
+
         area.removeFromTop (8);
 
         layOutOptions (area);
 
         area.removeFromTop (4);
-        labelStatus.setBounds (area.removeFromTop (22));
+        auto statusRow = area.removeFromTop (22);
+
+        if (! progressInTop)
+        {
+            progress.setBounds (statusRow.removeFromRight (200).reduced (0, 1));
+            statusRow.removeFromRight (8);
+        }
+
+        labelStatus.setBounds (statusRow);
         area.removeFromTop (4);
 
         folderList.setBounds (area.removeFromLeft (170));
