@@ -353,7 +353,7 @@ namespace sorvane
         const std::initializer_list<juce::TextButton*> buttons { &btnBrowse,    &btnImport,  &btnCreate,
                                                                  &btnCreateAll, &btnLibrary, &btnCancel };
         const auto besideButtons = getToggleWidth (toggleRecursive) + 8 + 80 + 6 + getToggleWidth (togglePlayKeys) + 8;
-        const auto roomForButtons = top.getWidth() - besideButtons - 180;
+        const auto roomForButtons = top.getWidth() - besideButtons - 140;
         const auto naturalWidth = 5 * 92 + 110 + 6 * 8;
         const auto narrow = roomForButtons < naturalWidth;
         const auto shrink = narrow ? juce::jmax (0.0, (double) (roomForButtons - 6 * 4) / (naturalWidth - 6 * 8)) : 1.0;
@@ -377,7 +377,7 @@ namespace sorvane
         togglePlayKeys.setBounds (top.removeFromRight (getToggleWidth (togglePlayKeys)).reduced (0, 1));
         top.removeFromRight (8);
         // A row too short for the progress bar's words gives it the status line's end instead.
-        const auto progressInTop = top.getWidth() >= 180;
+        const auto progressInTop = top.getWidth() >= 140;
 
         if (progressInTop)
             progress.setBounds (top.reduced (0, 2));
