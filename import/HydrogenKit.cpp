@@ -344,8 +344,9 @@ namespace sorvane
                 failed);
 
         std::vector<std::vector<juce::File>> groupFiles;
+        SourcePathFinder finder;
         auto kit = convertHydrogenKit (
-            *root, [&] (const juce::String& path) { return findSourcePath (kitFolder, path, kitFolder); }, groupFiles);
+            *root, [&] (const juce::String& path) { return finder.find (kitFolder, path, kitFolder); }, groupFiles);
         placePreset (kit, kitFolder, kitFolder.getFileName(), groupFiles);
         return kit;
     }

@@ -9,37 +9,51 @@ namespace sorvane
         {
             return file == folder || file.isAChildOf (folder);
         }
+    } // namespace
 
-        // The child named name, or the only one whose name differs from it in case alone; by the
-        // name it has in its folder, where names are told apart without their case (Windows opens
-        // "Kick.WAV" as "kick.wav", which the preset must name as Linux does).
-        juce::File findChild (const juce::File& folder, const juce::String& name)
+    // By the name it has in its folder, where names are told apart without their case (Windows opens
+    // "Kick.WAV" as "kick.wav", which the preset must name as Linux does).
+    juce::File SourcePathFinder::findChild (const juce::File& folder, const juce::String& name)
+    {
+        const auto exact = getNamedChild (folder, name);
+        const auto exists = exact.exists();
+
+        if (exists && juce::File::areFileNamesCaseSensitive())
+            return exact;
+
+        auto listing = listings.find (folder.getFullPathName());
+
+        if (listing == listings.end())
         {
-            const auto exact = getNamedChild (folder, name);
-            const auto exists = exact.exists();
+            listing = listings.emplace (folder.getFullPathName(), std::map<juce::String, juce::File>()).first;
 
-            if (exists && juce::File::areFileNamesCaseSensitive())
-                return exact;
-
-            juce::File found;
-
+            // Two names are equal but for case exactly where their upper cases are equal, as the
+            // framework compares them character by character.
             for (const auto& entry :
                  juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
             {
-                if (entry.getFile().getFileName().equalsIgnoreCase (name))
-                {
-                    if (found != juce::File())
-                        return {};
+                const auto key = entry.getFile().getFileName().toUpperCase();
+                const auto [at, isNew] = listing->second.emplace (key, entry.getFile());
 
-                    found = entry.getFile();
-                }
+                if (! isNew)
+                    at->second = juce::File();
             }
-
-            return exists && found == juce::File() ? exact : found;
         }
-    } // namespace
+
+        const auto found = listing->second.find (name.toUpperCase());
+
+        if (found == listing->second.end())
+            return exists ? exact : juce::File();
+
+        return found->second;
+    }
 
     SourcePath findSourcePath (const juce::File& base, const juce::String& path, const juce::File& limit)
+    {
+        return SourcePathFinder().find (base, path, limit);
+    }
+
+    SourcePath SourcePathFinder::find (const juce::File& base, const juce::String& path, const juce::File& limit)
     {
         const auto text = path.replaceCharacter ('\\', '/');
 
