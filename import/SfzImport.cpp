@@ -361,8 +361,8 @@ namespace sorvane
             if ((bytesRead += file.getSize()) > maxBytes)
                 return (error = "more than 64 MB of text", std::nullopt);
 
-            if (! file.loadFileAsData (bytes))
-                return (error = "cannot be read", std::nullopt);
+            if (const auto readError = readSourceFile (file, bytes); readError.isNotEmpty())
+                return (error = readError, std::nullopt);
 
             return decodeSfzText (bytes.getData(), bytes.getSize());
         };

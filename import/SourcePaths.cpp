@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SourcePaths.h"
 
+#include "files/FolderNames.h"
+
 namespace sorvane
 {
     namespace
@@ -13,39 +15,42 @@ namespace sorvane
 
     // By the name it has in its folder, where names are told apart without their case (Windows opens
     // "Kick.WAV" as "kick.wav", which the preset must name as Linux does).
-    juce::File SourcePathFinder::findChild (const juce::File& folder, const juce::String& name)
+    SourcePath SourcePathFinder::findChild (const juce::File& folder, const juce::String& name)
     {
         const auto exact = getNamedChild (folder, name);
-        const auto exists = exact.exists();
+        const auto lookUp = lookUpFileKind (exact);
+        const auto exists = lookUp.kind != FileKind::none;
 
         if (exists && juce::File::areFileNamesCaseSensitive())
-            return exact;
+            return { exact, {} };
 
         auto listing = listings.find (folder.getFullPathName());
 
         if (listing == listings.end())
         {
-            listing = listings.emplace (folder.getFullPathName(), std::map<juce::String, juce::File>()).first;
+            const auto read = readFolderNames (folder);
+            Listing made { {}, read.readError };
 
             // Two names are equal but for case exactly where their upper cases are equal, as the
             // framework compares them character by character.
-            for (const auto& entry :
-                 juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            {
-                const auto key = entry.getFile().getFileName().toUpperCase();
-                const auto [at, isNew] = listing->second.emplace (key, entry.getFile());
-
-                if (! isNew)
+            for (auto& child : read.names)
+                if (const auto [at, isNew] = made.children.emplace (child.toUpperCase(), getNamedChild (folder, child));
+                    ! isNew)
                     at->second = juce::File();
-            }
+
+            listing = listings.emplace (folder.getFullPathName(), std::move (made)).first;
         }
 
-        const auto found = listing->second.find (name.toUpperCase());
+        if (const auto found = listing->second.children.find (name.toUpperCase());
+            found != listing->second.children.end())
+            return { found->second, {} };
 
-        if (found == listing->second.end())
-            return exists ? exact : juce::File();
+        if (exists)
+            return { exact, {} };
 
-        return found->second;
+        // Nothing of that name, unless the disk could not say.
+        const auto reason = lookUp.failureReason.isNotEmpty() ? lookUp.failureReason : listing->second.readError;
+        return { {}, reason.isEmpty() ? juce::String() : "cannot look for it: " + reason };
     }
 
     SourcePath findSourcePath (const juce::File& base, const juce::String& path, const juce::File& limit)
@@ -61,6 +66,7 @@ namespace sorvane
             return { {}, "an absolute path" };
 
         auto folder = base;
+        auto kind = FileKind::folder;
         const auto parts = juce::StringArray::fromTokens (text, "/", "");
 
         for (int i = 0; i < parts.size(); ++i)
@@ -73,6 +79,7 @@ namespace sorvane
             if (part == "..")
             {
                 folder = folder.getParentDirectory();
+                kind = FileKind::folder;
 
                 if (! isWithin (folder, limit))
                     return { {}, "climbs above " + limit.getFullPathName() };
@@ -82,23 +89,45 @@ namespace sorvane
 
             const auto child = findChild (folder, part);
 
-            if (child == juce::File())
+            if (child.error.isNotEmpty())
+                return { {}, child.error };
+
+            if (child.file == juce::File())
                 return { {}, "no such file" };
+
+            const auto lookUp = lookUpFileKind (child.file);
+
+            if (lookUp.failureReason.isNotEmpty())
+                return { {}, "cannot look for it: " + lookUp.failureReason };
 
             // A link could lead anywhere, so a part that is one is not followed.
-            if (child.isSymbolicLink())
+            if (lookUp.kind == FileKind::link)
                 return { {}, "a link" };
 
-            if (i < parts.size() - 1 && ! child.isDirectory())
+            if (i < parts.size() - 1 && lookUp.kind != FileKind::folder)
                 return { {}, "no such file" };
 
-            folder = child;
+            folder = child.file;
+            kind = lookUp.kind;
         }
 
-        if (! folder.existsAsFile())
+        if (kind != FileKind::file)
             return { {}, "not a file" };
 
         return { folder, {} };
+    }
+
+    juce::String readSourceFile (const juce::File& file, juce::MemoryBlock& bytes)
+    {
+        juce::FileInputStream in (file);
+
+        if (in.openedOk())
+            in.readIntoMemoryBlock (bytes);
+
+        if (in.getStatus().failed())
+            return "cannot be read: " + in.getStatus().getErrorMessage().trimCharactersAtEnd (". \r\n");
+
+        return {};
     }
 
     juce::File getNamedChild (const juce::File& folder, const juce::String& name)
@@ -129,6 +158,14 @@ namespace sorvane
 
     juce::String getPathBelow (const juce::File& file, const juce::File& folder)
     {
+        // By the paths alone: the framework's getRelativePathFrom asks the disk whether folder is a
+        // file, and takes the path from its parent where a failing disk says it is.
+        if (file.isAChildOf (folder))
+            return file.getFullPathName()
+                .substring (folder.getFullPathName().trimCharactersAtEnd (juce::File::getSeparatorString()).length()
+                            + 1)
+                .replaceCharacter ('\\', '/');
+
         return file.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
     }
 } // namespace sorvane

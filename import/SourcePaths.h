@@ -27,20 +27,31 @@ namespace sorvane
     public:
         /** Finds path (separated by '/' or '\\', relative to base) on disk, each part by its own
             name or else by the one name that differs only in case. Refuses an absolute path, one
-            that climbs above limit, and one that is not there or not a file.
+            that climbs above limit, and one that is not there or not a file; and says the system's
+            reason where a look-up fails, as a failing disk cannot be taken to hold no file.
         */
         SourcePath find (const juce::File& base, const juce::String& path, const juce::File& limit);
 
     private:
-        /** The child named name, or the only one whose name differs from it in case alone. */
-        juce::File findChild (const juce::File& folder, const juce::String& name);
+        /** The child named name, or the only one whose name differs from it in case alone; none,
+            or why the disk could not say, where there is no such child.
+        */
+        SourcePath findChild (const juce::File& folder, const juce::String& name);
 
-        /** Each folder's children by their names in upper case; none where two share one. */
-        std::map<juce::String, std::map<juce::String, juce::File>> listings;
+        struct Listing
+        {
+            std::map<juce::String, juce::File> children; ///< by their names in upper case; none where two share one
+            juce::String readError; ///< the system's reason where the folder could not be read to its end
+        };
+
+        std::map<juce::String, Listing> listings; ///< by the folders' full paths
     };
 
     /** A path found as SourcePathFinder::find finds it, by a finder of its own. */
     SourcePath findSourcePath (const juce::File& base, const juce::String& path, const juce::File& limit);
+
+    /** Reads file whole into bytes; the system's reason ("cannot be read: ...") where it could not. */
+    juce::String readSourceFile (const juce::File& file, juce::MemoryBlock& bytes);
 
     /** folder's child of that name, taken as a name alone: the framework's getChildFile takes a
         name that starts with "~" for the home folder.
