@@ -3,9 +3,11 @@
 # The time sorvane-batch --import --dry-run takes to find the samples of an SFZ instrument of
 # 5,000 regions in five folders of 1,000 samples each: once with every path in the case of the
 # files, and once with every path in another case, which Linux finds only by reading the folders.
-# Windows reads a folder's listing for every part it finds, whatever the case. With a Wine prefix
+# Windows looks in a folder's listing for every part it finds, whatever its case (each folder read
+# once for one import, as a listing for each part grew with the square of the regions). With a Wine prefix
 # and sorvane-batch.exe, the Windows build is timed under Wine on the same instrument too. Prints
-# the best of three runs of each.
+# the best of three runs of each. bench/run runs it on Linux; scripts/windows.sh builds what it needs
+# to be given the Windows build and its Wine prefix.
 # Usage: sfz-paths.sh <sorvane-batch> [<Wine prefix> <sorvane-batch.exe>]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -48,13 +50,15 @@ best() {
     printf %.3f "$fastest"
 }
 
+described() { [ "$1" = exact ] && echo "paths in the files' own case" || echo "paths in another case"; }
+
 for name in exact cased; do
-    echo "Linux, paths in the $name case: $(best "$linuxTool" --import --dry-run "$work/Big/Programs/$name.sfz") s"
+    echo "Linux, $(described $name): $(best "$linuxTool" --import --dry-run "$work/Big/Programs/$name.sfz") s"
 done
 
 if [ -n "$windowsTool" ]; then
     for name in exact cased; do
         source=$("$here/../tests/windows/wine.sh" "$prefix" winepath.exe -w "$work/Big/Programs/$name.sfz" 2> /dev/null | tr -d '\r')
-        echo "Windows under Wine, paths in the $name case: $(best "$here/../tests/windows/wine.sh" "$prefix" "$windowsTool" --import --dry-run "$source") s"
+        echo "Windows under Wine, $(described $name): $(best "$here/../tests/windows/wine.sh" "$prefix" "$windowsTool" --import --dry-run "$source") s"
     done
 fi
