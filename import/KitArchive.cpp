@@ -225,7 +225,7 @@ namespace sorvane
                 return result;
 
             juce::GZIPDecompressorInputStream gzip (in.get(), false, juce::GZIPDecompressorInputStream::gzipFormat);
-            juce::String writeError;
+            juce::String writeError, archiveError;
             result.error =
                 readEntries (gzip,
                              [&] (const Entry& entry, juce::InputStream& content)
@@ -249,14 +249,18 @@ namespace sorvane
                                              return juce::Result::ok();
 
                                          const auto readError = getReadError (in.get());
-                                         return juce::Result::fail (readError.isNotEmpty() ? readError : "cut short");
+                                         archiveError = readError.isNotEmpty() ? readError : "cut short";
+                                         return juce::Result::fail (archiveError);
                                      });
                                  writeError = written.getErrorMessage();
                                  return written.wasOk();
                              });
 
-            // An entry cut short by a failed read is the archive's failure, not its writing's.
-            if (const auto readError = getReadError (in.get()); readError.isNotEmpty())
+            // An entry cut short, by its end or by a failed read, is the archive's failure, not its
+            // writing's.
+            if (archiveError.isNotEmpty())
+                result.error = archiveError;
+            else if (const auto readError = getReadError (in.get()); readError.isNotEmpty())
                 result.error = readError;
             else if (writeError.isNotEmpty())
                 result.error << " (" << writeError << ")";

@@ -426,7 +426,9 @@ namespace
         return header;
     }
 
-    std::string tarGz (const std::vector<std::tuple<std::string, std::string, char>>& entries)
+    // The archive of entries, its tar cut after its first cutAt bytes where asked.
+    std::string tarGz (const std::vector<std::tuple<std::string, std::string, char>>& entries,
+                       size_t cutAt = std::string::npos)
     {
         std::string tar;
 
@@ -435,6 +437,7 @@ namespace
                    + std::string ((512 - content.size() % 512) % 512, '\0');
 
         tar += std::string (1024, '\0');
+        tar = tar.substr (0, cutAt);
         juce::MemoryOutputStream bytes;
 
         {
@@ -494,6 +497,21 @@ TEST (HydrogenImport, UnpacksAnArchiveBesideItselfAndRefusesOneThatLeavesItsFold
                    + path (kit.getChildFile ("Test Kit.dspreset")) + ": 6 samples\n");
     EXPECT_EQ (readBytes (kit.getChildFile ("drumkit.xml")), std::string (drumkitXml));
     EXPECT_EQ (readBytes (kit.getChildFile ("Test Kit.dspreset")), presetWithGroups (kitGroups));
+
+    // An archive cut short inside its last entry is refused before anything is unpacked.
+    ScopedTempFolder cut;
+    size_t entriesSize = 0;
+
+    for (auto& [name, content, type] : entries)
+        entriesSize += 512 + (content.size() + 511) / 512 * 512;
+
+    writeFile (cut.get().getChildFile ("kit.h2drumkit"), tarGz (entries, entriesSize - 1000));
+    const auto cutRun = runBatchProcess ({ "--import", "kit.h2drumkit" }, cut.get());
+    EXPECT_EQ (cutRun.status, 1);
+    EXPECT_EQ (cutRun.err,
+               "sorvane-batch: " + path (cut.get().getChildFile ("kit.h2drumkit"))
+                   + ": cannot unpack the archive: cut short\n");
+    EXPECT_FALSE (cut.get().getChildFile ("Test Kit").exists());
 }
 
 TEST (ImportCommandLine, RefusesWhatDoesNotGoWithAnImport)
@@ -582,14 +600,20 @@ TEST (FaultSweep, EveryCallOfAnImportFailsInTurnAndNoneLeavesAPartOfAFile)
     std::vector<std::tuple<std::string, std::string, char>> kitEntries { { "Test Kit/", "", '5' },
                                                                          { "Test Kit/drumkit.xml", drumkitXml, '0' } };
 
+    // Noise, which its archive cannot squeeze into fewer reads than one for each entry or so.
+    std::uint32_t seed = 1;
+
     for (auto* name : { "kick soft.wav", "kick hard.wav", "hat.wav", "zap1.wav", "zap2.wav" })
-        kitEntries.push_back ({ std::string ("Test Kit/") + name, tone (60, 0.05), '0' });
+        kitEntries.push_back ({ std::string ("Test Kit/") + name,
+                                SynthesisedSounds::toWavFile (SynthesisedSounds::noise (0.5, 0.5, 0, seed++)),
+                                '0' });
 
     const struct
     {
         const char* name;
         std::string bytes;
-    } sources[] = { { "kit.h2drumkit", tarGz (kitEntries) }, { "Tiny.sf2", TinySoundFont::tinyFont (true) } };
+        int minReads; ///< the archive several, so that one fails inside an entry; the font is mapped
+    } sources[] = { { "kit.h2drumkit", tarGz (kitEntries), 6 }, { "Tiny.sf2", TinySoundFont::tinyFont (true), 0 } };
 
     int runs = 0;
 
@@ -611,6 +635,7 @@ TEST (FaultSweep, EveryCallOfAnImportFailsInTurnAndNoneLeavesAPartOfAFile)
         const auto cleanRun = runWithFaults (arguments, temp.get(), temp.get(), "", &clean);
         ASSERT_EQ (cleanRun.status, 0) << source.name << ": " << cleanRun.err;
         ASSERT_GE (clean.counts["write"], 5) << "the fault library did not see the import's writes";
+        ASSERT_GE (clean.counts["read"], source.minReads);
         const auto cleanFiles = snapshot (temp.get());
 
         const auto runAndCheck = [&] (const std::string& faults, FaultLog& log)
