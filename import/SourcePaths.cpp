@@ -45,12 +45,15 @@ namespace sorvane
             found != listing->second.children.end())
             return { found->second, {} };
 
+        // A listing cut short cannot give the real name, which the name asked for may not be.
+        if (const auto& readError = listing->second.readError; readError.isNotEmpty())
+            return { {}, "cannot look for it: " + readError };
+
         if (exists)
             return { exact, {} };
 
         // Nothing of that name, unless the disk could not say.
-        const auto reason = lookUp.failureReason.isNotEmpty() ? lookUp.failureReason : listing->second.readError;
-        return { {}, reason.isEmpty() ? juce::String() : "cannot look for it: " + reason };
+        return { {}, lookUp.failureReason.isEmpty() ? juce::String() : "cannot look for it: " + lookUp.failureReason };
     }
 
     SourcePath findSourcePath (const juce::File& base, const juce::String& path, const juce::File& limit)
