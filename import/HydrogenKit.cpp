@@ -443,8 +443,8 @@ namespace sorvane
         if (xmlFile.getSize() > 4 * 1024 * 1024)
             return (failed.problems.add ("drumkit.xml: larger than 4 MB"), failed);
 
-        if (! xmlFile.loadFileAsData (bytes))
-            return (failed.problems.add ("drumkit.xml: cannot be read"), failed);
+        if (const auto error = readSourceFile (xmlFile, bytes); error.isNotEmpty())
+            return (failed.problems.add ("drumkit.xml: " + error), failed);
 
         if (! isValidUtf8 ((const char*) bytes.getData(), bytes.getSize()))
             return (failed.problems.add ("drumkit.xml: not UTF-8"), failed);
@@ -458,8 +458,9 @@ namespace sorvane
                 failed);
 
         std::vector<std::vector<juce::File>> groupFiles;
+        SourcePathFinder finder;
         auto kit = convertHydrogenKit (
-            *root, [&] (const juce::String& path) { return findSourcePath (kitFolder, path, kitFolder); }, groupFiles);
+            *root, [&] (const juce::String& path) { return finder.find (kitFolder, path, kitFolder); }, groupFiles);
         placePreset (kit, kitFolder, kitFolder.getFileName(), groupFiles);
         return kit;
     }

@@ -5,7 +5,9 @@
 #include "KitArchive.h"
 #include "SfzImport.h"
 #include "SoundFontImport.h"
+#include "SourcePaths.h"
 
+#include "files/FolderNames.h"
 #include "files/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
@@ -146,7 +148,7 @@ namespace sorvane
                 if (copy == sample)
                     continue;
 
-                if (const auto made = copy.getParentDirectory().createDirectory(); made.failed())
+                if (const auto made = makeFolders (copy.getParentDirectory()); made.failed())
                     return fail (outcome, copy.getParentDirectory().getFullPathName() + ": " + made.getErrorMessage());
 
                 copies.push_back ({ copy, [sample] (juce::OutputStream& out) { return writeCopyOf (sample, out); } });
@@ -173,12 +175,16 @@ namespace sorvane
 
         const auto planOnly = policy.writing == Writing::planOnly;
         juce::MemoryMappedFile mapped (source, juce::MemoryMappedFile::readOnly);
+        juce::MemoryBlock bytes;
 
-        if (mapped.getData() == nullptr && source.getSize() > 0)
-            return { fail ({}, "cannot be read") };
+        // A font that could not be mapped (or an empty one) is read through a stream, which gives
+        // the system's reason where it cannot be read either.
+        if (mapped.getData() == nullptr)
+            if (const auto error = readSourceFile (source, bytes); error.isNotEmpty())
+                return { fail ({}, error) };
 
-        const auto* data = mapped.getData();
-        const auto size = mapped.getData() != nullptr ? mapped.getSize() : (size_t) 0;
+        const auto* data = mapped.getData() != nullptr ? mapped.getData() : bytes.getData();
+        const auto size = mapped.getData() != nullptr ? mapped.getSize() : bytes.getSize();
         const auto font = readSoundFont (data, size);
 
         if (font.error.isNotEmpty())
@@ -241,7 +247,7 @@ namespace sorvane
             if (samplesNeeded.count (file) == 0 || (policy.replacing == Replacing::keepExisting && file.existsAsFile()))
                 continue;
 
-            if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
+            if (const auto made = makeFolders (file.getParentDirectory()); made.failed())
             {
                 sampleProblem = file.getParentDirectory().getFullPathName() + ": " + made.getErrorMessage();
                 break;

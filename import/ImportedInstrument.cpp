@@ -3,6 +3,8 @@
 
 #include "SourcePaths.h"
 
+#include <set>
+
 namespace sorvane
 {
     void placePreset (ImportedInstrument& instrument,
@@ -10,9 +12,13 @@ namespace sorvane
                       const juce::String& presetName,
                       const std::vector<std::vector<juce::File>>& groupFiles)
     {
+        // Each once, in the order first named, found among thousands without a search of the list.
+        std::set<juce::File> named (instrument.samples.begin(), instrument.samples.end());
+
         for (auto& files : groupFiles)
             for (auto& file : files)
-                instrument.samples.addIfNotAlreadyThere (file);
+                if (named.insert (file).second)
+                    instrument.samples.add (file);
 
         const auto folder = findCommonFolder (start, instrument.samples);
         instrument.presetFile = getNamedChild (folder, presetName + ".dspreset");

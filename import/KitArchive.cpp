@@ -3,6 +3,7 @@
 
 #include "SourcePaths.h"
 
+#include "files/FolderNames.h"
 #include "files/PresetFileWriter.h"
 
 #include <algorithm>
@@ -152,6 +153,19 @@ namespace sorvane
             }
         }
 
+        // The system's reason where the archive's file could not be opened or read, or nothing: a
+        // failed read ends the stream as its end would, which must not pass for one.
+        juce::String getReadError (juce::InputStream* in)
+        {
+            if (in == nullptr)
+                return "cannot be read";
+
+            if (auto* file = dynamic_cast<juce::FileInputStream*> (in); file != nullptr && file->getStatus().failed())
+                return "cannot be read: " + file->getStatus().getErrorMessage().trimCharactersAtEnd (". \r\n");
+
+            return {};
+        }
+
         KitArchiveUnpacking unpack (const std::function<std::unique_ptr<juce::InputStream>()>& open,
                                     const juce::File& folder,
                                     const juce::String& archiveName,
@@ -165,8 +179,8 @@ namespace sorvane
             {
                 auto in = open();
 
-                if (in == nullptr)
-                    return (result.error = "cannot be read", result);
+                if (result.error = getReadError (in.get()); result.error.isNotEmpty())
+                    return result;
 
                 juce::GZIPDecompressorInputStream gzip (in.get(), false, juce::GZIPDecompressorInputStream::gzipFormat);
                 result.error =
@@ -185,6 +199,9 @@ namespace sorvane
 
                                      return true;
                                  });
+
+                if (const auto readError = getReadError (in.get()); readError.isNotEmpty())
+                    result.error = readError;
             }
 
             if (result.error.isEmpty() && kitPath.isEmpty() && ! atTop)
@@ -203,33 +220,49 @@ namespace sorvane
                 return result;
 
             auto in = open();
+
+            if (result.error = getReadError (in.get()); result.error.isNotEmpty())
+                return result;
+
             juce::GZIPDecompressorInputStream gzip (in.get(), false, juce::GZIPDecompressorInputStream::gzipFormat);
-            juce::String writeError;
-            result.error = readEntries (gzip,
-                                        [&] (const Entry& entry, juce::InputStream& content)
-                                        {
-                                            auto file = target;
+            juce::String writeError, archiveError;
+            result.error =
+                readEntries (gzip,
+                             [&] (const Entry& entry, juce::InputStream& content)
+                             {
+                                 auto file = target;
 
-                                            // A link already there could lead the file anywhere.
-                                            for (auto& part : juce::StringArray::fromTokens (entry.path, "/", ""))
-                                                if ((file = getNamedChild (file, part)).isSymbolicLink())
-                                                    return false;
+                                 // A link already there could lead the file anywhere.
+                                 for (auto& part : juce::StringArray::fromTokens (entry.path, "/", ""))
+                                     if ((file = getNamedChild (file, part)).isSymbolicLink())
+                                         return false;
 
-                                            if (! file.getParentDirectory().createDirectory())
-                                                return false;
+                                 if (const auto made = makeFolders (file.getParentDirectory()); made.failed())
+                                     return (writeError = made.getErrorMessage(), false);
 
-                                            const auto written =
-                                                replaceFileWith (file,
-                                                                 [&] (juce::OutputStream& out)
-                                                                 {
-                                                                     out.writeFromInputStream (content, entry.size);
-                                                                     return juce::Result::ok();
-                                                                 });
-                                            writeError = written.getErrorMessage();
-                                            return written.wasOk();
-                                        });
+                                 // A file cut short by a failed read is never put in place.
+                                 const auto written = replaceFileWith (
+                                     file,
+                                     [&] (juce::OutputStream& out)
+                                     {
+                                         if (out.writeFromInputStream (content, entry.size) == entry.size)
+                                             return juce::Result::ok();
 
-            if (writeError.isNotEmpty())
+                                         const auto readError = getReadError (in.get());
+                                         archiveError = readError.isNotEmpty() ? readError : "cut short";
+                                         return juce::Result::fail (archiveError);
+                                     });
+                                 writeError = written.getErrorMessage();
+                                 return written.wasOk();
+                             });
+
+            // An entry cut short, by its end or by a failed read, is the archive's failure, not its
+            // writing's.
+            if (archiveError.isNotEmpty())
+                result.error = archiveError;
+            else if (const auto readError = getReadError (in.get()); readError.isNotEmpty())
+                result.error = readError;
+            else if (writeError.isNotEmpty())
                 result.error << " (" << writeError << ")";
 
             return result;
@@ -238,7 +271,7 @@ namespace sorvane
 
     KitArchiveUnpacking unpackKitArchive (const juce::File& archive, bool checkOnly)
     {
-        return unpack ([&archive] { return std::unique_ptr<juce::InputStream> (archive.createInputStream()); },
+        return unpack ([&archive] { return std::unique_ptr<juce::InputStream> (new juce::FileInputStream (archive)); },
                        archive.getParentDirectory(),
                        archive.getFileNameWithoutExtension(),
                        checkOnly);

@@ -361,8 +361,8 @@ namespace sorvane
             if ((bytesRead += file.getSize()) > maxBytes)
                 return (error = "more than 64 MB of text", std::nullopt);
 
-            if (! file.loadFileAsData (bytes))
-                return (error = "cannot be read", std::nullopt);
+            if (const auto readError = readSourceFile (file, bytes); readError.isNotEmpty())
+                return (error = readError, std::nullopt);
 
             return decodeSfzText (bytes.getData(), bytes.getSize());
         };
@@ -374,10 +374,11 @@ namespace sorvane
             return { {}, {}, {}, {}, { sfzFile.getFullPathName() + ": " + error } };
 
         // Includes are found from the folder of the file that is opened, as the format has it.
+        SourcePathFinder finder;
         const auto sfz = readSfzText (*text,
                                       [&] (const juce::String& path, juce::String& includeError)
                                       {
-                                          const auto found = findSourcePath (folder, path, limit);
+                                          const auto found = finder.find (folder, path, limit);
 
                                           if (found.error.isNotEmpty())
                                               return (includeError = found.error, std::optional<juce::String>());
@@ -387,7 +388,7 @@ namespace sorvane
 
         std::vector<std::vector<juce::File>> groupFiles;
         auto instrument = convertSfz (
-            sfz, [&] (const juce::String& path) { return findSourcePath (folder, path, limit); }, groupFiles);
+            sfz, [&] (const juce::String& path) { return finder.find (folder, path, limit); }, groupFiles);
         placePreset (instrument, folder, sfzFile.getFileNameWithoutExtension(), groupFiles);
         return instrument;
     }

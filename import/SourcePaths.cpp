@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SourcePaths.h"
 
+#include "files/FolderNames.h"
+
 namespace sorvane
 {
     namespace
@@ -9,37 +11,57 @@ namespace sorvane
         {
             return file == folder || file.isAChildOf (folder);
         }
-
-        // The child named name, or the only one whose name differs from it in case alone; by the
-        // name it has in its folder, where names are told apart without their case (Windows opens
-        // "Kick.WAV" as "kick.wav", which the preset must name as Linux does).
-        juce::File findChild (const juce::File& folder, const juce::String& name)
-        {
-            const auto exact = getNamedChild (folder, name);
-            const auto exists = exact.exists();
-
-            if (exists && juce::File::areFileNamesCaseSensitive())
-                return exact;
-
-            juce::File found;
-
-            for (const auto& entry :
-                 juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            {
-                if (entry.getFile().getFileName().equalsIgnoreCase (name))
-                {
-                    if (found != juce::File())
-                        return {};
-
-                    found = entry.getFile();
-                }
-            }
-
-            return exists && found == juce::File() ? exact : found;
-        }
     } // namespace
 
+    // By the name it has in its folder, where names are told apart without their case (Windows opens
+    // "Kick.WAV" as "kick.wav", which the preset must name as Linux does).
+    SourcePath SourcePathFinder::findChild (const juce::File& folder, const juce::String& name)
+    {
+        const auto exact = getNamedChild (folder, name);
+        const auto lookUp = lookUpFileKind (exact);
+        const auto exists = lookUp.kind != FileKind::none;
+
+        if (exists && juce::File::areFileNamesCaseSensitive())
+            return { exact, {} };
+
+        auto listing = listings.find (folder.getFullPathName());
+
+        if (listing == listings.end())
+        {
+            const auto read = readFolderNames (folder);
+            Listing made { {}, read.readError };
+
+            // Two names are equal but for case exactly where their upper cases are equal, as the
+            // framework compares them character by character.
+            for (auto& child : read.names)
+                if (const auto [at, isNew] = made.children.emplace (child.toUpperCase(), getNamedChild (folder, child));
+                    ! isNew)
+                    at->second = juce::File();
+
+            listing = listings.emplace (folder.getFullPathName(), std::move (made)).first;
+        }
+
+        if (const auto found = listing->second.children.find (name.toUpperCase());
+            found != listing->second.children.end())
+            return { found->second, {} };
+
+        // A listing cut short cannot give the real name, which the name asked for may not be.
+        if (const auto& readError = listing->second.readError; readError.isNotEmpty())
+            return { {}, "cannot look for it: " + readError };
+
+        if (exists)
+            return { exact, {} };
+
+        // Nothing of that name, unless the disk could not say.
+        return { {}, lookUp.failureReason.isEmpty() ? juce::String() : "cannot look for it: " + lookUp.failureReason };
+    }
+
     SourcePath findSourcePath (const juce::File& base, const juce::String& path, const juce::File& limit)
+    {
+        return SourcePathFinder().find (base, path, limit);
+    }
+
+    SourcePath SourcePathFinder::find (const juce::File& base, const juce::String& path, const juce::File& limit)
     {
         const auto text = path.replaceCharacter ('\\', '/');
 
@@ -47,6 +69,7 @@ namespace sorvane
             return { {}, "an absolute path" };
 
         auto folder = base;
+        auto kind = FileKind::folder;
         const auto parts = juce::StringArray::fromTokens (text, "/", "");
 
         for (int i = 0; i < parts.size(); ++i)
@@ -59,6 +82,7 @@ namespace sorvane
             if (part == "..")
             {
                 folder = folder.getParentDirectory();
+                kind = FileKind::folder;
 
                 if (! isWithin (folder, limit))
                     return { {}, "climbs above " + limit.getFullPathName() };
@@ -68,23 +92,45 @@ namespace sorvane
 
             const auto child = findChild (folder, part);
 
-            if (child == juce::File())
+            if (child.error.isNotEmpty())
+                return { {}, child.error };
+
+            if (child.file == juce::File())
                 return { {}, "no such file" };
+
+            const auto lookUp = lookUpFileKind (child.file);
+
+            if (lookUp.failureReason.isNotEmpty())
+                return { {}, "cannot look for it: " + lookUp.failureReason };
 
             // A link could lead anywhere, so a part that is one is not followed.
-            if (child.isSymbolicLink())
+            if (lookUp.kind == FileKind::link)
                 return { {}, "a link" };
 
-            if (i < parts.size() - 1 && ! child.isDirectory())
+            if (i < parts.size() - 1 && lookUp.kind != FileKind::folder)
                 return { {}, "no such file" };
 
-            folder = child;
+            folder = child.file;
+            kind = lookUp.kind;
         }
 
-        if (! folder.existsAsFile())
+        if (kind != FileKind::file)
             return { {}, "not a file" };
 
         return { folder, {} };
+    }
+
+    juce::String readSourceFile (const juce::File& file, juce::MemoryBlock& bytes)
+    {
+        juce::FileInputStream in (file);
+
+        if (in.openedOk())
+            in.readIntoMemoryBlock (bytes);
+
+        if (in.getStatus().failed())
+            return "cannot be read: " + in.getStatus().getErrorMessage().trimCharactersAtEnd (". \r\n");
+
+        return {};
     }
 
     juce::File getNamedChild (const juce::File& folder, const juce::String& name)
@@ -115,6 +161,14 @@ namespace sorvane
 
     juce::String getPathBelow (const juce::File& file, const juce::File& folder)
     {
+        // By the paths alone: the framework's getRelativePathFrom asks the disk whether folder is a
+        // file, and takes the path from its parent where a failing disk says it is.
+        if (file.isAChildOf (folder))
+            return file.getFullPathName()
+                .substring (folder.getFullPathName().trimCharactersAtEnd (juce::File::getSeparatorString()).length()
+                            + 1)
+                .replaceCharacter ('\\', '/');
+
         return file.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
     }
 } // namespace sorvane

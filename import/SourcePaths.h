@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+
 namespace sorvane
 {
     /** A named path found on disk, or why it is refused. */
@@ -15,11 +17,41 @@ namespace sorvane
         juce::String error; ///< empty where it was found
     };
 
-    /** Finds path (separated by '/' or '\\', relative to base) on disk, each part by its own name
-        or else by the one name that differs only in case. Refuses an absolute path, one that climbs
-        above limit, and one that is not there or not a file.
+    /** Finds the paths one source names, as findSourcePath does, each folder's listing read once
+        however many paths pass through it: an instrument of thousands of samples in a few folders
+        would otherwise read a folder for every part of every path. The listings are kept for the
+        finder's life, so it lives for one import.
     */
+    class SourcePathFinder
+    {
+    public:
+        /** Finds path (separated by '/' or '\\', relative to base) on disk, each part by its own
+            name or else by the one name that differs only in case. Refuses an absolute path, one
+            that climbs above limit, and one that is not there or not a file; and says the system's
+            reason where a look-up fails, as a failing disk cannot be taken to hold no file.
+        */
+        SourcePath find (const juce::File& base, const juce::String& path, const juce::File& limit);
+
+    private:
+        /** The child named name, or the only one whose name differs from it in case alone; none,
+            or why the disk could not say, where there is no such child.
+        */
+        SourcePath findChild (const juce::File& folder, const juce::String& name);
+
+        struct Listing
+        {
+            std::map<juce::String, juce::File> children; ///< by their names in upper case; none where two share one
+            juce::String readError; ///< the system's reason where the folder could not be read to its end
+        };
+
+        std::map<juce::String, Listing> listings; ///< by the folders' full paths
+    };
+
+    /** A path found as SourcePathFinder::find finds it, by a finder of its own. */
     SourcePath findSourcePath (const juce::File& base, const juce::String& path, const juce::File& limit);
+
+    /** Reads file whole into bytes; the system's reason ("cannot be read: ...") where it could not. */
+    juce::String readSourceFile (const juce::File& file, juce::MemoryBlock& bytes);
 
     /** folder's child of that name, taken as a name alone: the framework's getChildFile takes a
         name that starts with "~" for the home folder.

@@ -2,9 +2,11 @@
 // Instruments of other formats brought into presets: SFZ files read as the format defines them,
 // Hydrogen kits and their archives, each imported by the real sorvane-batch and heard through
 // its render.
+#include "ArchiveBytes.h"
 #include "BatchProcess.h"
 #include "SynthesisedSounds.h"
 #include "TestHelpers.h"
+#include "TinySoundFont.h"
 #include "ZipEntries.h"
 
 #include "batch/BatchRun.h"
@@ -17,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <sstream>
+#include <tuple>
 
 using namespace sorvane;
 
@@ -519,49 +524,6 @@ TEST (HydrogenImport, WritesToTheOutputFolderAndReadsNothingOutsideTheKit)
 namespace
 {
     // A tar entry's header, laid out as POSIX's ustar format has it.
-    std::string tarHeader (const std::string& name, size_t size, char type)
-    {
-        std::string header (512, '\0');
-        header.replace (0, name.size(), name);
-        header.replace (100, 7, "0000644");
-        header.replace (108, 7, "0000000");
-        header.replace (116, 7, "0000000");
-        char octal[13];
-        std::snprintf (octal, sizeof (octal), "%011o", (unsigned) size);
-        header.replace (124, 11, octal);
-        header.replace (136, 11, "00000000000");
-        header[156] = type;
-        header.replace (257, 6, std::string ("ustar\0", 6));
-        header.replace (263, 2, "00");
-        header.replace (148, 8, "        ");
-        unsigned sum = 0;
-
-        for (auto c : header)
-            sum += (unsigned char) c;
-
-        std::snprintf (octal, sizeof (octal), "%06o", sum);
-        header.replace (148, 7, std::string (octal, 6) + '\0');
-        return header;
-    }
-
-    std::string tarGz (const std::vector<std::tuple<std::string, std::string, char>>& entries)
-    {
-        std::string tar;
-
-        for (auto& [name, content, type] : entries)
-            tar += tarHeader (name, content.size(), type) + content
-                   + std::string ((512 - content.size() % 512) % 512, '\0');
-
-        tar += std::string (1024, '\0');
-        juce::MemoryOutputStream bytes;
-
-        {
-            juce::GZIPCompressorOutputStream gzip (bytes, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-            gzip.write (tar.data(), tar.size());
-        }
-
-        return { (const char*) bytes.getData(), bytes.getDataSize() };
-    }
 } // namespace
 
 // A .h2drumkit is unpacked beside itself and imported; one with an entry that climbs out, is
@@ -612,6 +574,21 @@ TEST (HydrogenImport, UnpacksAnArchiveBesideItselfAndRefusesOneThatLeavesItsFold
                    + path (kit.getChildFile ("Test Kit.dspreset")) + ": 6 samples\n");
     EXPECT_EQ (readBytes (kit.getChildFile ("drumkit.xml")), std::string (drumkitXml));
     EXPECT_EQ (readBytes (kit.getChildFile ("Test Kit.dspreset")), presetWithGroups (kitGroups));
+
+    // An archive cut short inside its last entry is refused before anything is unpacked.
+    ScopedTempFolder cut;
+    size_t entriesSize = 0;
+
+    for (auto& [name, content, type] : entries)
+        entriesSize += 512 + (content.size() + 511) / 512 * 512;
+
+    writeFile (cut.get().getChildFile ("kit.h2drumkit"), tarGz (entries, entriesSize - 1000));
+    const auto cutRun = runBatchProcess ({ "--import", "kit.h2drumkit" }, cut.get());
+    EXPECT_EQ (cutRun.status, 1);
+    EXPECT_EQ (cutRun.err,
+               "sorvane-batch: " + path (cut.get().getChildFile ("kit.h2drumkit"))
+                   + ": cannot unpack the archive: cut short\n");
+    EXPECT_FALSE (cut.get().getChildFile ("Test Kit").exists());
 }
 
 namespace
@@ -773,4 +750,146 @@ TEST (ImportCommandLine, RefusesWhatDoesNotGoWithAnImport)
                    std::string ("sorvane-batch: ") + c.error + "\nTry 'sorvane-batch --help' for more information.\n");
         EXPECT_EQ (out.str(), "");
     }
+}
+
+namespace
+{
+    const char* const systemReasons[] = { "Input/output error", "No space left on device", "Interrupted system call" };
+
+    using Files = std::map<std::string, std::string>;
+
+    /** What a run under faults broke of the promise, or nothing: a run that succeeds leaves what
+        a clean run leaves; one that fails has exit status 1 and gives the system's reason, and
+        every file it leaves is whole: as it was, as a clean run writes it, or named in its
+        message, and never part of one under the name a clean run gives it.
+    */
+    std::string
+        checkImportPromise (const ProcessResult& run, const Files& before, const Files& clean, const Files& after)
+    {
+        if (run.status == 0)
+        {
+            for (auto& [name, bytes] : clean)
+                if (const auto left = after.find (name); left == after.end() || left->second != bytes)
+                    return "exit 0, but " + name + " is not what a clean run leaves";
+
+            for (auto& [name, bytes] : after)
+                if (clean.count (name) == 0)
+                    return "exit 0, but " + name + " is left, which a clean run does not leave";
+
+            return {};
+        }
+
+        if (run.status != 1)
+            return "exit status " + std::to_string (run.status);
+
+        if (std::none_of (std::begin (systemReasons),
+                          std::end (systemReasons),
+                          [&run] (const char* reason) { return run.err.find (reason) != std::string::npos; }))
+            return "exit 1, and the message does not give the system's reason";
+
+        for (auto& [name, bytes] : after)
+        {
+            const auto was = before.find (name), made = clean.find (name);
+
+            if ((was != before.end() && was->second == bytes) || (made != clean.end() && made->second == bytes))
+                continue;
+
+            if (made != clean.end() || was != before.end())
+                return name + " is left, not whole, under its name";
+
+            if (run.err.find (juce::File (name).getFileName().toStdString()) == std::string::npos)
+                return name + " is left without a word";
+        }
+
+        return {};
+    }
+} // namespace
+
+// Every call the import makes in the source's folder fails in turn, and then each call of the
+// error path after a fault it reported: unpacking a kit's archive beside itself and importing
+// it, and a SoundFont's import writing its samples and presets. None is taken for a success.
+TEST (FaultSweep, EveryCallOfAnImportFailsInTurnAndNoneLeavesAPartOfAFile)
+{
+    std::vector<std::tuple<std::string, std::string, char>> kitEntries { { "Test Kit/", "", '5' },
+                                                                         { "Test Kit/drumkit.xml", drumkitXml, '0' } };
+
+    // Noise, which its archive cannot squeeze into fewer reads than one for each entry or so.
+    std::uint32_t seed = 1;
+
+    for (auto* name : { "kick soft.wav", "kick hard.wav", "hat.wav", "zap1.wav", "zap2.wav" })
+        kitEntries.push_back ({ std::string ("Test Kit/") + name,
+                                SynthesisedSounds::toWavFile (SynthesisedSounds::noise (0.5, 0.5, 0, seed++)),
+                                '0' });
+
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        int minReads; ///< the archive several, so that one fails inside an entry; the font is mapped
+    } sources[] = { { "kit.h2drumkit", tarGz (kitEntries), 6 }, { "Tiny.sf2", TinySoundFont::tinyFont (true), 0 } };
+
+    int runs = 0;
+
+    for (auto& source : sources)
+    {
+        ScopedTempFolder temp;
+        const auto restore = [&]
+        {
+            for (auto& child : temp.get().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+                ASSERT_TRUE (child.deleteRecursively());
+
+            writeFile (temp.get().getChildFile (source.name), source.bytes);
+        };
+        const std::vector<std::string> arguments { "--import", source.name };
+
+        restore();
+        const auto before = snapshot (temp.get());
+        FaultLog clean;
+        const auto cleanRun = runWithFaults (arguments, temp.get(), temp.get(), "", &clean);
+        ASSERT_EQ (cleanRun.status, 0) << source.name << ": " << cleanRun.err;
+        ASSERT_GE (clean.counts["write"], 5) << "the fault library did not see the import's writes";
+        ASSERT_GE (clean.counts["read"], source.minReads);
+        const auto cleanFiles = snapshot (temp.get());
+
+        const auto runAndCheck = [&] (const std::string& faults, FaultLog& log)
+        {
+            restore();
+            const auto run = runWithFaults (arguments, temp.get(), temp.get(), faults, &log);
+            ++runs;
+            EXPECT_EQ (checkImportPromise (run, before, cleanFiles, snapshot (temp.get())), "")
+                << source.name << ", faults " << faults << "\nstandard error: " << run.err;
+            return run.status;
+        };
+
+        for (auto& call : clean.calls)
+        {
+            const auto kind = call.substr (0, call.find (':'));
+            std::vector<std::string> faults { "EIO", "ENOSPC" };
+
+            if (kind == "read" || kind == "write")
+                faults.insert (faults.end(), { "EINTR", "short" });
+
+            for (auto& fault : faults)
+            {
+                const auto first = call + ":" + fault;
+                FaultLog log;
+
+                if (runAndCheck (first, log) != 1 || log.injected != std::vector<std::string> { first })
+                    continue;
+
+                const auto injectedAt = std::find (log.calls.begin(), log.calls.end(), call);
+
+                for (auto next = injectedAt == log.calls.end() ? injectedAt : std::next (injectedAt);
+                     next != log.calls.end();
+                     ++next)
+                {
+                    FaultLog second;
+                    runAndCheck (first + "," + *next + ":EIO", second);
+                }
+            }
+        }
+    }
+
+    std::cout << "import fault sweep: " << runs << " runs"
+              << (::testing::Test::HasFailure() ? ", and some broke the promise\n" : ", and every one held it\n");
 }

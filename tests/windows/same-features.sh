@@ -6,7 +6,8 @@
 # (a layer, a pan, a start and a sample left out, in a file with Notepad's line ends), a drum kit
 # of numbered layers rising in loudness and hats that choke, a sample after some silence, loops
 # found and mended, and a Hydrogen kit and an SFZ instrument imported, whose files' names differ
-# in case and separators from the files themselves, as an archive too; and a preset checked.
+# in case and separators from the files themselves, as an archive too; a SoundFont imported, whole
+# and one preset of it; and a preset checked.
 # Usage: same-features.sh <Linux sorvane-batch> <Linux tone writer> <Wine prefix> <sorvane-batch.exe>
 set -euo pipefail
 
@@ -197,3 +198,41 @@ both "a preset checked" - --check "$lead/cased.dspreset"
 grep -qF 'sample 1 (samples/tone a4.WAV): no such file; Samples/Tone A4.wav differs only in case, which Windows finds and Linux does not' "$work/linux.err" ||
     fail "the Linux build does not name the sample's case: $(cat "$work/linux.err")"
 log "a preset checked: both builds named the sample's case in the same words"
+
+# A SoundFont laid out by the tests' own writer (tests/TinySoundFont.h): a sample whose loop ends
+# on its last frame and a linked stereo pair, 24 bits with its sm24 chunk; imported whole, one
+# preset chosen with --preset and a preset the font lacks. Every file either build writes, the
+# presets and the samples, is the same bytes.
+fonts="$work/Fonts $(printf '\xc3\xa9')"
+mkdir "$fonts"
+tones "$fonts/Tiny.sf2" tiny-font-24 "$fonts/Pair.sf2" tiny-font
+
+# sameFont <case> <folder written> <file in it> <expected part> <option...> <font>: as both, and
+# the two folders the builds write the same files and bytes.
+sameFont() {
+    local what=$1 part=$4 file=$3
+    fontFolder=$2
+    shift 4
+    rm -rf "$fontFolder" "$work/linux-font"
+    betweenRuns() {
+        [ -d "$fontFolder" ] || fail "$what: the Linux build wrote no folder: $(cat "$work/linux.err")"
+        mv "$fontFolder" "$work/linux-font"
+    }
+    both "$what" - "$@"
+    unset -f betweenRuns
+    grep -qF -- "$part" "$work/linux-font/$file" || fail "$what: the Linux build's $file lacks $part"
+    [ -d "$fontFolder" ] || fail "$what: the Windows build wrote no folder: $(cat "$work/windows.err")"
+    diff -r "$work/linux-font" "$fontFolder" >&2 || fail "$what: the Windows build wrote other files or bytes than the Linux build"
+    log "$what: both builds wrote the same $(find "$fontFolder" -type f | wc -l) files, $(du -sb "$fontFolder" | cut -f1) bytes, and said the same"
+}
+
+sameFont "a SoundFont imported" "$fonts/Tiny" "000-001 Tiny Pair.dspreset" 'path= "Samples/Pair R.wav" loopStart= "300" loopEnd= "1299"' \
+    --import "$fonts/Tiny.sf2"
+[ "$(od -An -tu2 -j34 -N2 "$fonts/Tiny/Samples/Pair L.wav" | tr -d ' ')" = 24 ] || fail "the font's sm24 did not give 24-bit samples"
+sameFont "a SoundFont's preset chosen" "$fonts/Pair" "000-001 Tiny Pair.dspreset" 'path= "Samples/Pair L.wav" loopStart= "200" loopEnd= "1199"' \
+    --import --preset=0:1 "$fonts/Pair.sf2"
+[ ! -e "$fonts/Pair/000-000 Tiny Sine.dspreset" ] || fail "--preset=0:1 wrote the preset it did not choose"
+[ "$(ls "$fonts/Pair/Samples")" = "$(printf 'Pair L.wav\nPair R.wav')" ] || fail "--preset=0:1 wrote other samples than the pair's: $(ls "$fonts/Pair/Samples")"
+both "a SoundFont's preset it lacks" - --import --preset=0:5 "$fonts/Pair.sf2"
+grep -qF "no preset 0:5" "$work/linux.err" || fail "the Linux build does not name the preset the font lacks: $(cat "$work/linux.err")"
+log "a SoundFont's preset it lacks: both builds named it in the same words"
