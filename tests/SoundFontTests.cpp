@@ -428,7 +428,7 @@ TEST (SoundFontImport, PacksEveryPresetAndItsSamplesIntoOneLibrary)
     writeFile (folder.get().getChildFile ("Tiny.sf2"), tinyFont (false));
     const auto run = runBatchProcess ({ "--import", "--library=Tiny.dslibrary", "Tiny.sf2" }, folder.get());
     ASSERT_EQ (run.status, 0) << run.err;
-    EXPECT_NE (run.out.find (path (folder.get().getChildFile ("Tiny.dslibrary")) + ": library of 2 presets, 6 files\n"),
+    EXPECT_NE (run.out.find (path (folder.get().getChildFile ("Tiny.dslibrary")) + ": library of 3 presets, 7 files\n"),
                std::string::npos)
         << run.out;
 
@@ -442,7 +442,8 @@ TEST (SoundFontImport, PacksEveryPresetAndItsSamplesIntoOneLibrary)
                         "Tiny/Samples/Sine A.wav",
                         "Tiny/000-001 Tiny Pair.dspreset",
                         "Tiny/Samples/Pair L.wav",
-                        "Tiny/Samples/Pair R.wav" })
+                        "Tiny/Samples/Pair R.wav",
+                        "Tiny/000-002 Tiny Side.dspreset" })
         expected.push_back ({ name, readBytes (folder.get().getChildFile (name)) });
 
     EXPECT_EQ (readZipEntries (folder.get().getChildFile ("Tiny.dslibrary")), expected);

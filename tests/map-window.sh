@@ -277,8 +277,8 @@ kit="$work/kits-window/Kit"
 "$batch" --quiet --map=auto --layers=loudness --no-choke "$work/kits-batch/Kit" || fail "kit: sorvane-batch failed"
 start kit "$kit"
 sleep 3
-# Layers is the 11th Tab from Browse (past the disabled Cancel), Choke hats the 12th.
-press $(printf 'Tab %.0s' $(seq 11)) Down Tab space
+# Layers is the 12th Tab from Browse (past the disabled Cancel), Choke hats the 13th.
+press $(printf 'Tab %.0s' $(seq 12)) Down Tab space
 sleep 1
 shot kit-options
 press ctrl+s
