@@ -35,20 +35,34 @@ namespace sorvane
 
                 for (auto line : lines)
                 {
+                    if (tooLarge)
+                        return;
+
                     line = removeComments (line, inComment).trim();
 
                     if (line.startsWith ("#define"))
                         define (line.substring (7).trim());
                     else if (line.startsWith ("#include"))
                         includeFile (line.substring (8).trim(), depth);
-                    else
-                        out << substitute (line) << "\n";
+                    else if (const auto substituted = substitute (line); ! tooLarge)
+                        add (substituted);
                 }
             }
 
-            juce::String out;
+            std::string out; // kept as bytes, as a juce::String finds its end again at every append
+            size_t outBytes = 0;
+            bool tooLarge = false;
 
         private:
+            void add (const juce::String& line)
+            {
+                if ((outBytes += line.getNumBytesAsUTF8() + 1) > maxSfzTextBytes)
+                    return (tooLarge = true), void();
+
+                out += line.toStdString();
+                out += '\n';
+            }
+
             // The delimiters are ASCII, which no byte of a longer UTF-8 sequence is, so the bytes
             // are looked at one by one.
             static juce::String removeComments (const juce::String& line, bool& inComment)
@@ -91,11 +105,13 @@ namespace sorvane
                 if (! name.startsWithChar ('$') || name.length() < 2)
                     return problems.add ("#define " + rest + ": a name starts with $"), void();
 
-                defines[name.toStdString()] = substitute (value).toStdString();
+                if (const auto substituted = substitute (value); ! tooLarge)
+                    defines[name.toStdString()] = substituted.toStdString();
             }
 
-            // The longest name that matches wins, so that $A does not take the start of $AB.
-            juce::String substitute (const juce::String& line) const
+            // The longest name that matches wins, so that $A does not take the start of $AB. A
+            // line that grows past the text's limit stops the reading.
+            juce::String substitute (const juce::String& line)
             {
                 if (defines.empty() || ! line.containsChar ('$'))
                     return line;
@@ -118,6 +134,9 @@ namespace sorvane
                         {
                             if (auto found = defines.find (bytes.substr (i, e - i)); found != defines.end())
                             {
+                                if (result.size() + found->second.size() + outBytes > maxSfzTextBytes)
+                                    return (tooLarge = true), juce::String();
+
                                 result += found->second;
                                 i = e;
                                 replaced = true;
@@ -341,10 +360,18 @@ namespace sorvane
                     for (auto& [name, value] : *inherited)
                         opcodes[name] = value;
 
-                file.regions.push_back (std::move (opcodes));
+                if (file.regions.size() < maxSfzRegions)
+                    file.regions.push_back (std::move (opcodes));
+                else
+                    tooManyRegions = true;
+
                 level = Level::none;
             }
 
+        public:
+            bool tooManyRegions = false;
+
+        private:
             SfzFile& file;
             Level level = Level::none;
             SfzOpcodes control, global, master, group, region;
@@ -376,7 +403,25 @@ namespace sorvane
         SfzFile file;
         Preprocessor preprocessor (include, file.problems);
         preprocessor.read (text, 0);
-        Parser (file).parse (preprocessor.out);
+
+        if (preprocessor.tooLarge)
+        {
+            file.problems.clear();
+            file.tooLarge = "its #define and #include values make more than "
+                            + juce::String ((int) (maxSfzTextBytes / (1024 * 1024))) + " MB of text";
+            return file;
+        }
+
+        file.textBytes = preprocessor.outBytes;
+        Parser parser (file);
+        parser.parse (juce::String::fromUTF8 (preprocessor.out.data(), (int) preprocessor.out.size()));
+
+        if (parser.tooManyRegions)
+        {
+            file = {};
+            file.tooLarge = "more than " + juce::String ((int) maxSfzRegions) + " regions";
+        }
+
         return file;
     }
 } // namespace sorvane

@@ -161,6 +161,9 @@ namespace sorvane
         for (auto& problem : sfz.problems)
             instrument.notices.add (problem);
 
+        if (sfz.tooLarge.isNotEmpty())
+            instrument.problems.add (sfz.tooLarge);
+
         for (auto& opcodes : sfz.regions)
         {
             RegionReader region (opcodes, leftOut);

@@ -200,6 +200,53 @@ TEST (SfzImport, ReadsHeadersDefinesIncludesAndPathsAsTheFormatDoes)
     }
 }
 
+// Defines that double one another, and a text of more regions than an instrument holds, are
+// refused whole rather than read without end or in part.
+TEST (SfzImport, RefusesATextItsDefinesMultiplyPastItsLimits)
+{
+    juce::String doubling = "#define $D0 <region> sample=a.wav key=60\n";
+
+    for (int i = 1; i <= 40; ++i)
+        doubling << "#define $D" << i << " $D" << (i - 1) << " $D" << (i - 1) << "\n";
+
+    std::string regions;
+
+    for (size_t i = 0; i <= maxSfzRegions; ++i)
+        regions += "<region>sample=a.wav\n";
+
+    const struct
+    {
+        juce::String what, text, problem;
+    } cases[] = {
+        { "a define of 2^40 regions", doubling + "$D40\n", "of text" },
+        { "a line of defines past the limit", doubling + "$D20 $D20 $D20 $D20 $D20 $D20 $D20 $D20 $D20\n", "of text" },
+        { "more regions than an instrument holds", juce::String (regions), "more than 100000 regions" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto sfz =
+            readSfzText (c.text, [] (const juce::String&, juce::String&) { return std::optional<juce::String>(); });
+        EXPECT_TRUE (sfz.regions.empty()) << c.what;
+        EXPECT_TRUE (sfz.tooLarge.contains (c.problem)) << c.what << ": " << sfz.tooLarge;
+
+        std::vector<std::vector<juce::File>> files;
+        const auto instrument = convertSfz (
+            sfz,
+            [] (const juce::String& sample) {
+                return SourcePath { juce::File ("/k").getChildFile (sample), {} };
+            },
+            files);
+        EXPECT_EQ (instrument.problems.joinIntoString ("; "), sfz.tooLarge) << c.what;
+    }
+
+    // Below the limits, a define's regions are all read.
+    const auto read = readSfzText (doubling.upToFirstOccurrenceOf ("#define $D11 ", false, false) + "$D10\n",
+                                   [] (const juce::String&, juce::String&) { return std::optional<juce::String>(); });
+    EXPECT_TRUE (read.tooLarge.isEmpty()) << read.tooLarge;
+    EXPECT_EQ (read.regions.size(), 1024u);
+}
+
 // An instrument whose program sits in Programs/ and its samples in Samples/, named in another
 // case than on disk: the preset goes in the folder above both, naming the samples as they are,
 // and plays each note at the pitch, level and length its opcodes give.

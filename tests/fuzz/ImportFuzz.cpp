@@ -81,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
                                               return std::optional<juce::String> (text);
                                           });
-            FUZZ_CHECK (sfz.regions.size() <= (size_t) (text.length() * 5 / 8 + 1), shown);
+            // Each region takes a header of 8 characters at least of the text read, and defines
+            // that multiply the text stop at its limit.
+            FUZZ_CHECK (sfz.textBytes <= maxSfzTextBytes && sfz.regions.size() <= maxSfzRegions, shown);
+            FUZZ_CHECK (sfz.regions.size() <= sfz.textBytes / 8 + 1, shown);
+            FUZZ_CHECK (sfz.tooLarge.isEmpty() || sfz.regions.empty(), shown);
             checkInstrument (convertSfz (sfz, findBelowRoot, files), files, shown);
             break;
         }
