@@ -53,7 +53,9 @@ namespace sorvane
         if (options.loops && options.findLoops)
             return Listening::withLoops;
 
-        return options.mode == MapMode::pitch || options.checkPitch ? Listening::yes : Listening::no;
+        // Without the pitch check, a note's samples told apart by numbers alone still need their
+        // loudness to tell layers from takes, and layers named in the files it to place them.
+        return options.mode == MapMode::pitch || options.checkPitch ? Listening::yes : Listening::loudness;
     }
 
     FolderOutcome makeMappedPreset (const juce::File& folder,
