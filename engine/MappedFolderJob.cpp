@@ -55,7 +55,7 @@ namespace sorvane
 
         // Without the pitch check, a note's samples told apart by numbers alone still need their
         // loudness to tell layers from takes, and layers named in the files it to place them.
-        return options.mode == MapMode::pitch || options.checkPitch ? Listening::yes : Listening::loudness;
+        return options.mode == MapMode::pitch || options.checkPitch ? Listening::yes : Listening::loudnessAlone;
     }
 
     FolderOutcome makeMappedPreset (const juce::File& folder,

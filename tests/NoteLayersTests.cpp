@@ -8,6 +8,7 @@
 #include "TestHelpers.h"
 
 #include "engine/MappedFolderJob.h"
+#include "engine/SampleFileReading.h"
 #include "files/PresetFileWriter.h"
 #include "mapping/SampleMap.h"
 #include "preset/PresetTemplate.h"
@@ -203,6 +204,27 @@ TEST (NoteLoudness, LayersPlacedByLoudnessWhetherNamedOrNumbered)
 
 TEST (NoteLoudness, WithoutThePitchCheckTheSamplesAreStillReadForTheirLoudness)
 {
+    // Read for its loudness alone, a sample is not looked at for where its sound starts, as drums
+    // are, so a reading for the one does not stand for the other.
+    SynthesisedSounds::Tone tone;
+    tone.seconds = 1.0;
+    auto samples = std::vector<float> (22050, 0.0f);
+    const auto sound = SynthesisedSounds::synthesise (tone);
+    samples.insert (samples.end(), sound.begin(), sound.end());
+    ScopedTempFolder temp;
+    const auto file = temp.get().getChildFile ("Late C4.wav");
+    const auto bytes = SynthesisedSounds::toWavFile (samples);
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    const auto alone = readSampleFile (file, Listening::loudnessAlone);
+    const auto asDrums = readSampleFile (file, Listening::loudness);
+    ASSERT_TRUE (alone.loudness.has_value());
+    EXPECT_FALSE (alone.soundStart.has_value());
+    EXPECT_TRUE (asDrums.soundStart.has_value());
+    EXPECT_EQ (getListened (alone), Listening::loudnessAlone);
+    EXPECT_EQ (getListened (asDrums), Listening::loudness);
+    EXPECT_FALSE (listensEnough (getListened (alone), Listening::loudness));
+
     MapOptions options;
 
     for (auto mode : { MapMode::names, MapMode::files, MapMode::automatic })
@@ -210,7 +232,7 @@ TEST (NoteLoudness, WithoutThePitchCheckTheSamplesAreStillReadForTheirLoudness)
         options.mode = mode;
         options.checkPitch = false;
         options.findLoops = false;
-        EXPECT_EQ (getListening (options), Listening::loudness);
+        EXPECT_EQ (getListening (options), Listening::loudnessAlone);
         options.checkPitch = true;
         EXPECT_EQ (getListening (options), Listening::yes);
     }
