@@ -88,13 +88,10 @@ namespace
 
     void batchProcess (benchmark::State& state)
     {
-        const std::vector<std::string> arguments { SORVANE_BATCH_PROGRAM,
-                                                   "--recursive",
-                                                   "--map=names",
-                                                   "--no-pitch-check",
-                                                   "--dry-run",
-                                                   "--quiet",
-                                                   treeRoot.getFullPathName().toStdString() };
+        const std::vector<std::string> arguments {
+            SORVANE_BATCH_PROGRAM, "--recursive", "--map=names",
+            "--no-pitch-check",    "--quiet",     treeRoot.getFullPathName().toStdString()
+        };
 
         for (auto _ : state)
         {
@@ -141,7 +138,7 @@ BenchProgram benchProgram()
                              "readAndMap/3/iterations:3",
                              "the pitch heard",
                              "(none)");
-        reporter.printTime ("sorvane-batch --recursive --map=names --no-pitch-check --dry-run, the same tree",
+        reporter.printTime ("sorvane-batch --recursive --map=names --no-pitch-check, the same tree",
                             "batchProcess/iterations:3",
                             "ms",
                             "(none)");
