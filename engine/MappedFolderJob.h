@@ -25,6 +25,14 @@ namespace sorvane
     */
     Listening getListening (const MapOptions& options);
 
+    /** Reads for their loudness alone the samples whose loudness the map of these readings (their
+        chunks alone) would take (SampleMap::loudnessWanted), in place: the map made then is the
+        map that reading every sample for its loudness makes.
+    */
+    void measureWantedLoudness (const FolderContents& contents,
+                                const MapOptions& options,
+                                std::vector<SampleReading>& readings);
+
     /** Reads every listed sample once (listening as getListening says), telling sampleRead after each, maps them and finishes the folder.
     */
     FolderOutcome makeMappedPreset (const juce::File& folder,

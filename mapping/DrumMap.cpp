@@ -254,7 +254,12 @@ namespace sorvane
             std::vector<PlacedSample*> inOrder;
 
             for (auto* p : onKey)
+            {
                 inOrder.push_back (&p->sample);
+
+                if (! p->sample.loudnessDecibels.has_value())
+                    placement.loudnessWanted.push_back (p->sample.fileName);
+            }
 
             layerByLoudness (inOrder, placement.notices);
         }

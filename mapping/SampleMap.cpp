@@ -665,9 +665,17 @@ namespace sorvane
             {
                 if (onNote.size() < 2
                     || ! std::all_of (
-                        onNote.begin(), onNote.end(), [] (const PlacedSample* s) { return isOnlyNumbered (*s); })
-                    || ! std::all_of (onNote.begin(), onNote.end(), isHeardAsSound))
+                        onNote.begin(), onNote.end(), [] (const PlacedSample* s) { return isOnlyNumbered (*s); }))
                     continue;
+
+                if (! std::all_of (onNote.begin(), onNote.end(), isHeardAsSound))
+                {
+                    for (auto* s : onNote)
+                        if (! s->loudnessDecibels.has_value())
+                            placement.loudnessWanted.push_back (s->fileName);
+
+                    continue;
+                }
 
                 const auto numberOf = [this] (const PlacedSample* s) { return nameNumbers[s->fileName]; };
                 std::stable_sort (onNote.begin(),

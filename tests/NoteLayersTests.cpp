@@ -339,3 +339,69 @@ TEST (NoteLoudnessBatch, EachFolderOfNumberedOrNamedSamplesMapsToTheExactBytes)
                std::string::npos)
         << dryRun.err;
 }
+
+TEST (NoteLoudness, OnlyTheSamplesWhoseLoudnessTheMapTakesAreWanted)
+{
+    MapOptions options;
+    options.mode = MapMode::names;
+    options.checkPitch = false;
+
+    const auto wanted = [&options] (std::vector<const char*> names)
+    {
+        std::vector<SampleReading> readings;
+
+        for (auto* name : names)
+            readings.push_back (measured (name, {}));
+
+        return mapSamples (readings, options).loudnessWanted;
+    };
+
+    using Names = std::vector<juce::String>;
+    EXPECT_EQ (wanted ({ "Piano C4 1.wav", "Piano C4 2.wav", "Piano D4.wav", "Piano E4 v1.wav", "Piano E4 v2.wav" }),
+               (Names { "Piano C4 1.wav", "Piano C4 2.wav" }));
+
+    options.layersByLoudness = true;
+    EXPECT_EQ (wanted ({ "Piano D4.wav", "Piano E4 v1.wav", "Piano E4 v2.wav" }),
+               (Names { "Piano E4 v1.wav", "Piano E4 v2.wav" }));
+
+    // A kit under auto, numbered drums and all.
+    options.mode = MapMode::automatic;
+    options.layersByLoudness = false;
+    EXPECT_EQ (wanted ({ "Kick.wav", "SN_01.wav", "SN_02.wav" }), (Names { "SN_01.wav", "SN_02.wav" }));
+}
+
+TEST (NoteLoudnessBatch, MeasuringTheWantedLoudnessAloneMakesTheMapThatMeasuringEveryOneMakes)
+{
+    ScopedTempFolder temp;
+    const auto folder = temp.makeFolder ("Bells");
+    writeSample (folder.getChildFile ("Bell C4 1.wav"), toneFile (0.1));
+    writeSample (folder.getChildFile ("Bell C4 2.wav"), toneFile (0.4));
+    writeSample (folder.getChildFile ("Bell D4 v1.wav"), toneFile (0.1));
+    writeSample (folder.getChildFile ("Bell D4 v2.wav"), toneFile (0.2));
+    writeSample (folder.getChildFile ("Bell E4.wav"), toneFile (0.3));
+
+    const auto contents = readFolderContents (folder, 1000, false, mappedSampleFormats);
+    const auto readAs = [&contents] (Listening level)
+    { return readSamples (contents.samplePaths, [level] (const juce::File& f) { return readSampleFile (f, level); }); };
+
+    for (auto byLoudness : { false, true })
+    {
+        MapOptions options;
+        options.mode = MapMode::names;
+        options.checkPitch = false;
+        options.layersByLoudness = byLoudness;
+
+        auto wanted = readAs (Listening::no);
+        measureWantedLoudness (contents, options, wanted);
+        const auto measuredAlone = std::count_if (
+            wanted.begin(), wanted.end(), [] (const SampleReading& r) { return r.file.loudness.has_value(); });
+        EXPECT_EQ (measuredAlone, byLoudness ? 4 : 2);
+
+        const auto all = mapSamples (readAs (Listening::loudnessAlone), options);
+        const auto some = mapSamples (wanted, options);
+        EXPECT_EQ (bytesOf (getEntries (some.lines)), bytesOf (getEntries (all.lines))) << byLoudness;
+        EXPECT_EQ (linesOf (some.diagnostics, Diagnostic::Severity::detail),
+                   linesOf (all.diagnostics, Diagnostic::Severity::detail));
+        EXPECT_FALSE (hasProblems (some.diagnostics));
+    }
+}
