@@ -3,6 +3,7 @@
 
 #include "SampleFileReading.h"
 
+#include <set>
 #include <string_view>
 #include <unordered_set>
 
@@ -43,6 +44,27 @@ namespace sorvane
         return dropped;
     }
 
+    void measureWantedLoudness (const FolderContents& contents,
+                                const MapOptions& options,
+                                std::vector<SampleReading>& readings)
+    {
+        // Before any sample is left out for a problem, which its loudness may settle.
+        auto unsettled = options;
+        unsettled.leaveOutProblems = false;
+        const auto wanted = mapSamples (readings, unsettled).loudnessWanted;
+
+        if (wanted.empty())
+            return;
+
+        const std::set<juce::String> names (wanted.begin(), wanted.end());
+
+        for (size_t i = 0; i < readings.size() && i < (size_t) contents.samplePaths.size(); ++i)
+            if (names.count (readings[i].fileName) != 0 && readings[i].file.opened)
+                readings[i].file =
+                    readSampleFile (juce::File::createFileWithoutCheckingPath (contents.samplePaths[(int) i]),
+                                    Listening::loudnessAlone);
+    }
+
     Listening getListening (const MapOptions& options)
     {
         // Drums have no pitch to hear, nor a sustain to loop, but their loudness tells velocity
@@ -53,7 +75,9 @@ namespace sorvane
         if (options.loops && options.findLoops)
             return Listening::withLoops;
 
-        return options.mode == MapMode::pitch || options.checkPitch ? Listening::yes : Listening::no;
+        // Without the pitch check, a note's samples told apart by numbers alone still need their
+        // loudness to tell layers from takes, and layers named in the files it to place them.
+        return options.mode == MapMode::pitch || options.checkPitch ? Listening::yes : Listening::loudnessAlone;
     }
 
     FolderOutcome makeMappedPreset (const juce::File& folder,
@@ -72,11 +96,14 @@ namespace sorvane
             return *kept;
 
         // Where the mapping listens to the audio, each file is read once for its chunks and its
-        // pitch.
+        // pitch. Where it would measure every file's loudness alone, the chunks are read first
+        // and the loudness then of those files alone whose loudness the map takes: the same map,
+        // for a fraction of the reading where few notes hold numbered samples.
         const auto listening = getListening (options);
-        const FileNoteReader read = [listening, &sampleRead] (const juce::File& file)
+        const auto first = listening == Listening::loudnessAlone ? Listening::no : listening;
+        const FileNoteReader read = [first, &sampleRead] (const juce::File& file)
         {
-            auto note = readSampleFile (file, listening);
+            auto note = readSampleFile (file, first);
 
             if (sampleRead)
                 sampleRead();
@@ -84,10 +111,15 @@ namespace sorvane
             return note;
         };
 
+        auto readings = readSamples (contents.samplePaths, read);
+
+        if (first != listening)
+            measureWantedLoudness (contents, options, readings);
+
         // The preset to be kept was looked for already.
         return writePlan (folder,
                           contents,
-                          planMappedFolder (folder, contents, readSamples (contents.samplePaths, read), options),
+                          planMappedFolder (folder, contents, readings, options),
                           templateText,
                           { policy.writing, noPresetToKeep (policy) });
     }

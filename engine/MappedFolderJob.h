@@ -18,14 +18,22 @@ namespace sorvane
     */
     constexpr SampleFormats mappedSampleFormats = SampleFormats::withFlac;
 
-    /** Whether the options ask for the samples' audio to be heard: for the pitch mode, and for the
+    /** How far the options ask for the samples' audio to be heard: for the pitch mode, and for the
         pitch check of every mode but drums, which have no pitch; and with a loop looked for where
-        loops are to be found.
+        loops are to be found. Otherwise for its loudness alone, which tells a note's (or a drum's)
+        numbered samples apart as velocity layers or takes.
     */
     Listening getListening (const MapOptions& options);
 
-    /** Reads every listed sample once (listening where the mode is pitch or the pitch check is
-        on), telling sampleRead after each, maps them and finishes the folder.
+    /** Reads for their loudness alone the samples whose loudness the map of these readings (their
+        chunks alone) would take (SampleMap::loudnessWanted), in place: the map made then is the
+        map that reading every sample for its loudness makes.
+    */
+    void measureWantedLoudness (const FolderContents& contents,
+                                const MapOptions& options,
+                                std::vector<SampleReading>& readings);
+
+    /** Reads every listed sample once (listening as getListening says), telling sampleRead after each, maps them and finishes the folder.
     */
     FolderOutcome makeMappedPreset (const juce::File& folder,
                                     const FolderContents& contents,

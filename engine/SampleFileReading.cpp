@@ -18,7 +18,8 @@ namespace sorvane
         // its rate.
         void hear (const SampleFileFacts& facts, juce::InputStream& stream, Listening listening, FileNote& note)
         {
-            note.silent = listening != Listening::loudness;
+            const auto loudnessOnly = listening == Listening::loudness || listening == Listening::loudnessAlone;
+            note.silent = ! loudnessOnly;
             const auto reader = openSampleAudio (facts, stream);
 
             if (reader == nullptr)
@@ -33,10 +34,16 @@ namespace sorvane
             {
                 // A drum has no pitch to hear; its loudness and where its sound starts cost one
                 // pass each over what is read.
-                if (listening == Listening::loudness)
+                if (loudnessOnly)
                 {
                     note.loudness = measureLoudness (*mono, reader->sampleRate);
-                    note.soundStart = findSoundStart (*mono, reader->sampleRate);
+
+                    if (listening == Listening::loudness)
+                    {
+                        note.soundStart = findSoundStart (*mono, reader->sampleRate);
+                        note.startSought = true;
+                    }
+
                     return;
                 }
 
@@ -45,6 +52,7 @@ namespace sorvane
                 note.silent = hearing.silent;
                 note.loudness = measureLoudness (*mono, reader->sampleRate);
                 note.soundStart = findSoundStart (*mono, reader->sampleRate);
+                note.startSought = true;
             }
 
             note.loops = hearLoops (*reader, note, listening == Listening::withLoops);
@@ -64,7 +72,7 @@ namespace sorvane
         const auto facts = readSampleFileFacts (*stream);
         auto note = takeFileNote (facts);
 
-        if (listening == Listening::loudness && note.opened)
+        if ((listening == Listening::loudness || listening == Listening::loudnessAlone) && note.opened)
         {
             hear (facts, *stream, listening, note);
         }

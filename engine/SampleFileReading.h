@@ -14,7 +14,8 @@ namespace sorvane
     enum class Listening
     {
         no,
-        loudness, ///< the start of the audio is measured for its loudness alone, in the same read
+        loudnessAlone, ///< the start of the audio is measured for its loudness alone, in the same read
+        loudness, ///< as loudnessAlone, and where its sound starts after silence, as drums are read
         yes, ///< the audio is heard too, in the same read: its pitch and its loudness, and the file's own loop measured
         withLoops ///< as yes, and a loop looked for in the sustain of a file without one
     };
@@ -28,7 +29,9 @@ namespace sorvane
     inline Listening getListened (const FileNote& note) noexcept
     {
         if (! note.listened)
-            return note.loudness.has_value() ? Listening::loudness : Listening::no;
+            return ! note.loudness.has_value() ? Listening::no
+                   : note.startSought          ? Listening::loudness
+                                               : Listening::loudnessAlone;
 
         const auto loopsDone = note.loops.searched || note.loop.has_value() || note.loopLeftOut.has_value()
                                || note.loopProblem.has_value();

@@ -263,12 +263,14 @@ namespace sorvane
                     for (auto& each : d.causes)
                         levels.add (each.fileName + " " + juce::String ((double) each.number / 10.0, 1) + " dB");
 
+                    // Samples with no numbers are told apart by their names' order.
+                    const juce::String order = (d.otherNumber & 1) != 0 ? "the order of their names" : "their numbers";
                     return (d.number > 0 ? "velocity layers on " + describeNote (d.place.note, middleC)
-                                               + ", softest first, as their loudness follows their numbers: "
+                                               + ", softest first, as their loudness follows " + order + ": "
                                          : "round-robin takes on " + describeNote (d.place.note, middleC)
-                                               + ", as their loudness does not follow their numbers: ")
+                                               + ", as their loudness does not follow " + order + ": ")
                            + levels.joinIntoString (", ")
-                           + (d.number > 0 && d.otherNumber == 0 && options.layersByLoudness.isNotEmpty()
+                           + (d.number > 0 && (d.otherNumber & 2) == 0 && options.layersByLoudness.isNotEmpty()
                                   ? " (" + options.layersByLoudness + " places their velocities by it)"
                                   : juce::String());
                 }

@@ -279,7 +279,7 @@ namespace sorvane
         // One drum's samples, where their names tell them apart by numbers (or one by none at
         // all): velocity layers, softest first, where their loudness follows their numbers, its
         // takes otherwise; said so, with each one's loudness, where every one was measured.
-        void layerByLoudness (std::vector<Placed*>& onKey, Placement& placement, bool velocitiesByLoudness)
+        void layerTheNumbered (std::vector<Placed*>& onKey, Placement& placement, bool velocitiesByLoudness)
         {
             if (onKey.size() < 2 || ! std::all_of (onKey.begin(), onKey.end(), takeIsOnlyANumber))
                 return;
@@ -294,46 +294,17 @@ namespace sorvane
                               [] (const Placed* a, const Placed* b)
                               { return a->sample.take->number < b->sample.take->number; });
 
-            std::vector<double> levels;
+            std::vector<PlacedSample*> inOrder;
 
             for (auto* p : onKey)
             {
-                if (! p->hit->loudness.has_value())
-                    return;
+                inOrder.push_back (&p->sample);
 
-                levels.push_back (*p->hit->loudness);
+                if (! p->sample.loudnessDecibels.has_value())
+                    placement.loudnessWanted.push_back (p->sample.fileName);
             }
 
-            const auto judged = judgeLoudness (levels);
-            const auto layers = judged != LoudnessSet::takes;
-            Diagnostic said;
-            said.kind = Diagnostic::Kind::loudnessDecides;
-            said.severity = Diagnostic::Severity::detail;
-            said.fileName = onKey.front()->sample.fileName;
-            said.place.note = onKey.front()->sample.rootNote;
-            said.number = layers ? 1 : 0;
-            said.otherNumber = layers && velocitiesByLoudness ? 1 : 0;
-
-            for (size_t i = 0; i < onKey.size(); ++i)
-            {
-                said.causes.push_back (aboutFile (Diagnostic {}, onKey[i]->sample.fileName));
-                said.causes.back().number = (juce::int64) std::lround (levels[i] * 10.0);
-            }
-
-            placement.notices.push_back (std::move (said));
-
-            if (! layers)
-                return;
-
-            const auto numLayers = (int) onKey.size();
-
-            for (int i = 0; i < numLayers; ++i)
-            {
-                auto& sample = onKey[(size_t) i]->sample;
-                const auto rank = judged == LoudnessSet::layersRising ? i + 1 : numLayers - i;
-                sample.layer = { VelocityLayer::Kind::number, rank, sample.take->token };
-                sample.take.reset();
-            }
+            layerByLoudness (inOrder, placement.notices, false, velocitiesByLoudness);
         }
 
         // Where a drum's layers are named by loudness words or dynamic markings but for some
@@ -467,7 +438,7 @@ namespace sorvane
         for (auto& [key, onKey] : byKey)
         {
             layerTheUnnamed (onKey);
-            layerByLoudness (onKey, placement, options.layersByLoudness);
+            layerTheNumbered (onKey, placement, options.layersByLoudness);
         }
 
         for (auto& p : placed)

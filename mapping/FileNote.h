@@ -64,6 +64,7 @@ namespace sorvane
         LoopHearing loops; ///< where it listened: what it made of the loops
         std::optional<juce::int64>
             soundStart; ///< where it listened: the frame to play from, where the sound starts after some silence
+        bool startSought = false; ///< where it listened: whether it was looked for where its sound starts
     };
 
     /** The root note a WAV file's smpl chunk (MIDI unity note, or the note above where its pitch

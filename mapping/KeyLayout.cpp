@@ -267,13 +267,20 @@ namespace sorvane
             return levels;
         }
 
-        void addLines (const Root& root, int loNote, int hiNote, bool byLoudness, std::vector<MapLine>& lines)
+        void addLines (const Root& root, int loNote, int hiNote, bool byLoudness, KeyLayout& map)
         {
+            auto& lines = map.lines;
             const auto numLayers = (int) root.layers.size();
             std::vector<std::pair<int, int>> velocities;
 
             if (const auto levels = byLoudness && numLayers > 1 ? measureLayers (root) : std::nullopt)
                 velocities = placeVelocitiesByLoudness (*levels);
+            else if (byLoudness && numLayers > 1)
+                for (auto& layer : root.layers)
+                    for (auto& take : layer.takes)
+                        for (auto& half : take)
+                            if (! half.loudnessDecibels.has_value())
+                                map.loudnessWanted.push_back (half.fileName);
 
             for (int j = 0; j < numLayers; ++j)
             {
@@ -316,7 +323,7 @@ namespace sorvane
             const auto rootNote = roots[r].note;
             const auto loNote = ! spread ? rootNote : r == 0 ? 0 : (roots[r - 1].note + rootNote) / 2 + 1;
             const auto hiNote = ! spread ? rootNote : r + 1 == roots.size() ? 127 : (rootNote + roots[r + 1].note) / 2;
-            addLines (roots[r], loNote, hiNote, velocitiesByLoudness, map.lines);
+            addLines (roots[r], loNote, hiNote, velocitiesByLoudness, map);
         }
 
         sortByFileName (map.problems);

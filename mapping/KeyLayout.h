@@ -47,6 +47,7 @@ namespace sorvane
     {
         std::vector<MapLine> lines;
         std::vector<Diagnostic> problems;
+        std::vector<juce::String> loudnessWanted; ///< files whose loudness, not measured, would place their layers
     };
 
     /** Gives the placed samples their key and velocity ranges. Between two neighbouring roots each

@@ -62,4 +62,55 @@ namespace sorvane
 
         return ranges;
     }
+
+    std::optional<LoudnessSet> layerByLoudness (const std::vector<PlacedSample*>& inOrder,
+                                                std::vector<Diagnostic>& notices,
+                                                bool byNameOrder,
+                                                bool velocitiesByLoudness)
+    {
+        std::vector<double> levels;
+
+        for (auto* sample : inOrder)
+        {
+            if (! sample->loudnessDecibels.has_value())
+                return {};
+
+            levels.push_back (*sample->loudnessDecibels);
+        }
+
+        const auto judged = judgeLoudness (levels);
+        const auto layers = judged != LoudnessSet::takes;
+        Diagnostic said;
+        said.kind = Diagnostic::Kind::loudnessDecides;
+        said.severity = Diagnostic::Severity::detail;
+        said.fileName = inOrder.front()->fileName;
+        said.place.note = inOrder.front()->rootNote;
+        said.number = layers ? 1 : 0;
+        said.otherNumber = (byNameOrder ? 1 : 0) + (layers && velocitiesByLoudness ? 2 : 0);
+
+        for (size_t i = 0; i < inOrder.size(); ++i)
+        {
+            said.causes.push_back (aboutFile (Diagnostic {}, inOrder[i]->fileName));
+            said.causes.back().number = (juce::int64) std::lround (levels[i] * 10.0);
+        }
+
+        notices.push_back (std::move (said));
+
+        if (! layers)
+            return judged;
+
+        const auto numLayers = (int) inOrder.size();
+
+        for (int i = 0; i < numLayers; ++i)
+        {
+            auto& sample = *inOrder[(size_t) i];
+            const auto rank = judged == LoudnessSet::layersRising ? i + 1 : numLayers - i;
+            sample.layer = { VelocityLayer::Kind::number,
+                             rank,
+                             sample.take.has_value() ? sample.take->token : juce::String() };
+            sample.take.reset();
+        }
+
+        return judged;
+    }
 } // namespace sorvane

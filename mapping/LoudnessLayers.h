@@ -4,6 +4,9 @@
 // Telling velocity layers from round-robin takes by how loud they are, and placing layers'
 // velocities by their loudness: where names tell a note's samples apart only by numbers, the
 // sound says which they are.
+#include "KeyLayout.h"
+
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,4 +47,17 @@ namespace sorvane
         at 127. Pairs of the lowest and highest velocity.
     */
     std::vector<std::pair<int, int>> placeVelocitiesByLoudness (const std::vector<double>& decibelsSoftestFirst);
+
+    /** The samples on one note that their names tell apart by numbers alone (or by nothing but
+        their order), given in that order, each numbered as a take, as their loudness takes them
+        (judgeLoudness): velocity layers are ranked softest first, with their numbers' tokens, and
+        lose their takes; takes stay as they are. What was chosen, and each one's loudness, is said
+        in a detail on the first of them, which byNameOrder says were told apart by no numbers, and
+        velocitiesByLoudness that their velocities will be placed by it.
+        Nothing is changed nor said where any of them was not measured.
+    */
+    std::optional<LoudnessSet> layerByLoudness (const std::vector<PlacedSample*>& inOrder,
+                                                std::vector<Diagnostic>& notices,
+                                                bool byNameOrder = false,
+                                                bool velocitiesByLoudness = false);
 } // namespace sorvane

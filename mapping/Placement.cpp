@@ -61,6 +61,9 @@ namespace sorvane
         map.diagnostics.insert (map.diagnostics.end(), aboutFolder.begin(), aboutFolder.end());
         map.diagnostics.insert (map.diagnostics.end(), skipped.begin(), skipped.end());
         map.middleC = middleC;
+        map.loudnessWanted = std::move (loudnessWanted);
+        map.loudnessWanted.insert (
+            map.loudnessWanted.end(), layout.loudnessWanted.begin(), layout.loudnessWanted.end());
         return map;
     }
 } // namespace sorvane

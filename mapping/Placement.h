@@ -16,6 +16,7 @@ namespace sorvane
     {
         std::vector<PlacedSample> samples;
         std::vector<Diagnostic> problems, notices, skipped;
+        std::vector<juce::String> loudnessWanted; ///< files whose loudness, not measured, would tell what they are
 
         /** True for a macOS companion file, which is left out, and said so. */
         bool skipsCompanionFile (const juce::String& fileName);

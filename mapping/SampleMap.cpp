@@ -5,6 +5,7 @@
 #include "DrumMap.h"
 #include "LeadingSilence.h"
 #include "LoopTaking.h"
+#include "LoudnessLayers.h"
 #include "Placement.h"
 
 #include <algorithm>
@@ -308,6 +309,7 @@ namespace sorvane
             void addSample (const Sample& sample, const Root& root, const Tuning& tuning);
             void refuseHalf (const Sample& sample, std::optional<int> note);
             void tellRefusedHalves (std::vector<Diagnostic>& layoutProblems) const;
+            void layerTheNumbered();
 
             void addProblem (Diagnostic problem, const Sample& sample)
             {
@@ -334,6 +336,8 @@ namespace sorvane
             Placement placement;
             std::vector<Refuted> refuted;
             std::vector<RefusedHalf> refusedHalves;
+            std::map<juce::String, std::optional<RoundRobinTake>>
+                nameNumbers; ///< each placed sample's number beside its note
         };
 
         void NoteMap::place (const SampleReading& reading)
@@ -588,6 +592,9 @@ namespace sorvane
 
             if (file.loudness.has_value())
                 placed.loudnessDecibels = file.loudness->rmsDecibels;
+
+            // A number that is the note itself says nothing of the sample's place on it.
+            nameNumbers[placed.fileName] = root.fromName && name.noteIsNumber ? std::nullopt : name.number;
             placement.samples.push_back (std::move (placed));
         }
 
@@ -629,8 +636,85 @@ namespace sorvane
             }
         }
 
+        // Whether the sample's name tells it from the others on its note by no more than a number:
+        // no layer, take or side, and a root that a name, a file or the musician gives; two samples
+        // heard at one note may be two notes the audio took for one.
+        bool isOnlyNumbered (const PlacedSample& sample)
+        {
+            return sample.layer.kind == VelocityLayer::Kind::none && ! sample.take.has_value()
+                   && sample.side == StereoSide::none && sample.rootSource != ValueSource::audio;
+        }
+
+        // Silence has no loudness to tell layers from takes by.
+        bool isHeardAsSound (const PlacedSample* sample)
+        {
+            return sample->loudnessDecibels.has_value() && *sample->loudnessDecibels > SampleLoudness {}.rmsDecibels;
+        }
+
+        // The samples on one note that their names tell apart by numbers alone (or by nothing but
+        // their order), in the order of those numbers, a sample without one before those with
+        // one: velocity layers or round-robin takes, as their loudness has it, where every one was
+        // measured and sounds. Two with the same number stay where they clash.
+        void NoteMap::layerTheNumbered()
+        {
+            std::map<int, std::vector<PlacedSample*>> byNote;
+
+            for (auto& sample : placement.samples)
+                byNote[sample.rootNote].push_back (&sample);
+
+            for (auto& [note, onNote] : byNote)
+            {
+                if (onNote.size() < 2
+                    || ! std::all_of (
+                        onNote.begin(), onNote.end(), [] (const PlacedSample* s) { return isOnlyNumbered (*s); }))
+                    continue;
+
+                if (! std::all_of (onNote.begin(), onNote.end(), isHeardAsSound))
+                {
+                    for (auto* s : onNote)
+                        if (! s->loudnessDecibels.has_value())
+                            placement.loudnessWanted.push_back (s->fileName);
+
+                    continue;
+                }
+
+                const auto numberOf = [this] (const PlacedSample* s) { return nameNumbers[s->fileName]; };
+                std::stable_sort (onNote.begin(),
+                                  onNote.end(),
+                                  [&numberOf] (const PlacedSample* a, const PlacedSample* b)
+                                  {
+                                      const auto x = numberOf (a), y = numberOf (b);
+                                      return y.has_value() && (! x.has_value() || x->number < y->number);
+                                  });
+
+                bool numbered = false, sameNumber = false;
+
+                for (size_t i = 0; i < onNote.size(); ++i)
+                {
+                    const auto number = numberOf (onNote[i]);
+                    numbered = numbered || number.has_value();
+                    sameNumber = sameNumber
+                                 || (i > 0 && number.has_value() && numberOf (onNote[i - 1]).has_value()
+                                     && numberOf (onNote[i - 1])->number == number->number);
+                }
+
+                if (sameNumber)
+                    continue;
+
+                for (size_t i = 0; i < onNote.size(); ++i)
+                {
+                    const auto number = numberOf (onNote[i]);
+                    onNote[i]->take =
+                        RoundRobinTake { (int) i + 1, number.has_value() ? number->token : juce::String() };
+                }
+
+                layerByLoudness (onNote, placement.notices, ! numbered, options.layersByLoudness);
+            }
+        }
+
         SampleMap NoteMap::makeMap()
         {
+            layerTheNumbered();
             auto layout = placement.layOut (options.spread, options.layersByLoudness);
             tellRefusedHalves (layout.problems);
             std::vector<Diagnostic> aboutFolder;

@@ -29,6 +29,12 @@ namespace sorvane
         std::vector<MapLine> lines;
         std::vector<Diagnostic> diagnostics;
         MiddleC middleC = MiddleC::c4; ///< how the names were read, and how notes are named in the words
+
+        /** The files whose loudness, had it been measured, the map would have taken: to tell a
+            note's numbered samples apart as layers or takes, or to place layers by it. A reader
+            that measures these alone makes the map that measuring every file makes.
+        */
+        std::vector<juce::String> loudnessWanted;
     };
 
     /** True where any of the diagnostics keeps the folder from its preset. */

@@ -200,6 +200,9 @@ namespace sorvane
 
         reading.pairName = pairTokens.joinIntoString (" ");
 
+        if (number.has_value() && ! severalNumbers)
+            reading.number = RoundRobinTake { *number, numberToken };
+
         if (reading.noteProblem.has_value())
             reading.note.reset();
         else if (! reading.note.has_value() && number.has_value() && ! severalNumbers)

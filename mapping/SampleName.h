@@ -27,6 +27,12 @@ namespace sorvane
         juce::String sideToken; ///< as written in the name
         juce::String pairName; ///< the name's tokens but its side's: what the two halves of a pair share
         std::optional<Diagnostic> takeProblem; ///< where the name holds two different takes, or both sides
+
+        /** The name's one number of one to three digits up to 127, where it holds no other: the
+            note where no note name gives one, a number beside the note otherwise (as numbered
+            velocity layers or takes are, where the name does not say which).
+        */
+        std::optional<RoundRobinTake> number {};
     };
 
     /** Reads the note, the velocity layer, the round-robin take and the stereo side from a file

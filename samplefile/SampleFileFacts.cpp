@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace sorvane
 {
@@ -125,8 +126,12 @@ namespace sorvane
             {
                 format.bytesPerFrame = bytesPerSecond / rate;
 
+                // In 64 bits, as a byte rate far beyond the rate's gives more bits than an int holds.
                 if (format.numChannels != 0)
-                    format.bitsPerSample = 8 * format.bytesPerFrame / format.numChannels;
+                    format.bitsPerSample =
+                        (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max(),
+                                                         8 * (juce::int64) format.bytesPerFrame / format.numChannels);
             }
             else
             {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Lays out the mapping fixtures byte by byte for the scripts that drive Sorvane Map: one folder
 // for each thing a mapped preset carries (velocity layers, loops and tuning from the files, round
-// robins, stereo pairs, names that count middle C as C5), and one that cannot be mapped.
+// robins, stereo pairs, names that count middle C as C5, numbers told apart by their loudness),
+// and one that cannot be mapped.
 // Usage: SorvaneMapFixtures FOLDER   (the folders are made inside it)
 #include "SampleFileBytes.h"
 #include "SynthesisedSounds.h"
@@ -27,12 +28,17 @@ namespace
         return wavFile ({ wavFormatChunk(), wavDataChunk (3) });
     }
 
-    std::string tone (double midi)
+    std::string tone (double midi, float gain = 1.0f)
     {
         SynthesisedSounds::Tone t;
         t.midi = midi;
         t.seconds = 0.6;
-        return SynthesisedSounds::toWavFile (SynthesisedSounds::synthesise (t));
+        auto samples = SynthesisedSounds::synthesise (t);
+
+        for (auto& x : samples)
+            x *= gain;
+
+        return SynthesisedSounds::toWavFile (samples);
     }
 } // namespace
 
@@ -80,6 +86,13 @@ int main (int argc, char** argv)
     files.push_back ({ "Harp/Harp C5.wav", tone (60) });
     files.push_back ({ "Harp/Harp G5.wav", tone (67) });
     files.push_back ({ "Harp/Harp C6.wav", tone (72) });
+
+    // A note's samples told apart by numbers alone: layers rising in loudness, and takes at one.
+    files.push_back ({ "Vibes/Vibes C4 1.wav", tone (60, 0.25f) });
+    files.push_back ({ "Vibes/Vibes C4 2.wav", tone (60, 0.5f) });
+    files.push_back ({ "Vibes/Vibes C4 3.wav", tone (60) });
+    files.push_back ({ "Vibes/Vibes G4 1.wav", tone (67) });
+    files.push_back ({ "Vibes/Vibes G4 2.wav", tone (67) });
 
     // Two samples on one note, and a name without a note.
     plain ("Broken", { "a C4.wav", "b C4.wav", "c.wav", "e D4.wav" });

@@ -109,6 +109,8 @@ cases=(
     "Piano|--map=names"
     "Harp|--map=names --middle-c=C5"
     "Harp|--map=pitch"
+    "Vibes|"
+    "Vibes|--map=names --no-pitch-check"
 )
 n=0
 for c in "${cases[@]}"; do

@@ -243,5 +243,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 shownWithLoop + ": listening changed what the chunks say");
     FUZZ_CHECK (! pitch.has_value() || (pitch->note >= 0 && pitch->note <= 127 && std::abs (pitch->cents) <= 50.0),
                 shown + ", pitch " + std::to_string (pitch.has_value() ? pitch->note : -1));
+
+    // The read for the loudness alone, as the mapped modes make it without the pitch check: the
+    // same chunks, a loudness no lower than silence's (and never NaN), and nothing else heard.
+    const auto measured = sorvane::readSampleFile (std::make_unique<FileLikeStream> (bytes.get(), file.size()),
+                                                   sorvane::Listening::loudnessAlone);
+    FUZZ_CHECK (measured.note == note.note && wordsOf (measured.problem) == wordsOf (note.problem)
+                    && measured.numFrames == note.numFrames && ! measured.listened && ! measured.soundStart.has_value()
+                    && ! measured.pitch.has_value(),
+                shownWithLoop + ": reading the loudness changed what the chunks say, or heard more");
+    FUZZ_CHECK (
+        ! measured.loudness.has_value() || measured.loudness->rmsDecibels >= sorvane::SampleLoudness {}.rmsDecibels,
+        shown + ", loudness " + std::to_string (measured.loudness.has_value() ? measured.loudness->rmsDecibels : 0));
     return 0;
 }

@@ -55,6 +55,12 @@ namespace
                 || (reading.take->number >= 0 && reading.take->number <= 999 && reading.take->token.length() >= 3),
             shown);
         FUZZ_CHECK ((reading.side == StereoSide::none) == reading.sideToken.isEmpty(), shown);
+        FUZZ_CHECK (! reading.number.has_value()
+                        || (reading.number->number >= 0 && reading.number->number <= 127
+                            && reading.number->token.getIntValue() == reading.number->number),
+                    shown);
+        FUZZ_CHECK (! reading.noteIsNumber || (reading.number.has_value() && reading.note == reading.number->number),
+                    shown);
         FUZZ_CHECK (! reading.takeProblem.has_value() || reading.take.has_value() || reading.side != StereoSide::none,
                     shown);
     }

@@ -120,10 +120,11 @@ mkdir "$tones"
 "$toneWriter" "$tones/take 1.wav" 45 "$tones/take 2.wav" 60.3 "$tones/take 3.wav" 66.8 || fail "the tones could not be written"
 sameBytes pitch "$tones" --map=pitch
 
-# Two samples on one note: sorvane-batch refuses the folder, and the window writes nothing.
+# Two samples on one note and take (told apart by nothing else, their loudness would make them
+# takes): sorvane-batch refuses the folder, and the window writes nothing.
 clash="$work/Clash"
 mkdir "$clash"
-"$toneWriter" "$clash/A C4.wav" 60 "$clash/B C4.wav" 60 || fail "the tones could not be written"
+"$toneWriter" "$clash/A C4 rr1.wav" 60 "$clash/B C4 rr1.wav" 60 || fail "the tones could not be written"
 status=0
 "$linuxTool" --map=names "$clash" > "$work/linux.log" 2>&1 || status=$?
 [ "$status" = 1 ] || fail "the Linux build did not refuse two samples on one note: status $status"

@@ -4,7 +4,8 @@
 # same folders, one for each way a folder is shaped beyond its names, and compares their presets
 # byte for byte and what they say (the paths in it read as Linux's): the choices Sorvane Map keeps
 # (a layer, a pan, a start and a sample left out, in a file with Notepad's line ends), a drum kit
-# of numbered layers rising in loudness and hats that choke, a sample after some silence, loops
+# of numbered layers rising in loudness and hats that choke, a note's numbered layers told by
+# their loudness as well, a sample after some silence, loops
 # found and mended, and a Hydrogen kit and an SFZ instrument imported, whose files' names differ
 # in case and separators from the files themselves, as an archive too; a SoundFont imported, whole
 # and one preset of it; and a preset checked.
@@ -106,6 +107,18 @@ both "a kit under --dry-run" - --map=drums --dry-run "$kit"
 grep -q "velocity layers on D2 (38), softest first, as their loudness follows their numbers" "$work/linux.err" ||
     fail "the dry run does not say the snares are layers: $(cat "$work/linux.err")"
 log "a kit under --dry-run: both builds said the same, the loudness of each layer too"
+
+# A note's samples numbered as layers rising in loudness, another's as takes at one loudness, by
+# names without the pitch check, which reads them for their loudness alone.
+bells="$work/Bells $(printf '\xc3\xa9')"
+mkdir "$bells"
+tones "$bells/Bell C4 1.wav" hit,level=0.05,seed=7 "$bells/Bell C4 2.wav" hit,level=0.1,seed=7 \
+    "$bells/Bell C4 3.wav" hit,level=0.2,seed=7 "$bells/Bell G4 1.wav" hit,level=0.2,seed=4 "$bells/Bell G4 2.wav" hit,level=0.2,seed=5
+same "a note's numbered layers" "$bells/$(basename "$bells").dspreset" 'loVel= "85" hiVel= "127" rootNote= "60" path= "Bell C4 3.wav"' \
+    --map=names --no-pitch-check "$bells"
+both "a note's numbered layers under --dry-run" - --map=names --no-pitch-check --dry-run "$bells"
+grep -q "velocity layers on C4 (60), softest first, as their loudness follows their numbers" "$work/linux.err" ||
+    fail "the dry run does not say the bells are layers: $(cat "$work/linux.err")"
 
 # A note after 300 ms of silence plays from just before its sound; --no-trim from its first frame.
 late="$work/Late $(printf '\xc3\xa9')"
