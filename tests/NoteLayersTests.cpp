@@ -167,7 +167,8 @@ TEST (NoteLoudness, WhatWasChosenIsSaidWithEachOnesLoudness)
         options);
     EXPECT_EQ (linesOf (numbered.diagnostics, Diagnostic::Severity::detail),
                juce::StringArray ({ "Piano C4 1.wav: velocity layers on C4 (60), softest first, as their loudness "
-                                    "follows their numbers: Piano C4 1.wav -30.0 dB, Piano C4 2.wav -25.0 dB" }));
+                                    "follows their numbers: Piano C4 1.wav -30.0 dB, Piano C4 2.wav -25.0 dB "
+                                    "(--layers=loudness places their velocities by it)" }));
 
     const auto unnumbered =
         mapSamples ({ measured ("Pad C4 a.wav", -20.2), measured ("Pad C4 b.wav", -20.1) }, options);
