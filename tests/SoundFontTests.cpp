@@ -49,6 +49,10 @@ namespace
 
     int range (int lo, int hi) { return lo | (hi << 8); }
 
+    // A modulator in a zone's list, from its source to its destination, its amount the pair's second.
+    int modulator (int source, int destination) { return (1 << 30) | (destination << 16) | source; }
+    constexpr int velocitySource = 0x0502; // the velocity, negative, unipolar and concave
+
     struct TinySample
     {
         std::string name;
@@ -85,8 +89,10 @@ namespace
     // global zone, the preset's own zones adding a fine tune and narrowing the keys; preset 0:1
     // plays the pair (its left side panned left, its right left in the middle), looped until
     // release, in an exclusive class, the velocities of both levels intersected, at a scale
-    // tuning past Decent Sampler's; preset 0:2 plays the right side alone on three keys, panned,
-    // its decay following the key.
+    // tuning past Decent Sampler's, its velocity taking nothing off by a modulator of amount 0 and
+    // a modulator on the filter; preset 0:2 plays the right side alone on three keys, panned, its
+    // decay following the key, its instrument's and preset's velocity modulators adding to half
+    // the default's. Preset 0:0 takes the default modulator's velocity response.
     std::string tinyFont (bool with24Bits)
     {
         std::string smpl, sm24;
@@ -101,27 +107,50 @@ namespace
             { { { 34, -3986 }, { 38, 0 }, { 48, 60 }, { 8, 6000 } },
               { { 43, range (0, 63) }, { 54, 1 }, { 56, 50 }, { 53, 0 } },
               { { 43, range (64, 127) }, { 51, 1 }, { 58, 57 }, { 54, 0 }, { 53, 0 } } },
-            { { { 57, 2 }, { 37, 120 }, { 36, -1200 }, { 56, 200 } },
+            { { { 57, 2 },
+                { 37, 120 },
+                { 36, -1200 },
+                { 56, 200 },
+                { modulator (velocitySource, 48), 0 },
+                { modulator (0x0081, 8), 100 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 17, -500 }, { 53, 1 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 53, 2 } } },
-            { { { 43, range (60, 62) }, { 17, 300 }, { 54, 1 }, { 36, 0 }, { 37, 480 }, { 40, 100 }, { 53, 2 } } },
+            { { { 43, range (60, 62) },
+                { 17, 300 },
+                { 54, 1 },
+                { 36, 0 },
+                { 37, 480 },
+                { 40, 100 },
+                { modulator (velocitySource, 48), 240 },
+                { 53, 2 } } },
         };
         const std::vector<std::vector<Generators>> presets = {
             { { { 52, 10 } }, { { 43, range (40, 80) }, { 41, 0 } } },
             { { { 44, range (50, 127) }, { 41, 1 } } },
-            { { { 41, 2 } } },
+            { { { modulator (velocitySource, 48), 240 }, { 41, 2 } } },
         };
 
         std::string phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
-        const auto addZones = [] (const std::vector<Generators>& zones, std::string& bags, std::string& gens)
+        const auto addZones =
+            [] (const std::vector<Generators>& zones, std::string& bags, std::string& gens, std::string& mods)
         {
             for (auto& zone : zones)
             {
                 put16 (bags, (int) gens.size() / 4);
-                put16 (bags, 0);
+                put16 (bags, (int) mods.size() / 10);
 
                 for (auto& [oper, amount] : zone)
                 {
+                    if ((oper & (1 << 30)) != 0)
+                    {
+                        put16 (mods, oper & 0xffff);
+                        put16 (mods, (oper >> 16) & 0x3f);
+                        put16 (mods, amount);
+                        put16 (mods, 0);
+                        put16 (mods, 0);
+                        continue;
+                    }
+
                     put16 (gens, oper);
                     put16 (gens, amount);
                 }
@@ -135,7 +164,7 @@ namespace
             put16 (phdr, 0);
             put16 (phdr, (int) pbag.size() / 4);
             phdr += std::string (12, '\0');
-            addZones (presets[p], pbag, pgen);
+            addZones (presets[p], pbag, pgen, pmod);
         }
 
         phdr += name20 ("EOP");
@@ -148,7 +177,7 @@ namespace
         {
             inst += name20 ("Instrument " + std::to_string (i));
             put16 (inst, (int) ibag.size() / 4);
-            addZones (instruments[i], ibag, igen);
+            addZones (instruments[i], ibag, igen, imod);
         }
 
         inst += name20 ("EOI");
@@ -157,7 +186,7 @@ namespace
         for (auto* bags : { &pbag, &ibag })
         {
             put16 (*bags, (int) (bags == &pbag ? pgen : igen).size() / 4);
-            put16 (*bags, 0);
+            put16 (*bags, (int) (bags == &pbag ? pmod : imod).size() / 10);
         }
 
         for (auto* gens : { &pgen, &igen, &pmod, &imod })
@@ -278,7 +307,7 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
 
         const auto out = folder.get().getChildFile ("Tiny Font");
         EXPECT_EQ (run.out,
-                   path (out.getChildFile ("000-000 Tiny Sine.dspreset")) + ": 2 samples\n"
+                   path (out.getChildFile ("000-000 Tiny Sine.dspreset")) + ": 24 samples\n"
                        + path (out.getChildFile ("000-001 Tiny Pair.dspreset")) + ": 2 samples\n"
                        + path (out.getChildFile ("000-002 Tiny Side.dspreset")) + ": 6 samples\n"
                        + "3 presets written, 0 failures\n");
@@ -287,22 +316,38 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
                        + ": 000-000 Tiny Sine.dspreset: 2 generators not carried over: initialFilterFc (2)\n"
                        + "sorvane-batch: " + path (font)
                        + ": 000-001 Tiny Pair.dspreset: 4 generators not carried over: sampleModes=3 (looped "
-                         "through the release) (2), scaleTuning above 100 (played at 100) (2)\n");
+                         "through the release) (2), scaleTuning above 100 (played at 100) (2); and 1 modulator\n");
+
+        // The default velocity response, 40 log10 (127 / velocity) dB down, in bands of velocity
+        // over ampVelTrack's 20 log10: each band's volume the difference at its middle (the
+        // geometric mean of its ends), with the zone's -2.4 dB.
+        const std::tuple<const char*, const char*, const char*> bands[] = {
+            { "1", "5", "-37.5" },   { "6", "9", "-27.2" },   { "10", "14", "-23.0" }, { "15", "18", "-20.2" },
+            { "19", "23", "-18.1" }, { "24", "30", "-15.9" }, { "31", "38", "-13.8" }, { "39", "49", "-11.7" },
+            { "50", "62", "-9.6" },  { "63", "79", "-7.5" },  { "80", "100", "-5.4" }, { "101", "127", "-3.4" },
+        };
+        std::string sineLines;
+
+        for (auto& [lo, hi, volume] : bands)
+            sineLines += std::string (sineLines.empty() ? "   " : "")
+                         + "<sample loNote= \"40\" hiNote= \"63\" loVel= \"" + lo + "\" hiVel= \"" + hi
+                         + "\" rootNote= \"69\" path= \"Samples/Sine A.wav\" tuning= \"0.08\" volume= \"" + volume
+                         + "dB\" loopStart= \"1000\" loopEnd= \"5999\" loopEnabled= \"true\" attack= \"0.1\" decay= "
+                           "\"0\" sustain= \"1\" release= \"1\" pitchKeyTrack= \"0.5\"  />\n";
+
+        for (auto& [lo, hi, volume] : bands)
+            sineLines +=
+                "<sample loNote= \"64\" hiNote= \"80\" loVel= \"" + std::string (lo) + "\" hiVel= \"" + hi
+                + "\" rootNote= \"57\" path= \"Samples/Sine A.wav\" tuning= \"1.06\" volume= \"" + volume
+                + "dB\" loopEnabled= \"false\" attack= \"0.1\" decay= \"0\" sustain= \"1\" release= \"1\"  />\n";
 
         EXPECT_EQ (readBytes (out.getChildFile ("000-000 Tiny Sine.dspreset")),
-                   presetWithGroups (
-                       "<group >\n"
-                       "   <sample loNote= \"40\" hiNote= \"63\" loVel= \"1\" hiVel= \"127\" rootNote= \"69\" path= "
-                       "\"Samples/Sine A.wav\" tuning= \"0.08\" volume= \"-2.4dB\" loopStart= \"1000\" loopEnd= "
-                       "\"5999\" loopEnabled= \"true\" attack= \"0.1\" decay= \"0\" sustain= \"1\" release= \"1\" "
-                       "pitchKeyTrack= \"0.5\"  />\n"
-                       "<sample loNote= \"64\" hiNote= \"80\" loVel= \"1\" hiVel= \"127\" rootNote= \"57\" path= "
-                       "\"Samples/Sine A.wav\" tuning= \"1.06\" volume= \"-2.4dB\" loopEnabled= \"false\" attack= "
-                       "\"0.1\" decay= \"0\" sustain= \"1\" release= \"1\"  />\n"
-                       "</group>\n"));
+                   presetWithGroups ("<group >\n" + sineLines + "</group>\n"));
+
+        // A velocity modulator of amount 0 takes the group's velocity tracking away.
         EXPECT_EQ (readBytes (out.getChildFile ("000-001 Tiny Pair.dspreset")),
                    presetWithGroups (
-                       "<group >\n"
+                       "<group ampVelTrack= \"0\" >\n"
                        "   <sample loNote= \"0\" hiNote= \"127\" loVel= \"50\" hiVel= \"100\" rootNote= \"67\" path= "
                        "\"Samples/Pair L.wav\" loopStart= \"200\" loopEnd= \"1199\" loopEnabled= \"true\" pan= "
                        "\"-100\" tags= \"exclusive2\" silencedByTags= \"exclusive2\" silencingMode= \"fast\" attack= "
@@ -314,7 +359,7 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
                        "</group>\n"));
 
         // The right side alone, its left brought along and panned as its mirror; its decay follows
-        // the key, a line a key.
+        // the key, a line a key; its velocity modulators add to 480 cB, ampVelTrack's own response.
         std::string sideLines;
 
         const std::tuple<const char*, const char*, const char*, const char*> sides[] = {

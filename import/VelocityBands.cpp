@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "VelocityBands.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace sorvane
+{
+    namespace
+    {
+        // Each band's highest velocity, from the softest: each spans a ratio of 10^0.1 or less from
+        // 15 up, so that ampVelTrack's half of the curve leaves within 1 dB of it at the edges; the
+        // softest three, 40 dB and more down, are wider.
+        constexpr int bandTops[] = { 5, 9, 14, 18, 23, 30, 38, 49, 62, 79, 100, 127 };
+
+        // What ampVelTrack at its full 1 takes off, in decibels.
+        double ampVelTrackDecibels (double velocity) { return 20.0 * std::log10 (127.0 / velocity); }
+    } // namespace
+
+    double getSoundFontVelocityDecibels (int velocity, int amount)
+    {
+        // The concave curve of the format gives 960 cB the fall of 40 log10 (127 / velocity) dB;
+        // the attenuation, as FluidSynth holds it, is never below none.
+        return juce::jmax (0.0, amount / 24.0 * std::log10 (127.0 / juce::jlimit (1, 127, velocity)));
+    }
+
+    std::vector<VelocityBand> getVelocityBands (int loVel, int hiVel, int amount)
+    {
+        loVel = juce::jlimit (1, 127, loVel);
+        hiVel = juce::jlimit (loVel, 127, hiVel);
+        const auto bandOf = [amount] (int lo, int hi)
+        {
+            // The band's middle on the curve, which is even in the logarithm of the velocity.
+            const auto middle = std::sqrt ((double) lo * hi);
+            const auto wanted = juce::jmax (0.0, amount / 24.0 * std::log10 (127.0 / middle));
+            return VelocityBand { lo, hi, ampVelTrackDecibels (middle) - wanted };
+        };
+
+        if (amount == 480)
+            return { VelocityBand { loVel, hiVel, 0.0 } };
+
+        std::vector<VelocityBand> bands;
+        auto bottom = 1;
+
+        for (auto top : bandTops)
+        {
+            if (top >= loVel && bottom <= hiVel)
+                bands.push_back (bandOf (juce::jmax (bottom, loVel), juce::jmin (top, hiVel)));
+
+            bottom = top + 1;
+        }
+
+        return bands;
+    }
+} // namespace sorvane

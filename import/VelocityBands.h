@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A SoundFont's velocity response in Decent Sampler's terms. The format's default modulator takes
+// 40 log10 (127 / velocity) dB off a note (at its amount of 960 cB, as FluidSynth plays it), twice
+// what Decent Sampler's only velocity response, ampVelTrack at its full 1, takes: so a zone's line
+// is split into bands of velocity, each with the volume that brings ampVelTrack's straight line to
+// the format's curve at the band's middle.
+
+#include <vector>
+
+namespace sorvane
+{
+    struct VelocityBand
+    {
+        int loVel = 1, hiVel = 127;
+        double volumeDecibels = 0.0; ///< added to the line's own volume
+    };
+
+    /** The decibels the format's modulator from velocity to attenuation, of the amount given in
+        centibels, takes off a note played at the velocity (1 to 127), as FluidSynth plays it.
+    */
+    double getSoundFontVelocityDecibels (int velocity, int amount);
+
+    /** The bands a line over loVel to hiVel (from 1 to 127) is played in for the amount, played at
+        ampVelTrack's full 1: one band where ampVelTrack's line is the curve (an amount of 480), and
+        otherwise the line's velocities in the fixed bands that keep the curve within 1 dB from
+        velocity 15 up at the default amount (12 bands over the whole range).
+    */
+    std::vector<VelocityBand> getVelocityBands (int loVel, int hiVel, int amount);
+} // namespace sorvane
