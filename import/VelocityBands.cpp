@@ -9,10 +9,11 @@ namespace sorvane
 {
     namespace
     {
-        // Each band's highest velocity, from the softest: each spans a ratio of 10^0.1 or less from
-        // 15 up, so that ampVelTrack's half of the curve leaves within 1 dB of it at the edges; the
-        // softest three, 40 dB and more down, are wider.
-        constexpr int bandTops[] = { 5, 9, 14, 18, 23, 30, 38, 49, 62, 79, 100, 127 };
+        // Each band's highest velocity, from the softest: below the loudest, each spans a ratio of
+        // 10^0.1 or less from 13 up, so that ampVelTrack's half of the curve leaves it within 1 dB
+        // at the band's edges; the softest three, 40 dB and more down, are wider. The loudest band
+        // is true at 127, where the font plays at its own level, and within 1 dB down to its 114.
+        constexpr int bandTops[] = { 5, 9, 12, 16, 21, 27, 34, 43, 55, 70, 89, 113, 127 };
 
         // What ampVelTrack at its full 1 takes off, in decibels.
         double ampVelTrackDecibels (double velocity) { return 20.0 * std::log10 (127.0 / velocity); }
@@ -31,8 +32,9 @@ namespace sorvane
         hiVel = juce::jlimit (loVel, 127, hiVel);
         const auto bandOf = [amount] (int lo, int hi)
         {
-            // The band's middle on the curve, which is even in the logarithm of the velocity.
-            const auto middle = std::sqrt ((double) lo * hi);
+            // The band's middle on the curve, which is even in the logarithm of the velocity; the
+            // loudest velocity's own level.
+            const auto middle = hi == 127 ? 127.0 : std::sqrt ((double) lo * hi);
             const auto wanted = juce::jmax (0.0, amount / 24.0 * std::log10 (127.0 / middle));
             return VelocityBand { lo, hi, ampVelTrackDecibels (middle) - wanted };
         };

@@ -307,7 +307,7 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
 
         const auto out = folder.get().getChildFile ("Tiny Font");
         EXPECT_EQ (run.out,
-                   path (out.getChildFile ("000-000 Tiny Sine.dspreset")) + ": 24 samples\n"
+                   path (out.getChildFile ("000-000 Tiny Sine.dspreset")) + ": 26 samples\n"
                        + path (out.getChildFile ("000-001 Tiny Pair.dspreset")) + ": 2 samples\n"
                        + path (out.getChildFile ("000-002 Tiny Side.dspreset")) + ": 6 samples\n"
                        + "3 presets written, 0 failures\n");
@@ -320,11 +320,13 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
 
         // The default velocity response, 40 log10 (127 / velocity) dB down, in bands of velocity
         // over ampVelTrack's 20 log10: each band's volume the difference at its middle (the
-        // geometric mean of its ends), with the zone's -2.4 dB.
+        // geometric mean of its ends; the loudest band's at 127, where the font plays at its own
+        // level), with the zone's -2.4 dB.
         const std::tuple<const char*, const char*, const char*> bands[] = {
-            { "1", "5", "-37.5" },   { "6", "9", "-27.2" },   { "10", "14", "-23.0" }, { "15", "18", "-20.2" },
-            { "19", "23", "-18.1" }, { "24", "30", "-15.9" }, { "31", "38", "-13.8" }, { "39", "49", "-11.7" },
-            { "50", "62", "-9.6" },  { "63", "79", "-7.5" },  { "80", "100", "-5.4" }, { "101", "127", "-3.4" },
+            { "1", "5", "-37.5" },    { "6", "9", "-27.2" },   { "10", "12", "-23.7" }, { "13", "16", "-21.3" },
+            { "17", "21", "-18.9" },  { "22", "27", "-16.7" }, { "28", "34", "-14.7" }, { "35", "43", "-12.7" },
+            { "44", "55", "-10.6" },  { "56", "70", "-8.5" },  { "71", "89", "-6.5" },  { "90", "113", "-4.4" },
+            { "114", "127", "-2.4" },
         };
         std::string sineLines;
 
@@ -422,6 +424,58 @@ TEST (SoundFontImport, PlaysAtTheFontsPitchThroughASeamlessLoop)
     const auto offByOne = measureSeam (audio, { 1000, 5998, 0 }, period);
     ASSERT_TRUE (offByOne.has_value());
     EXPECT_TRUE (offByOne->clicks()) << offByOne->step;
+}
+
+// Notes rendered from the imported preset at velocities 127, 64 and 32 fall as FluidSynth plays
+// the format's default velocity modulator, 40 log10 (127 / velocity) dB, within 1 dB; and a
+// zone's own modulator of amount 0 leaves the velocity no part in the level.
+TEST (SoundFontImport, PlaysTheFontsVelocityResponse)
+{
+    ScopedTempFolder folder;
+    const auto font = folder.get().getChildFile ("Tiny.sf2");
+    writeFile (font, tinyFont (false));
+    ASSERT_EQ (runBatchProcess ({ "--import", "--preset=0:0", path (font) }, folder.get()).status, 0);
+    const auto preset = folder.get().getChildFile ("Tiny/000-000 Tiny Sine.dspreset");
+    std::vector<double> levels;
+
+    for (auto velocity : { 127, 64, 32 })
+    {
+        const auto heard = "heard" + std::to_string (velocity) + ".wav";
+        const auto run = runBatchProcess ({ "--render=60:" + std::to_string (velocity) + ":1",
+                                            "--release=0",
+                                            "--rate=44100",
+                                            "--output=" + heard,
+                                            path (preset) },
+                                          folder.get());
+        ASSERT_EQ (run.status, 0) << run.err;
+        const auto audio = readWav (folder.get().getChildFile (heard));
+        ASSERT_GE (audio.getNumSamples(), 40000);
+        levels.push_back (juce::Decibels::gainToDecibels (audio.getRMSLevel (0, 20000, 20000)));
+    }
+
+    EXPECT_NEAR (levels[0] - levels[1], 40.0 * std::log10 (127.0 / 64.0), 1.0);
+    EXPECT_NEAR (levels[0] - levels[2], 40.0 * std::log10 (127.0 / 32.0), 1.0);
+
+    // The pair's velocity modulator of amount 0 takes nothing off, whatever the velocity.
+    ASSERT_EQ (runBatchProcess ({ "--import", "--preset=0:1", path (font) }, folder.get()).status, 0);
+    std::vector<double> flat;
+
+    for (auto velocity : { 100, 50 })
+    {
+        const auto heard = "flat" + std::to_string (velocity) + ".wav";
+        ASSERT_EQ (runBatchProcess ({ "--render=60:" + std::to_string (velocity) + ":1",
+                                      "--release=0",
+                                      "--rate=44100",
+                                      "--output=" + heard,
+                                      path (folder.get().getChildFile ("Tiny/000-001 Tiny Pair.dspreset")) },
+                                    folder.get())
+                       .status,
+                   0);
+        flat.push_back (
+            juce::Decibels::gainToDecibels (readWav (folder.get().getChildFile (heard)).getRMSLevel (0, 20000, 20000)));
+    }
+
+    EXPECT_NEAR (flat[0], flat[1], 0.1);
 }
 
 // Fonts at fault are refused with a reason, never read past their bytes; a preset asked for that
