@@ -58,8 +58,9 @@ namespace sorvane
         /** The amount of the format's default modulator from velocity to the initial attenuation. */
         constexpr int defaultVelocityToAttenuation = 960;
 
-        /** The default modulator's source (the velocity, negative, unipolar and concave) and
-            destination, which a zone's own modulator of the same kind stands in for.
+        /** The default modulator's source: the velocity, negative, unipolar and concave. A zone's
+            own modulator from it to the initial attenuation, with no amount source, stands in for
+            the default one.
         */
         constexpr int velocitySource = 0x0502;
     } // namespace sf2

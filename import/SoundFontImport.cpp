@@ -233,7 +233,7 @@ namespace sorvane
             for (auto& region : preset.regions)
                 used.insert (region.sample);
 
-            // A preset whose zones take their velocity off nothing plays so by ampVelTrack alone.
+            // A preset whose zones' velocity takes nothing off plays every velocity alike, by an ampVelTrack of 0.
             const auto flatVelocity =
                 ! preset.regions.empty()
                 && std::all_of (preset.regions.begin(),

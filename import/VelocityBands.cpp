@@ -17,14 +17,15 @@ namespace sorvane
 
         // What ampVelTrack at its full 1 takes off, in decibels.
         double ampVelTrackDecibels (double velocity) { return 20.0 * std::log10 (127.0 / velocity); }
-    } // namespace
 
-    double getSoundFontVelocityDecibels (int velocity, int amount)
-    {
-        // The concave curve of the format gives 960 cB the fall of 40 log10 (127 / velocity) dB;
-        // the attenuation, as FluidSynth holds it, is never below none.
-        return juce::jmax (0.0, amount / 24.0 * std::log10 (127.0 / juce::jlimit (1, 127, velocity)));
-    }
+        // What the format's modulator of the amount takes off, as FluidSynth plays it: its concave
+        // curve gives 960 cB a fall of 40 log10 (127 / velocity) dB, and the attenuation is never
+        // below none.
+        double soundFontDecibels (double velocity, int amount)
+        {
+            return juce::jmax (0.0, amount / 24.0 * std::log10 (127.0 / velocity));
+        }
+    } // namespace
 
     std::vector<VelocityBand> getVelocityBands (int loVel, int hiVel, int amount)
     {
@@ -35,8 +36,7 @@ namespace sorvane
             // The band's middle on the curve, which is even in the logarithm of the velocity; the
             // loudest velocity's own level.
             const auto middle = hi == 127 ? 127.0 : std::sqrt ((double) lo * hi);
-            const auto wanted = juce::jmax (0.0, amount / 24.0 * std::log10 (127.0 / middle));
-            return VelocityBand { lo, hi, ampVelTrackDecibels (middle) - wanted };
+            return VelocityBand { lo, hi, ampVelTrackDecibels (middle) - soundFontDecibels (middle, amount) };
         };
 
         if (amount == 480)

@@ -17,11 +17,6 @@ namespace sorvane
         double volumeDecibels = 0.0; ///< added to the line's own volume
     };
 
-    /** The decibels the format's modulator from velocity to attenuation, of the amount given in
-        centibels, takes off a note played at the velocity (1 to 127), as FluidSynth plays it.
-    */
-    double getSoundFontVelocityDecibels (int velocity, int amount);
-
     /** The bands a line over loVel to hiVel (from 1 to 127) is played in for the amount, played at
         ampVelTrack's full 1: one band where ampVelTrack's line is the curve (an amount of 480), and
         otherwise the line's velocities in the fixed bands that keep the curve within 1 dB of its
