@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoundFont.h"
 
+#include <optional>
 #include <set>
 
 namespace sorvane
@@ -159,7 +160,15 @@ namespace sorvane
             std::bitset<sf2::count> set;
             int loKey = 0, hiKey = 127, loVel = 0, hiVel = 127;
             int link = -1; ///< the instrument or sample the zone ends with; -1 for a global zone
+            std::optional<int> velocityToAttenuation; ///< the amount of its modulator like the default one
         };
+
+        // A modulator the import carries over: the velocity's to the attenuation, as the default's.
+        bool isVelocityToAttenuation (const juce::uint8* mod)
+        {
+            return read16 (mod) == sf2::velocitySource && read16 (mod + 2) == sf2::initialAttenuation
+                   && read16 (mod + 6) == 0;
+        }
 
         // Generators on a preset's zone that are not added to an instrument's, by the format.
         bool isInstrumentOnly (int generator)
@@ -189,6 +198,7 @@ namespace sorvane
         // linkGenerator ending a local zone. A zone before the first that has no link is global.
         std::vector<Zone> readZones (Chunk bags,
                                      Chunk gens,
+                                     Chunk mods,
                                      int firstBag,
                                      int endBag,
                                      int linkGenerator,
@@ -213,6 +223,16 @@ namespace sorvane
                     continue;
 
                 auto zone = global;
+                const auto numMods = (int) (mods.size / 10);
+
+                // A zone's modulator stands in for the global zone's of the same kind, the last one
+                // given counting.
+                if (mods.data != nullptr)
+                    for (auto m = juce::jmin (numMods, read16 (bags.data + 4 * b + 2));
+                         m < juce::jmin (numMods, read16 (bags.data + 4 * (b + 1) + 2));
+                         ++m)
+                        if (isVelocityToAttenuation (mods.data + 10 * m))
+                            zone.velocityToAttenuation = readSigned16 (mods.data + 10 * m + 4);
 
                 for (int g = firstGen; g < endGen; ++g)
                 {
@@ -354,8 +374,15 @@ namespace sorvane
             if (mods.data == nullptr || firstBag < 0 || endBag > numBags - 1 || firstBag > endBag)
                 return 0;
 
-            return juce::jlimit (0, (int) (mods.size / 10), read16 (bags.data + 4 * endBag + 2))
-                   - juce::jlimit (0, (int) (mods.size / 10), read16 (bags.data + 4 * firstBag + 2));
+            int count = 0;
+
+            for (auto m = juce::jlimit (0, (int) (mods.size / 10), read16 (bags.data + 4 * firstBag + 2));
+                 m < juce::jlimit (0, (int) (mods.size / 10), read16 (bags.data + 4 * endBag + 2));
+                 ++m)
+                if (! isVelocityToAttenuation (mods.data + 10 * m))
+                    ++count;
+
+            return count;
         };
 
         for (size_t p = 0; p + 1 < phdr.size / 38; ++p)
@@ -370,7 +397,8 @@ namespace sorvane
             Zone presetGlobal;
             std::set<int> instrumentsCounted;
 
-            for (auto& presetZone : readZones (pbag, pgen, firstBag, endBag, sf2::instrument, noOffsets, presetGlobal))
+            for (auto& presetZone :
+                 readZones (pbag, pgen, pmod, firstBag, endBag, sf2::instrument, noOffsets, presetGlobal))
             {
                 if (presetZone.link >= numInstruments)
                     continue;
@@ -384,7 +412,7 @@ namespace sorvane
 
                 Zone instGlobal;
 
-                for (auto& zone : readZones (ibag, igen, instFirst, instEnd, sf2::sampleID, defaults, instGlobal))
+                for (auto& zone : readZones (ibag, igen, imod, instFirst, instEnd, sf2::sampleID, defaults, instGlobal))
                 {
                     if (zone.link >= (int) numSamples || ! isPlayable (font.samples[(size_t) zone.link]))
                         continue;
@@ -400,6 +428,9 @@ namespace sorvane
                         continue;
 
                     region.set = zone.set | presetZone.set;
+                    region.velocityToAttenuation =
+                        zone.velocityToAttenuation.value_or (sf2::defaultVelocityToAttenuation)
+                        + presetZone.velocityToAttenuation.value_or (0);
 
                     for (size_t g = 0; g < (size_t) sf2::count; ++g)
                         region.amounts[g] = zone.amounts[g] + (isInstrumentOnly ((int) g) ? 0 : presetZone.amounts[g]);

@@ -54,6 +54,15 @@ namespace sorvane
 
         /** What a generator is worth where no zone sets it. */
         int getDefaultAmount (int generator);
+
+        /** The amount of the format's default modulator from velocity to the initial attenuation. */
+        constexpr int defaultVelocityToAttenuation = 960;
+
+        /** The default modulator's source: the velocity, negative, unipolar and concave. A zone's
+            own modulator from it to the initial attenuation, with no amount source, stands in for
+            the default one.
+        */
+        constexpr int velocitySource = 0x0502;
     } // namespace sf2
 
     struct SoundFontSample
@@ -77,6 +86,12 @@ namespace sorvane
         std::bitset<sf2::count> set;
         int loKey = 0, hiKey = 127, loVel = 0, hiVel = 127;
         int sample = 0; ///< an index into the samples, checked
+
+        /** The amount of the modulator from velocity to the initial attenuation (the format's
+            default one, concave, from the loudest down): the default's 960 cB unless the
+            instrument's zones give their own, and the preset's zones' added.
+        */
+        int velocityToAttenuation = sf2::defaultVelocityToAttenuation;
     };
 
     struct SoundFontPreset
@@ -84,7 +99,7 @@ namespace sorvane
         juce::String name;
         int bank = 0, program = 0;
         std::vector<SoundFontRegion> regions;
-        int numModulators = 0; ///< the modulators its zones and its instruments' zones carry
+        int numModulators = 0; ///< the modulators its zones and its instruments' zones carry, but the velocity's
     };
 
     struct SoundFont

@@ -2,6 +2,7 @@
 #include "SoundFontImport.h"
 
 #include "SourcePaths.h"
+#include "VelocityBands.h"
 
 #include <cmath>
 #include <map>
@@ -232,6 +233,16 @@ namespace sorvane
             for (auto& region : preset.regions)
                 used.insert (region.sample);
 
+            // A preset whose zones' velocity takes nothing off plays every velocity alike, by an ampVelTrack of 0.
+            const auto flatVelocity =
+                ! preset.regions.empty()
+                && std::all_of (preset.regions.begin(),
+                                preset.regions.end(),
+                                [] (const SoundFontRegion& r) { return r.velocityToAttenuation <= 0; });
+
+            if (flatVelocity)
+                group.settings.ampVelTrack = 0.0;
+
             const auto add = [&] (const SoundFontRegion& region, bool partner)
             {
                 const auto& sample = font.samples[(size_t) region.sample];
@@ -268,7 +279,23 @@ namespace sorvane
                         line.entry.pan = -line.entry.pan;
 
                     line.entry.fileName = "Samples/" + at->second;
-                    group.samples.push_back (line);
+
+                    // The font's velocity response, a band of velocities a line where ampVelTrack
+                    // alone falls short of it.
+                    if (flatVelocity)
+                        group.samples.push_back (line);
+                    else
+                        for (auto& band :
+                             getVelocityBands (line.entry.loVel, line.entry.hiVel, region.velocityToAttenuation))
+                        {
+                            auto banded = line;
+                            banded.entry.loVel = band.loVel;
+                            banded.entry.hiVel = band.hiVel;
+                            const auto volume = line.entry.volumeDecibels.value_or (0.0) + band.volumeDecibels;
+                            banded.entry.volumeDecibels =
+                                std::abs (volume) < 0.05 ? std::optional<double>() : std::optional<double> (volume);
+                            group.samples.push_back (banded);
+                        }
 
                     if (! byKey || key >= region.hiKey)
                         break;

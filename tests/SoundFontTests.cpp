@@ -114,7 +114,7 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
 
         const auto out = folder.get().getChildFile ("Tiny Font");
         EXPECT_EQ (run.out,
-                   path (out.getChildFile ("000-000 Tiny Sine.dspreset")) + ": 2 samples\n"
+                   path (out.getChildFile ("000-000 Tiny Sine.dspreset")) + ": 26 samples\n"
                        + path (out.getChildFile ("000-001 Tiny Pair.dspreset")) + ": 2 samples\n"
                        + path (out.getChildFile ("000-002 Tiny Side.dspreset")) + ": 6 samples\n"
                        + "3 presets written, 0 failures\n");
@@ -123,22 +123,40 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
                        + ": 000-000 Tiny Sine.dspreset: 2 generators not carried over: initialFilterFc (2)\n"
                        + "sorvane-batch: " + path (font)
                        + ": 000-001 Tiny Pair.dspreset: 4 generators not carried over: sampleModes=3 (looped "
-                         "through the release) (2), scaleTuning above 100 (played at 100) (2)\n");
+                         "through the release) (2), scaleTuning above 100 (played at 100) (2); and 1 modulator\n");
+
+        // The default velocity response, 40 log10 (127 / velocity) dB down, in bands of velocity
+        // over ampVelTrack's 20 log10: each band's volume the difference at its middle (the
+        // geometric mean of its ends; the loudest band's at 127, where the font plays at its own
+        // level), with the zone's -2.4 dB.
+        const std::tuple<const char*, const char*, const char*> bands[] = {
+            { "1", "5", "-37.5" },    { "6", "9", "-27.2" },   { "10", "12", "-23.7" }, { "13", "16", "-21.3" },
+            { "17", "21", "-18.9" },  { "22", "27", "-16.7" }, { "28", "34", "-14.7" }, { "35", "43", "-12.7" },
+            { "44", "55", "-10.6" },  { "56", "70", "-8.5" },  { "71", "89", "-6.5" },  { "90", "113", "-4.4" },
+            { "114", "127", "-2.4" },
+        };
+        std::string sineLines;
+
+        for (auto& [lo, hi, volume] : bands)
+            sineLines += std::string (sineLines.empty() ? "   " : "")
+                         + "<sample loNote= \"40\" hiNote= \"63\" loVel= \"" + lo + "\" hiVel= \"" + hi
+                         + "\" rootNote= \"69\" path= \"Samples/Sine A.wav\" tuning= \"0.08\" volume= \"" + volume
+                         + "dB\" loopStart= \"1000\" loopEnd= \"5999\" loopEnabled= \"true\" attack= \"0.1\" decay= "
+                           "\"0\" sustain= \"1\" release= \"1\" pitchKeyTrack= \"0.5\"  />\n";
+
+        for (auto& [lo, hi, volume] : bands)
+            sineLines +=
+                "<sample loNote= \"64\" hiNote= \"80\" loVel= \"" + std::string (lo) + "\" hiVel= \"" + hi
+                + "\" rootNote= \"57\" path= \"Samples/Sine A.wav\" tuning= \"1.06\" volume= \"" + volume
+                + "dB\" loopEnabled= \"false\" attack= \"0.1\" decay= \"0\" sustain= \"1\" release= \"1\"  />\n";
 
         EXPECT_EQ (readBytes (out.getChildFile ("000-000 Tiny Sine.dspreset")),
-                   presetWithGroups (
-                       "<group >\n"
-                       "   <sample loNote= \"40\" hiNote= \"63\" loVel= \"1\" hiVel= \"127\" rootNote= \"69\" path= "
-                       "\"Samples/Sine A.wav\" tuning= \"0.08\" volume= \"-2.4dB\" loopStart= \"1000\" loopEnd= "
-                       "\"5999\" loopEnabled= \"true\" attack= \"0.1\" decay= \"0\" sustain= \"1\" release= \"1\" "
-                       "pitchKeyTrack= \"0.5\"  />\n"
-                       "<sample loNote= \"64\" hiNote= \"80\" loVel= \"1\" hiVel= \"127\" rootNote= \"57\" path= "
-                       "\"Samples/Sine A.wav\" tuning= \"1.06\" volume= \"-2.4dB\" loopEnabled= \"false\" attack= "
-                       "\"0.1\" decay= \"0\" sustain= \"1\" release= \"1\"  />\n"
-                       "</group>\n"));
+                   presetWithGroups ("<group >\n" + sineLines + "</group>\n"));
+
+        // A velocity modulator of amount 0 takes the group's velocity tracking away.
         EXPECT_EQ (readBytes (out.getChildFile ("000-001 Tiny Pair.dspreset")),
                    presetWithGroups (
-                       "<group >\n"
+                       "<group ampVelTrack= \"0\" >\n"
                        "   <sample loNote= \"0\" hiNote= \"127\" loVel= \"50\" hiVel= \"100\" rootNote= \"67\" path= "
                        "\"Samples/Pair L.wav\" loopStart= \"200\" loopEnd= \"1199\" loopEnabled= \"true\" pan= "
                        "\"-100\" tags= \"exclusive2\" silencedByTags= \"exclusive2\" silencingMode= \"fast\" attack= "
@@ -150,7 +168,7 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
                        "</group>\n"));
 
         // The right side alone, its left brought along and panned as its mirror; its decay follows
-        // the key, a line a key.
+        // the key, a line a key; its velocity modulators add to 480 cB, ampVelTrack's own response.
         std::string sideLines;
 
         const std::tuple<const char*, const char*, const char*, const char*> sides[] = {
@@ -213,6 +231,58 @@ TEST (SoundFontImport, PlaysAtTheFontsPitchThroughASeamlessLoop)
     const auto offByOne = measureSeam (audio, { 1000, 5998, 0 }, period);
     ASSERT_TRUE (offByOne.has_value());
     EXPECT_TRUE (offByOne->clicks()) << offByOne->step;
+}
+
+// Notes rendered from the imported preset at velocities 127, 64 and 32 fall as FluidSynth plays
+// the format's default velocity modulator, 40 log10 (127 / velocity) dB, within 1 dB; and a
+// zone's own modulator of amount 0 leaves the velocity no part in the level.
+TEST (SoundFontImport, PlaysTheFontsVelocityResponse)
+{
+    ScopedTempFolder folder;
+    const auto font = folder.get().getChildFile ("Tiny.sf2");
+    writeFile (font, tinyFont (false));
+    ASSERT_EQ (runBatchProcess ({ "--import", "--preset=0:0", path (font) }, folder.get()).status, 0);
+    const auto preset = folder.get().getChildFile ("Tiny/000-000 Tiny Sine.dspreset");
+    std::vector<double> levels;
+
+    for (auto velocity : { 127, 64, 32 })
+    {
+        const auto heard = "heard" + std::to_string (velocity) + ".wav";
+        const auto run = runBatchProcess ({ "--render=60:" + std::to_string (velocity) + ":1",
+                                            "--release=0",
+                                            "--rate=44100",
+                                            "--output=" + heard,
+                                            path (preset) },
+                                          folder.get());
+        ASSERT_EQ (run.status, 0) << run.err;
+        const auto audio = readWav (folder.get().getChildFile (heard));
+        ASSERT_GE (audio.getNumSamples(), 40000);
+        levels.push_back (juce::Decibels::gainToDecibels (audio.getRMSLevel (0, 20000, 20000)));
+    }
+
+    EXPECT_NEAR (levels[0] - levels[1], 40.0 * std::log10 (127.0 / 64.0), 1.0);
+    EXPECT_NEAR (levels[0] - levels[2], 40.0 * std::log10 (127.0 / 32.0), 1.0);
+
+    // The pair's velocity modulator of amount 0 takes nothing off, whatever the velocity.
+    ASSERT_EQ (runBatchProcess ({ "--import", "--preset=0:1", path (font) }, folder.get()).status, 0);
+    std::vector<double> flat;
+
+    for (auto velocity : { 100, 50 })
+    {
+        const auto heard = "flat" + std::to_string (velocity) + ".wav";
+        ASSERT_EQ (runBatchProcess ({ "--render=60:" + std::to_string (velocity) + ":1",
+                                      "--release=0",
+                                      "--rate=44100",
+                                      "--output=" + heard,
+                                      path (folder.get().getChildFile ("Tiny/000-001 Tiny Pair.dspreset")) },
+                                    folder.get())
+                       .status,
+                   0);
+        flat.push_back (
+            juce::Decibels::gainToDecibels (readWav (folder.get().getChildFile (heard)).getRMSLevel (0, 20000, 20000)));
+    }
+
+    EXPECT_NEAR (flat[0], flat[1], 0.1);
 }
 
 // Fonts at fault are refused with a reason, never read past their bytes; a preset asked for that

@@ -41,6 +41,10 @@ namespace TinySoundFont
 
         int range (int lo, int hi) { return lo | (hi << 8); }
 
+        // A modulator in a zone's list, from its source to its destination, its amount the pair's second.
+        int modulator (int source, int destination) { return (1 << 30) | (destination << 16) | source; }
+        constexpr int velocitySource = 0x0502; // the velocity, negative, unipolar and concave
+
         double frameValue (std::uint32_t frame)
         {
             for (auto& s : tinySamples)
@@ -68,27 +72,50 @@ namespace TinySoundFont
             { { { 34, -3986 }, { 38, 0 }, { 48, 60 }, { 8, 6000 } },
               { { 43, range (0, 63) }, { 54, 1 }, { 56, 50 }, { 53, 0 } },
               { { 43, range (64, 127) }, { 51, 1 }, { 58, 57 }, { 54, 0 }, { 53, 0 } } },
-            { { { 57, 2 }, { 37, 120 }, { 36, -1200 }, { 56, 200 } },
+            { { { 57, 2 },
+                { 37, 120 },
+                { 36, -1200 },
+                { 56, 200 },
+                { modulator (velocitySource, 48), 0 },
+                { modulator (0x0081, 8), 100 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 17, -500 }, { 53, 1 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 53, 2 } } },
-            { { { 43, range (60, 62) }, { 17, 300 }, { 54, 1 }, { 36, 0 }, { 37, 480 }, { 40, 100 }, { 53, 2 } } },
+            { { { 43, range (60, 62) },
+                { 17, 300 },
+                { 54, 1 },
+                { 36, 0 },
+                { 37, 480 },
+                { 40, 100 },
+                { modulator (velocitySource, 48), 240 },
+                { 53, 2 } } },
         };
         const std::vector<std::vector<Generators>> presets = {
             { { { 52, 10 } }, { { 43, range (40, 80) }, { 41, 0 } } },
             { { { 44, range (50, 127) }, { 41, 1 } } },
-            { { { 41, 2 } } },
+            { { { modulator (velocitySource, 48), 240 }, { 41, 2 } } },
         };
 
         std::string phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
-        const auto addZones = [] (const std::vector<Generators>& zones, std::string& bags, std::string& gens)
+        const auto addZones =
+            [] (const std::vector<Generators>& zones, std::string& bags, std::string& gens, std::string& mods)
         {
             for (auto& zone : zones)
             {
                 put16 (bags, (int) gens.size() / 4);
-                put16 (bags, 0);
+                put16 (bags, (int) mods.size() / 10);
 
                 for (auto& [oper, amount] : zone)
                 {
+                    if ((oper & (1 << 30)) != 0)
+                    {
+                        put16 (mods, oper & 0xffff);
+                        put16 (mods, (oper >> 16) & 0x3f);
+                        put16 (mods, amount);
+                        put16 (mods, 0);
+                        put16 (mods, 0);
+                        continue;
+                    }
+
                     put16 (gens, oper);
                     put16 (gens, amount);
                 }
@@ -102,7 +129,7 @@ namespace TinySoundFont
             put16 (phdr, 0);
             put16 (phdr, (int) pbag.size() / 4);
             phdr += std::string (12, '\0');
-            addZones (presets[p], pbag, pgen);
+            addZones (presets[p], pbag, pgen, pmod);
         }
 
         phdr += name20 ("EOP");
@@ -115,7 +142,7 @@ namespace TinySoundFont
         {
             inst += name20 ("Instrument " + std::to_string (i));
             put16 (inst, (int) ibag.size() / 4);
-            addZones (instruments[i], ibag, igen);
+            addZones (instruments[i], ibag, igen, imod);
         }
 
         inst += name20 ("EOI");
@@ -124,7 +151,7 @@ namespace TinySoundFont
         for (auto* bags : { &pbag, &ibag })
         {
             put16 (*bags, (int) (bags == &pbag ? pgen : igen).size() / 4);
-            put16 (*bags, 0);
+            put16 (*bags, (int) (bags == &pbag ? pmod : imod).size() / 10);
         }
 
         for (auto* gens : { &pgen, &igen, &pmod, &imod })
