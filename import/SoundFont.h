@@ -23,6 +23,8 @@ namespace sorvane
             startloopAddrsOffset = 2,
             endloopAddrsOffset = 3,
             startAddrsCoarseOffset = 4,
+            initialFilterFc = 8,
+            initialFilterQ = 9,
             endAddrsCoarseOffset = 12,
             pan = 17,
             delayVolEnv = 33,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoundFontImport.h"
 
+#include "ImportedFilter.h"
 #include "SourcePaths.h"
 
 #include <cmath>
@@ -22,6 +23,7 @@ namespace sorvane
                 case sf2::endloopAddrsOffset:
                 case sf2::startAddrsCoarseOffset:
                 case sf2::endAddrsCoarseOffset:
+                case sf2::initialFilterFc:
                 case sf2::pan:
                 case sf2::attackVolEnv:
                 case sf2::decayVolEnv:
@@ -189,8 +191,10 @@ namespace sorvane
             line.settings.sustain = sustainCb >= 960 ? 0.0 : rounded (std::pow (10.0, -sustainCb / 200.0), 0.0001);
             line.settings.release = rounded (secondsOf (amount (sf2::releaseVolEnv)), 0.001);
 
+            // The filter's Q is carried with its cutoff, where the filter is on.
             for (int g = 0; g < sf2::count; ++g)
-                if (region.set[(size_t) g] && ! isCarried (g) && amount (g) != sf2::getDefaultAmount (g))
+                if (region.set[(size_t) g] && ! isCarried (g) && amount (g) != sf2::getDefaultAmount (g)
+                    && ! (g == sf2::initialFilterQ && amount (sf2::initialFilterFc) < 13500))
                     ++leftOut[sf2::getGeneratorName (g)];
 
             return line;
@@ -225,7 +229,10 @@ namespace sorvane
 
             ImportedInstrument instrument;
             instrument.fontPreset = { preset.bank, preset.program };
-            InstrumentGroup group;
+            // The zones without a filter share the first group; those with one a group for each
+            // cutoff and Q, which carries it as its low-pass effect.
+            std::vector<InstrumentGroup> groups (1);
+            std::map<GroupLowPass, size_t> filteredGroups;
             std::map<juce::String, int> leftOut;
             std::set<int> used;
 
@@ -252,6 +259,30 @@ namespace sorvane
                 const auto byKey = region.amounts[(size_t) sf2::keynumToVolEnvDecay] != 0
                                    && region.amounts[(size_t) sf2::sustainVolEnv] > 0;
                 std::map<juce::String, int> countedOnce;
+                const auto filter = carrySoundFontFilter (region.amounts[(size_t) sf2::initialFilterFc],
+                                                          region.amounts[(size_t) sf2::initialFilterQ]);
+                auto groupIndex = (size_t) 0;
+
+                if (filter.has_value())
+                {
+                    auto [found, isNewFilter] = filteredGroups.insert ({ filter->lowPass, groups.size() });
+
+                    if (isNewFilter)
+                    {
+                        groups.emplace_back();
+                        groups.back().lowPass = filter->lowPass;
+
+                        if (filter->gainDecibels != 0.0)
+                            groups.back().volumeDecibels = filter->gainDecibels;
+                    }
+
+                    groupIndex = found->second;
+
+                    if (filter->resonanceCapped)
+                        ++leftOut["initialFilterQ above 169 cB (played at 169)"];
+                }
+
+                auto& group = groups[groupIndex];
 
                 for (int key = region.loKey;; ++key)
                 {
@@ -303,10 +334,12 @@ namespace sorvane
                 instrument.notices.add (instrument.presetFile.getFileName() + ": "
                                         + describeLeftOut (leftOut, preset.numModulators));
 
-            if (group.samples.empty())
+            for (auto& group : groups)
+                if (! group.samples.empty())
+                    instrument.groups.push_back (group);
+
+            if (instrument.groups.empty())
                 instrument.problems.add (instrument.presetFile.getFileName() + ": no zone plays a sample");
-            else
-                instrument.groups.push_back (group);
 
             plan.presets.push_back (instrument);
         }

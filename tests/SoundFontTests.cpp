@@ -82,7 +82,8 @@ namespace
 
     // The font: preset 0:0 plays an instrument of two zones of Sine A (looped on the low keys at
     // half a semitone a key, not on the high ones, an octave up and on a root of its own) under a
-    // global zone, the preset's own zones adding a fine tune and narrowing the keys; preset 0:1
+    // global zone (a low-pass filter the high keys turn off), the preset's own zones adding a fine
+    // tune and narrowing the keys; preset 0:1
     // plays the pair (its left side panned left, its right left in the middle), looped until
     // release, in an exclusive class, the velocities of both levels intersected, at a scale
     // tuning past Decent Sampler's; preset 0:2 plays the right side alone on three keys, panned,
@@ -98,9 +99,9 @@ namespace
         }
 
         const std::vector<std::vector<Generators>> instruments = {
-            { { { 34, -3986 }, { 38, 0 }, { 48, 60 }, { 8, 6000 } },
+            { { { 34, -3986 }, { 38, 0 }, { 48, 60 }, { 8, 6000 }, { 9, 100 } },
               { { 43, range (0, 63) }, { 54, 1 }, { 56, 50 }, { 53, 0 } },
-              { { 43, range (64, 127) }, { 51, 1 }, { 58, 57 }, { 54, 0 }, { 53, 0 } } },
+              { { 43, range (64, 127) }, { 51, 1 }, { 58, 57 }, { 54, 0 }, { 8, 13500 }, { 53, 0 } } },
             { { { 57, 2 }, { 37, 120 }, { 36, -1200 }, { 56, 200 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 17, -500 }, { 53, 1 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 53, 2 } } },
@@ -284,7 +285,7 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
                        + "3 presets written, 0 failures\n");
         EXPECT_EQ (run.err,
                    "sorvane-batch: " + path (font)
-                       + ": 000-000 Tiny Sine.dspreset: 2 generators not carried over: initialFilterFc (2)\n"
+                       + ": 000-000 Tiny Sine.dspreset: 1 generator not carried over: initialFilterQ\n"
                        + "sorvane-batch: " + path (font)
                        + ": 000-001 Tiny Pair.dspreset: 4 generators not carried over: sampleModes=3 (looped "
                          "through the release) (2), scaleTuning above 100 (played at 100) (2)\n");
@@ -292,13 +293,20 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
         EXPECT_EQ (readBytes (out.getChildFile ("000-000 Tiny Sine.dspreset")),
                    presetWithGroups (
                        "<group >\n"
+                       "   <sample loNote= \"64\" hiNote= \"80\" loVel= \"1\" hiVel= \"127\" rootNote= \"57\" path= "
+                       "\"Samples/Sine A.wav\" tuning= \"1.06\" volume= \"-2.4dB\" loopEnabled= \"false\" attack= "
+                       "\"0.1\" decay= \"0\" sustain= \"1\" release= \"1\"  />\n"
+                       "</group>\n\n"
+                       // The low keys' filter, 6000 cents (261.6 Hz) at a Q of 10 dB: its group's
+                       // low-pass effect at a resonance of 10^((10 - 3.01) / 20), 5 dB down.
+                       "<group volume= \"-5.0dB\" >\n"
                        "   <sample loNote= \"40\" hiNote= \"63\" loVel= \"1\" hiVel= \"127\" rootNote= \"69\" path= "
                        "\"Samples/Sine A.wav\" tuning= \"0.08\" volume= \"-2.4dB\" loopStart= \"1000\" loopEnd= "
                        "\"5999\" loopEnabled= \"true\" attack= \"0.1\" decay= \"0\" sustain= \"1\" release= \"1\" "
                        "pitchKeyTrack= \"0.5\"  />\n"
-                       "<sample loNote= \"64\" hiNote= \"80\" loVel= \"1\" hiVel= \"127\" rootNote= \"57\" path= "
-                       "\"Samples/Sine A.wav\" tuning= \"1.06\" volume= \"-2.4dB\" loopEnabled= \"false\" attack= "
-                       "\"0.1\" decay= \"0\" sustain= \"1\" release= \"1\"  />\n"
+                       "<effects >\n"
+                       "   <effect type= \"lowpass\"   frequency= \"261.6\"   resonance= \"2.236\" />\n\n"
+                       "</effects>\n\n"
                        "</group>\n"));
         EXPECT_EQ (readBytes (out.getChildFile ("000-001 Tiny Pair.dspreset")),
                    presetWithGroups (
