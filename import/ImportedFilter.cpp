@@ -38,6 +38,29 @@ namespace sorvane
         return carried;
     }
 
+    double getModulationEnvelopeMean (int delay, int attack, int hold, int decay, int sustain)
+    {
+        // As FluidSynth runs it: a straight rise over the attack, the hold at the peak, then a
+        // straight fall, at the rate that takes the whole of it in the decay, down to the sustain.
+        const auto seconds = [] (int timecents)
+        { return std::pow (2.0, juce::jlimit (-12000, 8000, timecents) / 1200.0); };
+        const auto d = seconds (delay), a = seconds (attack), h = seconds (hold), fall = seconds (decay);
+        const auto level = juce::jlimit (0.0, 1.0, 1.0 - sustain / 1000.0);
+        constexpr int steps = 1000;
+        double sum = 0;
+
+        for (int i = 0; i < steps; ++i)
+        {
+            const auto t = (i + 0.5) / steps;
+            sum += t < d           ? 0.0
+                   : t < d + a     ? (t - d) / a
+                   : t < d + a + h ? 1.0
+                                   : juce::jmax (level, 1.0 - (t - d - a - h) / fall);
+        }
+
+        return sum / steps;
+    }
+
     std::optional<CarriedLowPass> carrySfzFilter (double cutoffHz, double resonanceDb)
     {
         if (cutoffHz > 22000.0 || cutoffHz < 0.0)

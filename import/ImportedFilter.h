@@ -27,6 +27,12 @@ namespace sorvane
     */
     std::optional<CarriedLowPass> carrySoundFontFilter (int cutoffCents, int qCentibels);
 
+    /** The modulation envelope's mean level over a note's first second, from 0 to 1: its
+        delay, attack, hold and decay in timecents and its sustain in tenths of a percent below
+        the peak, the generators as a zone gives them.
+    */
+    double getModulationEnvelopeMean (int delay, int attack, int hold, int decay, int sustain);
+
     /** An SFZ region's cutoff (Hz) and resonance (dB) for fil_type=lpf_2p, the default; none where
         the cutoff lies past the effect's 22 kHz.
     */

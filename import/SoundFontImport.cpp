@@ -49,6 +49,24 @@ namespace sorvane
             }
         }
 
+        // The cutoff a zone's filter stands at: its own, moved by the modulation envelope where
+        // that sweeps it by its mean over a note's first second, the sweep itself named.
+        int getStandingCutoff (const SoundFontRegion& region)
+        {
+            const auto amount = [&region] (int generator) { return region.amounts[(size_t) generator]; };
+            const auto sweep = amount (sf2::modEnvToFilterFc);
+
+            if (sweep == 0)
+                return amount (sf2::initialFilterFc);
+
+            const auto mean = getModulationEnvelopeMean (amount (sf2::delayModEnv),
+                                                         amount (sf2::attackModEnv),
+                                                         amount (sf2::holdModEnv),
+                                                         amount (sf2::decayModEnv),
+                                                         amount (sf2::sustainModEnv));
+            return amount (sf2::initialFilterFc) + (int) std::lround (sweep * mean);
+        }
+
         // Seconds from timecents, within the range the format allows.
         double secondsOf (int timecents) { return std::pow (2.0, juce::jlimit (-12000, 8000, timecents) / 1200.0); }
 
@@ -194,7 +212,7 @@ namespace sorvane
             // The filter's Q is carried with its cutoff, where the filter is on.
             for (int g = 0; g < sf2::count; ++g)
                 if (region.set[(size_t) g] && ! isCarried (g) && amount (g) != sf2::getDefaultAmount (g)
-                    && ! (g == sf2::initialFilterQ && amount (sf2::initialFilterFc) < 13500))
+                    && ! (g == sf2::initialFilterQ && getStandingCutoff (region) < 13500))
                     ++leftOut[sf2::getGeneratorName (g)];
 
             return line;
@@ -259,8 +277,8 @@ namespace sorvane
                 const auto byKey = region.amounts[(size_t) sf2::keynumToVolEnvDecay] != 0
                                    && region.amounts[(size_t) sf2::sustainVolEnv] > 0;
                 std::map<juce::String, int> countedOnce;
-                const auto filter = carrySoundFontFilter (region.amounts[(size_t) sf2::initialFilterFc],
-                                                          region.amounts[(size_t) sf2::initialFilterQ]);
+                const auto filter =
+                    carrySoundFontFilter (getStandingCutoff (region), region.amounts[(size_t) sf2::initialFilterQ]);
                 auto groupIndex = (size_t) 0;
 
                 if (filter.has_value())

@@ -83,11 +83,11 @@ namespace
     // The font: preset 0:0 plays an instrument of two zones of Sine A (looped on the low keys at
     // half a semitone a key, not on the high ones, an octave up and on a root of its own) under a
     // global zone (a low-pass filter the high keys turn off), the preset's own zones adding a fine
-    // tune and narrowing the keys; preset 0:1
-    // plays the pair (its left side panned left, its right left in the middle), looped until
-    // release, in an exclusive class, the velocities of both levels intersected, at a scale
-    // tuning past Decent Sampler's; preset 0:2 plays the right side alone on three keys, panned,
-    // its decay following the key.
+    // tune and narrowing the keys; preset 0:1 plays the pair (its left side panned left, its right
+    // left in the middle, a filter the modulation envelope sweeps), looped until release, in an
+    // exclusive class, the velocities of both levels intersected, at a scale tuning past Decent
+    // Sampler's; preset 0:2 plays the right side alone on three keys, panned, its decay following
+    // the key.
     std::string tinyFont (bool with24Bits)
     {
         std::string smpl, sm24;
@@ -102,7 +102,14 @@ namespace
             { { { 34, -3986 }, { 38, 0 }, { 48, 60 }, { 8, 6000 }, { 9, 100 } },
               { { 43, range (0, 63) }, { 54, 1 }, { 56, 50 }, { 53, 0 } },
               { { 43, range (64, 127) }, { 51, 1 }, { 58, 57 }, { 54, 0 }, { 8, 13500 }, { 53, 0 } } },
-            { { { 57, 2 }, { 37, 120 }, { 36, -1200 }, { 56, 200 } },
+            { { { 57, 2 },
+                { 37, 120 },
+                { 36, -1200 },
+                { 56, 200 },
+                { 8, 9000 },
+                { 11, 1200 },
+                { 28, 0 },
+                { 29, 1000 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 17, -500 }, { 53, 1 } },
               { { 44, range (1, 100) }, { 54, 3 }, { 53, 2 } } },
             { { { 43, range (60, 62) }, { 17, 300 }, { 54, 1 }, { 36, 0 }, { 37, 480 }, { 40, 100 }, { 53, 2 } } },
@@ -287,8 +294,9 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
                    "sorvane-batch: " + path (font)
                        + ": 000-000 Tiny Sine.dspreset: 1 generator not carried over: initialFilterQ\n"
                        + "sorvane-batch: " + path (font)
-                       + ": 000-001 Tiny Pair.dspreset: 4 generators not carried over: sampleModes=3 (looped "
-                         "through the release) (2), scaleTuning above 100 (played at 100) (2)\n");
+                       + ": 000-001 Tiny Pair.dspreset: 10 generators not carried over: decayModEnv (2), "
+                         "modEnvToFilterFc (2), sampleModes=3 (looped through the release) (2), scaleTuning above "
+                         "100 (played at 100) (2), sustainModEnv (2)\n");
 
         EXPECT_EQ (readBytes (out.getChildFile ("000-000 Tiny Sine.dspreset")),
                    presetWithGroups (
@@ -319,6 +327,12 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
                        "\"Samples/Pair R.wav\" loopStart= \"300\" loopEnd= \"1299\" loopEnabled= \"true\" tags= "
                        "\"exclusive2\" silencedByTags= \"exclusive2\" silencingMode= \"fast\" attack= \"0.001\" decay= "
                        "\"0.063\" sustain= \"0.251\" release= \"0.001\"  />\n"
+                       // The filter at 9000 cents, swept 1200 cents up by a modulation envelope
+                       // falling from its peak to nothing in a second: standing at its mean, near
+                       // 9600 cents (2093 Hz).
+                       "<effects >\n"
+                       "   <effect type= \"lowpass\"   frequency= \"2095.5\"   resonance= \"0.707\" />\n\n"
+                       "</effects>\n\n"
                        "</group>\n"));
 
         // The right side alone, its left brought along and panned as its mirror; its decay follows
