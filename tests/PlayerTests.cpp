@@ -734,13 +734,20 @@ namespace
             "</control>"
             "<labeled-knob label=\"Mix\" value=\"1\"><binding type=\"effect\" level=\"instrument\" position=\"0\" "
             "parameter=\"FX_MIX\"/></labeled-knob>"
+            "<labeled-knob label=\"Tone\" value=\"0.5\"><binding type=\"effect\" level=\"instrument\" position=\"0\" "
+            "parameter=\"FX_FILTER_FREQUENCY\" translation=\"table\" translationTable=\"0,100;1,2100\"/>"
+            "<binding type=\"effect\" level=\"instrument\" position=\"1\" parameter=\"FX_FILTER_FREQUENCY\"/>"
+            "</labeled-knob>"
+            "<labeled-knob label=\"Peak\" value=\"2\"><binding type=\"effect\" level=\"group\" groupIndex=\"1\" "
+            "position=\"0\" parameter=\"FX_FILTER_RESONANCE\"/></labeled-knob>"
             "<button value=\"0\"><state name=\"Off\"><binding type=\"amp\" level=\"group\" position=\"2\" "
             "parameter=\"ENABLED\" translation=\"fixed_value\" translationValue=\"false\"/></state></button>"
             "</tab></ui><groups attack=\"2\" release=\"1\">"
             "<group volume=\"0.8\"><sample path=\"a.wav\" rootNote=\"60\"/></group>"
-            "<group groupTuning=\"1\" release=\"3\"><sample path=\"b.wav\" rootNote=\"60\"/></group>"
+            "<group groupTuning=\"1\" release=\"3\"><sample path=\"b.wav\" rootNote=\"60\"/>"
+            "<effects><effect type=\"lowpass\" frequency=\"5000\"/></effects></group>"
             "<group><sample path=\"c.wav\" rootNote=\"60\"/></group>"
-            "</groups></DecentSampler>",
+            "</groups><effects><effect type=\"lowpass\"/><effect type=\"reverb\"/></effects></DecentSampler>",
             juce::File ("/presets"));
 
         ASSERT_EQ (reading.zones.size(), 3u);
@@ -750,9 +757,15 @@ namespace
         EXPECT_EQ (reading.zones[1].envelope.release, 3.0) << "a binding that waits for the control sets nothing";
         EXPECT_EQ (reading.zones[2].envelope.attack, 0.5);
         EXPECT_TRUE (reading.groups[2].enabled) << "a button's states are not applied";
+        ASSERT_EQ (reading.instrumentLowPasses.size(), 1u);
+        EXPECT_NEAR (reading.instrumentLowPasses[0].frequency, 1100.0, 1e-9)
+            << "the low-pass's cutoff, through the table";
+        ASSERT_EQ (reading.groups[1].lowPasses.size(), 1u);
+        EXPECT_EQ (reading.groups[1].lowPasses[0].resonance, 2.0);
+        EXPECT_EQ (reading.groups[1].lowPasses[0].frequency, 5000.0);
         EXPECT_TRUE (reading.notices.contains (
             "the UI's controls, whose values are not applied: 'Mix' (effect instrument FX_MIX), "
-            "'Off' (amp group ENABLED)"))
+            "'Tone' (effect instrument FX_FILTER_FREQUENCY), 'Off' (amp group ENABLED)"))
             << reading.notices.joinIntoString ("\n");
     }
 
