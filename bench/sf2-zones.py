@@ -18,8 +18,12 @@ The reasons, each a thing that Decent Sampler's format or the player has no like
                   (modEnvToFilterFc, modLfoToFilterFc): its phase moves, and with it the pitch the
                   measure hears
     tremolo       an LFO moves the level (modLfoToVolume)
-    filter        a low-pass filter below 20 kHz (initialFilterFc), or a resonance
-                  (initialFilterQ), which FluidSynth meets by lowering the whole level
+    filter        a low-pass filter standing below 20 kHz (initialFilterFc, with its
+                  initialFilterQ): carried over as the group's low-pass effect, marked so that the
+                  misses of the notes with one are counted apart
+    resonance     a resonance the low-pass effect cannot say: an initialFilterQ on a filter that is
+                  off (13500 cents and above, where FluidSynth still lowers the whole level by half
+                  its decibels), or one past the effect's Q of 5 (169 cB)
     velfilter     the format's default modulator from velocity to the filter's cutoff, which
                   FluidSynth applies from velocity 64 up: at 64, an octave down from 20 kHz
     envelope      the volume envelope holds or decays within the window measured: the format's
@@ -152,8 +156,10 @@ def reasons(zonesPlaying, velocity):
         found.append("sweep")
     if any(value(g, 13) for g, m, s in zonesPlaying):
         found.append("tremolo")
-    if any(value(g, 8) < 13500 or value(g, 9) > 0 for g, m, s in zonesPlaying):
+    if any(value(g, 8) < 13500 for g, m, s in zonesPlaying):
         found.append("filter")
+    if any(value(g, 9) > (169 if value(g, 8) < 13500 else 0) for g, m, s in zonesPlaying):
+        found.append("resonance")
     if any(value(g, 37) > 0 and 2 ** (max(value(g, 34), -12000) / 1200) < 0.55
            and (value(g, 36) > -12000 or value(g, 35) > -5000) for g, m, s in zonesPlaying):
         found.append("envelope")

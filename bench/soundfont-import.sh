@@ -9,8 +9,9 @@
 # where FluidSynth or a font is missing.
 #
 # Each note is marked with what its zones do that the preset cannot (sf2-zones.py says which:
-# vibrato, a filter sweeping or standing, tremolo, an envelope's hold or decay, modulators,
-# detuned zones). The pitch is compared on the notes whose reference holds one pitch (neither
+# vibrato, a filter sweeping, a resonance the low-pass effect cannot say, tremolo, an envelope's
+# hold or decay, modulators, detuned zones), and with a standing filter, which the preset carries
+# as its low-pass effect, so that its notes' misses are counted apart. The pitch is compared on the notes whose reference holds one pitch (neither
 # vibrato nor detuned zones), the others counted; the level on every note; each miss counted
 # under its causes. The velocity response is each note's level at a lower velocity against its
 # own at 127.
@@ -107,7 +108,7 @@ def cents(r): return float(r[4]) - float(r[3])
 def level(r): return float(r[6]) - float(r[5])
 def causes(r): return [] if r[7] == "-" else r[7].split(",")
 unsteady = {"vibrato", "detuned"}
-kinds = ("filter", "sweep", "tremolo", "envelope", "vibrato", "modulators", "detuned")
+kinds = ("filter", "resonance", "sweep", "tremolo", "envelope", "vibrato", "modulators", "detuned")
 def byCause(misses):
     return ("".join(f" {c} {sum(c in causes(r) for r in misses)}," for c in kinds)
             + f" nothing of these {sum(not causes(r) for r in misses)}")

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HydrogenKit.h"
+#include "ImportedFilter.h"
 
 #include "files/Utf8.h"
 #include "mapping/DrumName.h"
@@ -300,8 +301,20 @@ namespace sorvane
             if (numberOf (element, "randomPitchFactor").value_or (0) != 0)
                 ++leftOut["randomPitchFactor"];
 
+            // Hydrogen's filter stands still for every note, so it is the group's low-pass effect.
             if (textOf (element, "filterActive") == "true")
-                ++leftOut["filterActive"];
+            {
+                const auto carried = carryHydrogenFilter (numberOf (element, "filterCutoff").value_or (1.0),
+                                                          numberOf (element, "filterResonance").value_or (0.0));
+
+                if (carried.has_value())
+                    group.lowPass = carried->lowPass;
+
+                if (carried.has_value() && carried->resonanceCapped)
+                    ++leftOut["filterResonance past the low-pass effect's highest (played at its highest)"];
+                else if (! carried.has_value() && numberOf (element, "filterResonance").value_or (0.0) >= 1.0)
+                    ++leftOut["filterActive"];
+            }
 
             // Hydrogen's own envelope where it is not the one every kit starts with.
             const auto envelope = readEnvelope (element);

@@ -221,7 +221,9 @@ namespace sorvane
                 continue;
             }
 
-            outcome.numEntries = (int) instrument.groups.front().samples.size();
+            // A font's preset has a group for each filter its zones have.
+            for (auto& group : instrument.groups)
+                outcome.numEntries += (int) group.samples.size();
 
             if (prepareToWrite (outcome, policy))
             {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SfzImport.h"
+#include "ImportedFilter.h"
 
 #include "mapping/NoteNames.h"
 #include "preset/NumberText.h"
@@ -19,7 +20,7 @@ namespace sorvane
             "loop_mode",      "loopmode",        "loop_start",   "loopstart",     "loop_end",      "loopend",
             "trigger",        "seq_length",      "seq_position", "lorand",        "hirand",        "group",
             "off_by",         "off_mode",        "ampeg_attack", "ampeg_decay",   "ampeg_sustain", "ampeg_release",
-            "amp_veltrack"
+            "amp_veltrack",   "cutoff",          "resonance",    "fil_type",      "filtype"
         };
 
         bool isCarried (const juce::String& name)
@@ -120,13 +121,48 @@ namespace sorvane
             juce::String seqMode;
             int seqLength = 0;
             std::optional<double> ampVelTrack;
+            std::optional<GroupLowPass> lowPass;
 
             bool operator<(const GroupKey& other) const
             {
-                return std::tie (seqMode, seqLength, ampVelTrack)
-                       < std::tie (other.seqMode, other.seqLength, other.ampVelTrack);
+                return std::tie (seqMode, seqLength, ampVelTrack, lowPass)
+                       < std::tie (other.seqMode, other.seqLength, other.ampVelTrack, other.lowPass);
             }
         };
+
+        // A region's standing filter, where it is the default lpf_2p, as its group's low-pass
+        // effect; another type, or a cutoff the effect cannot reach, is named.
+        std::optional<GroupLowPass> readFilter (RegionReader& region, std::map<juce::String, int>& leftOut)
+        {
+            const auto* type = region.find ("fil_type", "filtype");
+            const auto* cutoffText = region.find ("cutoff");
+            const auto cutoff = region.number ("cutoff", 0, 1.0e6);
+
+            // Without a cutoff the format plays no filter, whatever its type and resonance.
+            if (! cutoff.has_value())
+                return {};
+
+            if (type != nullptr && type->trim() != "lpf_2p")
+            {
+                ++leftOut["fil_type=" + *type];
+                ++leftOut["cutoff=" + *cutoffText];
+                return {};
+            }
+
+            const auto resonance = region.number ("resonance", 0, 40);
+            const auto carried = carrySfzFilter (*cutoff, resonance.value_or (0.0));
+
+            if (! carried.has_value())
+            {
+                ++leftOut["cutoff=" + *cutoffText];
+                return {};
+            }
+
+            if (carried->resonanceCapped)
+                ++leftOut["resonance=" + *region.find ("resonance") + " (played at 14 dB)"];
+
+            return carried->lowPass;
+        }
 
         juce::String describeLeftOut (const std::map<juce::String, int>& counts)
         {
@@ -279,6 +315,7 @@ namespace sorvane
                 groupKey.ampVelTrack = juce::jmax (0.0, *groupKey.ampVelTrack) / 100.0;
             }
 
+            groupKey.lowPass = readFilter (region, leftOut);
             const auto seqLength = (int) region.number ("seq_length", 1, 100).value_or (1);
 
             if (seqLength > 1)
@@ -330,6 +367,7 @@ namespace sorvane
                 group.seqMode = groupKey.seqMode;
                 group.seqLength = groupKey.seqLength;
                 group.settings.ampVelTrack = groupKey.ampVelTrack;
+                group.lowPass = groupKey.lowPass;
                 instrument.groups.push_back (group);
                 groupFiles.emplace_back();
             }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoundFontImport.h"
 
+#include "ImportedFilter.h"
 #include "SourcePaths.h"
 #include "VelocityBands.h"
 
@@ -23,6 +24,7 @@ namespace sorvane
                 case sf2::endloopAddrsOffset:
                 case sf2::startAddrsCoarseOffset:
                 case sf2::endAddrsCoarseOffset:
+                case sf2::initialFilterFc:
                 case sf2::pan:
                 case sf2::attackVolEnv:
                 case sf2::decayVolEnv:
@@ -46,6 +48,24 @@ namespace sorvane
                 default:
                     return false;
             }
+        }
+
+        // The cutoff a zone's filter stands at: its own, moved by the modulation envelope where
+        // that sweeps it by its mean over a note's first second, the sweep itself named.
+        int getStandingCutoff (const SoundFontRegion& region)
+        {
+            const auto amount = [&region] (int generator) { return region.amounts[(size_t) generator]; };
+            const auto sweep = amount (sf2::modEnvToFilterFc);
+
+            if (sweep == 0)
+                return amount (sf2::initialFilterFc);
+
+            const auto mean = getModulationEnvelopeMean (amount (sf2::delayModEnv),
+                                                         amount (sf2::attackModEnv),
+                                                         amount (sf2::holdModEnv),
+                                                         amount (sf2::decayModEnv),
+                                                         amount (sf2::sustainModEnv));
+            return amount (sf2::initialFilterFc) + (int) std::lround (sweep * mean);
         }
 
         // Seconds from timecents, within the range the format allows.
@@ -190,8 +210,10 @@ namespace sorvane
             line.settings.sustain = sustainCb >= 960 ? 0.0 : rounded (std::pow (10.0, -sustainCb / 200.0), 0.0001);
             line.settings.release = rounded (secondsOf (amount (sf2::releaseVolEnv)), 0.001);
 
+            // The filter's Q is carried with its cutoff, where the filter is on.
             for (int g = 0; g < sf2::count; ++g)
-                if (region.set[(size_t) g] && ! isCarried (g) && amount (g) != sf2::getDefaultAmount (g))
+                if (region.set[(size_t) g] && ! isCarried (g) && amount (g) != sf2::getDefaultAmount (g)
+                    && ! (g == sf2::initialFilterQ && getStandingCutoff (region) < 13500))
                     ++leftOut[sf2::getGeneratorName (g)];
 
             return line;
@@ -226,7 +248,10 @@ namespace sorvane
 
             ImportedInstrument instrument;
             instrument.fontPreset = { preset.bank, preset.program };
-            InstrumentGroup group;
+            // The zones without a filter share the first group; those with one a group for each
+            // cutoff and Q, which carries it as its low-pass effect.
+            std::vector<InstrumentGroup> groups (1);
+            std::map<GroupLowPass, size_t> filteredGroups;
             std::map<juce::String, int> leftOut;
             std::set<int> used;
 
@@ -239,9 +264,6 @@ namespace sorvane
                 && std::all_of (preset.regions.begin(),
                                 preset.regions.end(),
                                 [] (const SoundFontRegion& r) { return r.velocityToAttenuation <= 0; });
-
-            if (flatVelocity)
-                group.settings.ampVelTrack = 0.0;
 
             const auto add = [&] (const SoundFontRegion& region, bool partner)
             {
@@ -263,6 +285,30 @@ namespace sorvane
                 const auto byKey = region.amounts[(size_t) sf2::keynumToVolEnvDecay] != 0
                                    && region.amounts[(size_t) sf2::sustainVolEnv] > 0;
                 std::map<juce::String, int> countedOnce;
+                const auto filter =
+                    carrySoundFontFilter (getStandingCutoff (region), region.amounts[(size_t) sf2::initialFilterQ]);
+                auto groupIndex = (size_t) 0;
+
+                if (filter.has_value())
+                {
+                    auto [found, isNewFilter] = filteredGroups.insert ({ filter->lowPass, groups.size() });
+
+                    if (isNewFilter)
+                    {
+                        groups.emplace_back();
+                        groups.back().lowPass = filter->lowPass;
+
+                        if (filter->gainDecibels != 0.0)
+                            groups.back().volumeDecibels = filter->gainDecibels;
+                    }
+
+                    groupIndex = found->second;
+
+                    if (filter->resonanceCapped)
+                        ++leftOut["initialFilterQ above 169 cB (played at 169)"];
+                }
+
+                auto& group = groups[groupIndex];
 
                 for (int key = region.loKey;; ++key)
                 {
@@ -330,10 +376,19 @@ namespace sorvane
                 instrument.notices.add (instrument.presetFile.getFileName() + ": "
                                         + describeLeftOut (leftOut, preset.numModulators));
 
-            if (group.samples.empty())
-                instrument.problems.add (instrument.presetFile.getFileName() + ": no zone plays a sample");
-            else
+            for (auto& group : groups)
+            {
+                if (group.samples.empty())
+                    continue;
+
+                if (flatVelocity)
+                    group.settings.ampVelTrack = 0.0;
+
                 instrument.groups.push_back (group);
+            }
+
+            if (instrument.groups.empty())
+                instrument.problems.add (instrument.presetFile.getFileName() + ": no zone plays a sample");
 
             plan.presets.push_back (instrument);
         }

@@ -132,7 +132,7 @@ namespace sorvane
         class Applier
         {
         public:
-            explicit Applier (juce::XmlElement& root) : groups (root.getChildByName ("groups")) {}
+            explicit Applier (juce::XmlElement& r) : root (&r), groups (r.getChildByName ("groups")) {}
 
             void visit (juce::XmlElement& element, const juce::String& label)
             {
@@ -173,6 +173,9 @@ namespace sorvane
                 const auto atInstrument = level == "instrument" && target != nullptr && target->onGroups;
                 const auto atGroup = level == "group" && target != nullptr && target->onGroup;
 
+                if (type == "effect" && isKnob)
+                    return applyToLowPass (binding, control, level, parameter, what);
+
                 if (type != "amp" || (! atInstrument && ! atGroup) || ! isKnob || groups == nullptr)
                     return (void) unapplied.add (what);
 
@@ -193,6 +196,37 @@ namespace sorvane
                 element->setAttribute (target->attribute, value);
             }
 
+            // A knob on a low-pass effect's cutoff or resonance, the effects the player plays: the
+            // instrument's effect at its position, or a group's.
+            void applyToLowPass (const juce::XmlElement& binding,
+                                 const juce::XmlElement& control,
+                                 const juce::String& level,
+                                 const juce::String& parameter,
+                                 const juce::String& what)
+            {
+                const auto* attribute = parameter == "FX_FILTER_FREQUENCY"   ? "frequency"
+                                        : parameter == "FX_FILTER_RESONANCE" ? "resonance"
+                                                                             : nullptr;
+                juce::XmlElement* owner = level == "instrument" ? root : nullptr;
+
+                if (level == "group" && groups != nullptr)
+                    if (const auto index = number (binding, "groupIndex"); index.has_value() && *index >= 0)
+                        owner = nthGroup ((int) *index);
+
+                auto* effects = owner != nullptr ? owner->getChildByName ("effects") : nullptr;
+                const auto position = number (binding, "position");
+                auto* effect = effects != nullptr && position.has_value() && *position >= 0
+                                   ? effects->getChildElement ((int) *position)
+                                   : nullptr;
+                const auto type = effect != nullptr ? effect->getStringAttribute ("type") : juce::String();
+                const auto value = translate (binding, control, false);
+
+                if (attribute == nullptr || ! type.startsWith ("lowpass") || value.isEmpty())
+                    return (void) unapplied.add (what);
+
+                effect->setAttribute (attribute, value);
+            }
+
             juce::XmlElement* nthGroup (int index) const
             {
                 int n = 0;
@@ -204,6 +238,7 @@ namespace sorvane
                 return nullptr;
             }
 
+            juce::XmlElement* root;
             juce::XmlElement* groups;
         };
     } // namespace

@@ -9,9 +9,9 @@
 namespace sorvane
 {
     /** Sets each control's value, where its binding names an envelope, volume, tuning, pan,
-        velocity tracking or a group's enabling of <groups> or a <group>, as that element's
-        attribute. Returns the bindings it leaves out (effects, modulators, other controls, what
-        a menu or button sets), one a line.
+        velocity tracking or a group's enabling of <groups> or a <group>, or a low-pass effect's
+        cutoff or resonance, as that element's attribute. Returns the bindings it leaves out (other
+        effects, modulators, other controls, what a menu or button sets), one a line.
     */
     juce::StringArray applyControlValues (juce::XmlElement& root);
 } // namespace sorvane

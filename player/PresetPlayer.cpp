@@ -117,6 +117,25 @@ namespace sorvane
             zone.fastSilencing = source.fastSilencing;
             zone.releaseTrigger = source.releaseTrigger;
             zone.releaseDecayDbPerSample = source.releaseTriggerDecayDb / outputRate;
+
+            // Decent Sampler makes a group's effects anew for each note, so they are the voice's
+            // own; the instrument's filter the sum of the voices, which for a filter that stands
+            // still is the same as filtering each voice after its group's.
+            std::vector<LowPassEffect> lowPasses;
+
+            if (source.group < (int) reading.groups.size())
+                lowPasses = reading.groups[(size_t) source.group].lowPasses;
+
+            lowPasses.insert (lowPasses.end(), reading.instrumentLowPasses.begin(), reading.instrumentLowPasses.end());
+
+            if ((int) lowPasses.size() > maxLowPasses)
+                problems.add (source.path + ": more than " + juce::String (maxLowPasses)
+                              + " low-pass effects, so the last are not played");
+
+            for (auto& lowPass : lowPasses)
+                if (zone.numLowPasses < maxLowPasses)
+                    zone.lowPasses[(size_t) zone.numLowPasses++] = LowPassCoefficients::make (lowPass, outputRate);
+
             zones.push_back (zone);
         }
 
@@ -395,6 +414,7 @@ namespace sorvane
         voice.increment =
             std::pow (2.0, ((note - zone.rootNote) * zone.keyTrack + zone.tuning) / 12.0) * zone.rateRatio;
         voice.widening = SincKernel::wideningFor (voice.increment);
+        voice.lowPassStates = {};
         voice.gain =
             (1.0 - zone.ampVelTrack + zone.ampVelTrack * velocity / 127.0) * std::pow (10.0, extraGainDb / 20.0);
 
@@ -564,11 +584,25 @@ namespace sorvane
                         r += taps[k] * readFrame (zone, frames, 1, first + k);
             }
 
+            // The low-pass effects hear the voice as its envelope shapes it, before it is panned.
+            l *= level;
+            r *= level;
+
+            for (int s = 0; s < zone.numLowPasses; ++s)
+            {
+                auto& states = voice.lowPassStates[(size_t) s];
+                const auto& coefficients = zone.lowPasses[(size_t) s];
+                l = states[0].process (coefficients, l);
+
+                if (stereo)
+                    r = states[1].process (coefficients, r);
+            }
+
             if (! stereo)
                 r = l;
 
-            left[i] += l * gainLeft * level;
-            right[i] += r * gainRight * level;
+            left[i] += l * gainLeft;
+            right[i] += r * gainRight;
 
             voice.frac += voice.increment;
             const auto whole = (juce::int64) voice.frac;

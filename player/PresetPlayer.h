@@ -3,7 +3,7 @@
 
 // Plays a preset's zones as Decent Sampler does: notes and the sustain pedal in, voices chosen by
 // key and velocity, round robins and tags, each voice pitched through the band-limited
-// interpolator, looped with its crossfade, shaped by its envelope, and panned. One block function
+// interpolator, looped with its crossfade, shaped by its envelope, filtered by its low-pass effects, and panned. One block function
 // serves an offline render and an audio device alike: it neither allocates, locks nor reads a file.
 #include "PresetReading.h"
 #include "SampleStore.h"
@@ -20,6 +20,7 @@ namespace sorvane
     {
     public:
         static constexpr int maxVoices = 256;
+        static constexpr int maxLowPasses = 4; ///< a voice's low-pass effects, its group's and the instrument's
 
         /** Takes the reading's zones, adding their samples to the store (which must outlive the
             player), for output at the given rate. Not on the audio thread.
@@ -65,6 +66,8 @@ namespace sorvane
             std::uint64_t tags = 0, silencedBy = 0;
             bool fastSilencing = true, releaseTrigger = false;
             double releaseDecayDbPerSample = 0;
+            std::array<LowPassCoefficients, maxLowPasses> lowPasses {};
+            int numLowPasses = 0;
         };
 
         enum class Stage
@@ -86,6 +89,7 @@ namespace sorvane
             juce::int64 position = 0, startedAt = 0;
             double frac = 0, increment = 1, level = 0, step = 0, gain = 1;
             int widening = 0; ///< the kernel's, read faster than its frames
+            std::array<std::array<LowPassState, 2>, maxLowPasses> lowPassStates {}; ///< each stage's, left and right
         };
 
         void handle (const juce::MidiMessageMetadata& event) noexcept;

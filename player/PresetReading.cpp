@@ -266,7 +266,7 @@ namespace sorvane
                     else if (tag == "effects")
                     {
                         reading.numInstrumentEffects = child->getNumChildElements();
-                        noteEffects (*child);
+                        noteEffects (*child, reading.instrumentLowPasses, "the instrument's effects");
                     }
                     else if (tag == "ui")
                     {
@@ -288,15 +288,57 @@ namespace sorvane
             }
 
         private:
-            void noteEffects (const juce::XmlElement& effects)
+            // The low-pass effects are played, each in its place at the level it sits; the others named.
+            void noteEffects (const juce::XmlElement& effects,
+                              std::vector<LowPassEffect>& lowPasses,
+                              const juce::String& owner)
             {
                 juce::StringArray types;
 
                 for (auto* effect : effects.getChildIterator())
-                    types.add (effect->getStringAttribute ("type", effect->getTagName()));
+                {
+                    const auto type = effect->getStringAttribute ("type", effect->getTagName());
+
+                    if (effect->hasTagName ("effect")
+                        && (type == "lowpass" || type == "lowpass_4pl" || type == "lowpass_1pl"))
+                        lowPasses.push_back (readLowPass (*effect, type, owner));
+                    else
+                        types.add (type);
+                }
 
                 if (! types.isEmpty())
                     reading.notices.add ("effects: " + types.joinIntoString (", "));
+            }
+
+            LowPassEffect
+                readLowPass (const juce::XmlElement& effect, const juce::String& type, const juce::String& owner)
+            {
+                LowPassEffect lowPass;
+                lowPass.singlePole = type == "lowpass_1pl";
+
+                // The format's ranges: a cutoff up to 22 kHz, a resonance (the Q) up to 5.
+                const auto number = [&] (const char* name, double lo, double hi, double& value)
+                {
+                    if (! effect.hasAttribute (name))
+                        return;
+
+                    const auto& text = effect.getStringAttribute (name);
+                    const auto parsed = parseNumber (text);
+
+                    if (parsed.has_value() && *parsed >= lo && *parsed <= hi)
+                        value = *parsed;
+                    else
+                        reading.findings.add (owner + ": " + type + " " + name + "=\"" + text.substring (0, 40)
+                                              + "\" is not a number from " + juce::String (lo) + " to "
+                                              + juce::String (hi) + ", so it is " + juce::String (value));
+                };
+
+                number ("frequency", 0, 22000, lowPass.frequency);
+
+                if (! lowPass.singlePole)
+                    number ("resonance", 0, 5, lowPass.resonance);
+
+                return lowPass;
             }
 
             void readBindings (const juce::XmlElement& element, const juce::String& owner)
@@ -371,7 +413,8 @@ namespace sorvane
                         if (child->hasTagName ("sample"))
                             readSample (*child, *group, groups, groupIndex);
                         else if (child->hasTagName ("effects"))
-                            (facts.numEffects = child->getNumChildElements(), noteEffects (*child));
+                            (facts.numEffects = child->getNumChildElements(),
+                             noteEffects (*child, facts.lowPasses, "group " + juce::String (groupIndex + 1)));
                         else
                             ++unplayedAttributes["<" + child->getTagName() + "> in <group>, which is not played"];
                     }

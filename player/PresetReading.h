@@ -5,6 +5,8 @@
 // <groups>, <group> and <sample> elements give it (the nearest winning, volumes multiplied and
 // tunings added), each value checked against its bounds; what the preset holds that the player
 // does not play, named; and what the knobs are bound to, for the check.
+#include "LowPassFilter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -67,11 +69,12 @@ namespace sorvane
         int getSeqPosition() const noexcept { return seqPosition.value_or (1); }
     };
 
-    /** A <group> element: whether it plays, and how many effects it holds. */
+    /** A <group> element: whether it plays, how many effects it holds and its low-pass effects, in order. */
     struct PresetGroup
     {
         bool enabled = true;
         int numEffects = 0;
+        std::vector<LowPassEffect> lowPasses;
     };
 
     /** A UI control's <binding>, for the check: what it points at. */
@@ -92,6 +95,7 @@ namespace sorvane
         std::vector<PresetZone> zones;
         std::vector<PresetGroup> groups;
         int numInstrumentEffects = 0;
+        std::vector<LowPassEffect> instrumentLowPasses; ///< the top level's low-pass effects, in order
         std::vector<PresetBinding> bindings;
 
         juce::StringArray notices; ///< what the player does not play, one a line ("effects: reverb, chorus")

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InstrumentDocument.h"
 
+#include <cmath>
+
 namespace sorvane
 {
     namespace
@@ -97,6 +99,18 @@ namespace sorvane
 
             for (auto& sample : group.samples)
                 lines.add (makeInstrumentSampleLine (sample));
+
+            // The group's effects follow its samples; the frequency is written to the tenth of a hertz.
+            if (group.lowPass.has_value())
+                lines.add (makeElement (
+                    "effects",
+                    {},
+                    makeElement ("effect",
+                                 { makeAttribute ("type", "lowpass"),
+                                   makeAttribute ("frequency",
+                                                  formatDecimal (std::round (group.lowPass->frequency * 10.0) / 10.0)),
+                                   makeAttribute ("resonance", formatDecimal (group.lowPass->resonance)) },
+                                 {})));
 
             groupsText << (groupsText.isEmpty() ? "" : "\n")
                        << makeElement ("group", attributes, lines.joinIntoString ("\n"));

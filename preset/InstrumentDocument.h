@@ -29,7 +29,22 @@ namespace sorvane
         VoiceSettings settings {};
     };
 
-    /** One <group>: its level, tuning and pan, how its samples take turns, and its samples. */
+    /** A group's low-pass effect: Decent Sampler's 2-pole resonant one, its resonance the Q. */
+    struct GroupLowPass
+    {
+        double frequency = 22000.0; ///< Hz, from 0 to 22000
+        double resonance = 0.7; ///< from 0 to 5
+        static constexpr double maxResonance = 5.0; ///< the format's highest
+
+        bool operator<(const GroupLowPass& other) const noexcept
+        {
+            return frequency != other.frequency ? frequency < other.frequency : resonance < other.resonance;
+        }
+    };
+
+    /** One <group>: its level, tuning and pan, how its samples take turns, its samples and its
+        low-pass effect, where it has one.
+    */
     struct InstrumentGroup
     {
         std::optional<double> volumeDecibels {};
@@ -39,6 +54,7 @@ namespace sorvane
         int seqLength = 0; ///< written with a seqMode
         VoiceSettings settings {};
         std::vector<InstrumentSample> samples;
+        std::optional<GroupLowPass> lowPass {};
     };
 
     /** The group settings' attributes, in the order they are written. */

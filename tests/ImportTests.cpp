@@ -155,14 +155,21 @@ TEST (SfzImport, ReadsHeadersDefinesIncludesAndPathsAsTheFormatDoes)
           "" },
         { "every opcode and header not carried over is counted and named",
           {},
-          "<region> sample=a.wav key=60 cutoff=500 fil_type=lpf_2p ampeg_hold=1 loop_mode=one_shot\n"
-          "<region> sample=b.wav key=61 cutoff=300 lokey=x9\n<effect> type=lofi bitred=90\n<region> sample=*sine key=62\n"
+          "<region> sample=a.wav key=60 cutoff=500 resonance=6 fil_type=lpf_2p ampeg_hold=1 loop_mode=one_shot\n"
+          "<region> sample=b.wav key=61 cutoff=300 fil_type=hpf_2p lokey=x9\n<effect> type=lofi bitred=90\n"
+          "<region> sample=*sine key=62\n"
           "<region> sample=c.wav hikey=-1 on_locc64=64\n",
+          // The low-pass at 6 dB of resonance, a Q of 10^(6 / 20), is its group's effect; a high-pass is named.
           "<group >\n"
           "   <sample loNote= \"60\" hiNote= \"60\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"a.wav\" loopEnabled= \"false\"  />\n"
-          "<sample loNote= \"61\" hiNote= \"61\" loVel= \"1\" hiVel= \"127\" rootNote= \"61\" path= \"b.wav\"  />\n"
+          "<effects >\n"
+          "   <effect type= \"lowpass\"   frequency= \"500\"   resonance= \"1.995\" />\n\n"
+          "</effects>\n\n"
+          "</group>\n\n"
+          "<group >\n"
+          "   <sample loNote= \"61\" hiNote= \"61\" loVel= \"1\" hiVel= \"127\" rootNote= \"61\" path= \"b.wav\"  />\n"
           "</group>\n",
-          "11 opcodes not carried over: <effect> (2), ampeg_hold, cutoff (2), fil_type, hikey=-1, lokey=x9, "
+          "10 opcodes not carried over: <effect> (2), ampeg_hold, cutoff=300, fil_type=hpf_2p, hikey=-1, lokey=x9, "
           "loop_mode=one_shot, on_locc64, sample=*sine" },
     };
 
@@ -338,6 +345,7 @@ namespace
   </instrument>
   <instrument>
    <id>2</id><name>Open HiHat</name><muteGroup>0</muteGroup><filterActive>true</filterActive>
+   <filterCutoff>0.5</filterCutoff><filterResonance>0.5</filterResonance>
    <layer><filename>hat.wav</filename><min>0</min><max>1</max><gain>1</gain><pitch>-2</pitch></layer>
   </instrument>
   <instrument>
@@ -370,6 +378,11 @@ namespace
         "</group>\n\n"
         "<group tags= \"instrument46\"   silencedByTags= \"instrument42\" >\n"
         "   <sample loNote= \"46\" hiNote= \"46\" loVel= \"1\" hiVel= \"127\" rootNote= \"46\" path= \"hat.wav\" tuning= \"-2.00\"  />\n"
+        // Hydrogen's filter at a cutoff and a resonance of 0.5: poles where the cookbook
+        // low-pass's are at 4110.8 Hz (at 44.1 kHz) and a Q of 0.829.
+        "<effects >\n"
+        "   <effect type= \"lowpass\"   frequency= \"4110.8\"   resonance= \"0.829\" />\n\n"
+        "</effects>\n\n"
         "</group>\n\n"
         "<group seqMode= \"round_robin\"   seqLength= \"2\" >\n"
         "   <sample loNote= \"70\" hiNote= \"70\" loVel= \"1\" hiVel= \"127\" rootNote= \"70\" path= \"zap1.wav\" seqPosition= \"1\"  />\n"
@@ -397,7 +410,7 @@ TEST (HydrogenImport, PutsEachInstrumentOnItsKeyWithItsLayersAsTheKitPlaysThem)
     const auto run = runBatchProcess ({ "--import", "Test Kit" }, temp.get());
     ASSERT_EQ (run.status, 0) << run.err;
     EXPECT_EQ (run.out, path (preset) + ": 6 samples\n");
-    EXPECT_EQ (run.err, "sorvane-batch: " + path (kit) + ": not carried over: filterActive\n");
+    EXPECT_EQ (run.err, "");
     EXPECT_EQ (readBytes (preset), presetWithGroups (kitGroups));
 
     const auto rate = 44100.0;
@@ -477,7 +490,7 @@ TEST (HydrogenImport, CarriesTheKitsEnvelopeOverAndItIsHeardAsSet)
   </instrument>
   <instrument>
    <name>Ride</name><Attack>0</Attack><Decay>0</Decay><Sustain>1</Sustain><Release>44100</Release>
-   <randomPitchFactor>0.2</randomPitchFactor><filterActive>true</filterActive>
+   <randomPitchFactor>0.2</randomPitchFactor><filterActive>true</filterActive><filterResonance>1</filterResonance>
    <layer><filename>tone.wav</filename><min>0</min><max>0.5</max><pitch>0</pitch></layer>
    <layer><filename>tone.wav</filename><min>0.5</min><max>1</max><pitch>12</pitch></layer>
   </instrument>
@@ -563,8 +576,7 @@ TEST (HydrogenImport, WritesToTheOutputFolderAndReadsNothingOutsideTheKit)
     const auto refused = runBatchProcess ({ "--import", "Kit" }, temp.get());
     EXPECT_EQ (refused.status, 1);
     EXPECT_EQ (refused.err,
-               "sorvane-batch: " + path (kit) + ": not carried over: filterActive\nsorvane-batch: " + path (kit)
-                   + ": Zap & Co: sample ../secret.wav: climbs above " + path (kit) + "\n");
+               "sorvane-batch: " + path (kit) + ": Zap & Co: sample ../secret.wav: climbs above " + path (kit) + "\n");
     EXPECT_EQ (snapshot (temp.get()), before);
 }
 

@@ -148,7 +148,7 @@ TEST (MapImport, MissingAndRefusedSamplesAreProblemsAndAKitsLayersStackOnItsKey)
     writeFile (kit.getChildFile ("hat.wav"), tone (80));
     const std::string kitXml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<drumkit_info><name>Kit</name><instrumentList>"
-        "<instrument><id>0</id><name>Kick</name><filterActive>true</filterActive>"
+        "<instrument><id>0</id><name>Kick</name><filterActive>true</filterActive><filterResonance>1</filterResonance>"
         "<layer><filename>soft.wav</filename><min>0</min><max>0.5</max></layer>"
         "<layer><filename>hard.wav</filename><min>0.5</min><max>1</max></layer></instrument>"
         "<instrument><id>1</id><name>Closed HiHat</name>"

@@ -324,6 +324,84 @@ namespace
         }
     }
 
+    double rmsOf (const RenderResult& result, double from, double to)
+    {
+        const auto start = (int) (from * result.sampleRate), end = (int) (to * result.sampleRate);
+        double sum = 0;
+
+        for (int i = start; i < end; ++i)
+            sum += juce::square ((double) result.audio.getSample (0, i));
+
+        return std::sqrt (sum / juce::jmax (1, end - start));
+    }
+
+    // The gains a low-pass effect's response gives a steady tone, from the analog filters the
+    // effects are made from: the 2-pole one through the bilinear transform's warped frequency, the
+    // single pole by impulse invariance.
+    double twoPoleGain (double hz, double cutoff, double q, double rate)
+    {
+        const auto w = std::tan (juce::MathConstants<double>::pi * hz / rate)
+                       / std::tan (juce::MathConstants<double>::pi * cutoff / rate);
+        return 1.0 / std::sqrt (juce::square (1.0 - w * w) + juce::square (w / q));
+    }
+
+    double onePoleGain (double hz, double cutoff, double rate)
+    {
+        const auto p = std::exp (-twoPi * cutoff / rate);
+        const auto phase = twoPi * hz / rate;
+        return (1.0 - p) / std::sqrt (juce::square (1.0 - p * std::cos (phase)) + juce::square (p * std::sin (phase)));
+    }
+
+    TEST (Player, ALowPassEffectTakesOffWhatItsResponseSaysAboveItsCutoffAndPassesWhatIsBelow)
+    {
+        ScopedTempFolder folder;
+        const struct
+        {
+            const char *groupEffects, *instrumentEffects;
+            double (*gain) (double hz);
+        } cases[] = {
+            { "<effect type=\"lowpass\" frequency=\"1000\" resonance=\"0.7\"/>",
+              "",
+              [] (double hz) { return twoPoleGain (hz, 1000, 0.7, 44100); } },
+            { "<effect type=\"lowpass_4pl\" frequency=\"2000\" resonance=\"3\"/>",
+              "",
+              [] (double hz) { return twoPoleGain (hz, 2000, 3, 44100); } },
+            { "",
+              "<effect type=\"lowpass_1pl\" frequency=\"500\"/>",
+              [] (double hz) { return onePoleGain (hz, 500, 44100); } },
+            // The group's and the instrument's both, one after the other.
+            { "<effect type=\"lowpass\" frequency=\"3000\"/>",
+              "<effect type=\"lowpass\" frequency=\"3000\"/><effect type=\"reverb\"/>",
+              [] (double hz) { return juce::square (twoPoleGain (hz, 3000, 0.7, 44100)); } },
+        };
+
+        for (const auto hz : { 200.0, 1900.0, 6000.0 })
+        {
+            writeSound (folder.get().getChildFile ("a.wav"), sine (hz, 44100));
+            const auto plain = rmsOf (render (preset ("<group><sample path=\"a.wav\" rootNote=\"60\"/></group>"),
+                                              folder.get(),
+                                              { { 60, 127, 0.9 } }),
+                                      0.2,
+                                      0.8);
+
+            for (auto& c : cases)
+            {
+                const auto text = "<DecentSampler><groups><group><sample path=\"a.wav\" rootNote=\"60\"/><effects>"
+                                  + juce::String (c.groupEffects) + "</effects></group></groups><effects>"
+                                  + c.instrumentEffects + "</effects></DecentSampler>";
+                const auto filtered = rmsOf (render (text, folder.get(), { { 60, 127, 0.9 } }), 0.2, 0.8);
+                const auto expectedDb = 20.0 * std::log10 (c.gain (hz));
+                EXPECT_NEAR (20.0 * std::log10 (filtered / plain), expectedDb, 0.05)
+                    << c.groupEffects << c.instrumentEffects << " at " << hz << " Hz";
+
+                if (hz < 250)
+                {
+                    EXPECT_GT (20.0 * std::log10 (filtered / plain), -1.0) << "a tone below the cutoff passes";
+                }
+            }
+        }
+    }
+
     TEST (Player, RenderingABlockAllocatesNothing)
     {
 #if SORVANE_NO_ALLOCATION_COUNT
@@ -337,8 +415,13 @@ namespace
                     "<sample path=\"a.wav\" rootNote=\"69\" seqPosition=\"1\" tags=\"x\" silencedByTags=\"x\"/>"
                     "<sample path=\"b.wav\" rootNote=\"60\" seqPosition=\"2\" loopStart=\"1000\" loopEnd=\"2999\" "
                     "loopCrossfade=\"500\" loopEnabled=\"true\"/>"
-                    "<sample path=\"a.wav\" rootNote=\"69\" trigger=\"release\"/></group>");
+                    "<sample path=\"a.wav\" rootNote=\"69\" trigger=\"release\"/>"
+                    "<effects><effect type=\"lowpass\" frequency=\"3000\" resonance=\"2\"/></effects></group>")
+                .replace ("</DecentSampler>",
+                          "<effects><effect type=\"lowpass_1pl\" frequency=\"9000\"/></effects></DecentSampler>");
         const auto reading = readPreset (text, folder.get());
+        ASSERT_EQ (reading.groups.at (0).lowPasses.size(), 1u);
+        ASSERT_EQ (reading.instrumentLowPasses.size(), 1u);
         SampleStore store;
         PresetPlayer player (reading, store, 48000.0);
         juce::AudioBuffer<float> block (2, 256);
@@ -602,6 +685,39 @@ namespace
                                         "glideTime on <groups>, which is not played" }));
     }
 
+    TEST (PresetReading, ReadsTheLowPassEffectsAtTheirLevelsAndNamesTheOtherEffects)
+    {
+        const auto reading =
+            readPreset ("<DecentSampler><groups><group><sample path=\"a.wav\" rootNote=\"60\"/><effects>"
+                        "<effect type=\"lowpass\" frequency=\"800\" resonance=\"2.5\"/><effect type=\"chorus\"/>"
+                        "<effect type=\"lowpass_4pl\" frequency=\"30000\" resonance=\"-1\"/></effects></group>"
+                        "<group/></groups><effects><effect type=\"lowpass_1pl\" frequency=\"1200\" resonance=\"9\"/>"
+                        "<effect type=\"reverb\"/></effects></DecentSampler>",
+                        juce::File ("/presets"));
+
+        ASSERT_EQ (reading.groups.size(), 2u);
+        const auto& lowPasses = reading.groups[0].lowPasses;
+        ASSERT_EQ (lowPasses.size(), 2u);
+        EXPECT_FALSE (lowPasses[0].singlePole);
+        EXPECT_EQ (lowPasses[0].frequency, 800.0);
+        EXPECT_EQ (lowPasses[0].resonance, 2.5);
+        EXPECT_EQ (lowPasses[1].frequency, 22000.0);
+        EXPECT_EQ (lowPasses[1].resonance, 0.7);
+        EXPECT_EQ (reading.groups[0].numEffects, 3);
+        EXPECT_TRUE (reading.groups[1].lowPasses.empty());
+
+        ASSERT_EQ (reading.instrumentLowPasses.size(), 1u);
+        EXPECT_TRUE (reading.instrumentLowPasses[0].singlePole);
+        EXPECT_EQ (reading.instrumentLowPasses[0].frequency, 1200.0);
+        EXPECT_EQ (reading.numInstrumentEffects, 2);
+
+        EXPECT_EQ (reading.notices, juce::StringArray ({ "effects: chorus", "effects: reverb" }));
+        EXPECT_EQ (reading.findings,
+                   juce::StringArray (
+                       { "group 1: lowpass_4pl frequency=\"30000\" is not a number from 0 to 22000, so it is 22000",
+                         "group 1: lowpass_4pl resonance=\"-1\" is not a number from 0 to 5, so it is 0.7" }));
+    }
+
     TEST (PresetReading, TheControlsValuesAreAppliedThroughTheirBindingsAndTheRestNamed)
     {
         const auto reading = readPreset (
@@ -618,13 +734,20 @@ namespace
             "</control>"
             "<labeled-knob label=\"Mix\" value=\"1\"><binding type=\"effect\" level=\"instrument\" position=\"0\" "
             "parameter=\"FX_MIX\"/></labeled-knob>"
+            "<labeled-knob label=\"Tone\" value=\"0.5\"><binding type=\"effect\" level=\"instrument\" position=\"0\" "
+            "parameter=\"FX_FILTER_FREQUENCY\" translation=\"table\" translationTable=\"0,100;1,2100\"/>"
+            "<binding type=\"effect\" level=\"instrument\" position=\"1\" parameter=\"FX_FILTER_FREQUENCY\"/>"
+            "</labeled-knob>"
+            "<labeled-knob label=\"Peak\" value=\"2\"><binding type=\"effect\" level=\"group\" groupIndex=\"1\" "
+            "position=\"0\" parameter=\"FX_FILTER_RESONANCE\"/></labeled-knob>"
             "<button value=\"0\"><state name=\"Off\"><binding type=\"amp\" level=\"group\" position=\"2\" "
             "parameter=\"ENABLED\" translation=\"fixed_value\" translationValue=\"false\"/></state></button>"
             "</tab></ui><groups attack=\"2\" release=\"1\">"
             "<group volume=\"0.8\"><sample path=\"a.wav\" rootNote=\"60\"/></group>"
-            "<group groupTuning=\"1\" release=\"3\"><sample path=\"b.wav\" rootNote=\"60\"/></group>"
+            "<group groupTuning=\"1\" release=\"3\"><sample path=\"b.wav\" rootNote=\"60\"/>"
+            "<effects><effect type=\"lowpass\" frequency=\"5000\"/></effects></group>"
             "<group><sample path=\"c.wav\" rootNote=\"60\"/></group>"
-            "</groups></DecentSampler>",
+            "</groups><effects><effect type=\"lowpass\"/><effect type=\"reverb\"/></effects></DecentSampler>",
             juce::File ("/presets"));
 
         ASSERT_EQ (reading.zones.size(), 3u);
@@ -634,9 +757,15 @@ namespace
         EXPECT_EQ (reading.zones[1].envelope.release, 3.0) << "a binding that waits for the control sets nothing";
         EXPECT_EQ (reading.zones[2].envelope.attack, 0.5);
         EXPECT_TRUE (reading.groups[2].enabled) << "a button's states are not applied";
+        ASSERT_EQ (reading.instrumentLowPasses.size(), 1u);
+        EXPECT_NEAR (reading.instrumentLowPasses[0].frequency, 1100.0, 1e-9)
+            << "the low-pass's cutoff, through the table";
+        ASSERT_EQ (reading.groups[1].lowPasses.size(), 1u);
+        EXPECT_EQ (reading.groups[1].lowPasses[0].resonance, 2.0);
+        EXPECT_EQ (reading.groups[1].lowPasses[0].frequency, 5000.0);
         EXPECT_TRUE (reading.notices.contains (
             "the UI's controls, whose values are not applied: 'Mix' (effect instrument FX_MIX), "
-            "'Off' (amp group ENABLED)"))
+            "'Tone' (effect instrument FX_FILTER_FREQUENCY), 'Off' (amp group ENABLED)"))
             << reading.notices.joinIntoString ("\n");
     }
 

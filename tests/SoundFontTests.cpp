@@ -120,10 +120,11 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
                        + "3 presets written, 0 failures\n");
         EXPECT_EQ (run.err,
                    "sorvane-batch: " + path (font)
-                       + ": 000-000 Tiny Sine.dspreset: 2 generators not carried over: initialFilterFc (2)\n"
+                       + ": 000-000 Tiny Sine.dspreset: 1 generator not carried over: initialFilterQ\n"
                        + "sorvane-batch: " + path (font)
-                       + ": 000-001 Tiny Pair.dspreset: 4 generators not carried over: sampleModes=3 (looped "
-                         "through the release) (2), scaleTuning above 100 (played at 100) (2); and 1 modulator\n");
+                       + ": 000-001 Tiny Pair.dspreset: 10 generators not carried over: decayModEnv (2), "
+                         "modEnvToFilterFc (2), sampleModes=3 (looped through the release) (2), scaleTuning above "
+                         "100 (played at 100) (2), sustainModEnv (2); and 1 modulator\n");
 
         // The default velocity response, 40 log10 (127 / velocity) dB down, in bands of velocity
         // over ampVelTrack's 20 log10: each band's volume the difference at its middle (the
@@ -135,23 +136,31 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
             { "44", "55", "-10.6" },  { "56", "70", "-8.5" },  { "71", "89", "-6.5" },  { "90", "113", "-4.4" },
             { "114", "127", "-2.4" },
         };
-        std::string sineLines;
+        std::string lowLines, highLines;
 
         for (auto& [lo, hi, volume] : bands)
-            sineLines += std::string (sineLines.empty() ? "   " : "")
-                         + "<sample loNote= \"40\" hiNote= \"63\" loVel= \"" + lo + "\" hiVel= \"" + hi
-                         + "\" rootNote= \"69\" path= \"Samples/Sine A.wav\" tuning= \"0.08\" volume= \"" + volume
-                         + "dB\" loopStart= \"1000\" loopEnd= \"5999\" loopEnabled= \"true\" attack= \"0.1\" decay= "
-                           "\"0\" sustain= \"1\" release= \"1\" pitchKeyTrack= \"0.5\"  />\n";
+            lowLines += std::string (lowLines.empty() ? "   " : "") + "<sample loNote= \"40\" hiNote= \"63\" loVel= \""
+                        + lo + "\" hiVel= \"" + hi
+                        + "\" rootNote= \"69\" path= \"Samples/Sine A.wav\" tuning= \"0.08\" volume= \"" + volume
+                        + "dB\" loopStart= \"1000\" loopEnd= \"5999\" loopEnabled= \"true\" attack= \"0.1\" decay= "
+                          "\"0\" sustain= \"1\" release= \"1\" pitchKeyTrack= \"0.5\"  />\n";
 
         for (auto& [lo, hi, volume] : bands)
-            sineLines +=
-                "<sample loNote= \"64\" hiNote= \"80\" loVel= \"" + std::string (lo) + "\" hiVel= \"" + hi
-                + "\" rootNote= \"57\" path= \"Samples/Sine A.wav\" tuning= \"1.06\" volume= \"" + volume
+            highLines +=
+                std::string (highLines.empty() ? "   " : "") + "<sample loNote= \"64\" hiNote= \"80\" loVel= \"" + lo
+                + "\" hiVel= \"" + hi + "\" rootNote= \"57\" path= \"Samples/Sine A.wav\" tuning= \"1.06\" volume= \""
+                + volume
                 + "dB\" loopEnabled= \"false\" attack= \"0.1\" decay= \"0\" sustain= \"1\" release= \"1\"  />\n";
 
-        EXPECT_EQ (readBytes (out.getChildFile ("000-000 Tiny Sine.dspreset")),
-                   presetWithGroups ("<group >\n" + sineLines + "</group>\n"));
+        // The high keys turn the filter off; the low keys' filter, 6000 cents (261.6 Hz) at a Q of
+        // 10 dB, is their group's low-pass effect at a resonance of 10^((10 - 3.01) / 20), 5 dB down.
+        EXPECT_EQ (
+            readBytes (out.getChildFile ("000-000 Tiny Sine.dspreset")),
+            presetWithGroups ("<group >\n" + highLines + "</group>\n\n<group volume= \"-5.0dB\" >\n" + lowLines
+                              + "<effects >\n"
+                                "   <effect type= \"lowpass\"   frequency= \"261.6\"   resonance= \"2.236\" />\n\n"
+                                "</effects>\n\n"
+                                "</group>\n"));
 
         // A velocity modulator of amount 0 takes the group's velocity tracking away.
         EXPECT_EQ (readBytes (out.getChildFile ("000-001 Tiny Pair.dspreset")),
@@ -165,6 +174,12 @@ TEST (SoundFontImport, CombinesZonesAsTheFormatDoesAndWritesEachSampleOnce)
                        "\"Samples/Pair R.wav\" loopStart= \"300\" loopEnd= \"1299\" loopEnabled= \"true\" tags= "
                        "\"exclusive2\" silencedByTags= \"exclusive2\" silencingMode= \"fast\" attack= \"0.001\" decay= "
                        "\"0.063\" sustain= \"0.251\" release= \"0.001\"  />\n"
+                       // The filter at 9000 cents, swept 1200 cents up by a modulation envelope
+                       // falling from its peak to nothing in a second: standing at its mean, near
+                       // 9600 cents (2093 Hz).
+                       "<effects >\n"
+                       "   <effect type= \"lowpass\"   frequency= \"2095.5\"   resonance= \"0.707\" />\n\n"
+                       "</effects>\n\n"
                        "</group>\n"));
 
         // The right side alone, its left brought along and panned as its mirror; its decay follows

@@ -37,11 +37,12 @@ namespace TinySoundFont
 
     /** The font: preset 0:0 plays an instrument of two zones of Sine A (looped on the low keys at
         half a semitone a key, not on the high ones, an octave up and on a root of its own) under a
-        global zone, the preset's own zones adding a fine tune and narrowing the keys; preset 0:1
-        plays the pair (its left side panned left, its right left in the middle), looped until
-        release, in an exclusive class, the velocities of both levels intersected, at a scale
-        tuning past Decent Sampler's, its velocity taking nothing off by a modulator of amount 0 and
-        a modulator on the filter; preset 0:2 plays the right side alone on three keys, panned, its
+        global zone (a low-pass filter the high keys turn off), the preset's own zones adding a
+        fine tune and narrowing the keys; preset 0:1 plays the pair (its left side panned left, its
+        right left in the middle, a filter the modulation envelope sweeps), looped until release,
+        in an exclusive class, the velocities of both levels intersected, at a scale tuning past
+        Decent Sampler's, its velocity taking nothing off by a modulator of amount 0 and a
+        modulator on the filter; preset 0:2 plays the right side alone on three keys, panned, its
         decay following the key, its instrument's and preset's velocity modulators adding to half
         the default's. Preset 0:0 takes the default modulator's velocity response.
     */
