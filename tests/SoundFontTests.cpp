@@ -9,6 +9,7 @@
 
 #include "analysis/LoopSeam.h"
 #include "files/PresetFileWriter.h"
+#include "import/ImportJob.h"
 #include "import/SoundFont.h"
 #include "preset/PresetTemplate.h"
 
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <tuple>
 
@@ -377,6 +379,29 @@ TEST (SoundFontImport, PlaysAtTheFontsPitchThroughASeamlessLoop)
     const auto offByOne = measureSeam (audio, { 1000, 5998, 0 }, period);
     ASSERT_TRUE (offByOne.has_value());
     EXPECT_TRUE (offByOne->clicks()) << offByOne->step;
+}
+
+// A plan, which Sorvane Map's Cancel stops, looks at its flag before each preset: set, it plans no
+// further preset and gives no outcome; a write, which must end, does not look at it.
+TEST (SoundFontImport, APlanStopsOnceToldTo)
+{
+    ScopedTempFolder folder;
+    const auto file = folder.get().getChildFile ("Tiny Font.sf2");
+    writeFile (file, tinyFont (false));
+    const auto bytes = readBytes (file);
+    const auto font = readSoundFont (bytes.data(), bytes.size());
+    ASSERT_TRUE (font.error.isEmpty()) << font.error;
+
+    std::atomic<bool> stop { false };
+    EXPECT_EQ (planSoundFont (font, folder.get(), {}, &stop).presets.size(), 3u);
+    EXPECT_EQ (importSourcePresets (file, {}, Writing::planOnly, {}, &stop).size(), 3u);
+
+    stop = true;
+    EXPECT_TRUE (planSoundFont (font, folder.get(), {}, &stop).presets.empty());
+    EXPECT_TRUE (importSourcePresets (file, {}, Writing::planOnly, {}, &stop).empty());
+    const auto written = importSourcePresets (file, {}, Writing::write, {}, &stop);
+    ASSERT_EQ (written.size(), 3u);
+    EXPECT_EQ (written.front().kind, ImportOutcome::Kind::written);
 }
 
 // Fonts at fault are refused with a reason, never read past their bytes; a preset asked for that
