@@ -268,10 +268,10 @@ namespace sorvane
         int order = 0;
 
         for (auto* control : std::initializer_list<juce::Component*> {
-                 &btnBrowse,        &btnImport, &btnCreate,  &btnCreateAll, &btnLibrary,     &btnCancel,
-                 &toggleRecursive,  &comboMode,  &comboMiddleC, &comboLoops,     &toggleSpread,
-                 &togglePitchCheck, &toggleTrim, &comboLayers,  &toggleChoke,    &folderList,
-                 &mapView,          &lineTable,  &problemList,  &togglePlayKeys, &btnAudio })
+                 &btnBrowse,       &btnImport,      &btnCreate,    &btnCreateAll, &btnLibrary,   &btnCancel,
+                 &toggleRecursive, &comboMode,      &comboMiddleC, &comboLoops,   &toggleSpread, &togglePitchCheck,
+                 &toggleTrim,      &comboLayers,    &toggleChoke,  &folderList,   &mapView,      &lineTable,
+                 &problemList,     &togglePlayKeys, &btnAudio })
             control->setExplicitFocusOrder (++order);
 
         for (auto* button : std::initializer_list<juce::Button*> { &btnBrowse,
@@ -366,10 +366,10 @@ namespace sorvane
         for (auto* button : buttons)
         {
             const auto natural = button == &btnLibrary ? 110 : 92;
-            const auto width = narrow ? juce::jmin (natural,
-                                                    juce::jmax (button->getBestWidthForHeight (26),
-                                                                juce::roundToInt (natural * shrink)))
-                                      : natural;
+            const auto width =
+                narrow ? juce::jmin (
+                    natural, juce::jmax (button->getBestWidthForHeight (26), juce::roundToInt (natural * shrink)))
+                       : natural;
             button->setBounds (top.removeFromLeft (width));
             top.removeFromLeft (narrow ? 4 : 8);
         }

@@ -94,10 +94,11 @@ namespace sorvane
             if (folder.imported == nullptr || folder.imported->source != source)
                 continue;
 
+            // A Create all under way counts a font's entries: they stay until it is done.
             const auto cancelled = folder.snapshot.cancelled && ! folder.snapshot.finished;
-            const auto changed = ! cancelled && hasImportChanged (folder);
+            const auto changed = ! cancelled && createAllRun == nullptr && hasImportChanged (folder);
 
-            if ((cancelled || changed) && createAllRun == nullptr)
+            if (cancelled || changed)
             {
                 i = readImportAgain (source);
                 setStatus ("Reading " + source.getFullPathName()
