@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BackgroundImport.h"
+#include "SourceStamp.h"
 
 namespace sorvane
 {
@@ -21,9 +22,14 @@ namespace sorvane
                     return;
                 }
 
-                auto outcomes = importSourcePresets (sourceFile, {}, policy, chosen);
+                // The source is stamped before it is read, so that a change meanwhile is seen to.
+                auto stamp = stampSource (sourceFile);
+                auto outcomes = importSourcePresets (
+                    sourceFile, {}, policy, chosen, policy.writing == Writing::planOnly ? &s->cancelled : nullptr);
+                addReadFiles (stamp, sourceFile, outcomes);
                 const juce::ScopedLock sl (s->lock);
                 s->outcomes = std::move (outcomes);
+                s->stamp = std::move (stamp);
                 s->finished = true;
             });
     }
@@ -40,7 +46,10 @@ namespace sorvane
         snapshot.finished = state->finished && ! snapshot.cancelled;
 
         if (snapshot.finished)
+        {
             snapshot.outcomes = state->outcomes;
+            snapshot.stamp = state->stamp;
+        }
 
         return snapshot;
     }

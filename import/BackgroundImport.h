@@ -6,6 +6,8 @@
 
 #include "ImportJob.h"
 
+#include "engine/ListingStamp.h"
+
 #include <atomic>
 #include <memory>
 
@@ -25,13 +27,16 @@ namespace sorvane
         /** Lets a job that is running go on alone: a source is read whole or not at all. */
         ~BackgroundImport();
 
-        /** What comes of a plan is no longer wanted: the snapshot says so, and holds nothing. */
+        /** What comes of a plan is no longer wanted: the snapshot says so, and holds nothing. A
+            SoundFont's plan stops between its presets.
+        */
         void cancel();
 
         struct Snapshot
         {
             bool finished = false, cancelled = false;
             std::vector<ImportOutcome> outcomes; ///< once finished, one for each preset
+            ListingStamp stamp; ///< once finished, the files read as they were read (SourceStamp)
         };
 
         /** From any thread, at any time. */
@@ -46,6 +51,7 @@ namespace sorvane
             bool finished = false;
             std::atomic<bool> cancelled { false };
             std::vector<ImportOutcome> outcomes;
+            ListingStamp stamp;
         };
 
         juce::File source;

@@ -168,12 +168,15 @@ namespace sorvane
     std::vector<ImportOutcome> importSourcePresets (const juce::File& source,
                                                     const juce::File& outputFolder,
                                                     WritingPolicy policy,
-                                                    const std::vector<PresetNumber>& chosen)
+                                                    const std::vector<PresetNumber>& chosen,
+                                                    const std::atomic<bool>* stop)
     {
         if (getSourceKind (source) != SourceKind::soundFont)
             return { importSource (source, outputFolder, policy) };
 
         const auto planOnly = policy.writing == Writing::planOnly;
+        // A write once begun ends, so that no preset is left half written.
+        const auto stopped = [stop, planOnly] { return planOnly && stop != nullptr && stop->load(); };
         juce::MemoryMappedFile mapped (source, juce::MemoryMappedFile::readOnly);
         juce::MemoryBlock bytes;
 
@@ -192,8 +195,11 @@ namespace sorvane
 
         const auto folder = getNamedChild (outputFolder == juce::File() ? source.getParentDirectory() : outputFolder,
                                            source.getFileNameWithoutExtension());
-        const auto plan = planSoundFont (font, folder, chosen);
+        const auto plan = planSoundFont (font, folder, chosen, planOnly ? stop : nullptr);
         std::vector<ImportOutcome> outcomes;
+
+        if (stopped())
+            return {};
 
         for (auto& number : chosen)
             if (std::none_of (font.presets.begin(),

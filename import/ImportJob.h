@@ -50,10 +50,12 @@ namespace sorvane
     /** Reads source as importSource does, but a SoundFont gives an outcome for each of its presets
         chosen (every one where none is), in a folder named after it beside it or in the output
         folder, with the samples they play in its Samples folder, each written once; and a failed
-        outcome for each preset chosen that it does not have.
+        outcome for each preset chosen that it does not have. A plan of a SoundFont, which can hold
+        thousands of presets, stops once stop (where given) is set, with no outcome.
     */
     std::vector<ImportOutcome> importSourcePresets (const juce::File& source,
                                                     const juce::File& outputFolder,
                                                     WritingPolicy policy,
-                                                    const std::vector<PresetNumber>& chosen);
+                                                    const std::vector<PresetNumber>& chosen,
+                                                    const std::atomic<bool>* stop = nullptr);
 } // namespace sorvane

@@ -21,6 +21,7 @@ namespace sorvane
         juce::StringArray notices; ///< what was not carried over, a line each
         juce::StringArray problems; ///< what keeps the preset from being written, a line each
         std::pair<int, int> fontPreset { -1, -1 }; ///< a SoundFont preset's bank and program; -1 for other sources
+        juce::Array<juce::File> includes; ///< the files an SFZ file's #include lines read
     };
 
     /** Finds a path the instrument names, as findSourcePath does. */

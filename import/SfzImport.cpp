@@ -412,10 +412,15 @@ namespace sorvane
         const auto text = readText (sfzFile, error);
 
         if (! text.has_value())
-            return { {}, {}, {}, {}, { sfzFile.getFullPathName() + ": " + error } };
+        {
+            ImportedInstrument failed;
+            failed.problems.add (sfzFile.getFullPathName() + ": " + error);
+            return failed;
+        }
 
         // Includes are found from the folder of the file that is opened, as the format has it.
         SourcePathFinder finder;
+        juce::Array<juce::File> includes;
         const auto sfz = readSfzText (*text,
                                       [&] (const juce::String& path, juce::String& includeError)
                                       {
@@ -424,6 +429,7 @@ namespace sorvane
                                           if (found.error.isNotEmpty())
                                               return (includeError = found.error, std::optional<juce::String>());
 
+                                          includes.addIfNotAlreadyThere (found.file);
                                           return readText (found.file, includeError);
                                       });
 
@@ -431,6 +437,7 @@ namespace sorvane
         auto instrument = convertSfz (
             sfz, [&] (const juce::String& path) { return finder.find (folder, path, limit); }, groupFiles);
         placePreset (instrument, folder, sfzFile.getFileNameWithoutExtension(), groupFiles);
+        instrument.includes = std::move (includes);
         return instrument;
     }
 } // namespace sorvane

@@ -229,8 +229,10 @@ namespace sorvane
                             (juce::int64) (sample.endLoop - sample.start) - 1 };
     }
 
-    SoundFontPlan
-        planSoundFont (const SoundFont& font, const juce::File& folder, const std::vector<PresetNumber>& chosen)
+    SoundFontPlan planSoundFont (const SoundFont& font,
+                                 const juce::File& folder,
+                                 const std::vector<PresetNumber>& chosen,
+                                 const std::atomic<bool>* stop)
     {
         SoundFontPlan plan;
         std::map<int, juce::String> sampleNames;
@@ -239,6 +241,10 @@ namespace sorvane
 
         for (auto& preset : font.presets)
         {
+            // A relaxed load is one read of a word a preset: no measurable cost.
+            if (stop != nullptr && stop->load (std::memory_order_relaxed))
+                break;
+
             if (! chosen.empty()
                 && std::none_of (chosen.begin(),
                                  chosen.end(),

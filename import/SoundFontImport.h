@@ -8,6 +8,8 @@
 #include "ImportedInstrument.h"
 #include "SoundFont.h"
 
+#include <atomic>
+
 namespace sorvane
 {
     /** A preset chosen by its bank and program. */
@@ -23,10 +25,13 @@ namespace sorvane
     };
 
     /** The presets chosen (every one where none is) as files in folder, their samples in its
-        Samples folder, each written once.
+        Samples folder, each written once. Where stop is given, it is looked at before each preset:
+        once it is set, the plan holds the presets planned so far.
     */
-    SoundFontPlan
-        planSoundFont (const SoundFont& font, const juce::File& folder, const std::vector<PresetNumber>& chosen);
+    SoundFontPlan planSoundFont (const SoundFont& font,
+                                 const juce::File& folder,
+                                 const std::vector<PresetNumber>& chosen,
+                                 const std::atomic<bool>* stop = nullptr);
 
     /** The loop a sample's own header gives, as frames from its start with the end included; none
         where it gives none that lies inside the sample.

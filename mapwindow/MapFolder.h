@@ -45,6 +45,7 @@ namespace sorvane
         bool read = false; ///< its outcome below is the reading's
         ImportOutcome outcome; ///< what it plans (or wrote last)
         juce::String name; ///< what the side list calls it
+        ListingStamp stamp; ///< the files read for that outcome as they were read
     };
 
     struct MapFolder

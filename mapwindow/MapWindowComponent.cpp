@@ -301,8 +301,13 @@ namespace sorvane
         // The readings stop and wait for their jobs before the pool goes, those the walks began
         // among them.
         for (auto& folder : folders)
+        {
             if (folder->reading != nullptr)
                 folder->reading->cancel();
+
+            if (folder->imported != nullptr && folder->imported->reading != nullptr)
+                folder->imported->reading->cancel();
+        }
 
         for (auto& walk : walks)
         {
@@ -1320,6 +1325,10 @@ namespace sorvane
         if (inBox || createAllRun != nullptr)
             return;
 
+        // A source changed since it was read is read again before the presets are counted, and
+        // waited for as one still being read is.
+        readImportsAgainIfChanged();
+
         // Every folder open has an outcome in the summary, those that cannot be written among them;
         // the presets there are asked about once, before anything is written.
         auto run = std::make_unique<CreateAllRun>();
@@ -1419,6 +1428,19 @@ namespace sorvane
 
         if (folder.imported != nullptr)
         {
+            // A source whose files changed is read again, as a folder is; an SFZ file or a kit is
+            // written once read, a SoundFont's presets, which come back as entries anew, are not.
+            if (createAllRun == nullptr && hasImportChanged (folder))
+            {
+                const auto source = folder.imported->source; // the entry may go with its reading
+                auto& again = *folders[(size_t) readImportAgain (source)];
+                again.createWhenRead = getSourceKind (source) != SourceKind::soundFont;
+                return setStatus (
+                    source.getFullPathName()
+                        + ": its files changed since it was read, so nothing was written: it is read again",
+                    MapState::notice);
+            }
+
             if (prepareImport (folder))
                 writeImports ({ &folder });
 

@@ -240,6 +240,17 @@ namespace sorvane
         /** Writes the entries given, which share one source, in one import job. */
         void writeImports (const std::vector<MapFolder*>& entries);
 
+        /** Whether the files the entry's reading read have changed on disk since. */
+        bool hasImportChanged (const MapFolder& folder) const;
+
+        /** Reads the source again in its first entry, its other presets' entries gone until it is
+            read; the first entry's index.
+        */
+        int readImportAgain (const juce::File& source);
+
+        /** Reads again each source read whose files changed, as Create all begins. */
+        void readImportsAgainIfChanged();
+
         void startPlanning (MapFolder& folder, FolderReading::Snapshot snapshot);
         bool takePlan (MapFolder& folder);
 

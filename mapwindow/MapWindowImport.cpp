@@ -10,6 +10,7 @@
 #include "desktop/FolderPanel.h"
 #include "desktop/MessageBoxes.h"
 #include "engine/ExistingPreset.h"
+#include "import/SourceStamp.h"
 #include "options/Plural.h"
 
 namespace sorvane
@@ -84,7 +85,8 @@ namespace sorvane
 
     void MapWindowComponent::openImport (const juce::File& source)
     {
-        // A source open already is selected, and read again only where its reading was cancelled.
+        // A source open already is selected, and read again where its reading was cancelled or its
+        // files changed since it was read, as a folder is; one being written is left to its write.
         for (int i = 0; i < (int) folders.size(); ++i)
         {
             auto& folder = *folders[(size_t) i];
@@ -92,11 +94,17 @@ namespace sorvane
             if (folder.imported == nullptr || folder.imported->source != source)
                 continue;
 
-            if (folder.snapshot.cancelled && ! folder.snapshot.finished)
+            // A Create all under way counts a font's entries: they stay until it is done.
+            const auto cancelled = folder.snapshot.cancelled && ! folder.snapshot.finished;
+            const auto changed = ! cancelled && createAllRun == nullptr && hasImportChanged (folder);
+
+            if (cancelled || changed)
             {
-                folder.snapshot = {};
-                folder.imported->reading = std::make_shared<BackgroundImport> (
-                    source, WritingPolicy (Writing::planOnly), std::vector<PresetNumber>(), pool);
+                i = readImportAgain (source);
+                setStatus ("Reading " + source.getFullPathName()
+                               + (changed ? " again: its files changed since it was read..." : "..."),
+                           MapState::fine);
+                selected = -1; // shown anew
             }
 
             select (i);
@@ -167,7 +175,10 @@ namespace sorvane
 
                 // A kit unpacked from its archive is shown as it was read once written.
                 if (written || outcome.kind == ImportOutcome::Kind::keptExisting)
+                {
                     takeOutcome (folder, outcome, imported.name != imported.source.getFileName());
+                    imported.stamp = snapshot.stamp;
+                }
 
                 juce::String notices;
 
@@ -212,6 +223,7 @@ namespace sorvane
 
             imported.read = true;
             imported.reading = nullptr;
+            imported.stamp = snapshot.stamp;
             changed = true;
             // A font's presets are listed by bank and program, as a synthesiser lists them.
             auto outcomes = snapshot.outcomes;
@@ -243,6 +255,7 @@ namespace sorvane
                 entry->imported = std::make_unique<MapImport>();
                 entry->imported->source = imported.source;
                 entry->imported->read = true;
+                entry->imported->stamp = imported.stamp;
                 takeOutcome (*entry, outcomes[p], true);
                 identities.push_back (entry->getIdentity());
                 folders.insert (folders.begin() + (std::ptrdiff_t) (i + p), std::move (entry));
@@ -418,5 +431,81 @@ namespace sorvane
                        + "...",
                    MapState::fine);
         updateFolderList();
+    }
+
+    bool MapWindowComponent::hasImportChanged (const MapFolder& folder) const
+    {
+        // A few files' sizes and times, looked at as a folder's are before its Create writes.
+        const auto& imported = *folder.imported;
+
+        if (! imported.read || imported.writing != nullptr || imported.reading != nullptr)
+            return false;
+
+        auto now = stampSource (imported.source);
+        addReadFiles (now, imported.source, { imported.outcome });
+        return now != imported.stamp;
+    }
+
+    int MapWindowComponent::readImportAgain (const juce::File& source)
+    {
+        // A SoundFont's presets are entries of one reading: the first stays for the reading, and
+        // the rest come back as it is read, as they came the first time.
+        int first = -1;
+
+        for (int i = 0; i < (int) folders.size();)
+        {
+            const auto& entry = *folders[(size_t) i];
+
+            if (entry.imported == nullptr || entry.imported->source != source)
+            {
+                ++i;
+                continue;
+            }
+
+            if (first < 0)
+            {
+                first = i++;
+                continue;
+            }
+
+            folders.erase (folders.begin() + i);
+
+            if (selected == i)
+                selected = first;
+            else if (selected > i)
+                --selected;
+        }
+
+        auto& folder = *folders[(size_t) first];
+        auto& imported = *folder.imported;
+        folder.snapshot = {};
+        folder.plan = {};
+        folder.model = {};
+        folder.planned = folder.written = false;
+        imported.read = false;
+        imported.outcome = {};
+        imported.stamp = {};
+        imported.name = source.getFileName();
+        imported.reading = std::make_shared<BackgroundImport> (
+            source, WritingPolicy (Writing::planOnly), std::vector<PresetNumber>(), pool);
+        updateFolderList();
+
+        if (selected == first)
+            showSelected();
+
+        return first;
+    }
+
+    void MapWindowComponent::readImportsAgainIfChanged()
+    {
+        juce::Array<juce::File> changed;
+
+        for (auto& folder : folders)
+            if (folder->imported != nullptr && ! changed.contains (folder->imported->source)
+                && hasImportChanged (*folder))
+                changed.add (folder->imported->source);
+
+        for (auto& source : changed)
+            readImportAgain (source);
     }
 } // namespace sorvane

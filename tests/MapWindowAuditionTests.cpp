@@ -39,6 +39,9 @@ namespace sorvane
             const auto* folder = window.getSelected();
             return folder != nullptr && folder->imported != nullptr ? folder : nullptr;
         }
+
+        /** Create, as Ctrl+S asks for it, of the folder selected. */
+        static void create (MapWindowComponent& window) { window.create (*window.folders[(size_t) window.selected]); }
     };
 } // namespace sorvane
 
@@ -454,4 +457,69 @@ TEST (MapWindowAudition, AnImportedInstrumentPlaysAsItsPresetIsWritten)
         else
             EXPECT_NEAR (peak (deaf) / peak (keen), 127.0 / 20.0, 0.3);
     }
+}
+
+// An SFZ file changed on disk since it was read is read again when it is opened again, and when
+// its Create is asked for, which then writes what it says now; one unchanged is only selected.
+TEST (MapWindowAudition, AnImportChangedOnDiskIsReadAgainWhenOpenedAgainAndAtCreate)
+{
+    SineWindow sine;
+    ASSERT_TRUE (pumpUntil ([&] { return Access::isReady (*sine.map); }, 20000));
+    const auto sfz = sine.temp.get().getChildFile ("Sine.sfz");
+    const auto region = [] (int lo, int hi)
+    {
+        return "<region> sample=Sine/Sine A4.wav lokey=" + juce::String (lo) + " hikey=" + juce::String (hi)
+               + " pitch_keycenter=69\n";
+    };
+    const auto selectedKeys = [&]
+    {
+        std::vector<std::pair<int, int>> keys;
+        const auto* selected = MapWindowImportTestAccess::getSelectedImport (*sine.map);
+
+        if (selected != nullptr && selected->snapshot.finished)
+            for (auto& r : selected->model.rectangles)
+                keys.push_back ({ r.loKey, r.hiKey });
+
+        return keys;
+    };
+    using Keys = std::vector<std::pair<int, int>>;
+
+    ASSERT_TRUE (sfz.replaceWithText (region (60, 80)));
+    sine.map->openFolders ({ sfz });
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            return selectedKeys() == Keys { { 60, 80 } };
+        },
+        20000))
+        << Access::getStatus (*sine.map);
+
+    // Unchanged, it is not read again: it shows its map at once.
+    sine.map->openFolders ({ sfz });
+    EXPECT_EQ (selectedKeys(), (Keys { { 60, 80 } }));
+
+    ASSERT_TRUE (sfz.replaceWithText (region (60, 70) + region (71, 80)));
+    sine.map->openFolders ({ sfz });
+    EXPECT_TRUE (selectedKeys().empty()) << "opened again, a changed file is read again";
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            return selectedKeys() == Keys { { 60, 70 }, { 71, 80 } };
+        },
+        20000))
+        << Access::getStatus (*sine.map);
+
+    // Changed after it was read, Create reads it again, says so, and writes what it says now.
+    ASSERT_TRUE (sfz.replaceWithText (region (40, 59) + region (60, 70) + region (71, 80)));
+    MapWindowImportTestAccess::create (*sine.map);
+    EXPECT_TRUE (Access::getStatus (*sine.map).contains ("its files changed since it was read, so nothing was written"))
+        << Access::getStatus (*sine.map);
+    const auto preset = sine.temp.get().getChildFile ("Sine.dspreset");
+    ASSERT_TRUE (pumpUntil ([&] { return preset.existsAsFile(); }, 20000)) << Access::getStatus (*sine.map);
+    const auto text = preset.loadFileAsString();
+    int lines = 0;
+
+    for (auto at = text.indexOf ("<sample "); at >= 0; at = text.indexOf (at + 1, "<sample "))
+        ++lines;
+
+    EXPECT_EQ (lines, 3) << text;
+    EXPECT_EQ (selectedKeys(), (Keys { { 40, 59 }, { 60, 70 }, { 71, 80 } }));
 }

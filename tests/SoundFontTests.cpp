@@ -10,6 +10,7 @@
 
 #include "analysis/LoopSeam.h"
 #include "files/PresetFileWriter.h"
+#include "import/ImportJob.h"
 #include "import/SoundFont.h"
 #include "preset/PresetTemplate.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <tuple>
 
@@ -298,6 +300,29 @@ TEST (SoundFontImport, PlaysTheFontsVelocityResponse)
     }
 
     EXPECT_NEAR (flat[0], flat[1], 0.1);
+}
+
+// A plan, which Sorvane Map's Cancel stops, looks at its flag before each preset: set, it plans no
+// further preset and gives no outcome; a write, which must end, does not look at it.
+TEST (SoundFontImport, APlanStopsOnceToldTo)
+{
+    ScopedTempFolder folder;
+    const auto file = folder.get().getChildFile ("Tiny Font.sf2");
+    writeFile (file, tinyFont (false));
+    const auto bytes = readBytes (file);
+    const auto font = readSoundFont (bytes.data(), bytes.size());
+    ASSERT_TRUE (font.error.isEmpty()) << font.error;
+
+    std::atomic<bool> stop { false };
+    EXPECT_EQ (planSoundFont (font, folder.get(), {}, &stop).presets.size(), 3u);
+    EXPECT_EQ (importSourcePresets (file, {}, Writing::planOnly, {}, &stop).size(), 3u);
+
+    stop = true;
+    EXPECT_TRUE (planSoundFont (font, folder.get(), {}, &stop).presets.empty());
+    EXPECT_TRUE (importSourcePresets (file, {}, Writing::planOnly, {}, &stop).empty());
+    const auto written = importSourcePresets (file, {}, Writing::write, {}, &stop);
+    ASSERT_EQ (written.size(), 3u);
+    EXPECT_EQ (written.front().kind, ImportOutcome::Kind::written);
 }
 
 // Fonts at fault are refused with a reason, never read past their bytes; a preset asked for that

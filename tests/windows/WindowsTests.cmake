@@ -114,3 +114,12 @@ add_test(NAME Windows.MapWindowChoicesGiveTheBatchBytes
             "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneMap> $<TARGET_FILE:SorvaneBatch>
             "${CMAKE_CURRENT_BINARY_DIR}/artefacts/map-choices")
 set_tests_properties(Windows.MapWindowChoicesGiveTheBatchBytes PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK wine-display)
+
+# An SFZ file named on SorvaneMap.exe's command line: Ctrl+S writes the bytes sorvane-batch.exe
+# --import and the Linux build's sorvane-batch --import write, and again once the file has changed.
+add_test(NAME Windows.MapWindowImportsWhatTheBatchImports
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/windows/map-import.sh" ${mapWindowReady}
+            "${SORVANE_LINUX_BUILD_DIR}/sorvane-batch" "${SORVANE_LINUX_BUILD_DIR}/tests/SorvaneWriteTones"
+            "${SORVANE_WINE_PREFIX}" $<TARGET_FILE:SorvaneMap> $<TARGET_FILE:SorvaneBatch>
+            "${CMAKE_CURRENT_BINARY_DIR}/artefacts/map-import")
+set_tests_properties(Windows.MapWindowImportsWhatTheBatchImports PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK wine-display)

@@ -22,7 +22,11 @@ scriptName=map-audition
 # shellcheck source=tests/windows/wine-helpers.sh
 . "$here/wine-helpers.sh"
 rm -f "$artefacts"/*.png "$artefacts"/*.txt "$artefacts"/*.wav
-failureDetails() { import -window root "$artefacts/failure.png" 2>/dev/null || true; }
+failureDetails() {
+    import -window root "$artefacts/failure.png" 2>/dev/null || true
+    log "the screen at the failure: $artefacts/failure.png; what the window printed:"
+    cat "$artefacts/output.txt" >&2 2>/dev/null || true
+}
 
 # The file plugin writes what the device plays as a WAV file until the device closes.
 export HOME="$work/home"
@@ -46,16 +50,14 @@ windowsFolder=$("$wine" "$prefix" winepath.exe -w "$work/Tone" 2> /dev/null | tr
 hasWindow() { [ -n "$(windowsOf sorvanemap.exe "Sorvane Map")" ]; }
 startUntilWindow 60 "$artefacts/output.txt" hasWindow "$wine" "$prefix" "$program" "$windowsFolder" ||
     fail "no window titled Sorvane Map"
-window=$(windowsOf sorvanemap.exe "Sorvane Map" | head -n 1)
 waitFor 30 test -s "$work/heard.wav" || fail "the window's audio never reached ALSA's default device"
 # The plan's player is built a moment after the folder is read.
 sleep 2
+# The window as it is now: the one first found can be gone by the time the device has opened.
+settleWindow sorvanemap.exe "Sorvane Map" "$artefacts/output.txt"
 
 # The middle of the drawn keyboard, from the window's layout, as tests/map-audition.sh finds it:
 # the map takes 52% of the height below the labels less the inspector's band of 104 pixels.
-geometry=$(xwininfo -id "$window")
-width=$(awk '/Width:/ { print $2 }' <<< "$geometry")
-height=$(awk '/Height:/ { print $2 }' <<< "$geometry")
 viewWidth=$((width - 194))
 viewHeight=$(((height - 126 - 104) * 52 / 100))
 [ $viewHeight -ge 200 ] || viewHeight=200

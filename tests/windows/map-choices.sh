@@ -46,15 +46,12 @@ choices="$folder/$(basename "$folder").sorvane"
 
 # openWindow <name> [options...]: SorvaneMap.exe on the folder, until its window shows.
 openWindow() {
-    local name=$1 geometry
+    local name=$1
     shift
     startUntilWindow 60 "$artefacts/$name-output.txt" hasWindow "$wine" "$prefix" "$program" "$@" "$windowsFolder" ||
         fail "$name: no window titled Sorvane Map"
-    window=$(windowsOf sorvanemap.exe "Sorvane Map" | head -n 1)
-    geometry=$(xwininfo -id "$window")
-    width=$(awk '/Width:/ { print $2 }' <<< "$geometry")
-    height=$(awk '/Height:/ { print $2 }' <<< "$geometry")
     sleep 3 # the folder read and heard
+    settleWindow sorvanemap.exe "Sorvane Map" "$artefacts/$name-output.txt"
 }
 
 # closeWindow <name>: Ctrl+Q; the program ends with status 0.

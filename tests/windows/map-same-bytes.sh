@@ -41,16 +41,13 @@ programEnded() { ! kill -0 "$appPid"; }
 # openWindow <name> <folder> [options...]: SorvaneMap.exe with the options and the folder as a
 # Windows path, until its window shows and has the keyboard.
 openWindow() {
-    local name=$1 folder=$2 windowsFolder geometry
+    local name=$1 folder=$2 windowsFolder
     shift 2
     windowsFolder=$("$wine" "$prefix" winepath.exe -w "$folder" 2> /dev/null | tr -d '\r')
     [ -n "$windowsFolder" ] || fail "winepath gave no Windows path for $folder"
     startUntilWindow 60 "$artefacts/$name-output.txt" hasWindow "$wine" "$prefix" "$program" "$@" "$windowsFolder" ||
         fail "$name: no window titled Sorvane Map"
-    window=$(windowsOf sorvanemap.exe "Sorvane Map" | head -n 1)
-    geometry=$(xwininfo -id "$window")
-    left=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$geometry")
-    top=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$geometry")
+    settleWindow sorvanemap.exe "Sorvane Map" "$artefacts/$name-output.txt"
     # A click in the window's corner, where no control is, gives it the keyboard.
     xdotool mousemove $((left + 3)) $((top + 3)) click 1
     sleep 0.3

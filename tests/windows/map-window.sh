@@ -31,12 +31,7 @@ windowsFolder=$("$wine" "$prefix" winepath.exe -w "$folder" 2> /dev/null | tr -d
 hasWindow() { [ -n "$(windowsOf sorvanemap.exe "Sorvane Map")" ]; }
 startUntilWindow 60 "$artefacts/output.txt" hasWindow "$wine" "$prefix" "$program" "$windowsFolder" ||
     fail "no window titled Sorvane Map"
-window=$(windowsOf sorvanemap.exe "Sorvane Map" | head -n 1)
-geometry=$(xwininfo -id "$window")
-width=$(awk '/Width:/ { print $2 }' <<< "$geometry")
-height=$(awk '/Height:/ { print $2 }' <<< "$geometry")
-left=$(awk '/Absolute upper-left X:/ { print $4 }' <<< "$geometry")
-top=$(awk '/Absolute upper-left Y:/ { print $4 }' <<< "$geometry")
+settleWindow sorvanemap.exe "Sorvane Map" "$artefacts/output.txt"
 # Room for a keyboard of 128 keys and a table, on the 1280 x 800 screen.
 [ "$width" -ge 800 ] && [ "$height" -ge 500 ] || fail "the window is only ${width}x${height}"
 [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $((left + width)) -le 1280 ] && [ $((top + height)) -le 800 ] ||
