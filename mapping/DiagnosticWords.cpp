@@ -261,7 +261,9 @@ namespace sorvane
                     juce::StringArray levels;
 
                     for (auto& each : d.causes)
-                        levels.add (each.fileName + " " + juce::String ((double) each.number / 10.0, 1) + " dB");
+                        levels.add (each.fileName
+                                    + (each.otherFile.isNotEmpty() ? " and " + each.otherFile : juce::String()) + " "
+                                    + juce::String ((double) each.number / 10.0, 1) + " dB");
 
                     // Samples with no numbers are told apart by their names' order.
                     const juce::String order = (d.otherNumber & 1) != 0 ? "the order of their names" : "their numbers";

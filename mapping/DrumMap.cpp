@@ -272,16 +272,27 @@ namespace sorvane
         // Whether the sample's take is only a number beside its drum's words (or it has none).
         bool takeIsOnlyANumber (const Placed* p)
         {
-            return ! p->hit->name.take.has_value() && p->hit->name.side == StereoSide::none
-                   && p->hit->name.layer.kind == VelocityLayer::Kind::none;
+            return ! p->hit->name.take.has_value() && p->hit->name.layer.kind == VelocityLayer::Kind::none;
         }
 
         // One drum's samples, where their names tell them apart by numbers (or one by none at
         // all): velocity layers, softest first, where their loudness follows their numbers, its
-        // takes otherwise; said so, with each one's loudness, where every one was measured.
+        // takes otherwise; said so, with each one's loudness, where every one was measured. Stereo
+        // halves go by their numbers as pairs, where every one is numbered.
         void layerTheNumbered (std::vector<Placed*>& onKey, Placement& placement, bool velocitiesByLoudness)
         {
             if (onKey.size() < 2 || ! std::all_of (onKey.begin(), onKey.end(), takeIsOnlyANumber))
+                return;
+
+            const auto paired = onKey.front()->sample.side != StereoSide::none;
+
+            if (! std::all_of (onKey.begin(),
+                               onKey.end(),
+                               [paired] (const Placed* p)
+                               {
+                                   return (p->sample.side != StereoSide::none) == paired
+                                          && (! paired || p->sample.take.has_value());
+                               }))
                 return;
 
             // A sample without a number beside others with one is the first of them.
@@ -294,17 +305,43 @@ namespace sorvane
                               [] (const Placed* a, const Placed* b)
                               { return a->sample.take->number < b->sample.take->number; });
 
-            std::vector<PlacedSample*> inOrder;
+            std::vector<std::vector<PlacedSample*>> inOrder;
 
             for (auto* p : onKey)
             {
-                inOrder.push_back (&p->sample);
+                auto& last = inOrder.empty() ? inOrder.emplace_back() : inOrder.back();
+
+                if (paired && last.size() == 1 && last.front()->take->number == p->sample.take->number
+                    && last.front()->side != p->sample.side)
+                    last.push_back (&p->sample);
+                else if (last.empty())
+                    last.push_back (&p->sample);
+                else
+                    inOrder.push_back ({ &p->sample });
 
                 if (! p->sample.loudnessDecibels.has_value())
                     placement.loudnessWanted.push_back (p->sample.fileName);
             }
 
-            layerByLoudness (inOrder, placement.notices, false, velocitiesByLoudness);
+            // Two halves of one side with one number clash in the layout.
+            if (paired
+                && std::any_of (inOrder.begin(),
+                                inOrder.end(),
+                                [&inOrder] (const std::vector<PlacedSample*>& halves)
+                                {
+                                    return std::count_if (inOrder.begin(),
+                                                          inOrder.end(),
+                                                          [&halves] (const std::vector<PlacedSample*>& other)
+                                                          {
+                                                              return other.front()->take->number
+                                                                     == halves.front()->take->number;
+                                                          })
+                                           > 1;
+                                }))
+                return;
+
+            if (inOrder.size() >= 2)
+                layerPairsByLoudness (inOrder, placement.notices, false, velocitiesByLoudness);
         }
 
         // Where a drum's layers are named by loudness words or dynamic markings but for some
