@@ -288,8 +288,7 @@ namespace sorvane
 
             if (! std::all_of (onKey.begin(),
                                onKey.end(),
-                               [paired] (const Placed* p)
-                               {
+                               [paired] (const Placed* p) {
                                    return (p->sample.side != StereoSide::none) == paired
                                           && (! paired || p->sample.take.has_value());
                                }))
@@ -329,13 +328,11 @@ namespace sorvane
                                 inOrder.end(),
                                 [&inOrder] (const std::vector<PlacedSample*>& halves)
                                 {
-                                    return std::count_if (inOrder.begin(),
-                                                          inOrder.end(),
-                                                          [&halves] (const std::vector<PlacedSample*>& other)
-                                                          {
-                                                              return other.front()->take->number
-                                                                     == halves.front()->take->number;
-                                                          })
+                                    return std::count_if (
+                                               inOrder.begin(),
+                                               inOrder.end(),
+                                               [&halves] (const std::vector<PlacedSample*>& other)
+                                               { return other.front()->take->number == halves.front()->take->number; })
                                            > 1;
                                 }))
                 return;

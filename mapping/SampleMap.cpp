@@ -694,8 +694,7 @@ namespace sorvane
 
                 if (! std::all_of (onNote.begin(),
                                    onNote.end(),
-                                   [paired, &numberOf] (const PlacedSample* s)
-                                   {
+                                   [paired, &numberOf] (const PlacedSample* s) {
                                        return (s->side != StereoSide::none) == paired
                                               && (! paired || numberOf (s).has_value());
                                    }))

@@ -129,6 +129,27 @@ TEST (KitLoudness, ADrumMapTellsLayersFromTakesAndChokesTheHat)
     EXPECT_EQ (describe (unheard), juce::StringArray ({ "38 v1-127 rr1 SN_01.wav", "38 v1-127 rr2 SN_02.wav" }));
     EXPECT_TRUE (linesOf (unheard.diagnostics, Diagnostic::Severity::detail).isEmpty());
 
+    // Stereo pairs by their numbers: each number's halves one layer, or one take.
+    const auto pairs = mapDrumKit ({ hit ("Snare 1 L.wav", -31),
+                                     hit ("Snare 1 R.wav", -29),
+                                     hit ("Snare 2 L.wav", -24),
+                                     hit ("Snare 2 R.wav", -24),
+                                     hit ("Cowbell 1 L.wav", -20),
+                                     hit ("Cowbell 1 R.wav", -20.2),
+                                     hit ("Cowbell 2 L.wav", -20.3),
+                                     hit ("Cowbell 2 R.wav", -20) },
+                                   options);
+    EXPECT_EQ (describe (pairs),
+               juce::StringArray ({ "38 v1-63 Snare 1 L.wav",
+                                    "38 v1-63 Snare 1 R.wav",
+                                    "38 v64-127 Snare 2 L.wav",
+                                    "38 v64-127 Snare 2 R.wav",
+                                    "56 v1-127 rr1 Cowbell 1 L.wav",
+                                    "56 v1-127 rr1 Cowbell 1 R.wav",
+                                    "56 v1-127 rr2 Cowbell 2 L.wav",
+                                    "56 v1-127 rr2 Cowbell 2 R.wav" }));
+    EXPECT_FALSE (hasProblems (pairs.diagnostics));
+
     // The velocities by loudness, and the hat left ringing.
     options.layersByLoudness = true;
     options.choke = false;
