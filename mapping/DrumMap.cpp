@@ -322,20 +322,10 @@ namespace sorvane
                     placement.loudnessWanted.push_back (p->sample.fileName);
             }
 
-            // Two halves of one side with one number clash in the layout.
-            if (paired
-                && std::any_of (inOrder.begin(),
-                                inOrder.end(),
-                                [&inOrder] (const std::vector<PlacedSample*>& halves)
-                                {
-                                    return std::count_if (
-                                               inOrder.begin(),
-                                               inOrder.end(),
-                                               [&halves] (const std::vector<PlacedSample*>& other)
-                                               { return other.front()->take->number == halves.front()->take->number; })
-                                           > 1;
-                                }))
-                return;
+            // Two halves of one side with one number clash in the layout; sorted, they lie side by side.
+            for (size_t i = 1; i < inOrder.size(); ++i)
+                if (paired && inOrder[i].front()->take->number == inOrder[i - 1].front()->take->number)
+                    return;
 
             if (inOrder.size() >= 2)
                 layerPairsByLoudness (inOrder, placement.notices, false, velocitiesByLoudness);
