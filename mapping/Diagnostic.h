@@ -77,7 +77,7 @@ namespace sorvane
             tunedByAudio, ///< number: the tuning in cents its audio gives it
             loopFound, ///< number: the loop's start frame; otherNumber: its end frame
             noLoopFound, ///< number: why (LoopSearch::Outcome: 1 silent, 2 it decays, 3 its sustain is too short)
-            loudnessDecides, ///< place.note; number: 1 for velocity layers, 0 for takes; otherNumber: 1 where no names number them, plus 2 where the layers' velocities are placed by it; causes: each sample in its name's order, number its loudness in tenths of a dB
+            loudnessDecides, ///< place.note; number: 1 for velocity layers, 0 for takes; otherNumber: 1 where no names number them, plus 2 where the layers' velocities are placed by it, plus 4 where a drum is layered by its numbers as the rest of its kit is; causes: each sample (or stereo pair, otherFile its right half) in its name's order, number its loudness in tenths of a dB (a pair's halves' mean)
             silenceTrimmed, ///< number: the frame it plays from, where its sound starts; otherNumber: its frames a second
             // Its place among the others.
             tooManyLayers, ///< place.note; number: the layers

@@ -261,14 +261,21 @@ namespace sorvane
                     juce::StringArray levels;
 
                     for (auto& each : d.causes)
-                        levels.add (each.fileName + " " + juce::String ((double) each.number / 10.0, 1) + " dB");
+                        levels.add (each.fileName
+                                    + (each.otherFile.isNotEmpty() ? " and " + each.otherFile : juce::String()) + " "
+                                    + juce::String ((double) each.number / 10.0, 1) + " dB");
 
                     // Samples with no numbers are told apart by their names' order.
                     const juce::String order = (d.otherNumber & 1) != 0 ? "the order of their names" : "their numbers";
-                    return (d.number > 0 ? "velocity layers on " + describeNote (d.place.note, middleC)
-                                               + ", softest first, as their loudness follows " + order + ": "
-                                         : "round-robin takes on " + describeNote (d.place.note, middleC)
-                                               + ", as their loudness does not follow " + order + ": ")
+                    // A drum layered by its numbers as the rest of its kit is.
+                    const auto asTheKit = (d.otherNumber & 4) != 0;
+                    return (asTheKit ? "velocity layers on " + describeNote (d.place.note, middleC)
+                                           + " by their numbers, as the kit's other numbered drums rise with theirs, "
+                                             "though their loudness does not follow them: "
+                            : d.number > 0 ? "velocity layers on " + describeNote (d.place.note, middleC)
+                                                 + ", softest first, as their loudness follows " + order + ": "
+                                           : "round-robin takes on " + describeNote (d.place.note, middleC)
+                                                 + ", as their loudness does not follow " + order + ": ")
                            + levels.joinIntoString (", ")
                            + (d.number > 0 && (d.otherNumber & 2) == 0 && options.layersByLoudness.isNotEmpty()
                                   ? " (" + options.layersByLoudness + " places their velocities by it)"

@@ -15,6 +15,11 @@ namespace sorvane
 {
     namespace
     {
+        // How many of a kit's numbered drums, and what share of them, rise with their numbers for
+        // the kit to be taken as numbering all its drums by their layers.
+        constexpr size_t minKitRisingDrums = 4;
+        constexpr double minKitRisingShare = 0.8;
+
         struct Hit
         {
             juce::String fileName;
@@ -272,17 +277,36 @@ namespace sorvane
         // Whether the sample's take is only a number beside its drum's words (or it has none).
         bool takeIsOnlyANumber (const Placed* p)
         {
-            return ! p->hit->name.take.has_value() && p->hit->name.side == StereoSide::none
-                   && p->hit->name.layer.kind == VelocityLayer::Kind::none;
+            return ! p->hit->name.take.has_value() && p->hit->name.layer.kind == VelocityLayer::Kind::none;
         }
+
+        /** A drum whose numbers its loudness judged: each number's samples, in their order. */
+        struct NumberedDrum
+        {
+            std::vector<std::vector<PlacedSample*>> numbers;
+            LoudnessSet judged;
+            size_t notice; ///< what was said of it, in the placement's notices
+        };
 
         // One drum's samples, where their names tell them apart by numbers (or one by none at
         // all): velocity layers, softest first, where their loudness follows their numbers, its
-        // takes otherwise; said so, with each one's loudness, where every one was measured.
-        void layerTheNumbered (std::vector<Placed*>& onKey, Placement& placement, bool velocitiesByLoudness)
+        // takes otherwise; said so, with each one's loudness, where every one was measured. Stereo
+        // halves go by their numbers as pairs, where every one is numbered.
+        std::optional<NumberedDrum>
+            layerTheNumbered (std::vector<Placed*>& onKey, Placement& placement, bool velocitiesByLoudness)
         {
             if (onKey.size() < 2 || ! std::all_of (onKey.begin(), onKey.end(), takeIsOnlyANumber))
-                return;
+                return {};
+
+            const auto paired = onKey.front()->sample.side != StereoSide::none;
+
+            if (! std::all_of (onKey.begin(),
+                               onKey.end(),
+                               [paired] (const Placed* p) {
+                                   return (p->sample.side != StereoSide::none) == paired
+                                          && (! paired || p->sample.take.has_value());
+                               }))
+                return {};
 
             // A sample without a number beside others with one is the first of them.
             for (auto* p : onKey)
@@ -294,17 +318,78 @@ namespace sorvane
                               [] (const Placed* a, const Placed* b)
                               { return a->sample.take->number < b->sample.take->number; });
 
-            std::vector<PlacedSample*> inOrder;
+            std::vector<std::vector<PlacedSample*>> inOrder;
 
             for (auto* p : onKey)
             {
-                inOrder.push_back (&p->sample);
+                auto& last = inOrder.empty() ? inOrder.emplace_back() : inOrder.back();
+
+                if (paired && last.size() == 1 && last.front()->take->number == p->sample.take->number
+                    && last.front()->side != p->sample.side)
+                    last.push_back (&p->sample);
+                else if (last.empty())
+                    last.push_back (&p->sample);
+                else
+                    inOrder.push_back ({ &p->sample });
 
                 if (! p->sample.loudnessDecibels.has_value())
                     placement.loudnessWanted.push_back (p->sample.fileName);
             }
 
-            layerByLoudness (inOrder, placement.notices, false, velocitiesByLoudness);
+            // Two halves of one side with one number clash in the layout; sorted, they lie side by side.
+            for (size_t i = 1; i < inOrder.size(); ++i)
+                if (paired && inOrder[i].front()->take->number == inOrder[i - 1].front()->take->number)
+                    return {};
+
+            if (inOrder.size() < 2)
+                return {};
+
+            if (const auto judged = layerPairsByLoudness (inOrder, placement.notices, false, velocitiesByLoudness))
+                return NumberedDrum { std::move (inOrder), *judged, placement.notices.size() - 1 };
+
+            return {};
+        }
+
+        // A kit nearly all of whose numbered drums rise with their numbers numbers its drums alike:
+        // the drum whose loudness spans as far as layers do, yet does not follow its numbers, is
+        // layered by them all the same, as takes of one stroke would not span so far (a rimshot or
+        // a roll is louder in one stroke than another as it is played, not as it is numbered).
+        void layerAsTheKitNumbers (const std::vector<NumberedDrum>& drums,
+                                   Placement& placement,
+                                   bool velocitiesByLoudness)
+        {
+            const auto rising =
+                (size_t) std::count_if (drums.begin(),
+                                        drums.end(),
+                                        [] (const NumberedDrum& d) { return d.judged == LoudnessSet::layersRising; });
+
+            if (rising < minKitRisingDrums || (double) rising < minKitRisingShare * (double) drums.size())
+                return;
+
+            for (auto& drum : drums)
+            {
+                auto& said = placement.notices[drum.notice];
+                const auto [softest, loudest] =
+                    std::minmax_element (said.causes.begin(),
+                                         said.causes.end(),
+                                         [] (const Diagnostic& a, const Diagnostic& b) { return a.number < b.number; });
+
+                if (drum.judged != LoudnessSet::takes
+                    || (double) (loudest->number - softest->number) < minLayerRiseDecibels * 10.0)
+                    continue;
+
+                for (size_t i = 0; i < drum.numbers.size(); ++i)
+                    for (auto* sample : drum.numbers[i])
+                    {
+                        sample->layer = { VelocityLayer::Kind::number,
+                                          (int) i + 1,
+                                          sample->take.has_value() ? sample->take->token : juce::String() };
+                        sample->take.reset();
+                    }
+
+                said.number = 1;
+                said.otherNumber |= 4 + (velocitiesByLoudness ? 2 : 0);
+            }
         }
 
         // Where a drum's layers are named by loudness words or dynamic markings but for some
@@ -435,11 +520,17 @@ namespace sorvane
         for (auto& p : placed)
             byKey[p.sample.rootNote].push_back (&p);
 
+        std::vector<NumberedDrum> numbered;
+
         for (auto& [key, onKey] : byKey)
         {
             layerTheUnnamed (onKey);
-            layerTheNumbered (onKey, placement, options.layersByLoudness);
+
+            if (auto drum = layerTheNumbered (onKey, placement, options.layersByLoudness))
+                numbered.push_back (std::move (*drum));
         }
+
+        layerAsTheKitNumbers (numbered, placement, options.layersByLoudness);
 
         for (auto& p : placed)
             placement.samples.push_back (std::move (p.sample));

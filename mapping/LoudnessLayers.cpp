@@ -68,30 +68,54 @@ namespace sorvane
                                                 bool byNameOrder,
                                                 bool velocitiesByLoudness)
     {
-        std::vector<double> levels;
+        std::vector<std::vector<PlacedSample*>> each;
 
         for (auto* sample : inOrder)
-        {
-            if (! sample->loudnessDecibels.has_value())
-                return {};
+            each.push_back ({ sample });
 
-            levels.push_back (*sample->loudnessDecibels);
+        return layerPairsByLoudness (each, notices, byNameOrder, velocitiesByLoudness);
+    }
+
+    std::optional<LoudnessSet> layerPairsByLoudness (const std::vector<std::vector<PlacedSample*>>& inOrder,
+                                                     std::vector<Diagnostic>& notices,
+                                                     bool byNameOrder,
+                                                     bool velocitiesByLoudness)
+    {
+        std::vector<double> levels;
+
+        for (auto& halves : inOrder)
+        {
+            double sum = 0;
+
+            for (auto* sample : halves)
+            {
+                if (! sample->loudnessDecibels.has_value())
+                    return {};
+
+                sum += *sample->loudnessDecibels;
+            }
+
+            levels.push_back (sum / (double) halves.size());
         }
 
         const auto judged = judgeLoudness (levels);
         const auto layers = judged != LoudnessSet::takes;
+        const auto& first = *inOrder.front().front();
         Diagnostic said;
         said.kind = Diagnostic::Kind::loudnessDecides;
         said.severity = Diagnostic::Severity::detail;
-        said.fileName = inOrder.front()->fileName;
-        said.place.note = inOrder.front()->rootNote;
+        said.fileName = first.fileName;
+        said.place.note = first.rootNote;
         said.number = layers ? 1 : 0;
         said.otherNumber = (byNameOrder ? 1 : 0) + (layers && velocitiesByLoudness ? 2 : 0);
 
         for (size_t i = 0; i < inOrder.size(); ++i)
         {
-            said.causes.push_back (aboutFile (Diagnostic {}, inOrder[i]->fileName));
+            said.causes.push_back (aboutFile (Diagnostic {}, inOrder[i].front()->fileName));
             said.causes.back().number = (juce::int64) std::lround (levels[i] * 10.0);
+
+            if (inOrder[i].size() > 1)
+                said.causes.back().otherFile = inOrder[i].back()->fileName;
         }
 
         notices.push_back (std::move (said));
@@ -102,14 +126,14 @@ namespace sorvane
         const auto numLayers = (int) inOrder.size();
 
         for (int i = 0; i < numLayers; ++i)
-        {
-            auto& sample = *inOrder[(size_t) i];
-            const auto rank = judged == LoudnessSet::layersRising ? i + 1 : numLayers - i;
-            sample.layer = { VelocityLayer::Kind::number,
-                             rank,
-                             sample.take.has_value() ? sample.take->token : juce::String() };
-            sample.take.reset();
-        }
+            for (auto* sample : inOrder[(size_t) i])
+            {
+                const auto rank = judged == LoudnessSet::layersRising ? i + 1 : numLayers - i;
+                sample->layer = { VelocityLayer::Kind::number,
+                                  rank,
+                                  sample->take.has_value() ? sample->take->token : juce::String() };
+                sample->take.reset();
+            }
 
         return judged;
     }

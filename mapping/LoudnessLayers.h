@@ -60,4 +60,13 @@ namespace sorvane
                                                 std::vector<Diagnostic>& notices,
                                                 bool byNameOrder = false,
                                                 bool velocitiesByLoudness = false);
+
+    /** The same for numbers each of which is a stereo pair's two halves (or one, where the other is
+        missing, left to the layout to refuse): each pair is judged by its halves' mean loudness,
+        and both halves take its layer or keep its take.
+    */
+    std::optional<LoudnessSet> layerPairsByLoudness (const std::vector<std::vector<PlacedSample*>>& inOrder,
+                                                     std::vector<Diagnostic>& notices,
+                                                     bool byNameOrder = false,
+                                                     bool velocitiesByLoudness = false);
 } // namespace sorvane

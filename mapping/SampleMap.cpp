@@ -637,12 +637,12 @@ namespace sorvane
         }
 
         // Whether the sample's name tells it from the others on its note by no more than a number:
-        // no layer, take or side, and a root that a name, a file or the musician gives; two samples
+        // no layer nor take (a side at most), and a root that a name, a file or the musician gives; two samples
         // heard at one note may be two notes the audio took for one.
         bool isOnlyNumbered (const PlacedSample& sample)
         {
             return sample.layer.kind == VelocityLayer::Kind::none && ! sample.take.has_value()
-                   && sample.side == StereoSide::none && sample.rootSource != ValueSource::audio;
+                   && sample.rootSource != ValueSource::audio;
         }
 
         // Silence has no loudness to tell layers from takes by.
@@ -687,28 +687,51 @@ namespace sorvane
                                       return y.has_value() && (! x.has_value() || x->number < y->number);
                                   });
 
+                // Stereo halves are told apart by their numbers as pairs, each number one left and
+                // one right half (or a half alone, which the layout refuses), and only where every
+                // one is numbered, as nothing else says which halves belong together.
+                const auto paired = onNote.front()->side != StereoSide::none;
+
+                if (! std::all_of (onNote.begin(),
+                                   onNote.end(),
+                                   [paired, &numberOf] (const PlacedSample* s) {
+                                       return (s->side != StereoSide::none) == paired
+                                              && (! paired || numberOf (s).has_value());
+                                   }))
+                    continue;
+
                 bool numbered = false, sameNumber = false;
+                std::vector<std::vector<PlacedSample*>> numbers;
 
                 for (size_t i = 0; i < onNote.size(); ++i)
                 {
                     const auto number = numberOf (onNote[i]);
                     numbered = numbered || number.has_value();
-                    sameNumber = sameNumber
-                                 || (i > 0 && number.has_value() && numberOf (onNote[i - 1]).has_value()
-                                     && numberOf (onNote[i - 1])->number == number->number);
+                    const auto previous = i > 0 ? numberOf (onNote[i - 1]) : std::nullopt;
+                    const auto asBefore =
+                        number.has_value() && previous.has_value() && previous->number == number->number;
+
+                    if (asBefore && paired && numbers.back().size() == 1
+                        && numbers.back().front()->side != onNote[i]->side)
+                        numbers.back().push_back (onNote[i]);
+                    else if (asBefore)
+                        sameNumber = true;
+                    else
+                        numbers.push_back ({ onNote[i] });
                 }
 
-                if (sameNumber)
+                if (sameNumber || numbers.size() < 2)
                     continue;
 
-                for (size_t i = 0; i < onNote.size(); ++i)
-                {
-                    const auto number = numberOf (onNote[i]);
-                    onNote[i]->take =
-                        RoundRobinTake { (int) i + 1, number.has_value() ? number->token : juce::String() };
-                }
+                for (size_t i = 0; i < numbers.size(); ++i)
+                    for (auto* sample : numbers[i])
+                    {
+                        const auto number = numberOf (sample);
+                        sample->take =
+                            RoundRobinTake { (int) i + 1, number.has_value() ? number->token : juce::String() };
+                    }
 
-                layerByLoudness (onNote, placement.notices, ! numbered, options.layersByLoudness);
+                layerPairsByLoudness (numbers, placement.notices, ! numbered, options.layersByLoudness);
             }
         }
 

@@ -129,6 +129,27 @@ TEST (KitLoudness, ADrumMapTellsLayersFromTakesAndChokesTheHat)
     EXPECT_EQ (describe (unheard), juce::StringArray ({ "38 v1-127 rr1 SN_01.wav", "38 v1-127 rr2 SN_02.wav" }));
     EXPECT_TRUE (linesOf (unheard.diagnostics, Diagnostic::Severity::detail).isEmpty());
 
+    // Stereo pairs by their numbers: each number's halves one layer, or one take.
+    const auto pairs = mapDrumKit ({ hit ("Snare 1 L.wav", -31),
+                                     hit ("Snare 1 R.wav", -29),
+                                     hit ("Snare 2 L.wav", -24),
+                                     hit ("Snare 2 R.wav", -24),
+                                     hit ("Cowbell 1 L.wav", -20),
+                                     hit ("Cowbell 1 R.wav", -20.2),
+                                     hit ("Cowbell 2 L.wav", -20.3),
+                                     hit ("Cowbell 2 R.wav", -20) },
+                                   options);
+    EXPECT_EQ (describe (pairs),
+               juce::StringArray ({ "38 v1-63 Snare 1 L.wav",
+                                    "38 v1-63 Snare 1 R.wav",
+                                    "38 v64-127 Snare 2 L.wav",
+                                    "38 v64-127 Snare 2 R.wav",
+                                    "56 v1-127 rr1 Cowbell 1 L.wav",
+                                    "56 v1-127 rr1 Cowbell 1 R.wav",
+                                    "56 v1-127 rr2 Cowbell 2 L.wav",
+                                    "56 v1-127 rr2 Cowbell 2 R.wav" }));
+    EXPECT_FALSE (hasProblems (pairs.diagnostics));
+
     // The velocities by loudness, and the hat left ringing.
     options.layersByLoudness = true;
     options.choke = false;
@@ -151,6 +172,61 @@ TEST (KitLoudness, ADrumMapTellsLayersFromTakesAndChokesTheHat)
     ASSERT_EQ (details.size(), 2);
     EXPECT_FALSE (details[0].contains ("--layers")) << details[0];
     EXPECT_FALSE (details.joinIntoString ("\n").contains ("open hat"));
+}
+
+TEST (KitLoudness, ADrumThatDoesNotRiseIsLayeredByItsNumbersWhereTheRestOfTheKitRises)
+{
+    // Eight drums rising with their numbers, and a rimshot and a cowbell that do not.
+    const auto kit = [] (double rimSpread)
+    {
+        std::vector<SampleReading> readings;
+
+        for (auto drum : { "Kick", "Snare", "Ride", "Crash", "China", "Splash", "Clap", "Tambourine" })
+            for (int n = 1; n <= 3; ++n)
+                readings.push_back (
+                    hit ((juce::String (drum) + "_0" + juce::String (n) + ".wav").toRawUTF8(), -30.0 + 6.0 * n));
+
+        readings.push_back (hit ("Rimshot_01.wav", -24));
+        readings.push_back (hit ("Rimshot_02.wav", -24 + rimSpread));
+        readings.push_back (hit ("Rimshot_03.wav", -24 + rimSpread / 2));
+        readings.push_back (hit ("Cowbell_01.wav", -20.1));
+        readings.push_back (hit ("Cowbell_02.wav", -20.4));
+        return readings;
+    };
+
+    MapOptions options;
+    options.mode = MapMode::drums;
+    const auto lineOf = [] (const SampleMap& map, const char* file)
+    {
+        for (auto& line : map.lines)
+            if (line.entry.fileName == file)
+                return describe (line);
+
+        return juce::String();
+    };
+
+    // Spanning as far as layers do, the rimshot is layered by its numbers; the cowbell's takes of
+    // one loudness stay takes.
+    const auto wide = mapDrumKit (kit (8), options);
+    EXPECT_EQ (lineOf (wide, "Rimshot_01.wav"), "37 v1-42 Rimshot_01.wav");
+    EXPECT_EQ (lineOf (wide, "Rimshot_02.wav"), "37 v43-84 Rimshot_02.wav");
+    EXPECT_EQ (lineOf (wide, "Rimshot_03.wav"), "37 v85-127 Rimshot_03.wav");
+    EXPECT_EQ (lineOf (wide, "Cowbell_02.wav"), "56 v1-127 rr2 Cowbell_02.wav");
+    EXPECT_TRUE (
+        linesOf (wide.diagnostics, Diagnostic::Severity::detail)
+            .contains (
+                "Rimshot_01.wav: velocity layers on C#2 (37) by their numbers, as the kit's other "
+                "numbered drums rise with theirs, though their loudness does not follow them: "
+                "Rimshot_01.wav -24.0 dB, Rimshot_02.wav -16.0 dB, Rimshot_03.wav -20.0 dB (--layers=loudness places "
+                "their velocities by it)"));
+
+    // Within what takes of one stroke vary, it stays a set of takes.
+    EXPECT_EQ (lineOf (mapDrumKit (kit (2), options), "Rimshot_02.wav"), "37 v1-127 rr2 Rimshot_02.wav");
+
+    // With fewer drums rising than four in five, nothing is layered for the kit's sake.
+    auto fewer = kit (8);
+    fewer.erase (fewer.begin(), fewer.begin() + 12);
+    EXPECT_EQ (lineOf (mapDrumKit (fewer, options), "Rimshot_02.wav"), "37 v1-127 rr2 Rimshot_02.wav");
 }
 
 TEST (KitLoudness, AutoMapsAKitByItsNamesAndLeavesOutWhatCannotBePlaced)

@@ -107,6 +107,62 @@ TEST (NoteLoudness, ANotesSamplesToldApartByNumbersAreLayersOrTakesAsTheirLoudne
           MapMode::automatic,
           { measured ("Pad 1.wav", -20, 60), measured ("Pad 2.wav", -20.3, 60) },
           { "60 v1-127 rr1 Pad 1.wav", "60 v1-127 rr2 Pad 2.wav" } },
+        { "numbered stereo pairs rising: each number's halves one layer",
+          MapMode::names,
+          { measured ("Piano C4 01 L.wav", -31),
+            measured ("Piano C4 01 R.wav", -29),
+            measured ("Piano C4 02 L.wav", -27),
+            measured ("Piano C4 02 R.wav", -27),
+            measured ("Piano C4 03 L.wav", -24),
+            measured ("Piano C4 03 R.wav", -24) },
+          { "60 v1-42 Piano C4 01 L.wav",
+            "60 v1-42 Piano C4 01 R.wav",
+            "60 v43-84 Piano C4 02 L.wav",
+            "60 v43-84 Piano C4 02 R.wav",
+            "60 v85-127 Piano C4 03 L.wav",
+            "60 v85-127 Piano C4 03 R.wav" } },
+        { "pairs judged by their halves' mean, not by one side",
+          MapMode::names,
+          { measured ("Piano C4 1 L.wav", -30),
+            measured ("Piano C4 1 R.wav", -20),
+            measured ("Piano C4 2 L.wav", -24),
+            measured ("Piano C4 2 R.wav", -25) },
+          { "60 v1-127 rr1 Piano C4 1 L.wav",
+            "60 v1-127 rr1 Piano C4 1 R.wav",
+            "60 v1-127 rr2 Piano C4 2 L.wav",
+            "60 v1-127 rr2 Piano C4 2 R.wav" } },
+        { "numbered stereo pairs of one loudness are takes",
+          MapMode::names,
+          { measured ("Harp C4 1 L.wav", -20.2),
+            measured ("Harp C4 1 R.wav", -20.0),
+            measured ("Harp C4 2 L.wav", -20.4),
+            measured ("Harp C4 2 R.wav", -20.1) },
+          { "60 v1-127 rr1 Harp C4 1 L.wav",
+            "60 v1-127 rr1 Harp C4 1 R.wav",
+            "60 v1-127 rr2 Harp C4 2 L.wav",
+            "60 v1-127 rr2 Harp C4 2 R.wav" } },
+        { "a number with one half missing is that half's problem",
+          MapMode::names,
+          { measured ("Piano C4 1 L.wav", -30),
+            measured ("Piano C4 1 R.wav", -30),
+            measured ("Piano C4 2 R.wav", -25),
+            measured ("Piano C4 3 L.wav", -20),
+            measured ("Piano C4 3 R.wav", -20) },
+          { "60 v1-42 Piano C4 1 L.wav",
+            "60 v1-42 Piano C4 1 R.wav",
+            "60 v85-127 Piano C4 3 L.wav",
+            "60 v85-127 Piano C4 3 R.wav",
+            "problem Piano C4 2 R.wav" } },
+        { "halves not all numbered are left as the layout has them",
+          MapMode::names,
+          { measured ("Piano C4 2 L.wav", -20),
+            measured ("Piano C4 2 R.wav", -20),
+            measured ("Piano C4 L.wav", -30),
+            measured ("Piano C4 R.wav", -30) },
+          { "60 v1-127 Piano C4 2 L.wav",
+            "60 v1-127 Piano C4 2 R.wav",
+            "problem Piano C4 L.wav",
+            "problem Piano C4 R.wav" } },
         { "takes named as takes stay takes whatever their loudness",
           MapMode::names,
           { measured ("Snare C2 rr1.wav", -30),
@@ -294,6 +350,21 @@ TEST (NoteLoudnessBatch, EachFolderOfNumberedOrNamedSamplesMapsToTheExactBytes)
     writeSample (named.getChildFile ("Pad C4 v1.wav"), toneFile (0.1));
     writeSample (named.getChildFile ("Pad C4 v2.wav"), toneFile (0.4));
 
+    // Numbered stereo pairs, each number's halves a little apart, rising by 6 dB a number.
+    const auto pairs = temp.makeFolder ("Pairs");
+
+    for (auto [number, level] : { std::pair { 1, 0.1 }, std::pair { 2, 0.2 } })
+    {
+        writeSample (pairs.getChildFile ("Piano C4 0" + juce::String (number) + " L.wav"), toneFile (level, 1));
+        writeSample (pairs.getChildFile ("Piano C4 0" + juce::String (number) + " R.wav"), toneFile (level * 0.9, 2));
+    }
+
+    const auto side = [] (SampleEntry e, int pan)
+    {
+        e.pan = pan;
+        return e;
+    };
+
     struct Case
     {
         std::vector<std::string> arguments;
@@ -318,6 +389,12 @@ TEST (NoteLoudnessBatch, EachFolderOfNumberedOrNamedSamplesMapsToTheExactBytes)
         { { "--map=names", "--no-pitch-check", "Named" },
           named,
           { entry ("Pad C4 v1.wav", 1, 63), entry ("Pad C4 v2.wav", 64, 127) } },
+        { { "--map=names", "--no-pitch-tuning", "Pairs" },
+          pairs,
+          { side (entry ("Piano C4 01 L.wav", 1, 63), -100),
+            side (entry ("Piano C4 01 R.wav", 1, 63), 100),
+            side (entry ("Piano C4 02 L.wav", 64, 127), -100),
+            side (entry ("Piano C4 02 R.wav", 64, 127), 100) } },
     };
 
     for (auto& c : cases)
@@ -329,7 +406,7 @@ TEST (NoteLoudnessBatch, EachFolderOfNumberedOrNamedSamplesMapsToTheExactBytes)
 
     // The dry run says which was chosen and why.
     const auto dryRun =
-        runBatchProcess ({ "--map=names", "--no-pitch-check", "--dry-run", "Rising", "Even" }, temp.get());
+        runBatchProcess ({ "--map=names", "--no-pitch-check", "--dry-run", "Rising", "Even", "Pairs" }, temp.get());
     EXPECT_NE (dryRun.err.find (path (rising.getChildFile ("Bell C4 1.wav"))
                                 + ": velocity layers on C4 (60), softest first, as their loudness follows their "
                                   "numbers: Bell C4 1.wav -"),
@@ -337,6 +414,11 @@ TEST (NoteLoudnessBatch, EachFolderOfNumberedOrNamedSamplesMapsToTheExactBytes)
         << dryRun.err;
     EXPECT_NE (dryRun.err.find (path (even.getChildFile ("Harp C4 1.wav"))
                                 + ": round-robin takes on C4 (60), as their loudness does not follow their numbers"),
+               std::string::npos)
+        << dryRun.err;
+    EXPECT_NE (dryRun.err.find (path (pairs.getChildFile ("Piano C4 01 L.wav"))
+                                + ": velocity layers on C4 (60), softest first, as their loudness follows their "
+                                  "numbers: Piano C4 01 L.wav and Piano C4 01 R.wav -"),
                std::string::npos)
         << dryRun.err;
 }
