@@ -357,8 +357,15 @@ namespace sorvane
                 auto opcodes = control;
 
                 for (auto* inherited : { &global, &master, &group, &region })
+                {
+                    // A key sets the keys and the root at once, over those a header above set.
+                    if (inherited->count ("key") != 0)
+                        for (auto* name : { "lokey", "hikey", "pitch_keycenter" })
+                            opcodes.erase (name);
+
                     for (auto& [name, value] : *inherited)
                         opcodes[name] = value;
+                }
 
                 if (file.regions.size() < maxSfzRegions)
                     file.regions.push_back (std::move (opcodes));

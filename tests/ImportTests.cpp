@@ -125,6 +125,15 @@ TEST (SfzImport, ReadsHeadersDefinesIncludesAndPathsAsTheFormatDoes)
           "   <sample loNote= \"60\" hiNote= \"64\" loVel= \"1\" hiVel= \"127\" rootNote= \"60\" path= \"Samples/Piano/Grand C4.wav\"  />\n"
           "</group>\n",
           "" },
+        { "a region's key over the keys and root its group gives, and a region's keys over its group's key",
+          {},
+          "<group> lokey=64 hikey=84 pitch_keycenter=70\n<region> sample=a.wav key=90\n"
+          "<group> key=50\n<region> sample=b.wav lokey=48\n",
+          "<group >\n"
+          "   <sample loNote= \"90\" hiNote= \"90\" loVel= \"1\" hiVel= \"127\" rootNote= \"90\" path= \"a.wav\"  />\n"
+          "<sample loNote= \"48\" hiNote= \"50\" loVel= \"1\" hiVel= \"127\" rootNote= \"50\" path= \"b.wav\"  />\n"
+          "</group>\n",
+          "" },
         { "note names in any octave, shifted as <control> declares",
           {},
           "<control> octave_offset=1 note_offset=-2\n<region> sample=a.wav lokey=C#3 hikey=eb4 pitch_keycenter=60\n",
