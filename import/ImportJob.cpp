@@ -11,12 +11,17 @@
 #include "files/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
-#include <set>
+#include <unordered_set>
 
 namespace sorvane
 {
     namespace
     {
+        struct PathHash
+        {
+            size_t operator() (const juce::String& path) const noexcept { return (size_t) path.hashCode64(); }
+        };
+
         ImportOutcome fail (ImportOutcome outcome, const juce::String& problem)
         {
             outcome.kind = ImportOutcome::Kind::failed;
@@ -192,7 +197,7 @@ namespace sorvane
 
         const auto folder = getNamedChild (outputFolder == juce::File() ? source.getParentDirectory() : outputFolder,
                                            source.getFileNameWithoutExtension());
-        const auto plan = planSoundFont (font, folder, chosen);
+        auto plan = planSoundFont (font, folder, chosen);
         std::vector<ImportOutcome> outcomes;
 
         for (auto& number : chosen)
@@ -206,32 +211,34 @@ namespace sorvane
         if (plan.presets.empty() && outcomes.empty())
             outcomes.push_back (fail ({}, "no preset in the font"));
 
-        std::set<juce::File> samplesNeeded;
+        // Held by path, as a font's thousands of samples make a tree of files slow to search; a
+        // sample's file is the same path in every preset that names it.
+        std::unordered_set<juce::String, PathHash> samplesNeeded;
         const auto firstPreset = outcomes.size();
 
         for (auto& instrument : plan.presets)
         {
             ImportOutcome outcome;
-            outcome.instrument = instrument;
             outcome.presetFile = instrument.presetFile;
+            outcome.instrument = std::move (instrument);
 
-            if (! instrument.problems.isEmpty())
+            if (! outcome.instrument.problems.isEmpty())
             {
-                outcomes.push_back (outcome);
+                outcomes.push_back (std::move (outcome));
                 continue;
             }
 
-            outcome.numEntries = (int) instrument.groups.front().samples.size();
+            outcome.numEntries = (int) outcome.instrument.groups.front().samples.size();
 
             if (prepareToWrite (outcome, policy))
             {
                 outcome.kind = ImportOutcome::Kind::planned;
 
-                for (auto& file : instrument.samples)
-                    samplesNeeded.insert (file);
+                for (auto& file : outcome.instrument.samples)
+                    samplesNeeded.insert (file.getFullPathName());
             }
 
-            outcomes.push_back (outcome);
+            outcomes.push_back (std::move (outcome));
         }
 
         if (planOnly)
@@ -244,7 +251,8 @@ namespace sorvane
 
         for (auto& [file, index] : plan.samples)
         {
-            if (samplesNeeded.count (file) == 0 || (policy.replacing == Replacing::keepExisting && file.existsAsFile()))
+            if (samplesNeeded.count (file.getFullPathName()) == 0
+                || (policy.replacing == Replacing::keepExisting && file.existsAsFile()))
                 continue;
 
             if (const auto made = makeFolders (file.getParentDirectory()); made.failed())
@@ -256,9 +264,7 @@ namespace sorvane
             sampleFiles.push_back ({ file,
                                      [&, index = index] (juce::OutputStream& out)
                                      {
-                                         const auto wav =
-                                             makeSampleWav (font, data, size, font.samples[(size_t) index]);
-                                         return out.write (wav.getData(), wav.getSize())
+                                         return writeSampleWav (font, data, size, font.samples[(size_t) index], out)
                                                     ? juce::Result::ok()
                                                     : juce::Result::fail ("cannot write");
                                      } });
