@@ -1,19 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InstrumentDocument.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace sorvane
 {
     namespace
     {
         // Seconds and levels to the thousandth, without the zeros after the last digit that counts.
+        // Written as juce::String (value, 3) writes it (a stream's fixed notation, which is printf's
+        // "%.3f"), but without a stream made for each number: a font's presets hold thousands. A
+        // number too long for the framework's own buffer, which cuts it short, is left to it.
         juce::String formatDecimal (double value)
         {
-            auto text = juce::String (value, 3);
+            char text[32];
+            auto length = std::snprintf (text, sizeof (text), "%.3f", value);
 
-            if (text.containsChar ('.'))
-                text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+            if (length < 0 || (size_t) length >= sizeof (text))
+            {
+                auto framework = juce::String (value, 3);
 
-            return text == "-0" ? juce::String ("0") : text;
+                if (framework.containsChar ('.'))
+                    framework = framework.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+
+                return framework;
+            }
+
+            if (std::memchr (text, '.', (size_t) length) != nullptr)
+            {
+                while (length > 0 && text[length - 1] == '0')
+                    --length;
+
+                if (length > 0 && text[length - 1] == '.')
+                    --length;
+            }
+
+            if (length == 2 && text[0] == '-' && text[1] == '0')
+                return "0";
+
+            return juce::String (text, (size_t) length);
         }
 
         int countEntries (const std::vector<InstrumentGroup>& groups)
