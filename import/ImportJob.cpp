@@ -11,6 +11,8 @@
 #include "files/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
+#include <atomic>
+#include <thread>
 #include <unordered_set>
 
 namespace sorvane
@@ -270,9 +272,29 @@ namespace sorvane
                                      } });
         }
 
+        // The presets' documents are made while the samples are written, as the samples wait on the
+        // disk and the documents on the processor; they are written only once the samples are in place.
+        std::vector<juce::MemoryBlock> documents (outcomes.size());
+        std::atomic<size_t> nextDocument { firstPreset };
+        const auto makeDocuments = [&]
+        {
+            for (auto i = nextDocument++; i < outcomes.size(); i = nextDocument++)
+                if (outcomes[i].kind == ImportOutcome::Kind::planned)
+                    documents[i] =
+                        toCrLfUtf8 (buildInstrumentDocument (outcomes[i].instrument.groups, presetTemplateText).text);
+        };
+        std::vector<std::thread> documentMakers;
+
+        for (int t = 0; t < 2; ++t)
+            documentMakers.emplace_back (makeDocuments);
+
         if (sampleProblem.isEmpty())
             sampleProblem = replaceFilesWith (sampleFiles).result.getErrorMessage();
 
+        for (auto& maker : documentMakers)
+            maker.join();
+
+        std::vector<const juce::MemoryBlock*> toWriteDocuments;
         std::vector<ImportOutcome*> toWrite;
         std::vector<FileToWrite> presetFiles;
 
@@ -290,16 +312,13 @@ namespace sorvane
             }
 
             toWrite.push_back (&outcome);
+            toWriteDocuments.push_back (&documents[i]);
         }
 
-        // Each preset's document is made as it is written, on the writer's threads.
-        for (auto* outcome : toWrite)
-            presetFiles.push_back ({ outcome->presetFile,
-                                     [&groups = outcome->instrument.groups] (juce::OutputStream& out)
+        for (size_t i = 0; i < toWrite.size(); ++i)
+            presetFiles.push_back ({ toWrite[i]->presetFile,
+                                     [&text = *toWriteDocuments[i]] (juce::OutputStream& out)
                                      {
-                                         const auto text =
-                                             toCrLfUtf8 (buildInstrumentDocument (groups, presetTemplateText).text);
-
                                          // A failed write is the stream's to report.
                                          out.write (text.getData(), text.getSize());
                                          return juce::Result::ok();
