@@ -250,6 +250,7 @@ namespace sorvane
         // sample kept with --no-clobber is left as it is.
         std::vector<FileToWrite> sampleFiles;
         juce::String sampleProblem;
+        juce::File madeFolder;
 
         for (auto& [file, index] : plan.samples)
         {
@@ -257,10 +258,16 @@ namespace sorvane
                 || (policy.replacing == Replacing::keepExisting && file.existsAsFile()))
                 continue;
 
-            if (const auto made = makeFolders (file.getParentDirectory()); made.failed())
+            // The samples share a folder, which is made (or found) once.
+            if (const auto parent = file.getParentDirectory(); parent != madeFolder)
             {
-                sampleProblem = file.getParentDirectory().getFullPathName() + ": " + made.getErrorMessage();
-                break;
+                if (const auto made = makeFolders (parent); made.failed())
+                {
+                    sampleProblem = parent.getFullPathName() + ": " + made.getErrorMessage();
+                    break;
+                }
+
+                madeFolder = parent;
             }
 
             sampleFiles.push_back ({ file,

@@ -57,15 +57,19 @@ namespace sorvane
         // A name safe in a file name on every system, kept readable.
         juce::String toFileName (const juce::String& name, const juce::String& fallback)
         {
-            juce::String safe;
+            // Gathered as bytes, every character kept being ASCII, as a string finds its end again
+            // at every character added.
+            std::string kept;
+            kept.reserve ((size_t) name.length());
 
             for (auto c : name)
-                safe += (juce::CharacterFunctions::isLetterOrDigit (c) && c < 128)
-                                || juce::String (" -_.()+&,").containsChar (c)
-                            ? c
-                            : (juce::juce_wchar) '_';
+                kept += c > 0 && c < 128
+                                && (juce::CharacterFunctions::isLetterOrDigit (c)
+                                    || std::strchr (" -_.()+&,", (int) c) != nullptr)
+                            ? (char) c
+                            : '_';
 
-            safe = safe.trim().trimCharactersAtStart (".").trimCharactersAtEnd (". ");
+            const auto safe = juce::String (kept).trim().trimCharactersAtStart (".").trimCharactersAtEnd (". ");
             return safe.isEmpty() ? fallback : safe;
         }
 
