@@ -12,6 +12,7 @@
 #include "preset/PresetTemplate.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <unordered_set>
 
@@ -181,17 +182,17 @@ namespace sorvane
             return { importSource (source, outputFolder, policy) };
 
         const auto planOnly = policy.writing == Writing::planOnly;
-        juce::MemoryMappedFile mapped (source, juce::MemoryMappedFile::readOnly);
+        auto mapped = std::make_unique<juce::MemoryMappedFile> (source, juce::MemoryMappedFile::readOnly);
         juce::MemoryBlock bytes;
 
         // A font that could not be mapped (or an empty one) is read through a stream, which gives
         // the system's reason where it cannot be read either.
-        if (mapped.getData() == nullptr)
+        if (mapped->getData() == nullptr)
             if (const auto error = readSourceFile (source, bytes); error.isNotEmpty())
                 return { fail ({}, error) };
 
-        const auto* data = mapped.getData() != nullptr ? mapped.getData() : bytes.getData();
-        const auto size = mapped.getData() != nullptr ? mapped.getSize() : bytes.getSize();
+        const auto* data = mapped->getData() != nullptr ? mapped->getData() : bytes.getData();
+        const auto size = mapped->getData() != nullptr ? mapped->getSize() : bytes.getSize();
         const auto font = readSoundFont (data, size);
 
         if (font.error.isNotEmpty())
@@ -301,6 +302,10 @@ namespace sorvane
         for (auto& maker : documentMakers)
             maker.join();
 
+        // Unmapping a large font takes a while, as every page the samples were written from is let
+        // go; nothing reads it any more, so it is let go while the presets are written.
+        std::thread unmapping ([font = std::move (mapped)]() mutable { font.reset(); });
+
         std::vector<const juce::MemoryBlock*> toWriteDocuments;
         std::vector<ImportOutcome*> toWrite;
         std::vector<FileToWrite> presetFiles;
@@ -344,6 +349,7 @@ namespace sorvane
                 *toWrite[i] = fail (*toWrite[i], "cannot write the preset: " + presetsWritten.result.getErrorMessage());
         }
 
+        unmapping.join();
         return outcomes;
     }
 } // namespace sorvane
