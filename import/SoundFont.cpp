@@ -408,7 +408,7 @@ namespace sorvane
                 }
             }
 
-            font.presets.push_back (preset);
+            font.presets.push_back (std::move (preset));
         }
 
         return font;
