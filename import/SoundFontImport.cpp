@@ -380,8 +380,9 @@ namespace sorvane
         if (! out.write (header, sizeof (header)))
             return false;
 
+        // Where the frames lie, for a sample that has some.
         const auto* bytes = static_cast<const juce::uint8*> (data);
-        const auto* high = bytes + font.smplOffset + 2 * (size_t) sample.start;
+        const auto* high = numFrames > 0 ? bytes + font.smplOffset + 2 * (size_t) sample.start : nullptr;
 
         // The 16-bit frames are the font's own little-endian bytes, written from where they lie.
         if (numFrames > 0 && bytesPerFrame == 2)
