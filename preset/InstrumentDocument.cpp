@@ -9,37 +9,40 @@ namespace sorvane
     namespace
     {
         // Seconds and levels to the thousandth, without the zeros after the last digit that counts.
-        // Written as juce::String (value, 3) writes it (a stream's fixed notation, which is printf's
-        // "%.3f"), but without a stream made for each number: a font's presets hold thousands. A
-        // number too long for the framework's own buffer, which cuts it short, is left to it.
+        // Written as juce::String (value, 3) writes it (a stream's fixed notation, which is glibc's
+        // printf "%.3f"), but without a stream made for each number: a font's presets hold
+        // thousands. A number too long for the framework's own buffer, which cuts it short, is left
+        // to it, as is every number on Windows, whose C library need not round as its stream does.
         juce::String formatDecimal (double value)
         {
-            char text[32];
-            auto length = std::snprintf (text, sizeof (text), "%.3f", value);
+#if ! JUCE_WINDOWS
+            char digits[32];
 
-            if (length < 0 || (size_t) length >= sizeof (text))
+            if (auto length = std::snprintf (digits, sizeof (digits), "%.3f", value);
+                length > 0 && (size_t) length < sizeof (digits))
             {
-                auto framework = juce::String (value, 3);
+                if (std::memchr (digits, '.', (size_t) length) != nullptr)
+                {
+                    while (length > 0 && digits[length - 1] == '0')
+                        --length;
 
-                if (framework.containsChar ('.'))
-                    framework = framework.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+                    if (length > 0 && digits[length - 1] == '.')
+                        --length;
+                }
 
-                return framework;
+                if (length == 2 && digits[0] == '-' && digits[1] == '0')
+                    return "0";
+
+                return juce::String (digits, (size_t) length);
             }
+#endif
 
-            if (std::memchr (text, '.', (size_t) length) != nullptr)
-            {
-                while (length > 0 && text[length - 1] == '0')
-                    --length;
+            auto text = juce::String (value, 3);
 
-                if (length > 0 && text[length - 1] == '.')
-                    --length;
-            }
+            if (text.containsChar ('.'))
+                text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
 
-            if (length == 2 && text[0] == '-' && text[1] == '0')
-                return "0";
-
-            return juce::String (text, (size_t) length);
+            return text == "-0" ? juce::String ("0") : text;
         }
 
         int countEntries (const std::vector<InstrumentGroup>& groups)
