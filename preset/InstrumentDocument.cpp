@@ -1,42 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InstrumentDocument.h"
 
-#include <cstdio>
-#include <cstring>
-
 namespace sorvane
 {
     namespace
     {
         // Seconds and levels to the thousandth, without the zeros after the last digit that counts.
-        // Written as juce::String (value, 3) writes it (a stream's fixed notation, which is glibc's
-        // printf "%.3f"), but without a stream made for each number: a font's presets hold
-        // thousands. A number too long for the framework's own buffer, which cuts it short, is left
-        // to it, as is every number on Windows, whose C library need not round as its stream does.
         juce::String formatDecimal (double value)
         {
-#if ! JUCE_WINDOWS
-            char digits[32];
-
-            if (auto length = std::snprintf (digits, sizeof (digits), "%.3f", value);
-                length > 0 && (size_t) length < sizeof (digits))
-            {
-                if (std::memchr (digits, '.', (size_t) length) != nullptr)
-                {
-                    while (length > 0 && digits[length - 1] == '0')
-                        --length;
-
-                    if (length > 0 && digits[length - 1] == '.')
-                        --length;
-                }
-
-                if (length == 2 && digits[0] == '-' && digits[1] == '0')
-                    return "0";
-
-                return juce::String (digits, (size_t) length);
-            }
-#endif
-
             auto text = juce::String (value, 3);
 
             if (text.containsChar ('.'))
