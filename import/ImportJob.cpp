@@ -11,12 +11,20 @@
 #include "files/PresetFileWriter.h"
 #include "preset/PresetTemplate.h"
 
-#include <set>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <unordered_set>
 
 namespace sorvane
 {
     namespace
     {
+        struct PathHash
+        {
+            size_t operator() (const juce::String& path) const noexcept { return (size_t) path.hashCode64(); }
+        };
+
         ImportOutcome fail (ImportOutcome outcome, const juce::String& problem)
         {
             outcome.kind = ImportOutcome::Kind::failed;
@@ -177,17 +185,17 @@ namespace sorvane
         const auto planOnly = policy.writing == Writing::planOnly;
         // A write once begun ends, so that no preset is left half written.
         const auto stopped = [stop, planOnly] { return planOnly && stop != nullptr && stop->load(); };
-        juce::MemoryMappedFile mapped (source, juce::MemoryMappedFile::readOnly);
+        auto mapped = std::make_unique<juce::MemoryMappedFile> (source, juce::MemoryMappedFile::readOnly);
         juce::MemoryBlock bytes;
 
         // A font that could not be mapped (or an empty one) is read through a stream, which gives
         // the system's reason where it cannot be read either.
-        if (mapped.getData() == nullptr)
+        if (mapped->getData() == nullptr)
             if (const auto error = readSourceFile (source, bytes); error.isNotEmpty())
                 return { fail ({}, error) };
 
-        const auto* data = mapped.getData() != nullptr ? mapped.getData() : bytes.getData();
-        const auto size = mapped.getData() != nullptr ? mapped.getSize() : bytes.getSize();
+        const auto* data = mapped->getData() != nullptr ? mapped->getData() : bytes.getData();
+        const auto size = mapped->getData() != nullptr ? mapped->getSize() : bytes.getSize();
         const auto font = readSoundFont (data, size);
 
         if (font.error.isNotEmpty())
@@ -195,7 +203,7 @@ namespace sorvane
 
         const auto folder = getNamedChild (outputFolder == juce::File() ? source.getParentDirectory() : outputFolder,
                                            source.getFileNameWithoutExtension());
-        const auto plan = planSoundFont (font, folder, chosen, planOnly ? stop : nullptr);
+        auto plan = planSoundFont (font, folder, chosen, planOnly ? stop : nullptr);
         std::vector<ImportOutcome> outcomes;
 
         if (stopped())
@@ -212,34 +220,36 @@ namespace sorvane
         if (plan.presets.empty() && outcomes.empty())
             outcomes.push_back (fail ({}, "no preset in the font"));
 
-        std::set<juce::File> samplesNeeded;
+        // Held by path, as a font's thousands of samples make a tree of files slow to search; a
+        // sample's file is the same path in every preset that names it.
+        std::unordered_set<juce::String, PathHash> samplesNeeded;
         const auto firstPreset = outcomes.size();
 
         for (auto& instrument : plan.presets)
         {
             ImportOutcome outcome;
-            outcome.instrument = instrument;
             outcome.presetFile = instrument.presetFile;
+            outcome.instrument = std::move (instrument);
 
-            if (! instrument.problems.isEmpty())
+            if (! outcome.instrument.problems.isEmpty())
             {
-                outcomes.push_back (outcome);
+                outcomes.push_back (std::move (outcome));
                 continue;
             }
 
             // A font's preset has a group for each filter its zones have.
-            for (auto& group : instrument.groups)
+            for (auto& group : outcome.instrument.groups)
                 outcome.numEntries += (int) group.samples.size();
 
             if (prepareToWrite (outcome, policy))
             {
                 outcome.kind = ImportOutcome::Kind::planned;
 
-                for (auto& file : instrument.samples)
-                    samplesNeeded.insert (file);
+                for (auto& file : outcome.instrument.samples)
+                    samplesNeeded.insert (file.getFullPathName());
             }
 
-            outcomes.push_back (outcome);
+            outcomes.push_back (std::move (outcome));
         }
 
         if (planOnly)
@@ -249,32 +259,62 @@ namespace sorvane
         // sample kept with --no-clobber is left as it is.
         std::vector<FileToWrite> sampleFiles;
         juce::String sampleProblem;
+        juce::File madeFolder;
 
         for (auto& [file, index] : plan.samples)
         {
-            if (samplesNeeded.count (file) == 0 || (policy.replacing == Replacing::keepExisting && file.existsAsFile()))
+            if (samplesNeeded.count (file.getFullPathName()) == 0
+                || (policy.replacing == Replacing::keepExisting && file.existsAsFile()))
                 continue;
 
-            if (const auto made = makeFolders (file.getParentDirectory()); made.failed())
+            // The samples share a folder, which is made (or found) once.
+            if (const auto parent = file.getParentDirectory(); parent != madeFolder)
             {
-                sampleProblem = file.getParentDirectory().getFullPathName() + ": " + made.getErrorMessage();
-                break;
+                if (const auto made = makeFolders (parent); made.failed())
+                {
+                    sampleProblem = parent.getFullPathName() + ": " + made.getErrorMessage();
+                    break;
+                }
+
+                madeFolder = parent;
             }
 
             sampleFiles.push_back ({ file,
                                      [&, index = index] (juce::OutputStream& out)
                                      {
-                                         const auto wav =
-                                             makeSampleWav (font, data, size, font.samples[(size_t) index]);
-                                         return out.write (wav.getData(), wav.getSize())
+                                         return writeSampleWav (font, data, size, font.samples[(size_t) index], out)
                                                     ? juce::Result::ok()
                                                     : juce::Result::fail ("cannot write");
                                      } });
         }
 
+        // The presets' documents are made while the samples are written, as the samples wait on the
+        // disk and the documents on the processor; they are written only once the samples are in place.
+        std::vector<juce::MemoryBlock> documents (outcomes.size());
+        std::atomic<size_t> nextDocument { firstPreset };
+        const auto makeDocuments = [&]
+        {
+            for (auto i = nextDocument++; i < outcomes.size(); i = nextDocument++)
+                if (outcomes[i].kind == ImportOutcome::Kind::planned)
+                    documents[i] =
+                        toCrLfUtf8 (buildInstrumentDocument (outcomes[i].instrument.groups, presetTemplateText).text);
+        };
+        std::vector<std::thread> documentMakers;
+
+        for (int t = 0; t < 2; ++t)
+            documentMakers.emplace_back (makeDocuments);
+
         if (sampleProblem.isEmpty())
             sampleProblem = replaceFilesWith (sampleFiles).result.getErrorMessage();
 
+        for (auto& maker : documentMakers)
+            maker.join();
+
+        // Unmapping a large font takes a while, as every page the samples were written from is let
+        // go; nothing reads it any more, so it is let go while the presets are written.
+        std::thread unmapping ([font = std::move (mapped)]() mutable { font.reset(); });
+
+        std::vector<const juce::MemoryBlock*> toWriteDocuments;
         std::vector<ImportOutcome*> toWrite;
         std::vector<FileToWrite> presetFiles;
 
@@ -292,16 +332,13 @@ namespace sorvane
             }
 
             toWrite.push_back (&outcome);
+            toWriteDocuments.push_back (&documents[i]);
         }
 
-        // Each preset's document is made as it is written, on the writer's threads.
-        for (auto* outcome : toWrite)
-            presetFiles.push_back ({ outcome->presetFile,
-                                     [&groups = outcome->instrument.groups] (juce::OutputStream& out)
+        for (size_t i = 0; i < toWrite.size(); ++i)
+            presetFiles.push_back ({ toWrite[i]->presetFile,
+                                     [&text = *toWriteDocuments[i]] (juce::OutputStream& out)
                                      {
-                                         const auto text =
-                                             toCrLfUtf8 (buildInstrumentDocument (groups, presetTemplateText).text);
-
                                          // A failed write is the stream's to report.
                                          out.write (text.getData(), text.getSize());
                                          return juce::Result::ok();
@@ -320,6 +357,7 @@ namespace sorvane
                 *toWrite[i] = fail (*toWrite[i], "cannot write the preset: " + presetsWritten.result.getErrorMessage());
         }
 
+        unmapping.join();
         return outcomes;
     }
 } // namespace sorvane

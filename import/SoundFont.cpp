@@ -439,7 +439,7 @@ namespace sorvane
                 }
             }
 
-            font.presets.push_back (preset);
+            font.presets.push_back (std::move (preset));
         }
 
         return font;

@@ -6,7 +6,9 @@
 #include "VelocityBands.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace sorvane
@@ -76,15 +78,19 @@ namespace sorvane
         // A name safe in a file name on every system, kept readable.
         juce::String toFileName (const juce::String& name, const juce::String& fallback)
         {
-            juce::String safe;
+            // Gathered as bytes, every character kept being ASCII, as a string finds its end again
+            // at every character added.
+            std::string kept;
+            kept.reserve ((size_t) name.length());
 
             for (auto c : name)
-                safe += (juce::CharacterFunctions::isLetterOrDigit (c) && c < 128)
-                                || juce::String (" -_.()+&,").containsChar (c)
-                            ? c
-                            : (juce::juce_wchar) '_';
+                kept += c > 0 && c < 128
+                                && (juce::CharacterFunctions::isLetterOrDigit (c)
+                                    || std::strchr (" -_.()+&,", (int) c) != nullptr)
+                            ? (char) c
+                            : '_';
 
-            safe = safe.trim().trimCharactersAtStart (".").trimCharactersAtEnd (". ");
+            const auto safe = juce::String (kept).trim().trimCharactersAtStart (".").trimCharactersAtEnd (". ");
             return safe.isEmpty() ? fallback : safe;
         }
 
@@ -117,12 +123,6 @@ namespace sorvane
 
             return juce::String (total) + (total == 1 ? " generator" : " generators") + " not carried over: "
                    + names.joinIntoString (", ") + (numModulators > 0 ? "; and " + modulators : juce::String());
-        }
-
-        void appendLittleEndian (juce::MemoryOutputStream& out, juce::uint32 value, int numBytes)
-        {
-            for (int i = 0; i < numBytes; ++i)
-                out.writeByte ((char) ((value >> (8 * i)) & 0xff));
         }
 
         // One zone as a sample line, and what of it Decent Sampler has no like of, counted.
@@ -235,7 +235,15 @@ namespace sorvane
                                  const std::atomic<bool>* stop)
     {
         SoundFontPlan plan;
-        std::map<int, juce::String> sampleNames;
+
+        // Each of the font's samples once named, by its index: its file and its path in a preset.
+        struct SampleName
+        {
+            juce::File file;
+            juce::String path;
+        };
+
+        std::vector<std::optional<SampleName>> sampleNames (font.samples.size());
         std::set<juce::String> takenSamples, takenPresets;
         const auto samplesFolder = getNamedChild (folder, "Samples");
 
@@ -261,6 +269,9 @@ namespace sorvane
             std::map<juce::String, int> leftOut;
             std::set<int> used;
 
+            // The samples this preset names so far, by index, so that each is looked for once.
+            std::vector<bool> named (font.samples.size());
+
             for (auto& region : preset.regions)
                 used.insert (region.sample);
 
@@ -274,17 +285,22 @@ namespace sorvane
             const auto add = [&] (const SoundFontRegion& region, bool partner)
             {
                 const auto& sample = font.samples[(size_t) region.sample];
-                auto [at, isNew] = sampleNames.insert ({ region.sample, {} });
+                auto& sampleName = sampleNames[(size_t) region.sample];
 
-                if (isNew)
+                if (! sampleName.has_value())
                 {
-                    at->second =
+                    const auto fileName =
                         makeUnique (toFileName (sample.name, "sample " + juce::String (region.sample)), takenSamples)
                         + ".wav";
-                    plan.samples.push_back ({ getNamedChild (samplesFolder, at->second), region.sample });
+                    sampleName = SampleName { getNamedChild (samplesFolder, fileName), "Samples/" + fileName };
+                    plan.samples.push_back ({ sampleName->file, region.sample });
                 }
 
-                instrument.samples.addIfNotAlreadyThere (getNamedChild (samplesFolder, at->second));
+                if (! named[(size_t) region.sample])
+                {
+                    named[(size_t) region.sample] = true;
+                    instrument.samples.add (sampleName->file);
+                }
 
                 // A zone whose decay follows the key becomes a line a key, each with its own decay;
                 // what it leaves out is counted once.
@@ -330,12 +346,12 @@ namespace sorvane
                     if (partner)
                         line.entry.pan = -line.entry.pan;
 
-                    line.entry.fileName = "Samples/" + at->second;
+                    line.entry.fileName = sampleName->path;
 
                     // The font's velocity response, a band of velocities a line where ampVelTrack
                     // alone falls short of it.
                     if (flatVelocity)
-                        group.samples.push_back (line);
+                        group.samples.push_back (std::move (line));
                     else
                         for (auto& band :
                              getVelocityBands (line.entry.loVel, line.entry.hiVel, region.velocityToAttenuation))
@@ -346,7 +362,7 @@ namespace sorvane
                             const auto volume = line.entry.volumeDecibels.value_or (0.0) + band.volumeDecibels;
                             banded.entry.volumeDecibels =
                                 std::abs (volume) < 0.05 ? std::optional<double>() : std::optional<double> (volume);
-                            group.samples.push_back (banded);
+                            group.samples.push_back (std::move (banded));
                         }
 
                     if (! byKey || key >= region.hiKey)
@@ -390,75 +406,130 @@ namespace sorvane
                 if (flatVelocity)
                     group.settings.ampVelTrack = 0.0;
 
-                instrument.groups.push_back (group);
+                instrument.groups.push_back (std::move (group));
             }
 
             if (instrument.groups.empty())
                 instrument.problems.add (instrument.presetFile.getFileName() + ": no zone plays a sample");
 
-            plan.presets.push_back (instrument);
+            plan.presets.push_back (std::move (instrument));
         }
 
         return plan;
     }
 
-    juce::MemoryBlock
-        makeSampleWav (const SoundFont& font, const void* data, size_t size, const SoundFontSample& sample)
+    bool writeSampleWav (const SoundFont& font,
+                         const void* data,
+                         size_t size,
+                         const SoundFontSample& sample,
+                         juce::OutputStream& out)
     {
-        const auto frames = readSoundFontFrames (font, data, size, sample);
+        // A sample outside the font's data is written with no frames, as readSoundFontFrames reads it.
+        const auto inside = sample.start < sample.end && sample.end <= font.numFrames
+                            && font.smplOffset + 2 * font.numFrames <= size
+                            && (font.sm24Offset == 0 || font.sm24Offset + font.numFrames <= size);
+        const auto numFrames = inside ? (size_t) (sample.end - sample.start) : 0;
         const auto bytesPerFrame = font.sm24Offset != 0 ? 3 : 2;
         const auto loop = getSampleLoop (sample);
-        const auto dataSize = (juce::uint32) (frames.size() * (size_t) bytesPerFrame);
+        const auto dataSize = (juce::uint32) (numFrames * (size_t) bytesPerFrame);
         const auto smplSize = (juce::uint32) (36 + (loop.has_value() ? 24 : 0));
-        juce::MemoryOutputStream out (dataSize + 200);
-        out.write ("RIFF", 4);
-        appendLittleEndian (out, 4 + (8 + 16) + (8 + dataSize + (dataSize & 1)) + (8 + smplSize), 4);
-        out.write ("WAVEfmt ", 8);
-        appendLittleEndian (out, 16, 4);
-        appendLittleEndian (out, 1, 2);
-        appendLittleEndian (out, 1, 2);
-        appendLittleEndian (out, sample.sampleRate, 4);
-        appendLittleEndian (out, sample.sampleRate * (juce::uint32) bytesPerFrame, 4);
-        appendLittleEndian (out, (juce::uint32) bytesPerFrame, 2);
-        appendLittleEndian (out, (juce::uint32) (8 * bytesPerFrame), 2);
-        out.write ("data", 4);
-        appendLittleEndian (out, dataSize, 4);
 
-        // The frames go in one block: a byte at a time through the stream is most of the import's time.
-        juce::MemoryBlock audio (dataSize);
-        auto* byte = static_cast<juce::uint8*> (audio.getData());
+        // The chunks around the frames are laid out in a few bytes of their own.
+        juce::uint8 header[44], trailer[1 + 8 + 60];
+        auto* at = header;
+        const auto put = [&at] (juce::uint32 value, int numBytes)
+        {
+            for (int i = 0; i < numBytes; ++i)
+                *at++ = (juce::uint8) ((value >> (8 * i)) & 0xff);
+        };
+        const auto putText = [&at] (const char* text)
+        {
+            std::memcpy (at, text, 4);
+            at += 4;
+        };
 
-        for (auto frame : frames)
-            for (int b = 4 - bytesPerFrame; b < 4; ++b)
-                *byte++ = (juce::uint8) (((juce::uint32) frame >> (8 * b)) & 0xff);
+        putText ("RIFF");
+        put (4 + (8 + 16) + (8 + dataSize + (dataSize & 1)) + (8 + smplSize), 4);
+        putText ("WAVE");
+        putText ("fmt ");
+        put (16, 4);
+        put (1, 2);
+        put (1, 2);
+        put (sample.sampleRate, 4);
+        put (sample.sampleRate * (juce::uint32) bytesPerFrame, 4);
+        put ((juce::uint32) bytesPerFrame, 2);
+        put ((juce::uint32) (8 * bytesPerFrame), 2);
+        putText ("data");
+        put (dataSize, 4);
+        jassert (at == header + sizeof (header));
 
-        out.write (audio.getData(), audio.getSize());
+        if (! out.write (header, sizeof (header)))
+            return false;
+
+        // Where the frames lie, for a sample that has some.
+        const auto* bytes = static_cast<const juce::uint8*> (data);
+        const auto* high = numFrames > 0 ? bytes + font.smplOffset + 2 * (size_t) sample.start : nullptr;
+
+        // The 16-bit frames are the font's own little-endian bytes, written from where they lie.
+        if (numFrames > 0 && bytesPerFrame == 2)
+        {
+            if (! out.write (high, dataSize))
+                return false;
+        }
+        // The 24-bit frames are put together in one block: a byte at a time through the stream is
+        // most of the import's time.
+        else if (numFrames > 0)
+        {
+            juce::HeapBlock<juce::uint8> audio (dataSize);
+            const auto* low = bytes + font.sm24Offset + sample.start;
+            auto* byte = audio.get();
+
+            for (size_t i = 0; i < numFrames; ++i)
+            {
+                *byte++ = low[i];
+                *byte++ = high[2 * i];
+                *byte++ = high[2 * i + 1];
+            }
+
+            if (! out.write (audio.get(), dataSize))
+                return false;
+        }
+
+        at = trailer;
 
         if ((dataSize & 1) != 0)
-            out.writeByte (0);
+            *at++ = 0;
 
-        out.write ("smpl", 4);
-        appendLittleEndian (out, smplSize, 4);
-        appendLittleEndian (out, 0, 4); // manufacturer
-        appendLittleEndian (out, 0, 4); // product
-        appendLittleEndian (out, (juce::uint32) std::lround (1.0e9 / juce::jmax (1u, sample.sampleRate)), 4);
-        appendLittleEndian (out, (juce::uint32) (sample.originalPitch <= 127 ? sample.originalPitch : 60), 4);
-        appendLittleEndian (out, 0, 4); // pitch fraction: the preset carries the correction
-        appendLittleEndian (out, 0, 4); // SMPTE format
-        appendLittleEndian (out, 0, 4); // SMPTE offset
-        appendLittleEndian (out, loop.has_value() ? 1 : 0, 4);
-        appendLittleEndian (out, 0, 4); // sampler data
+        putText ("smpl");
+        put (smplSize, 4);
+        put (0, 4); // manufacturer
+        put (0, 4); // product
+        put ((juce::uint32) std::lround (1.0e9 / juce::jmax (1u, sample.sampleRate)), 4);
+        put ((juce::uint32) (sample.originalPitch <= 127 ? sample.originalPitch : 60), 4);
+        put (0, 4); // pitch fraction: the preset carries the correction
+        put (0, 4); // SMPTE format
+        put (0, 4); // SMPTE offset
+        put (loop.has_value() ? 1 : 0, 4);
+        put (0, 4); // sampler data
 
         if (loop.has_value())
         {
-            appendLittleEndian (out, 0, 4); // cue point id
-            appendLittleEndian (out, 0, 4); // forward
-            appendLittleEndian (out, (juce::uint32) loop->start, 4);
-            appendLittleEndian (out, (juce::uint32) loop->end, 4);
-            appendLittleEndian (out, 0, 4); // fraction
-            appendLittleEndian (out, 0, 4); // play count: for ever
+            put (0, 4); // cue point id
+            put (0, 4); // forward
+            put ((juce::uint32) loop->start, 4);
+            put ((juce::uint32) loop->end, 4);
+            put (0, 4); // fraction
+            put (0, 4); // play count: for ever
         }
 
+        return out.write (trailer, (size_t) (at - trailer));
+    }
+
+    juce::MemoryBlock
+        makeSampleWav (const SoundFont& font, const void* data, size_t size, const SoundFontSample& sample)
+    {
+        juce::MemoryOutputStream out;
+        writeSampleWav (font, data, size, sample, out);
         return out.getMemoryBlock();
     }
 } // namespace sorvane

@@ -38,9 +38,16 @@ namespace sorvane
     */
     std::optional<SampleLoop> getSampleLoop (const SoundFontSample& sample);
 
-    /** The font's sample as a mono WAV file: 24-bit where the font has the low bytes, 16-bit
-        otherwise, its root and loop in a smpl chunk.
+    /** Writes the font's sample to out as a mono WAV file: 24-bit where the font has the low bytes,
+        16-bit otherwise, its root and loop in a smpl chunk. False where the stream refused a write.
     */
+    bool writeSampleWav (const SoundFont& font,
+                         const void* data,
+                         size_t size,
+                         const SoundFontSample& sample,
+                         juce::OutputStream& out);
+
+    /** The file writeSampleWav writes, as bytes. */
     juce::MemoryBlock
         makeSampleWav (const SoundFont& font, const void* data, size_t size, const SoundFontSample& sample);
 } // namespace sorvane
