@@ -164,7 +164,7 @@ cat > "$hydrogen/drumkit.xml" <<'KIT'
    <layer><filename>hat.wav</filename><min>0</min><max>1</max><gain>1</gain><pitch>0</pitch></layer>
   </instrument>
   <instrument>
-   <id>2</id><name>Open HiHat</name><muteGroup>0</muteGroup><filterActive>true</filterActive>
+   <id>2</id><name>Open HiHat</name><muteGroup>0</muteGroup><filterActive>true</filterActive><filterCutoff>0.5</filterCutoff><filterResonance>0.3</filterResonance><randomPitchFactor>0.2</randomPitchFactor>
    <layer><filename>hat.wav</filename><min>0</min><max>1</max><gain>1</gain><pitch>-2.33</pitch></layer>
   </instrument>
   <instrument>
@@ -176,7 +176,8 @@ cat > "$hydrogen/drumkit.xml" <<'KIT'
 </drumkit_info>
 KIT
 same "a Hydrogen kit imported" "$hydrogen/$(basename "$hydrogen").dspreset" 'path= "kick hard.wav" tuning= "1.50"' --import "$hydrogen"
-grep -q "not carried over: filterActive" "$work/linux.err" || fail "the kit's filter is not named: $(cat "$work/linux.err")"
+grep -q 'type= "lowpass"' "$work/linux.dspreset" || fail "the kit's filter was not carried over"
+grep -q "not carried over: randomPitchFactor" "$work/linux.err" || fail "the kit's random pitch is not named: $(cat "$work/linux.err")"
 
 # The same kit packed as a .h2drumkit archive, unpacked beside itself by each build in turn; and
 # an archive with an entry that climbs out of its folder, refused by both.
