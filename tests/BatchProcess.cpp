@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchProcess.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,4 +107,36 @@ std::map<std::string, std::string> snapshot (const juce::File& folder)
         files[path (entry.getFile())] = entry.isDirectory() ? "<folder>" : readBytes (entry.getFile());
 
     return files;
+}
+
+void failEachCallInTurn (const std::vector<std::string>& calls,
+                         const std::function<int (const std::string& faults, FaultLog& log)>& runAndCheck)
+{
+    for (auto& call : calls)
+    {
+        const auto kind = call.substr (0, call.find (':'));
+        std::vector<std::string> faults { "EIO", "ENOSPC" };
+
+        if (kind == "read" || kind == "write")
+            faults.insert (faults.end(), { "EINTR", "short" });
+
+        for (auto& fault : faults)
+        {
+            const auto first = call + ":" + fault;
+            FaultLog log;
+
+            if (runAndCheck (first, log) != 1 || log.injected != std::vector<std::string> { first })
+                continue;
+
+            const auto injectedAt = std::find (log.calls.begin(), log.calls.end(), call);
+
+            for (auto next = injectedAt == log.calls.end() ? injectedAt : std::next (injectedAt);
+                 next != log.calls.end();
+                 ++next)
+            {
+                FaultLog second;
+                runAndCheck (first + "," + *next + ":EIO", second);
+            }
+        }
+    }
 }

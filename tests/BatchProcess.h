@@ -8,6 +8,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,14 @@ ProcessResult runWithFaults (const std::vector<std::string>& arguments,
                              const std::string& faults,
                              FaultLog* log = nullptr,
                              const char* programPath = SORVANE_BATCH_PROGRAM);
+
+/** Fails each call of a clean run in turn, with each fault it may meet (EIO and ENOSPC, and for
+    reads and writes EINTR and a short count too); where that one fault was reported, each call
+    the run made after it fails with EIO as well, to sweep the error path. runAndCheck runs the
+    program under the faults given, checks what it left, and returns its exit status.
+*/
+void failEachCallInTurn (const std::vector<std::string>& calls,
+                         const std::function<int (const std::string& faults, FaultLog& log)>& runAndCheck);
 
 /** Every file and folder below a folder with its bytes, to show that nothing changed. */
 std::map<std::string, std::string> snapshot (const juce::File& folder);

@@ -929,33 +929,7 @@ TEST (FaultSweep, EveryCallOfAnImportFailsInTurnAndNoneLeavesAPartOfAFile)
             return run.status;
         };
 
-        for (auto& call : clean.calls)
-        {
-            const auto kind = call.substr (0, call.find (':'));
-            std::vector<std::string> faults { "EIO", "ENOSPC" };
-
-            if (kind == "read" || kind == "write")
-                faults.insert (faults.end(), { "EINTR", "short" });
-
-            for (auto& fault : faults)
-            {
-                const auto first = call + ":" + fault;
-                FaultLog log;
-
-                if (runAndCheck (first, log) != 1 || log.injected != std::vector<std::string> { first })
-                    continue;
-
-                const auto injectedAt = std::find (log.calls.begin(), log.calls.end(), call);
-
-                for (auto next = injectedAt == log.calls.end() ? injectedAt : std::next (injectedAt);
-                     next != log.calls.end();
-                     ++next)
-                {
-                    FaultLog second;
-                    runAndCheck (first + "," + *next + ":EIO", second);
-                }
-            }
-        }
+        failEachCallInTurn (clean.calls, runAndCheck);
     }
 
     std::cout << "import fault sweep: " << runs << " runs"

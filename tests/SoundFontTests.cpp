@@ -498,33 +498,7 @@ TEST (FaultSweep, EveryCallOfAFontsImportFailsInTurnAndNoFileIsLeftHalfWritten)
             return run.status;
         };
 
-        for (auto& call : cleanLog.calls)
-        {
-            const auto kind = call.substr (0, call.find (':'));
-            std::vector<std::string> faults { "EIO", "ENOSPC" };
-
-            if (kind == "read" || kind == "write")
-                faults.insert (faults.end(), { "EINTR", "short" });
-
-            for (auto& fault : faults)
-            {
-                const auto first = call + ":" + fault;
-                FaultLog log;
-
-                if (runAndCheck (first, log) != 1 || log.injected != std::vector<std::string> { first })
-                    continue;
-
-                const auto injectedAt = std::find (log.calls.begin(), log.calls.end(), call);
-
-                for (auto next = injectedAt == log.calls.end() ? injectedAt : std::next (injectedAt);
-                     next != log.calls.end();
-                     ++next)
-                {
-                    FaultLog second;
-                    runAndCheck (first + "," + *next + ":EIO", second);
-                }
-            }
-        }
+        failEachCallInTurn (cleanLog.calls, runAndCheck);
     }
 
     std::cout << "fault sweep of a font's import: " << runs << " runs\n";
